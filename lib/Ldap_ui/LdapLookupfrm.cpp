@@ -197,7 +197,7 @@ TFrmHicLdapLookup::TFrmHicLdapLookup(QWidget* parent)
   } catch (const std::exception&) {
     restored = false;  // no settings: the default placement
   }
-  if (!restored) setGeometry(ToQRect(KeepRectOnDesktop(ToTRect(geometry()))));
+  if (!restored) KeepWindowOnDesktop(*this);
   UpdateActions();
 }
 

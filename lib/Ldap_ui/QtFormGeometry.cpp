@@ -41,8 +41,14 @@ int TQtFormGeometry::Left() { return FWindow.x(); }
 int TQtFormGeometry::Top() { return FWindow.y(); }
 int TQtFormGeometry::Width() { return FWindow.width(); }
 int TQtFormGeometry::Height() { return FWindow.height(); }
-void TQtFormGeometry::SetLeft(int value) { FWindow.move(value, FWindow.y()); }
-void TQtFormGeometry::SetTop(int value) { FWindow.move(FWindow.x(), value); }
+// A move to where the window is already is left out: it would mark a window not yet placed as
+// placed, and Qt would no longer centre a dialog over its owner.
+void TQtFormGeometry::SetLeft(int value) {
+  if (value != FWindow.x()) FWindow.move(value, FWindow.y());
+}
+void TQtFormGeometry::SetTop(int value) {
+  if (value != FWindow.y()) FWindow.move(FWindow.x(), value);
+}
 void TQtFormGeometry::SetWidth(int value) { FWindow.resize(value, FWindow.height()); }
 void TQtFormGeometry::SetHeight(int value) { FWindow.resize(FWindow.width(), value); }
 

@@ -1,10 +1,12 @@
 #include "login_ui/SelectUserForm.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "Ldap_ui/QtFormGeometry.h"
@@ -45,6 +47,8 @@ TfrmPGPSingleLogin::TfrmPGPSingleLogin(QWidget* parent)
     if (SelectedLine() >= 0) accept();
   });
   connect(this, &QDialog::finished, this, [this] { SavePlacement(); });
+  // A list of a few users until SetLines widens it to its longest line.
+  resize(420, 300);
 
   FGeometry = std::make_unique<TQtFormGeometry>(*this, kFormName);
   bool restored = false;
@@ -54,7 +58,7 @@ TfrmPGPSingleLogin::TfrmPGPSingleLogin(QWidget* parent)
   } catch (const std::exception&) {
     restored = false;  // no settings: the default placement
   }
-  if (!restored) setGeometry(ToQRect(KeepRectOnDesktop(ToTRect(geometry()))));
+  if (!restored) KeepWindowOnDesktop(*this);
 }
 
 TfrmPGPSingleLogin::~TfrmPGPSingleLogin() {
@@ -84,6 +88,16 @@ void TfrmPGPSingleLogin::SetLines(const std::vector<std::string>& lines, int sel
     const int width = ItemHeight() + 2 + FlbUsers->fontMetrics().horizontalAdvance(item->text());
     item->setSizeHint(QSize(width, ItemHeight()));
   }
+  // Every line whole: as wide as the longest, with the list's frame, its scroll bar and the
+  // form's margins, within the desktop.
+  int widest = 0;
+  for (int row = 0; row < FlbUsers->count(); ++row)
+    widest = std::max(widest, FlbUsers->item(row)->sizeHint().width());
+  const QMargins margins = layout()->contentsMargins();
+  const int needed = widest + 2 * FlbUsers->frameWidth() + 2 * FlbUsers->spacing() + 8 +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FlbUsers) +
+                     margins.left() + margins.right();
+  if (needed > width()) resize(std::min(needed, DesktopRect().Right - DesktopRect().Left), height());
   FlbUsers->setCurrentRow(-1);
   FlbUsers->clearSelection();
   if (selected >= 0 && selected < FlbUsers->count()) FlbUsers->setCurrentRow(selected);
@@ -105,7 +119,8 @@ void TfrmPGPSingleLogin::RzDialogButtons1ClickOk() {
 }
 
 int ChooseUserLine(const std::vector<std::string>& lines, int selected, bool stayOnTop) {
-  TfrmPGPSingleLogin form;
+  // Over the window that asks, as the other dialogs of the program open.
+  TfrmPGPSingleLogin form(QApplication::activeWindow());
   if (stayOnTop) form.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   form.SetLines(lines, selected);
   if (form.exec() != QDialog::Accepted) return -1;

@@ -120,13 +120,6 @@ TfrMedication::TfrMedication(QWidget* parent)
   imgCollapsed->setFixedSize(20, 20);
   imgExpanded->setFixedSize(20, 20);
 
-  // The row-1 captions keep their space while hidden, so the row does not jump.
-  for (QLabel* label : {lbMedication, lbDose, lbRepeatPattern, lbStartdate, lbEnddate, lbRoute}) {
-    QSizePolicy keep = label->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    label->setSizePolicy(keep);
-    label->hide();
-  }
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(4, 2, 4, 2);
@@ -399,8 +392,6 @@ void TfrMedication::edMedicationNewSelected() {
 }
 
 void TfrMedication::FrameEnter() {
-  for (QLabel* label : {lbMedication, lbDose, lbRepeatPattern, lbStartdate, lbEnddate, lbRoute})
-    label->show();
   if (!edERXBarcode->text().isEmpty()) {
     for (QLineEdit* edit : {edDose, edNotes, edERXBarcode}) edit->setReadOnly(true);
     edStartdate->setReadOnly(true);
@@ -411,20 +402,14 @@ void TfrMedication::FrameEnter() {
   }
 }
 
-void TfrMedication::FrameExit() {
-  for (QLabel* label : {lbMedication, lbDose, lbRepeatPattern, lbStartdate, lbEnddate, lbRoute})
-    label->hide();
-}
 
 void TfrMedication::FocusMoved(QWidget* from, QWidget* to) {
   const auto inside = [this](const QWidget* widget) {
     return widget && (widget == this || isAncestorOf(widget));
   };
-  if (inside(to) && !inside(from)) {
-    FrameEnter();
-  } else if (to && inside(from) && !inside(to)) {
-    FrameExit();
-  }
+  // The row's captions stay whether or not it has the focus: a filled row still says what each
+  // of its fields holds.
+  if (inside(to) && !inside(from)) FrameEnter();
 }
 
 void TfrMedication::imgExpandedClick() {

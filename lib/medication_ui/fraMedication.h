@@ -219,7 +219,6 @@ class TfrMedication : public QFrame {
   // Event handlers.
   void edMedicationNewSelected();
   void FrameEnter();
-  void FrameExit();
   void imgExpandedClick();
   void imgCollapsedClick();
   void PopupMenu1Popup();

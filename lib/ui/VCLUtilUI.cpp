@@ -1,8 +1,10 @@
 // Window helpers: cursors, rectangles, window placement and list columns.
 #include "ui/VCLUtilUI.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QScreen>
 #include <QThread>
 #include <QTreeView>
@@ -182,6 +184,24 @@ TRect DesktopRect() {
 
 TRect KeepRectOnDesktop(const TRect& r) {
   return FitRectInside(DesktopRect(), r);
+}
+
+void KeepWindowOnDesktop(QWidget& window) {
+  const QRect kept = ToQRect(KeepRectOnDesktop(ToTRect(window.geometry())));
+  // Any move, even to where the window is, marks it as placed: Qt then no longer centres a
+  // dialog over its owner when it shows.
+  if (window.testAttribute(Qt::WA_Moved) || window.isVisible())
+    window.setGeometry(kept);
+  else
+    window.resize(kept.size());
+}
+
+QWidget* DialogOwnerWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(window) && window->isVisible()) return window;
+  return nullptr;
 }
 
 bool GetNormalWindowRect(const QWidget* window, TRect& r) {

@@ -69,6 +69,14 @@ TRef<IInterface> AutoWaitCursor();
 TRect FitRectInside(const TRect& bounds, const TRect& r);
 // FitRectInside with the rectangle spanning all screens.
 TRect KeepRectOnDesktop(const TRect& r);
+// A window placed already (moved, or shown) kept inside the desktop; one not placed yet only
+// given its size, cut to fit the desktop, so that it still opens where it belongs (a dialog over
+// its owner's window).
+void KeepWindowOnDesktop(QWidget& window);
+// The window a dialog about to open belongs to: the modal dialog in front, else the active
+// window, else the program's shown main window (none is active for a moment after a dialog
+// closes); null without any.
+QWidget* DialogOwnerWindow();
 // The rectangle spanning all screens.
 TRect DesktopRect();
 TRect ToTRect(const QRect& rect);

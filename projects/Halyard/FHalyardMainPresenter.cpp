@@ -196,6 +196,11 @@ void THalyardMainPresenter::StatusText(const std::string& text, int panel) {
     case 3:
       FSecurity.Caption = text;
       break;
+    case kArchetypedFormStatusPane:
+    case kArchetypedFormHelpPane:
+    case kArchetypedFormValuePane:
+      // The archetyped form's own lines: its values' hints and messages show in the form.
+      break;
     default:
       FMarquee = text;
       break;

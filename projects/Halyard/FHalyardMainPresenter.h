@@ -121,6 +121,11 @@ class THalyardMainPresenter {
   // The status change event of the security level; the caption follows only it (an upgrade's
   // or the monitor's events leave the caption, and the logged-in user it names, as it is).
   static constexpr int kSecurityLevelStatusEvent = 3;
+  // The status-text panes of the archetyped form (its status line, its values' hints and a
+  // quantity's original value), which the form shows itself.
+  static constexpr int kArchetypedFormStatusPane = 26;
+  static constexpr int kArchetypedFormHelpPane = 28;
+  static constexpr int kArchetypedFormValuePane = 32;
 
   const TGlyphPane& BackgroundPane() const { return FBackground; }
   const TGlyphPane& SecurityPane() const { return FSecurity; }

@@ -372,6 +372,7 @@ class TDemoRoad : public ::testing::Test {
     const xcb_window_t chooser = WaitForNewWindow({FMain});
     ASSERT_NE(chooser, 0u) << "the provider list\n" << ReadWhole(LogPath());
     EXPECT_TRUE(PollUntil([&] { return HasText(chooser); }, 5000));
+    EXPECT_TRUE(OpensOver(chooser, FMain)) << "the provider list over the main window";
     // The list gives its first row the keyboard's place, unchosen, when it takes the focus: a
     // key chooses a row only by moving there, so End and then Home choose the first row wherever
     // the place was. The provider chosen is the row asked for, and the user who logs in next is
@@ -388,6 +389,7 @@ class TDemoRoad : public ::testing::Test {
   void LogIn(const std::string& user, const char* shot) {
     const xcb_window_t login = WaitForNewWindow(FSeen);
     ASSERT_NE(login, 0u) << "the log-in window\n" << ReadWhole(LogPath());
+    EXPECT_TRUE(OpensOverOneOf(login, FSeen)) << "the log-in window over the window that asks";
     FSeen.push_back(login);
     ASSERT_TRUE(Shot(shot));
     TKeyboard keys(FDisplay);
@@ -437,6 +439,27 @@ class TDemoRoad : public ::testing::Test {
       }
       if (highlighted * 4 * 2 > image.width()) return true;
     }
+    return false;
+  }
+
+  // The window's place on the screen.
+  QRect ScreenRect(xcb_window_t window) {
+    const auto [width, height] = SizeOf(window);
+    xcb_translate_coordinates_reply_t* where =
+        xcb_translate_coordinates_reply(FX, xcb_translate_coordinates(FX, window, FRoot, 0, 0), nullptr);
+    const QRect rect(where ? where->dst_x : 0, where ? where->dst_y : 0, width, height);
+    std::free(where);
+    return rect;
+  }
+  // A dialog opened over the window it belongs to: its middle lies on that window.
+  bool OpensOver(xcb_window_t dialog, xcb_window_t owner) {
+    return ScreenRect(owner).contains(ScreenRect(dialog).center());
+  }
+  // The same over one of the shown windows of `windows`.
+  bool OpensOverOneOf(xcb_window_t dialog, const std::vector<xcb_window_t>& windows) {
+    for (xcb_window_t window : windows)
+      if (window != dialog && halyard::IsViewable(FX, window) && OpensOver(dialog, window))
+        return true;
     return false;
   }
 
@@ -529,14 +552,19 @@ class TDemoRoad : public ::testing::Test {
   // it), so what was typed or opened last is drawn.
   bool ScreenSettles(const QImage& before = QImage()) {
     QImage last;
-    return PollUntil(
+    bool settled = false;
+    // Once seen settled it stays so: PollUntil asks once more at the end, and a third grab may
+    // catch a text cursor's blink.
+    PollUntil(
         [&] {
+          if (settled) return true;
           QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-          const bool settled = !last.isNull() && now == last && (before.isNull() || now != before);
+          settled = !last.isNull() && now == last && (before.isNull() || now != before);
           last = std::move(now);
           return settled;
         },
         10000);
+    return settled;
   }
 
   // The drug database's splash, shown on the medications' first opening, come and gone: the
@@ -652,6 +680,7 @@ class TDemoRoad : public ::testing::Test {
   void TheArchetypedFormThroughTheDoor(const char* shot) {
     const xcb_window_t form = WaitForNewWindow(FSeen);
     ASSERT_NE(form, 0u) << "the archetyped form\n" << ReadWhole(LogPath());
+    EXPECT_TRUE(OpensOver(form, FMain)) << "the archetyped form over the main window";
     EXPECT_TRUE(PollUntil([&] { return HasText(form); }, 5000));
     EXPECT_TRUE(Shot(shot));
     FForm = form;
@@ -669,6 +698,7 @@ class TDemoRoad : public ::testing::Test {
     keys.Key(XK_Return);
     const xcb_window_t lookup = WaitForNewWindow(FSeen);
     ASSERT_NE(lookup, 0u) << "the provider look-up\n" << ReadWhole(LogPath());
+    EXPECT_TRUE(OpensOver(lookup, FForm)) << "the look-up over the form";
     EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF NAME " + surname); }, 10000))
         << ReadWhole(LogPath());
     EXPECT_TRUE(PollUntil([&] { return HasChosenRow(lookup); }, 10000)) << "the found provider";

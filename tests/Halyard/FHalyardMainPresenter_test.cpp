@@ -67,8 +67,15 @@ TEST(HalyardMainPresenter, SecurityPaneAndTextEventsByPanel) {
       {3, "Contacting server", true, "Two tasks", "Token"},
       {1, "", false, "Two tasks", "Token"},
       {9, "Other", false, "Two tasks", "Token"},
+      // The archetyped form's hints and messages stay in the form.
+      {28, "Other", false, "Two tasks", "Token"},
+      {32, "Other", false, "Two tasks", "Token"},
+      {26, "Other", false, "Two tasks", "Token"},
+      {27, "Next", false, "Two tasks", "Token"},
   };
-  const char* const texts[] = {"Contacting server", "Two tasks", "Token", "", "Other"};
+  const char* const texts[] = {"Contacting server", "Two tasks", "Token", "", "Other",
+                               "Systolic pressure", "Weight original value = 72", "Checked",
+                               "Next"};
   for (std::size_t index = 0; index < std::size(cases); ++index) {
     const Case& c = cases[index];
     SCOPED_TRACE(index);

@@ -137,6 +137,15 @@ TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
   WalkToTheArchetypedForm(0, "demo-history-a1-archetyped-form.png");
   if (HasFatalFailure() || FForm == 0) return;
   EXPECT_TRUE(LogHolds("ARCHETYPE HL7V2-VMR.v1")) << ReadWhole(LogPath());
+  // The count's hint shows in the form's own status line, and nothing in the main window's.
+  {
+    const auto [formWidth, formHeight] = SizeOf(FForm);
+    const QRect hint(4, formHeight - 19, formWidth / 3, 16);
+    EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(FForm), hint) > 20; }, 5000))
+        << "the hint in the form";
+    const QRect mainLine(344, 621, 440, 17);
+    EXPECT_EQ(DarkColumns(Picture(FMain), mainLine), 0) << "nothing in the main window's line";
+  }
   TKeyboard keys(FDisplay);
   // The form opens with the focus in its first value, the count; the others are clicked (Tab
   // from the count goes to the score the rule fills). Each is left with Tab.

@@ -62,6 +62,7 @@ TEST_F(DemoPrescribeGui, ADoctorPrescribesFromReportDetailsAndTheScriptIsPrinted
   const xcb_window_t preview = ClickOpens(writer, 995, 957, "Prescription Print Preview",
                                           "demo-prescribe-a10-preview.png");
   ASSERT_NE(preview, 0u);
+  EXPECT_TRUE(OpensOver(preview, writer)) << "the preview over the writer";
   ClickIn(preview, 704, 976);
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, preview); }, 10000));
   // 9. "Save and Print": the print dialog offers the practice's printer; Return prints.

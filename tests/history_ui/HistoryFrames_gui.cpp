@@ -232,6 +232,10 @@ TEST_F(HistoryFramesSmoke, TheFourFramesAreFilledInWithTheKeyboard) {
   illness->Frame()->edStartDate->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(QTest::qWaitFor([&] { return illness->Frame()->edStartDate->hasFocus(); }, 10000));
   ASSERT_EQ(frPSH->Count(), 1);
+  // The allergy's row, filled and left, keeps its captions.
+  EXPECT_FALSE(allergy->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_TRUE(allergy->lbType->isVisible()) << "\"Allergy Type:\" after the row was left";
+  EXPECT_TRUE(allergy->lbSnomed->isVisible());
   const QString shot = QStringLiteral(HALYARD_SCREENSHOT_DIR "/history_frames.png");
   EXPECT_TRUE(window.grab().save(shot));
   const TRef<ICENSnomedContextList> illnesses = frPMH->Members();

@@ -9,11 +9,14 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScreen>
 #include <QWindow>
 #include <cmath>
 #include <string>
@@ -241,6 +244,36 @@ TEST_F(LoginFormsTest, ChoosingFromAListOpensOnTheDefaultAndInsistsOnAChoice) {
   EXPECT_EQ(Boxes.Shown(), (std::vector<std::pair<TMsgDlgType, std::string>>{
                                {TMsgDlgType::mtWarning, "You Must Select one user!"}}));
   EXPECT_EQ(index, 2);
+}
+
+// The list opens over the window that asks for it, not in the middle of the screen or at its
+// corner.
+TEST_F(LoginFormsTest, ChoosingFromAListOpensOverTheWindowThatAsks) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget owner;
+  owner.setGeometry(QRect(screen.left() + 40, screen.top() + 40, screen.width() - 80, 300));
+  owner.show();
+  owner.activateWindow();
+  for (int round = 0; round < 100 && !owner.isActiveWindow(); ++round)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(owner.isActiveWindow());
+  QRect placed;
+  bool whole = false;
+  AnswerNextModal([&](QWidget& dialog) {
+    placed = dialog.frameGeometry();
+    // Each line whole: no scrolling sideways.
+    whole = dynamic_cast<TfrmPGPSingleLogin&>(dialog).lbUsers()->horizontalScrollBar()->maximum() == 0;
+    static_cast<QDialog&>(dialog).reject();
+  });
+  int index = -2;
+  EXPECT_FALSE(SelectUserFromZDL(
+      People("1^Smith^John~2^Doe^Jane~0487654A^Author-Worthington-Smythe-Fitzgerald^Alice Bernadette Josephine"), index,
+      nullptr, true));
+  EXPECT_TRUE(whole);
+  ASSERT_FALSE(placed.isEmpty());
+  EXPECT_TRUE(placed.intersects(owner.frameGeometry()));
+  EXPECT_LE((placed.center() - owner.frameGeometry().center()).manhattanLength(), 8)
+      << placed.x() << "," << placed.y() << " over " << owner.x() << "," << owner.y();
 }
 
 TEST_F(LoginFormsTest, ChoosingFromAListWithoutADefaultOrCancelled) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -76,6 +77,15 @@ TEST(MedicationListSmoke, AListOfThreeTakesAFourthThroughAdd) {
     EXPECT_EQ(list.Count(), 4);
     EXPECT_GE(list.DrugChecks(), 1);
     EXPECT_EQ(list.InteractionsDisplay().SeverityCombo()->count(), 2);
+    // The filled rows, the focus in the one added, keep their captions.
+    for (int row = 0; row < 3; ++row) {
+      TfrMedication* frame = list.Panel(row) ? list.Panel(row)->Frame() : nullptr;
+      ASSERT_NE(frame, nullptr);
+      EXPECT_FALSE(frame->isAncestorOf(QApplication::focusWidget())) << row;
+      for (QLabel* caption : {frame->lbMedication, frame->lbDose, frame->lbRepeatPattern,
+                              frame->lbStartdate, frame->lbEnddate, frame->lbRoute})
+        EXPECT_TRUE(caption->isVisible()) << row << " " << caption->text().toStdString();
+    }
     EXPECT_TRUE(list.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/medication_list.png")));
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

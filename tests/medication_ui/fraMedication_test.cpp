@@ -8,8 +8,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 #include <string>
@@ -499,6 +502,42 @@ TEST_F(MedicationPanelTest, ThePanelIsRegisteredAndHostsACollapsedFrameShowingTo
   EXPECT_EQ(panel->height(), TfrMedication::kHeightLarge);
   panel->SetIsNew(false);
   EXPECT_TRUE(panel->Frame()->edMedication->isReadOnly());
+}
+
+// A current medication's captions stay on the screen whether its row has the focus or not: one
+// filled and left still says what its medicine, dose, frequency, dates and route are.
+TEST_F(MedicationPanelTest, ARowKeepsItsCaptionsWhenTheFocusLeavesIt) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* grid = new TebControlGrid(&window);
+  grid->SetPanelClassName(kMedicationPanelClass);
+  layout->addWidget(grid, 1);
+  auto* elsewhere = new QLineEdit(&window);
+  layout->addWidget(elsewhere);
+  auto* panel = dynamic_cast<TebMedicationPanel*>(grid->Add("m1", 0));
+  ASSERT_NE(panel, nullptr);
+  TfrMedication* frame = panel->Frame();
+  window.resize(800, 300);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const auto captions = [frame] {
+    std::vector<std::string> shown;
+    for (QLabel* label : {frame->lbMedication, frame->lbDose, frame->lbRepeatPattern,
+                          frame->lbStartdate, frame->lbEnddate, frame->lbRoute})
+      if (label->isVisibleTo(frame->window())) shown.push_back(label->text().toStdString());
+    return shown;
+  };
+  const std::vector<std::string> all = {"Medication", "Unit Dose", "Frequency",
+                                        "Start Date", "End Date",  "Route"};
+  EXPECT_EQ(captions(), all) << "an empty row";
+  frame->edDose->setFocus();
+  frame->edMedication->SetNewCE(CustomDrugCE("Warfarin"));
+  frame->edDose->setText(QStringLiteral("5 mg"));
+  EXPECT_EQ(captions(), all) << "while the row has the focus";
+  elsewhere->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }, 2000));
+  EXPECT_EQ(captions(), all) << "the row filled and left";
 }
 
 TEST_F(MedicationPanelTest, ATokenLocksTheDetailsAndMenuItemsNeedAPack) {

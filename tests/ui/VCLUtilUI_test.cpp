@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTreeWidget>
+#include <algorithm>
 #include <thread>
 
 #include "UiTestSupport.h"
@@ -127,6 +131,47 @@ TEST_F(WindowHelpersTest, RectanglesAreMovedInsideAndThenCut) {
   EXPECT_TRUE(SameRect(KeepRectOnDesktop(hanging),
                        {desktop.Right - 200, desktop.Top + 10, desktop.Right, desktop.Top + 110}));
   EXPECT_TRUE(SameRect(ToTRect(ToQRect(hanging)), hanging));
+}
+
+// A dialog kept on the desktop before it first shows only gets a size that fits there: it then
+// opens over the window it belongs to. One placed already is moved inside the desktop.
+TEST_F(WindowHelpersTest, ADialogKeptOnTheDesktopStillOpensOverItsOwner) {
+  const QRect desktop = ToQRect(DesktopRect());
+  QWidget owner;
+  owner.setGeometry(desktop.right() - 500, desktop.top() + 60, 400, 300);
+  owner.show();
+  struct Case {
+    const char* Name;
+    QSize Size;
+  };
+  for (const Case& c : {Case{"fits", QSize(200, 120)}, Case{"the size it was made with", QSize()},
+                        Case{"wider and taller than the desktop",
+                             desktop.size() + QSize(300, 200)}}) {
+    SCOPED_TRACE(c.Name);
+    QDialog dialog(&owner);
+    // Its content asks for less than it was given: the size given stays.
+    (new QVBoxLayout(&dialog))->addWidget(new QLabel(QStringLiteral("Choose one"), &dialog));
+    if (c.Size.isValid()) dialog.resize(c.Size);
+    const QSize before = dialog.size();
+    KeepWindowOnDesktop(dialog);
+    EXPECT_FALSE(dialog.testAttribute(Qt::WA_Moved)) << "left for Qt to place";
+    const QSize given(std::min(before.width(), desktop.width()),
+                      std::min(before.height(), desktop.height()));
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.size(), given.expandedTo(dialog.minimumSizeHint()));
+    if (dialog.frameGeometry().width() < owner.width() &&
+        dialog.frameGeometry().height() < owner.height())
+      EXPECT_LE((dialog.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 8);
+    else
+      EXPECT_TRUE(dialog.frameGeometry().intersects(owner.frameGeometry()));
+    dialog.hide();
+  }
+  // Placed off the desktop's right edge: moved back inside, as its rectangle would be.
+  QDialog placed(&owner);
+  placed.setGeometry(desktop.right() - 50, desktop.top() + 10, 200, 100);
+  KeepWindowOnDesktop(placed);
+  EXPECT_EQ(placed.geometry(), QRect(desktop.right() - 199, desktop.top() + 10, 200, 100));
 }
 
 TEST_F(WindowHelpersTest, NormalWindowRectOfWindowsOnly) {

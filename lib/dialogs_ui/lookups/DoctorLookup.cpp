@@ -138,7 +138,7 @@ TfrmDoctorLKU::TfrmDoctorLKU(QWidget* parent)
   } catch (const std::exception&) {
     restored = false;
   }
-  if (!restored) setGeometry(ToQRect(KeepRectOnDesktop(ToTRect(geometry()))));
+  if (!restored) KeepWindowOnDesktop(*this);
   UpdateActions();
 }
 

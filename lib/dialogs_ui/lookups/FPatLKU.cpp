@@ -286,7 +286,7 @@ TfrmPatLKU::TfrmPatLKU(QWidget* parent)
   } catch (const Exception&) {
     restored = false;
   }
-  if (!restored) setGeometry(ToQRect(KeepRectOnDesktop(ToTRect(geometry()))));
+  if (!restored) KeepWindowOnDesktop(*this);
 
   // The form sees the keys before its controls.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -579,7 +579,7 @@ void TfrmPatLKU::ToggleDetails() {
   Viewer->setVisible(show);
   const int change = Viewer->sizeHint().height();
   resize(width(), std::max(minimumHeight(), height() + (show ? change : -change)));
-  setGeometry(ToQRect(KeepRectOnDesktop(ToTRect(geometry()))));
+  KeepWindowOnDesktop(*this);
   btnMoreDetail->setChecked(show);
   if (show) ShowSelectedDetails();
   lvPatients->setFocus();

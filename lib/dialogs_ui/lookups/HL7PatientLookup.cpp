@@ -1,5 +1,6 @@
 #include "dialogs_ui/lookups/HL7PatientLookup.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include "core/UserMessages.h"
@@ -16,7 +17,7 @@ THL7PatientLookup::THL7PatientLookup(QObject* parent)
 THL7PatientLookup::~THL7PatientLookup() = default;
 
 std::unique_ptr<TfrmPatLKU> THL7PatientLookup::MakeDialog() {
-  auto dialog = std::make_unique<TfrmPatLKU>();
+  auto dialog = std::make_unique<TfrmPatLKU>(QApplication::activeWindow());
   dialog->SetConnection(FConnection);
   return dialog;
 }

@@ -169,7 +169,7 @@ TFrmStaffLookup::TFrmStaffLookup(QWidget* parent)
   } catch (const std::exception&) {
     restored = false;  // no settings: the default placement and values
   }
-  if (!restored) setGeometry(ToQRect(KeepRectOnDesktop(ToTRect(geometry()))));
+  if (!restored) KeepWindowOnDesktop(*this);
 
   try {
     FcomboCountry->setProperty("defaultCountry",
@@ -720,7 +720,7 @@ void TFrmStaffLookup::MoreDetailActionExecute() {
     FHTMLViewer->setVisible(true);
     resize(width(), FOldHeight + grow);
     ShowSelectedRow();
-    setGeometry(ToQRect(KeepRectOnDesktop(ToTRect(geometry()))));
+    KeepWindowOnDesktop(*this);
   } else {
     FHTMLViewer->setVisible(false);
     resize(width(), FOldHeight);

@@ -84,6 +84,7 @@
 #include "ui/ClientErrHnd.h"
 #include "ui/DPIUtil.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -705,13 +706,26 @@ void TfrmOBRSetup::SetEditPaneVisible(bool value) {
     if (details + 250 >= height() && height() < workArea.bottom() - 100)
       resize(width(), workArea.bottom() - 100);
   }
-  CentreVertically();
+  Centre();
 }
 
-void TfrmOBRSetup::CentreVertically() {
+void TfrmOBRSetup::Centre() {
   const QRect workArea =
       (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
-  move(x(), std::max(workArea.top(), (workArea.bottom() - frameGeometry().height()) / 2));
+  if (isVisible()) {
+    // Shown, the form keeps its column and is centred in the work area's height.
+    move(x(), std::max(workArea.top(), (workArea.bottom() - frameGeometry().height()) / 2));
+    return;
+  }
+  // Before it shows, the form goes over the window it belongs to (the middle of the work area
+  // when there is none), all of it inside the work area.
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : DialogOwnerWindow();
+  const QRect over = owner && owner != this && owner->isVisible() ? owner->frameGeometry() : workArea;
+  QRect placed = frameGeometry();
+  placed.moveCenter(over.center());
+  placed.moveLeft(std::max(workArea.left(), std::min(placed.left(), workArea.right() - placed.width())));
+  placed.moveTop(std::max(workArea.top(), std::min(placed.top(), workArea.bottom() - placed.height())));
+  move(placed.topLeft());
 }
 
 TOBRSetupPastHistoryEditor& TfrmOBRSetup::PastHistoryEditor() {

@@ -291,7 +291,7 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   void MakeEditor();
   void UpdateActions();
   void FreeImages();
-  void CentreVertically();
+  void Centre();
   // The form of an entry: null (after the message) when the sending gate refuses; a null model
   // fails the assertion `nilModelText`.
   static std::unique_ptr<TfrmOBRSetup> MakeForEntry(QWidget* owner, THL7EditingModel* model,

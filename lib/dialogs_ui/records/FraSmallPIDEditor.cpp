@@ -181,6 +181,15 @@ TfraSmallPIDEditor::TfraSmallPIDEditor(QWidget* parent)
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(4, 1);
 
+  // Tab follows the rows as they read, left to right and down, not the order the fields were
+  // made in (which went from the mobile number to Medicare and left the address for last).
+  const std::vector<QWidget*> readingOrder = {
+      edSurname,  btnSurnameAlternative, edFirstname, edMiddlename,  edSex,      edStreet,
+      edDOB,      edCity,                edState,     edPostcode,    edCountry,  edEmail,
+      edMobilePhone, edMedicare,         edDVA,       edHealthFund,  edPracticeID};
+  for (std::size_t at = 1; at < readingOrder.size(); ++at)
+    QWidget::setTabOrder(readingOrder[at - 1], readingOrder[at]);
+
   BindControls();
   pnlPracticeID->setVisible(ShowMedicalRecordNumber());
   if (Trim(ReadPrivateHealthFunds()).empty()) {
@@ -453,6 +462,13 @@ void TfraSmallPIDEditor::CityExit() {
       [this, postcodes, states] {
         const std::vector<std::string> stateItems = SortedUnique(*states);
         const std::vector<std::string> postcodeItems = SortedUnique(*postcodes);
+        if (stateItems.empty() && postcodeItems.empty()) {
+          // A city the service does not know (or a service that cannot answer) leaves the
+          // state with its choices and the postcode as typed, and the focus where the user
+          // went: emptied, the state could not be chosen at all.
+          if (FHL7Model) FHL7Model->Save();
+          return;
+        }
         FillCombo(edState, stateItems);
         FillCombo(edPostcode, postcodeItems);
         edState->DoHL7Save();
@@ -609,10 +625,23 @@ bool TfraSmallPIDEditor::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edMobilePhone && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
     return MobileKey(*static_cast<QKeyEvent*>(event));
   if (type == QEvent::FocusIn && watched == edCity) FCityChanged = false;
-  if (type == QEvent::KeyPress && watched == edCity &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
-    ReportedDialogAction([this] { ChooseCity(); });
-    return true;
+  // F2 does what the field's button does, so that the keyboard alone fills these fields too
+  // (the DVA number takes no typing: only its dialog gives it).
+  if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    if (watched == edCity) {
+      ReportedDialogAction([this] { ChooseCity(); });
+      return true;
+    }
+    if ((watched == edDVA || watched == edHealthFund) && FFieldsEnabled) {
+      ReportedDialogAction([this, watched] {
+        if (watched == edDVA)
+          EditDVA();
+        else
+          EditHealthFund();
+      });
+      return true;
+    }
   }
   if (type == QEvent::FocusOut) {
     ReportedDialogAction([this, watched] {

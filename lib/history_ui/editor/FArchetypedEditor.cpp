@@ -184,13 +184,6 @@ TfrmArchetypedEditor::TfrmArchetypedEditor(QWidget* parent) : QDialog(parent) {
   QDArchetypeEditorBox = new TQDArchetypeEditorBox(this);
   QDArchetypeEditorBox->setObjectName("QDArchetypeEditorBox");
   layout->addWidget(QDArchetypeEditorBox, 1);
-  memHelp = new QTextEdit(this);
-  memHelp->setObjectName("memHelp");
-  memHelp->setReadOnly(true);
-  memHelp->setMaximumHeight(60);
-  // Shown only while an entry has help to give: an empty box above the buttons says nothing.
-  memHelp->hide();
-  layout->addWidget(memHelp);
   TBDock2 = new QToolBar(this);
   TBDock2->setObjectName("TBDock2");
   TBDock2->hide();
@@ -215,6 +208,13 @@ TfrmArchetypedEditor::TfrmArchetypedEditor(QWidget* parent) : QDialog(parent) {
   layout->addWidget(ebButtons1);
   RzStatusBar1 = new QStatusBar(this);
   RzStatusBar1->setObjectName("RzStatusBar1");
+  // The hint of the value with the focus goes in the status line, before the panels' messages:
+  // a box of its own above the buttons would take its height from the values while it shows.
+  memHelp = NewPlainLabel(RzStatusBar1);
+  memHelp->setTextFormat(Qt::PlainText);
+  memHelp->setObjectName("memHelp");
+  memHelp->setMinimumWidth(1);
+  RzStatusBar1->addWidget(memHelp, 2);
   RzStatusPane1 = NewPlainLabel(RzStatusBar1);
   RzStatusPane1->setTextFormat(Qt::PlainText);
   RzStatusPane1->setObjectName("RzStatusPane1");
@@ -228,15 +228,16 @@ TfrmArchetypedEditor::TfrmArchetypedEditor(QWidget* parent) : QDialog(parent) {
   RzErrorHandler1->SetProceedCaption(QStringLiteral("Proceed"));
 
   StatusClient1 = std::make_unique<TStatusClient>();
-  StatusClient1->SetOnStatusChange(
-      [this](TObject*, int eventType, const std::string& text, int, TObject*) {
-        if (eventType == kArchetypedStatusPaneEvent || eventType == kArchetypedStatusPaneEvent2)
-          RzStatusPane1->setText(QString::fromStdString(text));
-        else if (eventType == kArchetypedHelpEvent) {
-          memHelp->setPlainText(QString::fromStdString(text));
-          memHelp->setVisible(!text.empty());
-        }
-      });
+  // The panels tell their hints and messages as status texts of the form's own panes.
+  StatusClient1->SetOnNewStatusText([this](TObject*, const std::string& text, int pane) {
+    if (pane == kArchetypedStatusPaneEvent || pane == kArchetypedStatusPaneEvent2) {
+      RzStatusPane1->setText(QString::fromStdString(text));
+    } else if (pane == kArchetypedHelpEvent) {
+      // A hint longer than the line is read whole in its tool tip.
+      memHelp->setText(QString::fromStdString(text));
+      memHelp->setToolTip(AsPlainText(memHelp->text()));
+    }
+  });
   // Without a status manager the panes stay empty.
   TRef<IFramework> framework = Framework();
   if (framework && framework->StatusManager()) StatusClient1->SetActive(true);

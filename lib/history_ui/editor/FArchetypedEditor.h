@@ -16,7 +16,6 @@
 class QAction;
 class QLabel;
 class QStatusBar;
-class QTextEdit;
 class QToolBar;
 
 namespace halyard {
@@ -39,7 +38,7 @@ class TStatusClient;
 inline constexpr const char* kArchetypedEditorCaption = "Data Entry";
 inline constexpr const char* kArchetypedEditorFormName = "TfrmArchetypedEditor";
 inline constexpr const char* kValidationCaption = "Validation";
-// Status events shown by the form: 26 and 32 in the status pane, 28 in the help memo.
+// Status-text panes shown by the form: 26 and 32 in the status pane, 28 in the help memo.
 inline constexpr int kArchetypedStatusPaneEvent = 26;
 inline constexpr int kArchetypedHelpEvent = 28;
 inline constexpr int kArchetypedStatusPaneEvent2 = 32;
@@ -113,7 +112,8 @@ class TfrmArchetypedEditor : public QDialog {
   QWidget* ebButtons1 = nullptr;
   QStatusBar* RzStatusBar1 = nullptr;
   QLabel* RzStatusPane1 = nullptr;
-  QTextEdit* memHelp = nullptr;
+  // The hint of the value with the focus, the status line's first pane.
+  QLabel* memHelp = nullptr;
   QAction* actOK = nullptr;
   QAction* actCancel = nullptr;
   TebErrorHandler* RzErrorHandler1 = nullptr;

@@ -125,7 +125,7 @@ void TfrHistoryEntry::FrameClick() {
 }
 
 void TfrHistoryEntry::AddEntryLabel(QLabel* label) {
-  label->hide();
+  // Shown whether the entry has the focus or not: a filled entry still says what its dates are.
   FEntryLabels.push_back(label);
 }
 
@@ -139,13 +139,10 @@ void TfrHistoryEntry::FocusMoved(QWidget* from, QWidget* to) {
     return widget && (widget == this || isAncestorOf(widget));
   };
   if (inside(to) && !inside(from)) {
-    for (QLabel* label : FEntryLabels) label->show();
     // Given to the entry as a whole, the focus goes on to the concept; a click into another of
     // its controls leaves it there.
     if (to == this || to == parentWidget()) edSMCode->SetFocus();
     RaiseHistoryStatusEvent(kHistoryEntryClickStatusEvent, std::string(), FTag);
-  } else if (to && inside(from) && !inside(to)) {
-    for (QLabel* label : FEntryLabels) label->hide();
   }
 }
 

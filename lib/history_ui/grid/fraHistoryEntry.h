@@ -31,8 +31,8 @@ inline constexpr int kHistoryEntryClickStatusEvent = 33;
 inline constexpr int kHistoryEntryFocusStatusEvent = 34;
 inline constexpr const char* kHistoryEntryNotesCaption = "Notes:";
 
-// One entry's frame. Heirs place their own controls in `TopRow()` and say which labels show only
-// while the focus is inside.
+// One entry's frame. Heirs place their own controls in `TopRow()` and name the captions of their
+// fields (`AddEntryLabel`), which show whether the focus is inside or not.
 class TfrHistoryEntry : public QFrame {
  public:
   TfrHistoryEntry(QWidget* parent, const char* formName, int collapsedHeight, int expandedHeight);
@@ -55,7 +55,7 @@ class TfrHistoryEntry : public QFrame {
   void SetTag(int value) { FTag = value; }
   int CollapsedHeight() const { return FCollapsedHeight; }
   int ExpandedHeight() const { return FExpandedHeight; }
-  // Whether the labels shown while the focus is inside are shown.
+  // Whether the captions the heir named are all shown.
   bool EntryLabelsShown() const;
 
   // The expand and collapse buttons: expanding goes on to the notes, collapsing to the concept.

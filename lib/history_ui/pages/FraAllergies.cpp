@@ -112,11 +112,6 @@ TfrAllergies::TfrAllergies(QWidget* parent)
     button->setFocusPolicy(Qt::NoFocus);
   }
   imgExpanded->hide();
-  // Shown while the frame has the focus; the space stays so that the row does not jump.
-  QSizePolicy keepSpace = lbType->sizePolicy();
-  keepSpace.setRetainSizeWhenHidden(true);
-  lbType->setSizePolicy(keepSpace);
-  lbType->hide();
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(4, 3, 4, 3);
@@ -283,13 +278,10 @@ void TfrAllergies::FocusMoved(QWidget* from, QWidget* to) {
   const auto inside = [this](const QWidget* widget) {
     return widget && (widget == this || isAncestorOf(widget));
   };
-  if (inside(to) && !inside(from)) {
-    lbType->show();
-    // Given to the row as a whole, the focus goes on to the type.
-    if (to == this || to == parentWidget()) edAllergyType->setFocus(Qt::OtherFocusReason);
-  } else if (to && inside(from) && !inside(to)) {
-    lbType->hide();
-  }
+  // Given to the row as a whole, the focus goes on to the type. The type's caption stays when
+  // the focus leaves: a filled row still says what its first field holds.
+  if (inside(to) && !inside(from) && (to == this || to == parentWidget()))
+    edAllergyType->setFocus(Qt::OtherFocusReason);
 }
 
 // --- the row ---------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "print/PrinterSystemIntf.h"
 #include "print_ui/CupsPrinterSystem.h"
 #include "print_ui/ReportPages.h"
+#include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
 
 namespace halyard {
@@ -216,7 +217,8 @@ void TPrescriptionPrintManager::PrintPrescription(const TRef<IQDPrescriptionData
 }
 
 int TPrescriptionPrintManager::PreviewPrescription(const TRef<IQDPrescriptionData>& data) {
-  TfrmPrescriptionPrinting form;
+  // Over the window that asks for it (the writer), not in the middle of the screen.
+  TfrmPrescriptionPrinting form(FParent ? FParent : DialogOwnerWindow());
   form.FillPrescription(data);
   return RunPrescriptionPreview(form);
 }

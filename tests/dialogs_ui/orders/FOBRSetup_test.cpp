@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <fstream>
+#include <string>
 
 #include "config/ConfigObjects.h"
 #include "config/DataRepositoryConfig.h"
@@ -183,6 +188,61 @@ TEST_F(FOBRSetupTest, SimpleLetterEntryWritesTheBodyAndTheHeldStatus) {
   EXPECT_NE(model.RTF().find("and a second"), std::string::npos);
   EXPECT_EQ(model.OBR()->GetResult_Status(), "R");
   EXPECT_EQ(model.OBR()->GetUniversal_Service_ID()->GetIdentifier(), "11488-4");
+}
+
+// Report Details opens over the window it belongs to, wherever that window is, and all of it on
+// the screen: centred on the window where there is room, pushed inside the work area where not.
+// With no owner given (none is active for a moment after a dialog closes), the program's main
+// window is the one.
+TEST_F(FOBRSetupTest, TheFormOpensOverItsOwnersWindowInsideTheWorkArea) {
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  struct TCase {
+    const char* Where;
+    QRect Owner;
+  };
+  const TCase cases[] = {
+      {"middle", QRect(work.center() - QPoint(300, 220), QSize(600, 440))},
+      {"top left", QRect(work.topLeft(), QSize(400, 300))},
+      {"top right", QRect(work.right() - 399, work.top(), 400, 300)},
+      {"bottom right", QRect(work.bottomRight() - QPoint(299, 199), QSize(300, 200))},
+      {"bottom left", QRect(work.left(), work.bottom() - 199, 300, 200)},
+  };
+  for (const TCase& c : cases) {
+    for (const bool given : {true, false}) {
+      SCOPED_TRACE(std::string(c.Where) + (given ? ", owner given" : ", the main window"));
+      QWidget owner;
+      QMainWindow main;
+      QWidget& window = given ? owner : static_cast<QWidget&>(main);
+      window.setGeometry(c.Owner);
+      window.show();
+      // The form with its frame, and the frame's width: before a window first shows, its frame
+      // is not known yet, so the placement may be out by that much.
+      QRect placed;
+      int frame = 0;
+      AnswerNextModal([&](QWidget& form) {
+        placed = form.frameGeometry();
+        const QRect inner = form.geometry();
+        frame = std::max({inner.left() - placed.left(), placed.right() - inner.right(),
+                          inner.top() - placed.top(), placed.bottom() - inner.bottom()});
+        dynamic_cast<TfrmOBRSetup&>(form).reject();
+      });
+      THL7EditingModel model;
+      bool forApproval = false, abnormal = false;
+      TfrmOBRSetup::ShowORUSetup(given ? &owner : nullptr, &model, smSetup, forApproval, false,
+                                 abnormal);
+      ASSERT_FALSE(placed.isEmpty());
+      EXPECT_TRUE(placed.intersects(window.frameGeometry())) << "over its window";
+      if (placed.width() <= work.width() && placed.height() <= work.height())
+        EXPECT_TRUE(work.adjusted(-2 * frame, -2 * frame, 2 * frame, 2 * frame).contains(placed))
+            << "on the screen";
+      // Room on every side: the middles meet.
+      const QRect room = work.adjusted(placed.width() / 2, placed.height() / 2,
+                                       -(placed.width() + 1) / 2, -(placed.height() + 1) / 2);
+      if (room.contains(window.frameGeometry().center()))
+        EXPECT_LE((placed.center() - window.frameGeometry().center()).manhattanLength(),
+                  2 + 4 * frame);
+    }
+  }
 }
 
 TEST_F(FOBRSetupTest, EntriesRefuseANilModelAndCancelLeavesTheModel) {

@@ -7,12 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "controls_ui/HL7DTComboBox.h"
 #include "controls_ui/HL7DateEdit.h"
@@ -23,6 +30,7 @@
 #include "dialogs_ui/datatypes/FAddCXHealthFund.h"
 #include "dialogs_ui/lookups/FPatLKU.h"
 #include "dialogs_ui/records/PIDEditRules.h"
+#include "ui/UiTestSupport.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/IPIDGen.h"
 #include "hl7client/caches/DLookupTables.h"
@@ -219,6 +227,77 @@ TEST_F(SmallPIDEditorTest, TheMobileEditTakesDigitsAndNormalisesOnReleasingCtrl)
   EXPECT_EQ(Frame->edMobilePhone->text().toStdString(), "412345678");
 }
 
+// With no patient chosen, Tab goes through every field once, in the order the rows read: top to
+// bottom, and left to right within a row, as the fields lie on the screen.
+TEST_F(SmallPIDEditorTest, TabReachesEveryFieldInReadingOrder) {
+  QWidget* window = Frame->window();
+  window->resize(700, 260);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  // The reference: the fields the keyboard can reach, sorted by where they are.
+  struct TPlace {
+    QWidget* Field;
+    QRect Where;
+  };
+  std::vector<TPlace> places;
+  for (QWidget* field : Frame->findChildren<QWidget*>())
+    if ((field->focusPolicy() & Qt::TabFocus) && field->isVisibleTo(window) && field->isEnabled() &&
+        !field->focusProxy() &&
+        !qobject_cast<QComboBox*>(field->parentWidget()))
+      places.push_back({field, QRect(field->mapTo(window, QPoint(0, 0)), field->size())});
+  std::sort(places.begin(), places.end(),
+            [](const TPlace& a, const TPlace& b) { return a.Where.center().y() < b.Where.center().y(); });
+  // A row: the fields whose middles lie within the first one's height.
+  std::vector<QWidget*> expected;
+  for (std::size_t start = 0; start < places.size();) {
+    std::size_t end = start;
+    while (end < places.size() && places[end].Where.center().y() <= places[start].Where.bottom()) ++end;
+    std::sort(places.begin() + static_cast<std::ptrdiff_t>(start),
+              places.begin() + static_cast<std::ptrdiff_t>(end),
+              [](const TPlace& a, const TPlace& b) { return a.Where.left() < b.Where.left(); });
+    for (std::size_t at = start; at < end; ++at) expected.push_back(places[at].Field);
+    start = end;
+  }
+  ASSERT_GE(expected.size(), 14u) << "surname to DVA";
+  const std::vector<QWidget*> named = {Frame->edSurname, Frame->edFirstname, Frame->edMiddlename,
+                                       Frame->edSex,     Frame->edStreet,    Frame->edDOB,
+                                       Frame->edCity,    Frame->edState,     Frame->edPostcode,
+                                       Frame->edCountry, Frame->edEmail,     Frame->edMobilePhone,
+                                       Frame->edMedicare, Frame->edDVA};
+  EXPECT_EQ(expected, named) << "the reference itself reads the rows";
+  Frame->edSurname->setFocus();
+  std::vector<QWidget*> reached = {QApplication::focusWidget()};
+  for (std::size_t step = 1; step < expected.size(); ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    reached.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(reached, expected);
+  // Shift+Tab goes back the same way.
+  for (std::size_t step = expected.size() - 1; step > 0; --step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), expected[step - 1]) << step;
+  }
+}
+
+// F2 in the DVA number and the health fund opens their dialogs, as the button in the field does:
+// the DVA number takes no typing, so the keyboard fills it only so.
+TEST_F(SmallPIDEditorTest, F2OpensTheDialogOfTheDVANumberAndTheHealthFund) {
+  for (QLineEdit* field : std::initializer_list<QLineEdit*>{Frame->edDVA, Frame->edHealthFund}) {
+    SCOPED_TRACE(field == Frame->edDVA ? "DVA" : "health fund");
+    std::string opened;
+    AnswerNextModal([&](QWidget& dialog) {
+      opened = dialog.metaObject()->className();
+      static_cast<QDialog&>(dialog).reject();
+    });
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(field, &f2);
+    EXPECT_EQ(opened, field == Frame->edDVA ? "halyard::TfrmAddCXDVACard"
+                                            : "halyard::TfrmAddCXHealthFund");
+    EXPECT_TRUE(f2.isAccepted());
+  }
+}
+
 TEST_F(SmallPIDEditorTest, ACityFillsItsOnlyStateAndPostcode) {
   auto postcodes = MakeRef<TDataTypeFakePostCode>();
   postcodes->Cities["SYDNEY"] = {{"2000"}, {"NSW"}};
@@ -238,6 +317,17 @@ TEST_F(SmallPIDEditorTest, ACityFillsItsOnlyStateAndPostcode) {
   EXPECT_EQ(Frame->edState->itemText(0).toStdString(), "NSW");
   EXPECT_TRUE(Frame->edState->currentText().isEmpty());
   EXPECT_TRUE(Frame->edPostcode->currentText().isEmpty());
+
+  // A city the service does not know leaves the state's choices and the typed postcode.
+  Frame->edState->hidePopup();
+  Frame->edState->setCurrentIndex(-1);
+  Frame->edPostcode->setEditText(QStringLiteral("2753"));
+  Frame->edCity->setText(QStringLiteral("NOWHERE"));
+  emit Frame->edCity->textEdited(Frame->edCity->text());
+  Frame->CityExit();
+  EXPECT_EQ(Frame->edState->count(), 3);
+  EXPECT_EQ(Frame->edPostcode->currentText().toStdString(), "2753");
+  EXPECT_FALSE(Frame->edState->view()->isVisible()) << "no empty list dropped down";
 
   // A city that was not typed since entering the field asks nothing.
   const int calls = postcodes->Calls;

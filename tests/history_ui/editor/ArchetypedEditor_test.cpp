@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/editor/HL7EHREditVisual.h"
+#include "logging/ebStatusManager.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IPIDGen.h"
@@ -38,6 +40,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "pit/RegisterPIT.h"
+#include "support/TestFramework.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebDialogs.h"
@@ -231,6 +234,21 @@ class ArchetypedEditorTest : public TEditorBoxTest {
     });
   }
   static std::string Message(TArchetypedEditingParams& params) { return params.GetACombo()->AsString(); }
+  // A new document's form shown, handed to `check`, then closed unaccepted.
+  void WithTheShownForm(const std::function<void(TfrmArchetypedEditor&)>& check) {
+    TRef<TArchetypedEditingParams> params = Params();
+    params->SetModel(TRef<ISinglePatient>(nullptr));
+    bool ran = false;
+    SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
+      ran = true;
+      form.show();
+      check(form);
+      form.hide();
+      return false;
+    });
+    EXPECT_FALSE(TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get())));
+    EXPECT_TRUE(ran);
+  }
 
   std::vector<std::string> Titles;
   std::vector<int> Heights;
@@ -304,12 +322,7 @@ TEST_F(ArchetypedEditorTest, ValidationListKeepsTheFormOpenUntilTheUserProceeds)
 // Shown, the form has the focus in its first value, so that the first keys typed go there: not
 // in the scrolling box, on Cancel or on the container's "Edit" (whose Space asks for a log-in).
 TEST_F(ArchetypedEditorTest, TheShownFormHasTheFocusInItsFirstValue) {
-  TRef<TArchetypedEditingParams> params = Params();
-  params->SetModel(TRef<ISinglePatient>(nullptr));
-  bool ran = false;
-  SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
-    ran = true;
-    form.show();
+  WithTheShownForm([](TfrmArchetypedEditor& form) {
     QCoreApplication::processEvents();
     TDataElementPanel* first = ElementPanel(*form.QDArchetypeEditorBox->RootFrame(), "at0001");
     QLineEdit* value = first ? first->findChild<QLineEdit*>() : nullptr;
@@ -319,11 +332,46 @@ TEST_F(ArchetypedEditorTest, TheShownFormHasTheFocusInItsFirstValue) {
         << (form.focusWidget() ? form.focusWidget()->metaObject()->className() : "no focus");
     EXPECT_TRUE(TfrmArchetypedEditor::ValueHolds(form.focusWidget()));
     EXPECT_FALSE(TfrmArchetypedEditor::ValueHolds(form.QDArchetypeEditorBox));
-    form.hide();
-    return false;
   });
-  EXPECT_FALSE(TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get())));
-  EXPECT_TRUE(ran);
+}
+
+// The hints of the values and the panels' messages show in the form itself, from whatever part
+// of the program tells them: in the form's status line, the hint of the value with the focus
+// first (whole in its tool tip), then a panel's message such as a quantity's original value.
+TEST_F(ArchetypedEditorTest, HintsAndMessagesShowInTheFormsOwnPanes) {
+  // The form listens to the program's status reports.
+  RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
+  WithTheShownForm([](TfrmArchetypedEditor& form) {
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    TDataElementPanel* first = ElementPanel(*form.QDArchetypeEditorBox->RootFrame(), "at0001");
+    EXPECT_NE(first, nullptr);
+    const std::string hint = first && first->DataItem() ? first->DataItem()->HelpText() : "";
+    EXPECT_FALSE(hint.empty()) << "the first value has a hint to give";
+    QTest::qWaitFor([&] { return form.memHelp->text().toStdString() == hint; }, 2000);
+    EXPECT_EQ(form.memHelp->text().toStdString(), hint);
+    EXPECT_EQ(form.memHelp->parentWidget(), form.RzStatusBar1);
+    EXPECT_TRUE(form.memHelp->isVisibleTo(&form));
+    struct Told {
+      int Pane;
+      const char* Text;
+      const char* Status;
+      const char* Help;
+    };
+    for (const Told& told : {Told{28, "Pressure at the height of the beat", "", "Pressure at the height of the beat"},
+                             Told{32, "Weight original value = 72", "Weight original value = 72",
+                                  "Pressure at the height of the beat"},
+                             Told{26, "Checked", "Checked", "Pressure at the height of the beat"},
+                             Told{28, "", "Checked", ""}, Told{1, "Sending", "Checked", ""}}) {
+      SCOPED_TRACE(told.Pane);
+      Framework()->StatusManager()->SetStatusText(told.Text, told.Pane);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(form.RzStatusPane1->text().toStdString(), told.Status);
+      EXPECT_EQ(form.memHelp->text().toStdString(), told.Help);
+      EXPECT_EQ(form.memHelp->toolTip().toStdString(), told.Help);
+    }
+  });
+  RunningTestFramework().FStatusManager = nullptr;
 }
 
 // Shutting down with the form up asks about what Cancel would: nothing changed, no question; a

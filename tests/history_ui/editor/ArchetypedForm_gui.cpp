@@ -3,6 +3,7 @@
 // window saved as archetyped_form.png, then OK past the validation list builds the result.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -71,7 +72,7 @@ TEST_F(ArchetypedFormGui, TypedValueReachesTheResultAfterValidation) {
     QTest::keyClicks(systolic->Edit(), QStringLiteral("135"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.actOK->isEnabled(); }, 3000));
     QApplication::processEvents();
-    EXPECT_FALSE(form.memHelp->isVisible()) << "no empty help box without help";
+    EXPECT_EQ(form.memHelp->parentWidget(), form.RzStatusBar1) << "the hints in the status line";
     saved = form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/archetyped_form.png"));
     form.RzErrorHandler1->SetDialogRunner([](TFrmErrorDlg&) { return mrProceed; });
     form.actOK->trigger();

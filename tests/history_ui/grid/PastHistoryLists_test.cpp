@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -146,6 +147,13 @@ TEST_F(PastHistoryLists, AnEntryAddedWithAddIsCollapsedFocusedAndInvalid) {
                                                "34,TebPastHistoryPanel,0"};
     EXPECT_EQ(Events(), expected);
     EXPECT_TRUE(list.actDelete->isEnabled());
+    // The focus gone elsewhere, the date captions stay.
+    QLineEdit elsewhere(list.window());
+    elsewhere.show();
+    elsewhere.setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row->EntryFrame()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(row->EntryFrame()->EntryLabelsShown()) << "after the focus left";
     EXPECT_FALSE(row->isValid());
     EXPECT_EQ(list.Members()->GetCount(), 0);
     list.CleanupInvalidEntries();

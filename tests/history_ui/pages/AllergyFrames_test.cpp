@@ -5,14 +5,18 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPicture>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "XML/RegisterXML.h"
 #include "config/ConfigObjects.h"
@@ -378,6 +382,42 @@ TEST_F(AllergyFrames, SameTypeTwiceKeepsTheAllergen) {
   frame->edAllergyType->SetHL7Code("MA");
   frame->AllergyTypeChanged();
   EXPECT_EQ(frame->edAllergyTo->SelectedConcept()->GetIdentifier(), "227493005");
+}
+
+// Every caption of a row stays on the screen whether the row has the focus or not: one filled and
+// left still says what its type and its allergen are.
+TEST_F(AllergyFrames, ARowKeepsItsCaptionsWhenTheFocusLeavesIt) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  TebControlGrid* grid = new TebControlGrid(&window);
+  grid->SetPanelClassName(kAllergiesPanelClass);
+  layout->addWidget(grid, 1);
+  auto* elsewhere = new QLineEdit(&window);
+  layout->addWidget(elsewhere);
+  auto* row = dynamic_cast<TebAllergiesPanel*>(grid->Add(".0", 0));
+  ASSERT_NE(row, nullptr);
+  TfrAllergies* frame = row->Frame();
+  window.resize(700, 300);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const auto captions = [frame] {
+    std::vector<std::string> shown;
+    for (QLabel* label : {frame->lbType, frame->lbSnomed})
+      if (label->isVisibleTo(frame->window())) shown.push_back(label->text().toStdString());
+    return shown;
+  };
+  const std::vector<std::string> both = {"Allergy Type:", "Allergy To:"};
+  EXPECT_EQ(captions(), both) << "an empty row";
+  frame->edAllergyType->setFocus();
+  Fill(frame, "DA", CE("91936005", "Penicillin", "SCT"), "", "", "");
+  EXPECT_EQ(captions(), both) << "while the row has the focus";
+  elsewhere->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }, 2000));
+  EXPECT_EQ(captions(), both) << "the row filled and left";
+  frame->edAllergyTo->SetFocus();
+  elsewhere->setFocus();
+  EXPECT_EQ(captions(), both) << "left from the allergen";
 }
 
 TEST_F(AllergyFrames, CollapsedAndExpandedRows) {

@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <memory>
 
@@ -211,6 +214,29 @@ TEST_F(PrescriptionPrinting, TextPrintsBlackOverPrintedBackgrounds) {
     }
   EXPECT_EQ(red, 0);
   EXPECT_GT(dark, 100);
+}
+
+// The preview belongs to the window that asks for it (the writer) and opens over it.
+TEST_F(PrescriptionPrinting, ThePreviewOpensOverTheWindowThatAsks) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QDialog writer;
+  writer.setGeometry(screen.adjusted(20, screen.height() / 3, -20, -20));
+  writer.show();
+  writer.activateWindow();
+  for (int round = 0; round < 100 && !writer.isActiveWindow(); ++round)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(writer.isActiveWindow());
+  QWidget* owner = nullptr;
+  QRect placed;
+  AnswerNextModal([&](QWidget& dialog) {
+    owner = dialog.parentWidget();
+    placed = dialog.frameGeometry();
+    static_cast<TfrmPrescriptionPrinting&>(dialog).CancelButton()->click();
+  });
+  EXPECT_EQ(TPrescriptionPrintManager::Preview(UITestPrescription()), mrCancel);
+  EXPECT_EQ(owner, &writer);
+  EXPECT_TRUE(writer.frameGeometry().contains(placed.center()))
+      << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
 }
 
 TEST_F(PrescriptionPrinting, CancellingThePreviewReturnsCancel) {
