@@ -232,15 +232,17 @@ TEST_F(FOBRSetupTest, TheFormOpensOverItsOwnersWindowInsideTheWorkArea) {
                                  abnormal);
       ASSERT_FALSE(placed.isEmpty());
       EXPECT_TRUE(placed.intersects(window.frameGeometry())) << "over its window";
-      if (placed.width() <= work.width() && placed.height() <= work.height())
+      if (placed.width() <= work.width() && placed.height() <= work.height()) {
         EXPECT_TRUE(work.adjusted(-2 * frame, -2 * frame, 2 * frame, 2 * frame).contains(placed))
             << "on the screen";
+      }
       // Room on every side: the middles meet.
       const QRect room = work.adjusted(placed.width() / 2, placed.height() / 2,
                                        -(placed.width() + 1) / 2, -(placed.height() + 1) / 2);
-      if (room.contains(window.frameGeometry().center()))
+      if (room.contains(window.frameGeometry().center())) {
         EXPECT_LE((placed.center() - window.frameGeometry().center()).manhattanLength(),
                   2 + 4 * frame);
+      }
     }
   }
 }
