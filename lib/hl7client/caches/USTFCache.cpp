@@ -240,6 +240,7 @@ void TSTFCache::DropForeignSegments(const std::string& fileName) {
 }
 
 void TSTFCache::SaveToFile(const std::string& fileName) {
+  std::lock_guard<std::mutex> writing(FFileLock);
   std::lock_guard<std::recursive_mutex> guard(Flock);
   Fcombo->SaveToFile(fileName);
 }
@@ -271,6 +272,7 @@ void TSTFCache::SaverLoop() {
 
 void TSTFCache::SaveNow() {
   try {
+    std::lock_guard<std::mutex> writing(FFileLock);
     TStringStream text;
     std::string fileName;
     {

@@ -192,6 +192,9 @@ class TSTFCache : public TebInterfacedObject,
   // The saver thread, started by the first save and ended (after the last save asked for) by the
   // destructor.
   std::mutex FSaveLock;
+  // One writer of a cache file at a time, each writing what the cache held when it began: a save
+  // that read the cache earlier never lands after one that read it later (taken before Flock).
+  std::mutex FFileLock;
   std::condition_variable FSaveWake;
   bool FSaveWanted = false;
   bool FSaving = false;
