@@ -136,7 +136,9 @@ class DemoArchetypedFormGui : public TDemoRoad {
 TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
   WalkToTheArchetypedForm(0, "demo-history-a1-archetyped-form.png");
   if (HasFatalFailure() || FForm == 0) return;
-  EXPECT_TRUE(LogHolds("ARCHETYPE HL7V2-VMR.v1")) << ReadWhole(LogPath());
+  // The double's log is written every tenth of a second: the form can show before its line.
+  EXPECT_TRUE(PollUntil([&] { return LogHolds("ARCHETYPE HL7V2-VMR.v1"); }, 10000))
+      << ReadWhole(LogPath());
   // The count's hint shows in the form's own status line, and nothing in the main window's.
   {
     const auto [formWidth, formHeight] = SizeOf(FForm);

@@ -22,7 +22,8 @@ using DemoPrescribeGui = TDemoPrescribeRoad;
 TEST_F(DemoPrescribeGui, AUserWithoutPrescribingIsRefusedTheWriterAndToldWhy) {
   WalkToTheHealthRecord("ben", 1, "demo-prescribe-b1-health-record.png");
   if (HasFatalFailure() || FForm == 0) return;
-  EXPECT_TRUE(LogHolds("RIGHTS BEN"));
+  // The double's log is written every tenth of a second: the form can show before its line.
+  EXPECT_TRUE(PollUntil([&] { return LogHolds("RIGHTS BEN"); }, 10000)) << ReadWhole(LogPath());
   // The "Medications" page, the current medications first; its first opening shows the drug
   // database's splash until the page is ready.
   const int before = ShownWindows();

@@ -91,7 +91,7 @@ class DemoSessionGui : public TDemoRoad {
           FSessionProfile = log.substr(at + marker.size(), log.find('\n', at) - at - marker.size());
           return true;
         },
-        90000);
+        60000);
   }
   int Port() const { return std::atoi(ReadWhole(FSessionProfile + "/port").c_str()); }
   // The one copy of the program in the session other than `gone` (which has ended), once its
@@ -107,8 +107,8 @@ class DemoSessionGui : public TDemoRoad {
           return FMain != 0 && FocusedTopLevel(FX, FRoot) == FMain;
         },
         // A session with its own printer starts cupsd twice before the program: on two loaded
-        // cores that alone has taken over half a minute.
-        120000);
+        // cores that alone has taken half a minute (the test's own bound is two minutes).
+        60000);
     return copy;
   }
 

@@ -24,7 +24,8 @@ TEST_F(DemoUsersGui, AfterLogoutTheNextUserHasOnlyHisOwnRights) {
   // 1. Alice Author through the health record's door, her log-in, her rights from the server.
   WalkToTheHealthRecord("alice", 0, "demo-users-1-alice.png");
   if (HasFatalFailure() || FForm == 0) return;
-  EXPECT_EQ(LogLines("RIGHTS ALICE"), 1) << ReadWhole(LogPath());
+  // The double's log is written every tenth of a second: the form can show before its line.
+  EXPECT_TRUE(PollUntil([&] { return LogLines("RIGHTS ALICE") == 1; }, 10000)) << ReadWhole(LogPath());
   TKeyboard keys(FDisplay);
   // Her form left unchanged.
   keys.Key(XK_Escape);
