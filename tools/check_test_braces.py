@@ -14,58 +14,18 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_plain_text import blank_comments_and_strings  # noqa: E402
+
 FOLDERS = ("tests", "fuzz", "bench")
 SUFFIXES = (".cpp", ".cc", ".h", ".hpp")
 CHECK_MACRO = re.compile(r"(?:EXPECT|ASSERT)_[A-Z0-9_]+\s*\(")
 IF_KEYWORD = re.compile(r"\bif\b(\s+constexpr\b)?\s*\(")
-RAW_STRING = re.compile(r'R"([^()\\ ]{0,16})\(')
-
-
-def blanked(text):
-    """The source with every comment, string and character literal replaced by blanks (line
-    breaks kept), so that neither a parenthesis nor a macro name inside one counts."""
-    out = []
-    i = 0
-    n = len(text)
-
-    def blank(part):
-        return "".join(c if c == "\n" else " " for c in part)
-
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            end = text.find("\n", i)
-            end = n if end < 0 else end
-            out.append(blank(text[i:end]))
-            i = end
-        elif text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            out.append(blank(text[i:end]))
-            i = end
-        elif c == "R" and RAW_STRING.match(text, i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            match = RAW_STRING.match(text, i)
-            closing = ")" + match.group(1) + '"'
-            end = text.find(closing, match.end())
-            end = n if end < 0 else end + len(closing)
-            out.append(blank(text[i:end]))
-            i = end
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            end = min(j + 1, n)
-            out.append(blank(text[i:end]))
-            i = end
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
 
 
 def sites(text):
     """The 1-based line numbers of the unbraced checks under an `if` in one source text."""
-    code = blanked(text)
+    code = blank_comments_and_strings(text)
     found = []
     for match in IF_KEYWORD.finditer(code):
         depth = 1
