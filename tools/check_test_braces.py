@@ -6,8 +6,9 @@ leaves the outer `if` looking as if it owned that else, which GCC reports (-Wdan
 clang, whose warning the macros silence, does not: so a test that builds clean here warns in a
 GCC build. The check reads C++ sources of tests/, fuzz/ and bench/ with comments, strings and
 character literals blanked, and reports each `if (...)` or `else if (...)` whose body begins with
-such a macro and that has no `else` of its own (with one, GCC sees no ambiguity). Usage: check_test_braces.py [repository root]; exit status 1 and one line per site
-(path:line: text) when any is found.
+such a macro and that has no `else` of its own (with one, GCC sees no ambiguity). Usage:
+check_test_braces.py [repository root]; exit status 1 and one line per site (path:line: text)
+when any is found.
 """
 
 import os

@@ -49,6 +49,15 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
     watch->start();
     FWatch.reset(watch);
   }
+  // Whether the editor closed and was deleted within five seconds.
+  static bool ClosesAndGoes(const QPointer<TfrmEHREdit>& form) {
+    return QTest::qWaitFor(
+        [&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return form.isNull();
+        },
+        5000);
+  }
   // The user acting may prescribe.
   void LogInAPrescriber() {
     RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(ehr_test::JaneCitizenRights(true));
@@ -68,13 +77,7 @@ TEST_F(EHRCancelGui, AnUnchangedEditorClosesWithoutAQuestionAndAChangedOneAsks) 
   EXPECT_TRUE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr)) << "nothing to lose, no question";
   unchanged->actCancel->trigger();
   EXPECT_TRUE(Questions.empty());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return unchanged.isNull();
-      },
-      5000))
-      << "the editor closed and went";
+  ASSERT_TRUE(ClosesAndGoes(unchanged)) << "the editor closed and went";
 
   // A letter typed into an illness: cancelling asks, and No keeps the editor.
   QPointer<TfrmEHREdit> changed(OpenEditor());
@@ -165,13 +168,7 @@ TEST_F(EHRCancelGui, EveryWayOutAsksAboutChangesAndYesLeavesWithoutSending) {
           AnswerQuestions(QMessageBox::Yes);
           form->actCancel->trigger();
         }
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-              return form.isNull();
-            },
-            5000))
-            << "the editor closed and went";
+        EXPECT_TRUE(ClosesAndGoes(form)) << "the editor closed and went";
         EXPECT_TRUE(saved.empty());
         FWatch.reset();
       }
@@ -251,13 +248,7 @@ TEST_F(EHRCancelGui, AClickOnADisabledButtonIsNoChange) {
       } else {
         EXPECT_TRUE(Questions.empty()) << Questions.front();
       }
-      EXPECT_TRUE(QTest::qWaitFor(
-          [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return form.isNull();
-          },
-          5000))
-          << "the editor closed and went";
+      EXPECT_TRUE(ClosesAndGoes(form)) << "the editor closed and went";
       FWatch.reset();
     }
   }
