@@ -13,6 +13,7 @@
 #include "gello/GelloVMInstructions.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollection.h"
+#include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
@@ -20,6 +21,7 @@
 #include "rtti/model/RTTIMethod.h"
 #include "rtti/model/RTTIProperty.h"
 #include "rtti/model/RttiGlobals.h"
+#include "rtti/native/NativeClassCloner.h"
 #include "rtti/values/RttiReferences.h"
 #include "rtti/values/RttiStatements.h"
 
@@ -547,7 +549,36 @@ void TGelloVMExecutable::build_call(const TRef<IRTTIMethodCall>& mc, TMethodDeta
     emit_instruction(std::make_unique<T_HOST_METHOD_0>(method->GetMethodThunk()));
   } else {
     build_native_call(name, method->GetVmtIndex(), argCount, targetClass, method->GetResultType());
+    if (argCount == 0) ask_of_select_result(name);
   }
+}
+
+// A select right before the call just emitted leaves the value the call is made on. When the
+// call asks only its size, isEmpty or notEmpty and the result would be a plain Sequence or Bag
+// (whose answers are the count's), a fast select counts instead of keeping.
+void TGelloVMExecutable::ask_of_select_result(const std::string& name) {
+  if (code_pc < 2 || !dynamic_cast<T_NATIVE_0*>(Fcode[static_cast<std::size_t>(code_pc - 1)].get()))
+    return;
+  auto* select = dynamic_cast<T_SELECT*>(Fcode[static_cast<std::size_t>(code_pc - 2)].get());
+  if (!select || !select->fast_iterator_expr || !select->collection_class) return;
+  // A model class's implementation is its ancestor's with fields added.
+  const TRTTIInstanceFactory* impl = select->OCLClass;
+  while (const auto* clone = dynamic_cast<const TNativeClassCloner*>(impl)) impl = clone->Ancestor();
+  const TRTTIClassKind kind = select->collection_class->GetClassKind();
+  if (kind == rtti_sequence) {
+    if (impl && impl != &TOCLSequence::Factory()) return;
+  } else if (kind == rtti_bag) {
+    if (impl && impl != &TOCLBag::Factory()) return;
+  } else {
+    return;
+  }
+  using TAsked = T_SELECT::TAskedOfResult;
+  if (name == "size")
+    select->asked_of_result = TAsked::Size;
+  else if (name == "isEmpty")
+    select->asked_of_result = TAsked::IsEmpty;
+  else if (name == "notEmpty")
+    select->asked_of_result = TAsked::NotEmpty;
 }
 
 void TGelloVMExecutable::build_native_call(const std::string& name, std::int32_t vmtindex, int n,

@@ -109,6 +109,13 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   std::int32_t fp = 0;
   bool running() const { return Frunning; }
   void Setrunning(bool value) { Frunning = value; }
+  // Whether the run steps through the debugger's loop (a breakpoint or step at any instruction).
+  bool debug_stepping() const { return FDebugStepping; }
+  // Passes over the next instruction, whose work the current one did: counted as run.
+  void PassOverNext() {
+    CountCycle();
+    ++pc;
+  }
   bool null_checking() const { return Fnull_checking; }
   TGelloVMNullChecking null_checking_params() const { return Fnull_checking_params; }
 

@@ -363,28 +363,63 @@ std::string T_SELECT::emit() const {
   return WithFastExpr("SELECT " + std::to_string(thunk_address), fast_iterator_expr);
 }
 
-TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
-  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
-  TGelloElementView view(element_intf);
-  ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& item) {
+namespace {
+
+// The elements of `collection` the select's body keeps, in order, each counted against the run's
+// element limit (as its result counts them) and then passed to `keep`.
+template <class F>
+void ForEachSelected(TGelloVM& vm, const T_SELECT& select, const TRef<IOCLCollection>& collection,
+                     F keep) {
+  TFastExpr* fast = select.fast_iterator_expr.get();
+  TGelloElementView view(select.element_intf);
+  ForEachGelloElement(vm, collection, fast != nullptr, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> held;
     const TRef<IOCLAny>& element = view.Prepare(item, held);
-    if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
+    if (!fast) vm.Setframe(select.iterator_offset, element);
     if (!element) return true;
-    const TRTTIExtendedBoolean body = fast_iterator_expr
-                                          ? FastBodyTruth(*fast_iterator_expr, element.get())
-                                          : GelloBodyTruth(vm.RunThunk(thunk_address));
-    if (body == rtti_true) AddMadeElement(vm, result, element);
+    const TRTTIExtendedBoolean body = fast ? FastBodyTruth(*fast, element.get())
+                                           : GelloBodyTruth(vm.RunThunk(select.thunk_address));
+    if (body == rtti_true) {
+      vm.CountElements(1);
+      keep(element);
+    }
     return true;
   });
+}
+
+}  // namespace
+
+TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
+  ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) { result->Add(element); });
   return GelloResultAs(result, collection_class);
+}
+
+void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  // A debugger may stop at the next instruction, so a stepped run builds the result.
+  if (asked_of_result == TAskedOfResult::Nothing || vm.debug_stepping()) {
+    vm.Settop(SelectElements(vm, collection));
+    return;
+  }
+  std::int64_t kept = 0;
+  ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>&) { ++kept; });
+  // The answers of the plain collection's size, isEmpty and notEmpty.
+  TRef<IOCLAny> answer;
+  switch (asked_of_result) {
+    case TAskedOfResult::Size: answer = TRef<IOCLAny>(OCLNewInteger(kept).get()); break;
+    case TAskedOfResult::IsEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept == 0).get()); break;
+    case TAskedOfResult::NotEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept != 0).get()); break;
+    case TAskedOfResult::Nothing: break;
+  }
+  vm.Settop(std::move(answer));
+  vm.PassOverNext();
 }
 
 void T_SELECT::execute(TGelloVM& vm) {
   if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
-  vm.Settop(SelectElements(vm, collection));
+  SelectOrAnswer(vm, collection);
 }
 
 T_REJECT::T_REJECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
@@ -660,7 +695,10 @@ void T_SELECT_OPTIMIZE::execute(TGelloVM& vm) {
         loader->SelectByPath(lazy_path, match, collection_class).get()));
   else
     answer = collection->optimized_select(iterator_expr, iterator_offset);
-  vm.Settop(answer ? TRef<IOCLAny>(answer.get()) : SelectElements(vm, collection));
+  if (answer)
+    vm.Settop(TRef<IOCLAny>(answer.get()));
+  else
+    SelectOrAnswer(vm, collection);
 }
 
 T_COLLECT_OPTIMIZE::T_COLLECT_OPTIMIZE(std::int32_t thunkAddress, std::int32_t iteratorOffset,

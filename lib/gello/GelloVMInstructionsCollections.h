@@ -3,6 +3,7 @@
 // ADD_RANGE.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,10 +73,18 @@ class T_SELECT : public TGelloInstruction {
   const TInterfaceID* element_intf = nullptr;
   const TRTTIInstanceFactory* OCLClass = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
+  // What the instruction right after this one asks of the result (set by the builder for a fast
+  // body whose result would be a plain Sequence or Bag): the kept elements are then counted, not
+  // kept, and this instruction answers for both.
+  enum class TAskedOfResult : std::uint8_t { Nothing, Size, IsEmpty, NotEmpty };
+  TAskedOfResult asked_of_result = TAskedOfResult::Nothing;
 
  protected:
   // The selected elements of `collection`, as a value of collection_class.
   TRef<IOCLAny> SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection);
+  // Leaves the selected elements of `collection` on the stack, or what the next instruction
+  // asks of them, answered for it.
+  void SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection);
 };
 
 class T_REJECT final : public TGelloInstruction {
