@@ -7,6 +7,7 @@
 #include "core/ebLogIntf.h"
 #include "gello/GelloCompileLimits.h"
 #include "gello/GelloExceptions.h"
+#include "gello/GelloFast.h"
 #include "gello/GelloFastChoice.h"
 #include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
@@ -553,25 +554,55 @@ void TGelloVMExecutable::build_call(const TRef<IRTTIMethodCall>& mc, TMethodDeta
   }
 }
 
-// A select right before the call just emitted leaves the value the call is made on. When the
-// call asks only its size, isEmpty or notEmpty and the result would be a plain Sequence or Bag
-// (whose answers are the count's), a fast select counts instead of keeping.
-void TGelloVMExecutable::ask_of_select_result(const std::string& name) {
-  if (code_pc < 2 || !dynamic_cast<T_NATIVE_0*>(Fcode[static_cast<std::size_t>(code_pc - 1)].get()))
-    return;
-  auto* select = dynamic_cast<T_SELECT*>(Fcode[static_cast<std::size_t>(code_pc - 2)].get());
-  if (!select || !select->fast_iterator_expr || !select->collection_class) return;
+namespace {
+
+// The fast select at `at`, when its result would be a plain Sequence or Bag (a model class's
+// clone of one included): one that holds its elements in the order kept and answers size,
+// isEmpty and notEmpty by their count; else null.
+T_SELECT* FastSelectWithPlainResult(const TVMExecutableCode& code, std::int32_t at) {
+  if (at < 0 || at >= static_cast<std::int32_t>(code.size())) return nullptr;
+  auto* select = dynamic_cast<T_SELECT*>(code[static_cast<std::size_t>(at)].get());
+  if (!select || !select->fast_iterator_expr || !select->collection_class) return nullptr;
   // A model class's implementation is its ancestor's with fields added.
   const TRTTIInstanceFactory* impl = select->OCLClass;
   while (const auto* clone = dynamic_cast<const TNativeClassCloner*>(impl)) impl = clone->Ancestor();
-  const TRTTIClassKind kind = select->collection_class->GetClassKind();
-  if (kind == rtti_sequence) {
-    if (impl && impl != &TOCLSequence::Factory()) return;
-  } else if (kind == rtti_bag) {
-    if (impl && impl != &TOCLBag::Factory()) return;
-  } else {
-    return;
+  switch (select->collection_class->GetClassKind()) {
+    case rtti_sequence: return !impl || impl == &TOCLSequence::Factory() ? select : nullptr;
+    case rtti_bag: return !impl || impl == &TOCLBag::Factory() ? select : nullptr;
+    default: return nullptr;
   }
+}
+
+// Whether a fast body only reads properties from the element: it makes no value and counts
+// nothing against the run's limits.
+bool ReadsPropertiesOnly(const TFastExpr* body) {
+  while (const auto* read = dynamic_cast<const TFast_Property_Get*>(body)) body = read->obj.get();
+  return dynamic_cast<const TFast_Iterator*>(body) != nullptr;
+}
+
+}  // namespace
+
+// A select that ends the source just before a collect (the jump over the collect's body comes
+// between them) leaves the value the collect walks. When the collect's fast body only reads
+// properties, the select hands it each element as it keeps it, without a result of its own.
+void TGelloVMExecutable::collect_from_select(std::int32_t sourceEnd, T_COLLECT* collect) {
+  if (!collect->fast_iterator_expr || !ReadsPropertiesOnly(collect->fast_iterator_expr.get()) ||
+      !dynamic_cast<T_BRUN*>(Fcode[static_cast<std::size_t>(sourceEnd + 1)].get()))
+    return;
+  T_SELECT* select = FastSelectWithPlainResult(Fcode, sourceEnd);
+  if (!select || select->asked_of_result != T_SELECT::TAskedOfResult::Nothing) return;
+  select->collected_by = collect;
+  select->collect_pc = code_pc - 1;
+}
+
+// A select right before the call just emitted leaves the value the call is made on. When the
+// call asks only its size, isEmpty or notEmpty of a plain result, the select counts instead of
+// keeping.
+void TGelloVMExecutable::ask_of_select_result(const std::string& name) {
+  if (code_pc < 2 || !dynamic_cast<T_NATIVE_0*>(Fcode[static_cast<std::size_t>(code_pc - 1)].get()))
+    return;
+  T_SELECT* select = FastSelectWithPlainResult(Fcode, code_pc - 2);
+  if (!select || select->collected_by) return;
   using TAsked = T_SELECT::TAskedOfResult;
   if (name == "size")
     select->asked_of_result = TAsked::Size;
@@ -782,9 +813,10 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
         thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr,
         build_fast_body(cm, fast_optimization)));
   } else if (name == "collect") {
-    emit_instruction(
+    T_COLLECT* collect = emit_instruction(
         std::make_unique<T_COLLECT_OPTIMIZE>(thunk, at, sourceClass, x->GetValueType(), firstBody,
                                              build_fast_body(cm, fast_optimization)));
+    collect_from_select(thunk - 2, collect);
   } else if (name == "iterate") {
     TRef<IRTTIClass> elementType = sourceClass ? sourceClass->GetElementType() : nullptr;
     auto slot = std::make_unique<TFastAccumulatorSlot>();

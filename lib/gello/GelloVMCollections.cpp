@@ -396,9 +396,30 @@ TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>&
 }
 
 void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
-  // A debugger may stop at the next instruction, so a stepped run builds the result.
-  if (asked_of_result == TAskedOfResult::Nothing || vm.debug_stepping()) {
+  // A debugger may stop at the instructions after, so a stepped run builds the result.
+  if ((asked_of_result == TAskedOfResult::Nothing && !collected_by) || vm.debug_stepping()) {
     vm.Settop(SelectElements(vm, collection));
+    return;
+  }
+  if (collected_by) {
+    // The collect's pass over the kept elements, made as they are kept. Its body reads
+    // properties and makes nothing, so counting its elements at the end, as one count, stops
+    // the run where the collect after the select would have.
+    const T_COLLECT& collect = *collected_by;
+    TRef<IOCLCollection> result = NewGelloResultCollection(collect.OCLClass, collect.result_class);
+    TGelloElementView view(collect.element_intf);
+    std::int64_t kept = 0;
+    ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) {
+      ++kept;
+      vm.Tick();
+      TRef<IOCLAny> held;
+      const TRef<IOCLAny>& prepared = view.Prepare(element, held);
+      result->Add(collect.fast_iterator_expr->Execute(prepared));
+    });
+    vm.CountElements(kept);
+    vm.Settop(GelloResultAs(result, collect.result_class));
+    // The jump over the collect's body, then the collect.
+    vm.PassOver(collect_pc + 1, 2);
     return;
   }
   std::int64_t kept = 0;
@@ -412,7 +433,7 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
     case TAskedOfResult::Nothing: break;
   }
   vm.Settop(std::move(answer));
-  vm.PassOverNext();
+  vm.PassOver(vm.pc + 1, 1);
 }
 
 void T_SELECT::execute(TGelloVM& vm) {

@@ -15,6 +15,7 @@ namespace halyard {
 
 class IOCLCollection;
 class IRTTIValue;
+class T_COLLECT;
 
 // Nesting of collections past which flatten gives an undefined value instead of descending.
 inline constexpr int kGelloMaxFlattenDepth = 64;
@@ -78,6 +79,10 @@ class T_SELECT : public TGelloInstruction {
   // kept, and this instruction answers for both.
   enum class TAskedOfResult : std::uint8_t { Nothing, Size, IsEmpty, NotEmpty };
   TAskedOfResult asked_of_result = TAskedOfResult::Nothing;
+  // The collect that takes this select's plain result (set by the builder, at `collect_pc`, for a
+  // collect whose fast body only reads properties): the kept elements go to it directly.
+  const T_COLLECT* collected_by = nullptr;
+  std::int32_t collect_pc = 0;
 
  protected:
   // The selected elements of `collection`, as a value of collection_class.
