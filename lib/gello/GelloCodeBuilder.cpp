@@ -550,27 +550,54 @@ void TGelloVMExecutable::build_call(const TRef<IRTTIMethodCall>& mc, TMethodDeta
     emit_instruction(std::make_unique<T_HOST_METHOD_0>(method->GetMethodThunk()));
   } else {
     build_native_call(name, method->GetVmtIndex(), argCount, targetClass, method->GetResultType());
-    if (argCount == 0) ask_of_select_result(name);
+    if (argCount == 0) ask_of_result(name);
   }
 }
 
 namespace {
 
-// The fast select at `at`, when its result would be a plain Sequence or Bag (a model class's
-// clone of one included): one that holds its elements in the order kept and answers size,
-// isEmpty and notEmpty by their count; else null.
-T_SELECT* FastSelectWithPlainResult(const TVMExecutableCode& code, std::int32_t at) {
-  if (at < 0 || at >= static_cast<std::int32_t>(code.size())) return nullptr;
-  auto* select = dynamic_cast<T_SELECT*>(code[static_cast<std::size_t>(at)].get());
-  if (!select || !select->fast_iterator_expr || !select->collection_class) return nullptr;
-  // A model class's implementation is its ancestor's with fields added.
-  const TRTTIInstanceFactory* impl = select->OCLClass;
+// Whether a collection made by `impl` (a model class's clone of an implementation counts as
+// it) for `cls` is a plain Sequence or Bag, or a typed System Sequence: one that holds its
+// elements in the order added and answers size, isEmpty, notEmpty, sum and average from them.
+bool PlainSequenceOrBag(const TRTTIInstanceFactory* impl, const TRef<IRTTIClass>& cls) {
+  if (!cls) return false;
   while (const auto* clone = dynamic_cast<const TNativeClassCloner*>(impl)) impl = clone->Ancestor();
-  switch (select->collection_class->GetClassKind()) {
-    case rtti_sequence: return !impl || impl == &TOCLSequence::Factory() ? select : nullptr;
-    case rtti_bag: return !impl || impl == &TOCLBag::Factory() ? select : nullptr;
-    default: return nullptr;
+  if (!impl) return cls->GetClassKind() == rtti_sequence || cls->GetClassKind() == rtti_bag;
+  switch (cls->GetClassKind()) {
+    case rtti_sequence:
+      return impl == &TOCLSequence::Factory() || impl == &TSequence_Any_::Factory() ||
+             impl == &TSequence_Real_::Factory() || impl == &TSequence_Integer_::Factory() ||
+             impl == &TSequence_Boolean_::Factory() || impl == &TSequence_Tuple_::Factory() ||
+             impl == &TSequence_String_::Factory();
+    case rtti_bag: return impl == &TOCLBag::Factory();
+    default: return false;
   }
+}
+
+template <class TInstruction>
+TInstruction* FastInstructionAt(const TVMExecutableCode& code, std::int32_t at) {
+  if (at < 0 || at >= static_cast<std::int32_t>(code.size())) return nullptr;
+  auto* found = dynamic_cast<TInstruction*>(code[static_cast<std::size_t>(at)].get());
+  return found && found->fast_iterator_expr ? found : nullptr;
+}
+
+// The fast select at `at` whose result would be a plain Sequence or Bag; else null.
+T_SELECT* FastSelectWithPlainResult(const TVMExecutableCode& code, std::int32_t at) {
+  T_SELECT* select = FastInstructionAt<T_SELECT>(code, at);
+  return select && PlainSequenceOrBag(select->OCLClass, select->collection_class) ? select : nullptr;
+}
+
+// The fast collect at `at` whose result would be a plain Sequence or Bag of Reals (not of
+// Integers, whose sum is kept within 64 bits); else null.
+T_COLLECT* FastCollectOfReals(const TVMExecutableCode& code, std::int32_t at) {
+  T_COLLECT* collect = FastInstructionAt<T_COLLECT>(code, at);
+  if (!collect || !PlainSequenceOrBag(collect->OCLClass, collect->result_class)) return nullptr;
+  TRef<IRTTIClass> element = collect->result_class->GetElementType();
+  const TOCLClassRegistry* registry = OCLRegistryOrNull();
+  if (!element || !registry || !element->IsClass(registry->SystemClasses.Real) ||
+      element->IsClass(registry->SystemClasses.Integer))
+    return nullptr;
+  return collect;
 }
 
 // Whether a fast body only reads properties from the element: it makes no value and counts
@@ -595,12 +622,18 @@ void TGelloVMExecutable::collect_from_select(std::int32_t sourceEnd, T_COLLECT* 
   select->collect_pc = code_pc - 1;
 }
 
-// A select right before the call just emitted leaves the value the call is made on. When the
-// call asks only its size, isEmpty or notEmpty of a plain result, the select counts instead of
-// keeping.
-void TGelloVMExecutable::ask_of_select_result(const std::string& name) {
+// A select or collect right before the call just emitted leaves the value the call is made on.
+// When the call asks only the size, isEmpty or notEmpty of a select's plain result, the select
+// counts instead of keeping; when it asks the sum or average of a collect's plain Reals, the
+// collect folds them instead of keeping.
+void TGelloVMExecutable::ask_of_result(const std::string& name) {
   if (code_pc < 2 || !dynamic_cast<T_NATIVE_0*>(Fcode[static_cast<std::size_t>(code_pc - 1)].get()))
     return;
+  if (name == "sum" || name == "average") {
+    if (T_COLLECT* collect = FastCollectOfReals(Fcode, code_pc - 2))
+      collect->folded_into = name == "sum" ? T_COLLECT::TFoldedInto::Sum : T_COLLECT::TFoldedInto::Average;
+    return;
+  }
   T_SELECT* select = FastSelectWithPlainResult(Fcode, code_pc - 2);
   if (!select || select->collected_by) return;
   using TAsked = T_SELECT::TAskedOfResult;

@@ -8,6 +8,7 @@
 #include <string>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/ebLogIntf.h"
@@ -387,6 +388,36 @@ void ForEachSelected(TGelloVM& vm, const T_SELECT& select, const TRef<IOCLCollec
   });
 }
 
+// The values of a collect folded for the sum or average asked right after it.
+struct TGelloFold {
+  int count = 0;
+  std::vector<double> values;
+  void Add(IOCLAny* value) {
+    // The visit the statistic would make of the element.
+    OCLBudgetVisit();
+    ++count;
+    TOCLCollection::AddStatisticValue(value, values);
+  }
+};
+
+// The end of a collect folded for the call after it, at `callPc` (the `run` instructions before
+// it counted as passed over): the call's answer, past the call. The average of no elements,
+// which the call answers as undefined, is left to the call on the collect's empty result.
+void AnswerFold(TGelloVM& vm, const T_COLLECT& collect, const TGelloFold& fold, std::int32_t callPc,
+                int run) {
+  if (collect.folded_into == T_COLLECT::TFoldedInto::Average && fold.count == 0) {
+    vm.Settop(GelloResultAs(NewGelloResultCollection(collect.OCLClass, collect.result_class),
+                            collect.result_class));
+    vm.PassOver(callPc, run);
+    return;
+  }
+  TRef<IOCLReal> answer = collect.folded_into == T_COLLECT::TFoldedInto::Sum
+                              ? TOCLCollection::SumOfValues(fold.values, false)
+                              : TOCLCollection::AverageOfValues(fold.count, fold.values);
+  vm.Settop(TRef<IOCLAny>(answer.get()));
+  vm.PassOver(callPc + 1, run + 1);
+}
+
 }  // namespace
 
 TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
@@ -406,6 +437,19 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
     // properties and makes nothing, so counting its elements at the end, as one count, stops
     // the run where the collect after the select would have.
     const T_COLLECT& collect = *collected_by;
+    if (collect.folded_into != T_COLLECT::TFoldedInto::Nothing) {
+      TGelloFold fold;
+      TGelloElementView view(collect.element_intf);
+      ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) {
+        vm.Tick();
+        TRef<IOCLAny> held;
+        const TRef<IOCLAny>& prepared = view.Prepare(element, held);
+        fold.Add(collect.fast_iterator_expr->Execute(prepared).get());
+      });
+      vm.CountElements(fold.count);
+      AnswerFold(vm, collect, fold, collect_pc + 1, 2);
+      return;
+    }
     TRef<IOCLCollection> result = NewGelloResultCollection(collect.OCLClass, collect.result_class);
     TGelloElementView view(collect.element_intf);
     std::int64_t kept = 0;
@@ -574,11 +618,30 @@ TRef<IOCLAny> T_COLLECT::CollectElements(TGelloVM& vm, const TRef<IOCLCollection
   return GelloResultAs(result, result_class);
 }
 
+void T_COLLECT::CollectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  // A debugger may stop at the next instruction, so a stepped run builds the result.
+  if (folded_into == TFoldedInto::Nothing || vm.debug_stepping()) {
+    vm.Settop(CollectElements(vm, collection));
+    return;
+  }
+  TGelloFold fold;
+  TGelloElementView view(element_intf);
+  ForEachGelloElement(vm, collection, true, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> held;
+    const TRef<IOCLAny>& element = view.Prepare(item, held);
+    TRef<IOCLAny> value = fast_iterator_expr->Execute(element);
+    vm.CountElements(1);
+    fold.Add(value.get());
+    return true;
+  });
+  AnswerFold(vm, *this, fold, vm.pc, 0);
+}
+
 void T_COLLECT::execute(TGelloVM& vm) {
   if (LeftUndefined(vm, result_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
-  vm.Settop(CollectElements(vm, collection));
+  CollectOrAnswer(vm, collection);
 }
 
 T_SORTEDBY::T_SORTEDBY(std::int32_t thunkAddress, std::int32_t iteratorOffset,
@@ -748,7 +811,10 @@ void T_COLLECT_OPTIMIZE::execute(TGelloVM& vm) {
         TRef<IInterface>(loader->CollectByPath(lazy_path, result_class).get()));
   else
     answer = collection->optimized_collect(iterator_expr, result_class, iterator_offset);
-  vm.Settop(answer ? TRef<IOCLAny>(answer.get()) : CollectElements(vm, collection));
+  if (answer)
+    vm.Settop(TRef<IOCLAny>(answer.get()));
+  else
+    CollectOrAnswer(vm, collection);
 }
 
 // ----------------------------------------------------------------------------------------------

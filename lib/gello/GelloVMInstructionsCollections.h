@@ -143,10 +143,18 @@ class T_COLLECT : public TGelloInstruction {
   const TRTTIInstanceFactory* OCLClass = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
   TRef<IRTTIClass> result_class;
+  // What the call right after this collect asks of the result (set by the builder for a fast
+  // body whose result would be a plain Sequence or Bag of Reals): the values are then folded
+  // into the answer, not kept, and this instruction answers for both.
+  enum class TFoldedInto : std::uint8_t { Nothing, Sum, Average };
+  TFoldedInto folded_into = TFoldedInto::Nothing;
 
  protected:
   // The body's values for the elements of `collection`, as a value of result_class.
   TRef<IOCLAny> CollectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection);
+  // Leaves the body's values for the elements of `collection` on the stack, or what the next
+  // instruction asks of them, answered for it.
+  void CollectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection);
 };
 
 class T_SORTEDBY final : public TGelloInstruction {
