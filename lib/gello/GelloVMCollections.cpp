@@ -444,7 +444,9 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
         vm.Tick();
         TRef<IOCLAny> held;
         const TRef<IOCLAny>& prepared = view.Prepare(element, held);
-        fold.Add(collect.fast_iterator_expr->Execute(prepared).get());
+        // Read, not counted: the value is folded at once.
+        TRef<IOCLAny> made;
+        fold.Add(collect.fast_iterator_expr->Evaluate(prepared.get(), made));
       });
       vm.CountElements(fold.count);
       AnswerFold(vm, collect, fold, collect_pc + 1, 2);
@@ -629,9 +631,11 @@ void T_COLLECT::CollectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collec
   ForEachGelloElement(vm, collection, true, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> held;
     const TRef<IOCLAny>& element = view.Prepare(item, held);
-    TRef<IOCLAny> value = fast_iterator_expr->Execute(element);
+    // Read, not counted: the value is folded at once.
+    TRef<IOCLAny> made;
+    IOCLAny* value = fast_iterator_expr->Evaluate(element.get(), made);
     vm.CountElements(1);
-    fold.Add(value.get());
+    fold.Add(value);
     return true;
   });
   AnswerFold(vm, *this, fold, vm.pc, 0);
