@@ -7,12 +7,14 @@
 #include "core/ebLogIntf.h"
 #include "gello/GelloCompileLimits.h"
 #include "gello/GelloExceptions.h"
+#include "gello/GelloFast.h"
 #include "gello/GelloFastChoice.h"
 #include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollection.h"
+#include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
@@ -20,6 +22,7 @@
 #include "rtti/model/RTTIMethod.h"
 #include "rtti/model/RTTIProperty.h"
 #include "rtti/model/RttiGlobals.h"
+#include "rtti/native/NativeClassCloner.h"
 #include "rtti/values/RttiReferences.h"
 #include "rtti/values/RttiStatements.h"
 
@@ -547,7 +550,99 @@ void TGelloVMExecutable::build_call(const TRef<IRTTIMethodCall>& mc, TMethodDeta
     emit_instruction(std::make_unique<T_HOST_METHOD_0>(method->GetMethodThunk()));
   } else {
     build_native_call(name, method->GetVmtIndex(), argCount, targetClass, method->GetResultType());
+    if (argCount == 0) ask_of_result(name);
   }
+}
+
+namespace {
+
+// Whether a collection made by `impl` (a model class's clone of an implementation counts as
+// it) for `cls` is a plain Sequence or Bag, or a typed System Sequence: one that holds its
+// elements in the order added and answers size, isEmpty, notEmpty, sum and average from them.
+bool PlainSequenceOrBag(const TRTTIInstanceFactory* impl, const TRef<IRTTIClass>& cls) {
+  if (!cls) return false;
+  while (const auto* clone = dynamic_cast<const TNativeClassCloner*>(impl)) impl = clone->Ancestor();
+  if (!impl) return cls->GetClassKind() == rtti_sequence || cls->GetClassKind() == rtti_bag;
+  switch (cls->GetClassKind()) {
+    case rtti_sequence:
+      return impl == &TOCLSequence::Factory() || impl == &TSequence_Any_::Factory() ||
+             impl == &TSequence_Real_::Factory() || impl == &TSequence_Integer_::Factory() ||
+             impl == &TSequence_Boolean_::Factory() || impl == &TSequence_Tuple_::Factory() ||
+             impl == &TSequence_String_::Factory();
+    case rtti_bag: return impl == &TOCLBag::Factory();
+    default: return false;
+  }
+}
+
+template <class TInstruction>
+TInstruction* FastInstructionAt(const TVMExecutableCode& code, std::int32_t at) {
+  if (at < 0 || at >= static_cast<std::int32_t>(code.size())) return nullptr;
+  auto* found = dynamic_cast<TInstruction*>(code[static_cast<std::size_t>(at)].get());
+  return found && found->fast_iterator_expr ? found : nullptr;
+}
+
+// The fast select at `at` whose result would be a plain Sequence or Bag; else null.
+T_SELECT* FastSelectWithPlainResult(const TVMExecutableCode& code, std::int32_t at) {
+  T_SELECT* select = FastInstructionAt<T_SELECT>(code, at);
+  return select && PlainSequenceOrBag(select->OCLClass, select->collection_class) ? select : nullptr;
+}
+
+// The fast collect at `at` whose result would be a plain Sequence or Bag of Reals (not of
+// Integers, whose sum is kept within 64 bits); else null.
+T_COLLECT* FastCollectOfReals(const TVMExecutableCode& code, std::int32_t at) {
+  T_COLLECT* collect = FastInstructionAt<T_COLLECT>(code, at);
+  if (!collect || !PlainSequenceOrBag(collect->OCLClass, collect->result_class)) return nullptr;
+  TRef<IRTTIClass> element = collect->result_class->GetElementType();
+  const TOCLClassRegistry* registry = OCLRegistryOrNull();
+  if (!element || !registry || !element->IsClass(registry->SystemClasses.Real) ||
+      element->IsClass(registry->SystemClasses.Integer))
+    return nullptr;
+  return collect;
+}
+
+// Whether a fast body only reads properties from the element: it makes no value and counts
+// nothing against the run's limits.
+bool ReadsPropertiesOnly(const TFastExpr* body) {
+  while (const auto* read = dynamic_cast<const TFast_Property_Get*>(body)) body = read->obj.get();
+  return dynamic_cast<const TFast_Iterator*>(body) != nullptr;
+}
+
+}  // namespace
+
+// A select that ends the source just before a collect (the jump over the collect's body comes
+// between them) leaves the value the collect walks. When the collect's fast body only reads
+// properties, the select hands it each element as it keeps it, without a result of its own.
+void TGelloVMExecutable::collect_from_select(std::int32_t sourceEnd, T_COLLECT* collect) {
+  if (!collect->fast_iterator_expr || !ReadsPropertiesOnly(collect->fast_iterator_expr.get()) ||
+      !dynamic_cast<T_BRUN*>(Fcode[static_cast<std::size_t>(sourceEnd + 1)].get()))
+    return;
+  T_SELECT* select = FastSelectWithPlainResult(Fcode, sourceEnd);
+  if (!select || select->asked_of_result != T_SELECT::TAskedOfResult::Nothing) return;
+  select->collected_by = collect;
+  select->collect_pc = code_pc - 1;
+}
+
+// A select or collect right before the call just emitted leaves the value the call is made on.
+// When the call asks only the size, isEmpty or notEmpty of a select's plain result, the select
+// counts instead of keeping; when it asks the sum or average of a collect's plain Reals, the
+// collect folds them instead of keeping.
+void TGelloVMExecutable::ask_of_result(const std::string& name) {
+  if (code_pc < 2 || !dynamic_cast<T_NATIVE_0*>(Fcode[static_cast<std::size_t>(code_pc - 1)].get()))
+    return;
+  if (name == "sum" || name == "average") {
+    if (T_COLLECT* collect = FastCollectOfReals(Fcode, code_pc - 2))
+      collect->folded_into = name == "sum" ? T_COLLECT::TFoldedInto::Sum : T_COLLECT::TFoldedInto::Average;
+    return;
+  }
+  T_SELECT* select = FastSelectWithPlainResult(Fcode, code_pc - 2);
+  if (!select || select->collected_by) return;
+  using TAsked = T_SELECT::TAskedOfResult;
+  if (name == "size")
+    select->asked_of_result = TAsked::Size;
+  else if (name == "isEmpty")
+    select->asked_of_result = TAsked::IsEmpty;
+  else if (name == "notEmpty")
+    select->asked_of_result = TAsked::NotEmpty;
 }
 
 void TGelloVMExecutable::build_native_call(const std::string& name, std::int32_t vmtindex, int n,
@@ -751,9 +846,10 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
         thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr,
         build_fast_body(cm, fast_optimization)));
   } else if (name == "collect") {
-    emit_instruction(
+    T_COLLECT* collect = emit_instruction(
         std::make_unique<T_COLLECT_OPTIMIZE>(thunk, at, sourceClass, x->GetValueType(), firstBody,
                                              build_fast_body(cm, fast_optimization)));
+    collect_from_select(thunk - 2, collect);
   } else if (name == "iterate") {
     TRef<IRTTIClass> elementType = sourceClass ? sourceClass->GetElementType() : nullptr;
     auto slot = std::make_unique<TFastAccumulatorSlot>();

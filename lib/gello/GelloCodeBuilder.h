@@ -17,6 +17,7 @@ namespace halyard {
 
 class IRTTIMethodCall;
 class IRTTIPropertyRef;
+class T_COLLECT;
 class T_RESOLVABLE;
 
 // Exact texts of the builder.
@@ -105,6 +106,10 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
   void build_collection_method(const TRef<IRTTIValue>& x);
   void build_native_call(const std::string& name, std::int32_t vmtindex, int n,
                          const TRef<IRTTIClass>& objclass, const TRef<IRTTIClass>& resultclass);
+  // After a call without arguments: lets a select or collect right before it answer the call.
+  void ask_of_result(const std::string& name);
+  // After a collect: lets a select that ends its source (at `sourceEnd`) hand it its elements.
+  void collect_from_select(std::int32_t sourceEnd, T_COLLECT* collect);
   // Emits `instruction` as a call of `method`, linked to its entry or to the chain waiting for it.
   void link_call(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objclass,
                  std::unique_ptr<T_RESOLVABLE> instruction);

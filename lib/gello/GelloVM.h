@@ -109,6 +109,14 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   std::int32_t fp = 0;
   bool running() const { return Frunning; }
   void Setrunning(bool value) { Frunning = value; }
+  // Whether the run steps through the debugger's loop (a breakpoint or step at any instruction).
+  bool debug_stepping() const { return FDebugStepping; }
+  // Continues at `to`, past instructions whose work the current one did: the `run` of them that
+  // would have run are counted as cycles.
+  void PassOver(std::int32_t to, int run) {
+    for (int i = 0; i < run; ++i) CountCycle();
+    pc = to;
+  }
   bool null_checking() const { return Fnull_checking; }
   TGelloVMNullChecking null_checking_params() const { return Fnull_checking_params; }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/ebLogIntf.h"
@@ -363,28 +364,129 @@ std::string T_SELECT::emit() const {
   return WithFastExpr("SELECT " + std::to_string(thunk_address), fast_iterator_expr);
 }
 
-TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
-  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
-  TGelloElementView view(element_intf);
-  ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& item) {
+namespace {
+
+// The elements of `collection` the select's body keeps, in order, each counted against the run's
+// element limit (as its result counts them) and then passed to `keep`.
+template <class F>
+void ForEachSelected(TGelloVM& vm, const T_SELECT& select, const TRef<IOCLCollection>& collection,
+                     F keep) {
+  TFastExpr* fast = select.fast_iterator_expr.get();
+  TGelloElementView view(select.element_intf);
+  ForEachGelloElement(vm, collection, fast != nullptr, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> held;
     const TRef<IOCLAny>& element = view.Prepare(item, held);
-    if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
+    if (!fast) vm.Setframe(select.iterator_offset, element);
     if (!element) return true;
-    const TRTTIExtendedBoolean body = fast_iterator_expr
-                                          ? FastBodyTruth(*fast_iterator_expr, element.get())
-                                          : GelloBodyTruth(vm.RunThunk(thunk_address));
-    if (body == rtti_true) AddMadeElement(vm, result, element);
+    const TRTTIExtendedBoolean body = fast ? FastBodyTruth(*fast, element.get())
+                                           : GelloBodyTruth(vm.RunThunk(select.thunk_address));
+    if (body == rtti_true) {
+      vm.CountElements(1);
+      keep(element);
+    }
     return true;
   });
+}
+
+// The values of a collect folded for the sum or average asked right after it.
+struct TGelloFold {
+  int count = 0;
+  std::vector<double> values;
+  void Add(IOCLAny* value) {
+    // The visit the statistic would make of the element.
+    OCLBudgetVisit();
+    ++count;
+    TOCLCollection::AddStatisticValue(value, values);
+  }
+};
+
+// The end of a collect folded for the call after it, at `callPc` (the `run` instructions before
+// it counted as passed over): the call's answer, past the call. The average of no elements,
+// which the call answers as undefined, is left to the call on the collect's empty result.
+void AnswerFold(TGelloVM& vm, const T_COLLECT& collect, const TGelloFold& fold, std::int32_t callPc,
+                int run) {
+  if (collect.folded_into == T_COLLECT::TFoldedInto::Average && fold.count == 0) {
+    vm.Settop(GelloResultAs(NewGelloResultCollection(collect.OCLClass, collect.result_class),
+                            collect.result_class));
+    vm.PassOver(callPc, run);
+    return;
+  }
+  TRef<IOCLReal> answer = collect.folded_into == T_COLLECT::TFoldedInto::Sum
+                              ? TOCLCollection::SumOfValues(fold.values, false)
+                              : TOCLCollection::AverageOfValues(fold.count, fold.values);
+  vm.Settop(TRef<IOCLAny>(answer.get()));
+  vm.PassOver(callPc + 1, run + 1);
+}
+
+}  // namespace
+
+TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
+  ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) { result->Add(element); });
   return GelloResultAs(result, collection_class);
+}
+
+void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  // A debugger may stop at the instructions after, so a stepped run builds the result.
+  if ((asked_of_result == TAskedOfResult::Nothing && !collected_by) || vm.debug_stepping()) {
+    vm.Settop(SelectElements(vm, collection));
+    return;
+  }
+  if (collected_by) {
+    // The collect's pass over the kept elements, made as they are kept. Its body reads
+    // properties and makes nothing, so counting its elements at the end, as one count, stops
+    // the run where the collect after the select would have.
+    const T_COLLECT& collect = *collected_by;
+    if (collect.folded_into != T_COLLECT::TFoldedInto::Nothing) {
+      TGelloFold fold;
+      TGelloElementView view(collect.element_intf);
+      ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) {
+        vm.Tick();
+        TRef<IOCLAny> held;
+        const TRef<IOCLAny>& prepared = view.Prepare(element, held);
+        // Read, not counted: the value is folded at once.
+        TRef<IOCLAny> made;
+        fold.Add(collect.fast_iterator_expr->Evaluate(prepared.get(), made));
+      });
+      vm.CountElements(fold.count);
+      AnswerFold(vm, collect, fold, collect_pc + 1, 2);
+      return;
+    }
+    TRef<IOCLCollection> result = NewGelloResultCollection(collect.OCLClass, collect.result_class);
+    TGelloElementView view(collect.element_intf);
+    std::int64_t kept = 0;
+    ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) {
+      ++kept;
+      vm.Tick();
+      TRef<IOCLAny> held;
+      const TRef<IOCLAny>& prepared = view.Prepare(element, held);
+      result->Add(collect.fast_iterator_expr->Execute(prepared));
+    });
+    vm.CountElements(kept);
+    vm.Settop(GelloResultAs(result, collect.result_class));
+    // The jump over the collect's body, then the collect.
+    vm.PassOver(collect_pc + 1, 2);
+    return;
+  }
+  std::int64_t kept = 0;
+  ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>&) { ++kept; });
+  // The answers of the plain collection's size, isEmpty and notEmpty.
+  TRef<IOCLAny> answer;
+  switch (asked_of_result) {
+    case TAskedOfResult::Size: answer = TRef<IOCLAny>(OCLNewInteger(kept).get()); break;
+    case TAskedOfResult::IsEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept == 0).get()); break;
+    case TAskedOfResult::NotEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept != 0).get()); break;
+    case TAskedOfResult::Nothing: break;
+  }
+  vm.Settop(std::move(answer));
+  vm.PassOver(vm.pc + 1, 1);
 }
 
 void T_SELECT::execute(TGelloVM& vm) {
   if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
-  vm.Settop(SelectElements(vm, collection));
+  SelectOrAnswer(vm, collection);
 }
 
 T_REJECT::T_REJECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
@@ -518,11 +620,32 @@ TRef<IOCLAny> T_COLLECT::CollectElements(TGelloVM& vm, const TRef<IOCLCollection
   return GelloResultAs(result, result_class);
 }
 
+void T_COLLECT::CollectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  // A debugger may stop at the next instruction, so a stepped run builds the result.
+  if (folded_into == TFoldedInto::Nothing || vm.debug_stepping()) {
+    vm.Settop(CollectElements(vm, collection));
+    return;
+  }
+  TGelloFold fold;
+  TGelloElementView view(element_intf);
+  ForEachGelloElement(vm, collection, true, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> held;
+    const TRef<IOCLAny>& element = view.Prepare(item, held);
+    // Read, not counted: the value is folded at once.
+    TRef<IOCLAny> made;
+    IOCLAny* value = fast_iterator_expr->Evaluate(element.get(), made);
+    vm.CountElements(1);
+    fold.Add(value);
+    return true;
+  });
+  AnswerFold(vm, *this, fold, vm.pc, 0);
+}
+
 void T_COLLECT::execute(TGelloVM& vm) {
   if (LeftUndefined(vm, result_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
-  vm.Settop(CollectElements(vm, collection));
+  CollectOrAnswer(vm, collection);
 }
 
 T_SORTEDBY::T_SORTEDBY(std::int32_t thunkAddress, std::int32_t iteratorOffset,
@@ -660,7 +783,10 @@ void T_SELECT_OPTIMIZE::execute(TGelloVM& vm) {
         loader->SelectByPath(lazy_path, match, collection_class).get()));
   else
     answer = collection->optimized_select(iterator_expr, iterator_offset);
-  vm.Settop(answer ? TRef<IOCLAny>(answer.get()) : SelectElements(vm, collection));
+  if (answer)
+    vm.Settop(TRef<IOCLAny>(answer.get()));
+  else
+    SelectOrAnswer(vm, collection);
 }
 
 T_COLLECT_OPTIMIZE::T_COLLECT_OPTIMIZE(std::int32_t thunkAddress, std::int32_t iteratorOffset,
@@ -689,7 +815,10 @@ void T_COLLECT_OPTIMIZE::execute(TGelloVM& vm) {
         TRef<IInterface>(loader->CollectByPath(lazy_path, result_class).get()));
   else
     answer = collection->optimized_collect(iterator_expr, result_class, iterator_offset);
-  vm.Settop(answer ? TRef<IOCLAny>(answer.get()) : CollectElements(vm, collection));
+  if (answer)
+    vm.Settop(TRef<IOCLAny>(answer.get()));
+  else
+    CollectOrAnswer(vm, collection);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // ADD_RANGE.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace halyard {
 
 class IOCLCollection;
 class IRTTIValue;
+class T_COLLECT;
 
 // Nesting of collections past which flatten gives an undefined value instead of descending.
 inline constexpr int kGelloMaxFlattenDepth = 64;
@@ -72,10 +74,22 @@ class T_SELECT : public TGelloInstruction {
   const TInterfaceID* element_intf = nullptr;
   const TRTTIInstanceFactory* OCLClass = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
+  // What the instruction right after this one asks of the result (set by the builder for a fast
+  // body whose result would be a plain Sequence or Bag): the kept elements are then counted, not
+  // kept, and this instruction answers for both.
+  enum class TAskedOfResult : std::uint8_t { Nothing, Size, IsEmpty, NotEmpty };
+  TAskedOfResult asked_of_result = TAskedOfResult::Nothing;
+  // The collect that takes this select's plain result (set by the builder, at `collect_pc`, for a
+  // collect whose fast body only reads properties): the kept elements go to it directly.
+  const T_COLLECT* collected_by = nullptr;
+  std::int32_t collect_pc = 0;
 
  protected:
   // The selected elements of `collection`, as a value of collection_class.
   TRef<IOCLAny> SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection);
+  // Leaves the selected elements of `collection` on the stack, or what the next instruction
+  // asks of them, answered for it.
+  void SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection);
 };
 
 class T_REJECT final : public TGelloInstruction {
@@ -129,10 +143,18 @@ class T_COLLECT : public TGelloInstruction {
   const TRTTIInstanceFactory* OCLClass = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
   TRef<IRTTIClass> result_class;
+  // What the call right after this collect asks of the result (set by the builder for a fast
+  // body whose result would be a plain Sequence or Bag of Reals): the values are then folded
+  // into the answer, not kept, and this instruction answers for both.
+  enum class TFoldedInto : std::uint8_t { Nothing, Sum, Average };
+  TFoldedInto folded_into = TFoldedInto::Nothing;
 
  protected:
   // The body's values for the elements of `collection`, as a value of result_class.
   TRef<IOCLAny> CollectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection);
+  // Leaves the body's values for the elements of `collection` on the stack, or what the next
+  // instruction asks of them, answered for it.
+  void CollectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection);
 };
 
 class T_SORTEDBY final : public TGelloInstruction {

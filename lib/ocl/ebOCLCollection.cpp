@@ -360,14 +360,7 @@ std::vector<double> TOCLCollection::StatisticValues(int& count, bool& integers) 
   count = 0;
   auto take = [&](IOCLAny* item) {
     ++count;
-    // Elements without a value are missing measurements, not zeros. A plain Real or Integer is
-    // read without the interface query.
-    if (item && (typeid(*item) == typeid(TOCLReal) || typeid(*item) == typeid(TOCLInteger))) {
-      auto* plain = static_cast<TOCLReal*>(item->GetasObject());
-      if (!plain->unDefined()) values.push_back(plain->Value());
-    } else if (auto* number = InterfaceCast<IOCLReal>(item); number && !number->unDefined()) {
-      values.push_back(number->GetasExtended());
-    }
+    AddStatisticValue(item, values);
   };
   // Items all held: read in place, without a counted reference per element, over the count
   // taken at the start as the walk does.
@@ -389,10 +382,23 @@ std::vector<double> TOCLCollection::StatisticValues(int& count, bool& integers) 
   return values;
 }
 
+void TOCLCollection::AddStatisticValue(IOCLAny* item, std::vector<double>& values) {
+  // A plain Real or Integer is read without the interface query.
+  if (item && (typeid(*item) == typeid(TOCLReal) || typeid(*item) == typeid(TOCLInteger))) {
+    auto* plain = static_cast<TOCLReal*>(item->GetasObject());
+    if (!plain->unDefined()) values.push_back(plain->Value());
+  } else if (auto* number = InterfaceCast<IOCLReal>(item); number && !number->unDefined()) {
+    values.push_back(number->GetasExtended());
+  }
+}
+
 TRef<IOCLReal> TOCLCollection::sum() {
   int count = 0;
   bool integers = false;
-  std::vector<double> values = StatisticValues(count, integers);
+  return SumOfValues(StatisticValues(count, integers), integers);
+}
+
+TRef<IOCLReal> TOCLCollection::SumOfValues(const std::vector<double>& values, bool integers) {
   // 2^63: the first total outside the 64-bit range.
   constexpr double kLimit = 9223372036854775808.0;
   double total = 0.0;
@@ -422,6 +428,10 @@ TRef<IOCLReal> TOCLCollection::average() {
   int count = 0;
   bool integers = false;
   std::vector<double> values = StatisticValues(count, integers);
+  return AverageOfValues(count, values);
+}
+
+TRef<IOCLReal> TOCLCollection::AverageOfValues(int count, const std::vector<double>& values) {
   if (count == 0) throw EOCLException(kEmptyAverage);
   // The mean of the values there are; none at all gives no mean.
   if (values.empty()) return UndefinedStatistic(kEmptyAverage);

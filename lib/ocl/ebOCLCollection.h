@@ -113,6 +113,13 @@ class TOCLCollection : public TOCLMemInstance,
   TRef<IOCLReal> average() override;
   TRef<IOCLReal> variance() override;
   TRef<IOCLReal> stdev() override;
+  // What sum and average make of their elements, for a caller that reads the values itself: an
+  // element's value joins `values` when it is a defined Real or Integer (an element without a
+  // value is a missing measurement, not a zero); the sum (of Integers when `integers`) and the
+  // mean of the values read from `count` elements, raising as sum and average do.
+  static void AddStatisticValue(IOCLAny* item, std::vector<double>& values);
+  static TRef<IOCLReal> SumOfValues(const std::vector<double>& values, bool integers);
+  static TRef<IOCLReal> AverageOfValues(int count, const std::vector<double>& values);
   TRef<IOCLSequence> sort() override;
   void InternalSort() override;
 

@@ -502,30 +502,36 @@ TEST_F(GelloFast, BuilderStoresTheFastFormInTheIterationInstruction) {
 // ----------------------------------------------------------------------------------------------
 // Whole rules with fast forms on and off
 
-using GelloFastVersusSlow = GelloObservationTest;
-
-TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
+class GelloFastVersusSlow : public GelloObservationTest {
+ protected:
   // Observations (60, "bp"), (40, "hr"), (null value, "bp"), (60, "bp"), (null code) in a Set and
   // a Sequence.
-  auto set = MakeRef<TOCLSet>(TRef<IRTTIClass>(ObservationSet));
-  auto list = MakeRef<TOCLSequence>(TRef<IRTTIClass>(ObservationList));
-  std::vector<TRef<IOCLAny>> observations = {
-      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(60, "bp").get())),
-      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(40, "hr").get())),
-      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(0, "bp").get())),
-      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(60, "bp").get())),
-      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(5, "x").get()))};
-  observations[2]->SetPropertyByName("value", nullptr);
-  observations[4]->SetPropertyByName("code", nullptr);
-  for (const TRef<IOCLAny>& o : observations) {
-    Supports<IOCLCollection>(TRef<IOCLAny>(static_cast<IOCLCollection*>(set.get())))->Add(o);
-    Supports<IOCLCollection>(TRef<IOCLAny>(static_cast<IOCLCollection*>(list.get())))->Add(o);
+  TRef<IOCLAny> PatientWithFiveObservations() {
+    auto set = MakeRef<TOCLSet>(TRef<IRTTIClass>(ObservationSet));
+    auto list = MakeRef<TOCLSequence>(TRef<IRTTIClass>(ObservationList));
+    std::vector<TRef<IOCLAny>> observations = {
+        TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(60, "bp").get())),
+        TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(40, "hr").get())),
+        TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(0, "bp").get())),
+        TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(60, "bp").get())),
+        TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(5, "x").get()))};
+    observations[2]->SetPropertyByName("value", nullptr);
+    observations[4]->SetPropertyByName("code", nullptr);
+    for (const TRef<IOCLAny>& o : observations) {
+      Supports<IOCLCollection>(TRef<IOCLAny>(static_cast<IOCLCollection*>(set.get())))->Add(o);
+      Supports<IOCLCollection>(TRef<IOCLAny>(static_cast<IOCLCollection*>(list.get())))->Add(o);
+    }
+    TRef<IOCLAny> patient = NewPatient();
+    patient->SetPropertyByName("observations",
+                               TRef<IRTTIClassInstance>(static_cast<IOCLCollection*>(set.get())));
+    patient->SetPropertyByName("history",
+                               TRef<IRTTIClassInstance>(static_cast<IOCLCollection*>(list.get())));
+    return patient;
   }
-  TRef<IOCLAny> patient = NewPatient();
-  patient->SetPropertyByName("observations",
-                             TRef<IRTTIClassInstance>(static_cast<IOCLCollection*>(set.get())));
-  patient->SetPropertyByName("history",
-                             TRef<IRTTIClassInstance>(static_cast<IOCLCollection*>(list.get())));
+};
+
+TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
+  TRef<IOCLAny> patient = PatientWithFiveObservations();
 
   struct {
     const char* source;
@@ -569,6 +575,107 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
     }
     EXPECT_EQ(answers[true], answers[false]);
     EXPECT_FALSE(answers[true].starts_with("undefined")) << answers[true];
+  }
+}
+
+// A fast select whose result is only asked its size, isEmpty or notEmpty counts the elements it
+// keeps instead of keeping them, one whose result a collect reading properties walks hands
+// each element to the collect as it keeps it, and a fast collect of Reals asked only their sum
+// or average folds them: the answer, and where the run's element limit stops it, are the
+// machine's without fast forms, on a patient with observations and on one without.
+TEST_F(GelloFastVersusSlow, SelectWithoutItsResultAnswersAsItsResultWould) {
+  const TRef<IOCLAny> patients[] = {PatientWithFiveObservations(), NewPatient()};
+  struct {
+    const char* source;
+    int counting;  // fast selects that count instead of keeping
+    int handing;   // fast selects that hand their elements to a collect
+    int folding = 0;  // fast collects that fold their values
+  } cases[] = {
+      {"history->select(o | o.value > 50)->size()", 1, 0},
+      {"history->select(o | o.code = 'bp')->size()", 1, 0},
+      {"history->select(o | o.value > 100)->size()", 1, 0},
+      {"history->select(o | o.value > 100)->isEmpty()", 1, 0},
+      {"history->select(o | o.code = 'bp')->isEmpty()", 1, 0},
+      {"history->select(o | o.value > 100)->notEmpty()", 1, 0},
+      {"history->select(o | o.code = 'bp')->notEmpty()", 1, 0},
+      {"history->select(o | o.value > 50)->select(o | o.code = 'bp')->size()", 1, 0},
+      {"let limit = 50 in history->select(o | o.value > limit)->size()", 1, 0},
+      {"history->select(o | o.value > 50)->size() + history->select(o | o.value <= 50)->size()", 2, 0},
+      // A Set's collect is a Bag, which keeps the repeated codes.
+      {"observations->collect(o | o.code)->select(c | c = 'bp')->size()", 1, 0},
+      // An undefined source stays undefined through the select and what follows it.
+      {"Sequence{1 .. latest.value * 1000000}->collect(x | latest)->select(o | o.value > 3)->size()", 1, 0},
+      {"Sequence{1 .. latest.value * 1000000}->collect(x | latest)->select(o | o.value > 3)"
+       "->collect(o | o.code)", 0, 1},
+      {"history->select(o | o.value > 50)->collect(o | o.value)->sum() > 100", 0, 1},
+      {"history->select(o | o.value > 50)->collect(o | o.value)->sum()", 0, 1},
+      {"history->select(o | o.code = 'bp')->collect(o | o.value)->average()", 0, 1},
+      {"history->select(o | o.code = 'bp')->collect(o | o.code)", 0, 1},
+      {"history->select(o | o.value > 10)->collect(o | o.value)->size()", 0, 1},
+      {"history->select(o | o.value > 10)->collect(o | latest.code)", 0, 0},
+      {"history->select(o | o.value > 50)->select(o | o.code = 'bp')->collect(o | o)", 0, 1},
+      {"let high = history->select(o | o.value > 50) in high->collect(o | o.value)", 0, 0},
+      {"history->collect(o | o.value)->select(v | v > 50)->size()", 1, 0},
+      {"Sequence{1 .. latest.value * 1000000}->select(x | x > 3)->size()", 1, 0},
+      // Neither: a Set's result, a result asked for more than its size, a body without a fast
+      // form, a collect's body that computes.
+      {"observations->select(o | o.value > 50)->size()", 0, 0},
+      {"observations->select(o | o.value > 50)->collect(o | o.value)", 0, 0},
+      {"history->select(o | o.value > 50)->asSet()->size()", 0, 0},
+      {"history->select(o | o.value > 50)->first().value", 0, 0},
+      {"history->select(o | describe(o.value) > 50)->size()", 0, 0},
+      {"history->select(o | describe(o.value) > 50)->collect(o | o.value)", 0, 0},
+      {"history->select(o | o.value > 10)->collect(o | o.value + 1)", 0, 0},
+      // Reals folded; Integers' sums, kept within 64 bits, are not.
+      {"history->collect(o | o.value * 1.5)->sum()", 0, 0, 1},
+      {"history->collect(o | o.value * 1.5)->average()", 0, 0, 1},
+      {"history->select(o | o.value > 100)->collect(o | o.value * 1.5)->average()", 0, 0, 1},
+      {"history->select(o | o.value > 10)->collect(o | o.value / 2)->sum() > 30", 0, 0, 1},
+      {"observations->collect(o | o.value * 1.5)->sum()", 0, 0, 1},
+      {"history->collect(o | o.value)->sum()", 0, 0, 0},
+      {"history->select(o | o.value > 10)->collect(o | o.value)->average()", 0, 1, 0},
+      {"history->collect(o | o.value * 1.5)->size()", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const TObservationCompilation& compiled = Compile(c.source);
+    ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? std::string() : compiled.messages[0]);
+    for (const bool fastOn : {false, true}) {
+      auto executable = MakeRef<TGelloVMExecutable>();
+      executable->Load(compiled.yacc->Globals(), fastOn);
+      int counting = 0, handing = 0, folding = 0;
+      const TVMExecutableCode& code = executable->Getcode();
+      for (std::int32_t i = 0; i < executable->Getcode_pc(); ++i) {
+        const TGelloInstruction* instruction = code[static_cast<std::size_t>(i)].get();
+        if (auto* select = dynamic_cast<const T_SELECT*>(instruction)) {
+          counting += select->asked_of_result != T_SELECT::TAskedOfResult::Nothing;
+          handing += select->collected_by != nullptr;
+        } else if (auto* collect = dynamic_cast<const T_COLLECT*>(instruction)) {
+          folding += collect->folded_into != T_COLLECT::TFoldedInto::Nothing;
+        }
+      }
+      EXPECT_EQ(counting, fastOn ? c.counting : 0);
+      EXPECT_EQ(handing, fastOn ? c.handing : 0);
+      EXPECT_EQ(folding, fastOn ? c.folding : 0);
+    }
+    for (const TRef<IOCLAny>& patient : patients) {
+      // No limit on the elements made, then limits from none to more than the rule makes.
+      for (std::int64_t maxElements = -1; maxElements <= 12; ++maxElements) {
+        SCOPED_TRACE(maxElements);
+        std::string answers[2];
+        for (const bool fastOn : {false, true}) {
+          auto vm = MakeRef<TGelloVM>();
+          vm->Load(compiled.yacc->Globals(), fastOn);
+          if (maxElements >= 0) {
+            TGelloVMLimits limits = vm->GetLimits();
+            limits.max_elements = maxElements;
+            vm->SetLimits(limits);
+          }
+          answers[fastOn] = Describe(vm->Execute(patient));
+        }
+        EXPECT_EQ(answers[true], answers[false]);
+      }
+    }
   }
 }
 

@@ -290,6 +290,14 @@ TEST_F(GelloRuleShapes, FastFormsAgreeWithTheMachineOnUnusualHistories) {
       {"conditional on a text", "obs->iterate(o; acc : Real = 0.0 | if o.code = 'C3' then acc + o.value else acc endif)"},
       {"sum of inverses", "obs->iterate(o; acc : Real = 0.0 | acc + 1 / o.value)"},
       {"Integer accumulator", "obs->iterate(o; n : Integer = 0 | n + 1)"},
+      {"sum of the kept values", "obs->select(o | o.value > 50)->collect(o | o.value)->sum()"},
+      {"average of the kept values", "obs->select(o | o.code = 'C3')->collect(o | o.value)->average()"},
+      {"average of none kept", "obs->select(o | o.value > 1000)->collect(o | o.value)->average()"},
+      {"sum of every value", "obs->collect(o | o.value)->sum()"},
+      {"average of every value", "obs->collect(o | o.value)->average()"},
+      {"average computed", "obs->collect(o | o.value / 4 + 1)->average()"},
+      {"kept codes collected", "obs->select(o | o.value > 50)->collect(o | o.code)->size()"},
+      {"kept counted", "obs->select(o | o.value > 50)->notEmpty()"},
   };
   // The answer with the value's own text, which tells a value kept from one made anew.
   auto describe = [](const TRef<IOCLAny>& value) {
