@@ -81,6 +81,10 @@ void THTMLDisplayList::Image(const QRectF& box, int image) {
   TOperation operation;
   operation.Kind = TKind::Image;
   operation.Box = box;
+  // The picture keeps its own place and size: the box shrinks to the clip for banding, and a
+  // picture drawn into that would be squeezed instead of cut.
+  operation.Point = box.topLeft();
+  operation.Size = box.size();
   operation.Resource = image;
   Add(std::move(operation));
 }
@@ -213,7 +217,7 @@ void THTMLDisplayList::Replay(QPainter& painter, const QRect& area,
         break;
       case TKind::Image: {
         const QImage& image = FImages[static_cast<std::size_t>(operation.Resource)];
-        painter.drawImage(operation.Box, image);
+        painter.drawImage(QRectF(operation.Point, operation.Size), image);
         break;
       }
       case TKind::TiledImage: {

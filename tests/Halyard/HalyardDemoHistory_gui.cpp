@@ -155,8 +155,8 @@ TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
   keys.Key(XK_Tab);
   // The weight's field clicked; the rule's score drawn in its field (wider than the cursor that
   // may still show there).
-  ClickIn(FForm, 435, 70);
-  const QRect score(379, 40, 40, 15);
+  ClickIn(FForm, 435, 76);
+  const QRect score(379, 43, 40, 15);
   EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(FForm), score) >= 3; }, 10000))
       << "the rule's score";
   EXPECT_TRUE(Shot("demo-history-a2-count-and-score.png"));
@@ -164,7 +164,7 @@ TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
   keys.Key(XK_period);
   keys.Type("55");
   keys.Key(XK_Tab);
-  ClickIn(FForm, 480, 93);
+  ClickIn(FForm, 480, 102);
   keys.Type("Walks daily");
   keys.Key(XK_Tab);
   // OK follows the edits once their delayed change has run: its caption turns dark.
@@ -222,7 +222,7 @@ TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
   ASSERT_NE(again, 0u) << "the archetyped form again\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
       << ReadWhole(LogPath());
-  const QRect note(378, 86, 200, 14);
+  const QRect note(378, 95, 200, 14);
   EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(again), note) > 20; }, 10000))
       << "the note kept on the server";
   EXPECT_TRUE(Shot("demo-history-a5-next-session.png"));

@@ -31,13 +31,13 @@ TEST_F(DemoReopenGui, TheArchetypedFormReopenedInTheSameRunHasItsValues) {
   TKeyboard keys(FDisplay);
   keys.Type("3");
   keys.Key(XK_Tab);
-  ClickIn(FForm, 435, 70);
+  ClickIn(FForm, 435, 76);
   keys.Type("72");
   keys.Key(XK_Tab);
-  ClickIn(FForm, 480, 93);
+  ClickIn(FForm, 480, 102);
   keys.Type("Walks daily");
   keys.Key(XK_Tab);
-  const QRect note(378, 86, 200, 14);
+  const QRect note(378, 95, 200, 14);
   EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(FForm), note) > 20; }, 10000))
       << "the note typed";
   const auto [width, height] = SizeOf(FForm);

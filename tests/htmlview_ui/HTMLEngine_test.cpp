@@ -356,6 +356,33 @@ TEST(HTMLEngineTest, DisplayListFilesOperationsInBandsAndReplaysAViewLikeTheWhol
   }
 }
 
+// A picture the clip cuts keeps its size: what the clip leaves of it shows, not the whole
+// squeezed into what is left (a page's background taller than its body drew its boxes too high).
+TEST(HTMLEngineTest, AClippedPictureIsCutNotSqueezed) {
+  QImage picture(20, 40, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  for (int y = 20; y < 40; ++y)
+    for (int x = 0; x < 20; ++x) picture.setPixel(x, y, qRgb(0, 0, 255));
+  THTMLDisplayList list;
+  const int image = list.AddImage(picture);
+  list.PushClip(QRectF(0, 0, 20, 30), {});
+  list.Image(QRectF(0, 0, 20, 40), image);
+  list.PopClip();
+  list.Finish(40);
+  QImage drawn(20, 40, QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  {
+    QPainter painter(&drawn);
+    list.Replay(painter, drawn.rect(), {});
+  }
+  for (const auto& [y, expected] : {std::pair{5, qRgb(255, 0, 0)}, {19, qRgb(255, 0, 0)},
+                                    {21, qRgb(0, 0, 255)}, {29, qRgb(0, 0, 255)},
+                                    {31, qRgb(255, 255, 255)}}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(drawn.pixel(10, y), expected);
+  }
+}
+
 TEST(HTMLEngineTest, BoxesBillionsOfPixelsTallKeepTheDisplayListSmall) {
   struct Case {
     const char* html;

@@ -814,7 +814,9 @@ TArchetypePanel* TArchetypePanel::AddPanel(const std::string& panelClass) {
   panel->FLevel = FLevel + 1;
   panel->show();
   FPanelList.AddPanel(panel);
-  SetPanelHeight(FControlPanel->height() + FPanelList.TotalHeight());
+  // Counted as UpdateSizeFromChild counts it: the strips above the control panel too, or the
+  // last child loses its bottom.
+  SetPanelHeight(FPanelList.TotalHeight() + FControlPanel->height() + 2);
   return panel;
 }
 

@@ -269,6 +269,9 @@ class TArchetypePanel : public QWidget, public HL7_v2_VMR_V1::TArchetypeDataBase
   QWidget* Box() const { return FBox; }
   QWidget* ControlPanel() const { return FControlPanel; }
   QWidget* HostPanel() const { return FHostPanel; }
+  // Where the control panel starts in the panel: below the collapse strip, inside the host. A
+  // panel is this much taller than what its control panel and children take, or they are cut.
+  int ControlPanelTop() const { return FHostPanel->y() + FControlPanel->y(); }
   TCollapsedPanel* CollapsedPanel() const { return FCollapsedPanel; }
   TOpenedImage* Collapser() const { return FCollapser; }
   TToolsPanel* ToolsPanel() const { return FToolsPanel; }

@@ -29,6 +29,7 @@ TFreeTextArchetypePanel::TFreeTextArchetypePanel(const TArchetypePanelArgs& args
   FEditBox->resize(FEditBox->width(), ValuePanelScaled(kFreeTextEditorHeight));
   PlaceEditor();
   FEditBox->show();
+  FitValuePanel(*this);
   FEditBox->OnUserChange = [this] {
     SetHL7DataChanged(true);
     DelayedChange(FEditBox);

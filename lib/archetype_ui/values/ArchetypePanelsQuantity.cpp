@@ -40,6 +40,7 @@ TPQArchetypePanel::TPQArchetypePanel(const TArchetypePanelArgs& args)
   SetValuePanelHeights(*this, kValuePanelHeight);
   FEditor->move(ValuePanelScaled(kValueEditorLeft), 0);
   FEditor->show();
+  FitValuePanel(*this);
   FEditor->OnTyped = [this] { DelayedChange(FEditor); };
   FEditor->OnUnitChanged = [this] { ValueChanged(FEditor); };
   FEditor->OnShowOriginal = [this](const std::string& original) { PostOriginalValue(*this, original); };
@@ -146,6 +147,7 @@ TDurationArchetypePanel::TDurationArchetypePanel(const TArchetypePanelArgs& args
   FDisplayLabel->move(ValuePanelScaled(kValueEditorLeft), ValuePanelScaled(5));
   FDisplayLabel->setStyleSheet(QStringLiteral("color: blue"));
   FDisplayLabel->show();
+  FitValuePanel(*this);
 }
 
 void TDurationArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {

@@ -33,7 +33,7 @@ TSnomedSearchArchetypePanel::TSnomedSearchArchetypePanel(const TArchetypePanelAr
   FCombo->setParent(ControlPanel());
   FCombo->setObjectName(QString::fromStdString("lb" + unique));
   FCombo->setGeometry(ValuePanelScaled(kValueEditorLeft), 0, ValuePanelScaled(kSnomedSearchWidth),
-                      ValuePanelScaled(21));
+                      ValueEditorHeight(*FCombo, ValuePanelScaled(21)));
   FCombo->OnNewConcept = [this](QObject*) { ValueChanged(FCombo); };
   FCombo->show();
   FDateControl = AddObservationDateEdit(*this, kObservationDateLeft, [this] { ValueChanged(FDateControl); });

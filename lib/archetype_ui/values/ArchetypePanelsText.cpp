@@ -46,8 +46,9 @@ TStringArchetypePanel::TStringArchetypePanel(const TArchetypePanelArgs& args)
   SetValuePanelHeights(*this, kValuePanelHeight);
   FEditBox->setObjectName(QString::fromStdString("edST" + UniqueControlName()));
   FEditBox->setGeometry(ValuePanelScaled(kValueEditorLeft), 0, ValuePanelScaled(kTextPanelEditWidth),
-                        ValuePanelScaled(21));
+                        ValueEditorHeight(*FEditBox, ValuePanelScaled(21)));
   FEditBox->show();
+  FitValuePanel(*this);
   QObject::connect(FEditBox, &QLineEdit::textEdited, this, [this] { DelayedChange(FEditBox); });
 }
 
@@ -94,7 +95,7 @@ TSnomedArchetypePanel::TSnomedArchetypePanel(const TArchetypePanelArgs& args)
   FSnomedLookup = new TSnomedLookupCombo(ControlPanel());
   FSnomedLookup->setObjectName(QString::fromStdString("lb" + unique));
   FSnomedLookup->setGeometry(ValuePanelScaled(kValueEditorLeft), 0, ValuePanelScaled(kTextPanelComboWidth),
-                             ValuePanelScaled(21));
+                             ValueEditorHeight(*FSnomedLookup, ValuePanelScaled(21)));
   FSnomedLookup->SetSearchMode(TsncSearchMode::smSearch);
   FSnomedLookup->OnNewConcept = [this](QObject*) { ValueChanged(FSnomedLookup); };
   FSnomedLookup->show();
@@ -162,7 +163,7 @@ TReferenceSectionArchetypePanel::TReferenceSectionArchetypePanel(const TArchetyp
   FCEList = new THL7CEComboBox(ControlPanel());
   FCEList->setObjectName(QString::fromStdString("ceList" + unique));
   FCEList->setGeometry(ValuePanelScaled(kValueEditorLeft), 0, ValuePanelScaled(kTextPanelComboWidth),
-                       ValuePanelScaled(21));
+                       ValueEditorHeight(*FCEList, ValuePanelScaled(21)));
   FCEList->SetSorted(false);
   FCEList->show();
   QObject::connect(FCEList, &QComboBox::activated, this, [this] { ValueChanged(FCEList); });
@@ -176,8 +177,10 @@ TReferenceSectionArchetypePanel::TReferenceSectionArchetypePanel(const TArchetyp
   FAbnormalFlags->setObjectName(QString::fromStdString("cbAbnormal" + unique));
   for (const std::string& flag : AbnormalFlagChoices()) FAbnormalFlags->addItem(QString::fromStdString(flag));
   FAbnormalFlags->setCurrentIndex(-1);
-  FAbnormalFlags->setGeometry(right, 0, ValuePanelScaled(60), ValuePanelScaled(21));
+  FAbnormalFlags->setGeometry(right, 0, ValuePanelScaled(60),
+                              ValueEditorHeight(*FAbnormalFlags, ValuePanelScaled(21)));
   FAbnormalFlags->hide();
+  FitValuePanel(*this);
   QObject::connect(FAbnormalFlags, &QComboBox::activated, this, [this] { ValueChanged(FAbnormalFlags); });
 }
 

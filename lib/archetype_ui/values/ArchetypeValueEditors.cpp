@@ -14,6 +14,8 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <algorithm>
+
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7EditControls.h"
 #include "dialogs_ui/spelling/dmAddictSpell.h"
@@ -58,7 +60,7 @@ TQuantityEditor::TQuantityEditor(QWidget* parent, const std::string& uniqueName)
   FEditBox->setObjectName(QString::fromStdString("edPQ" + uniqueName));
   // The range is the reader's to set, also beside a calculated value.
   FReferenceRange->setProperty(kTypedOverCalculation, true);
-  FEditBox->setGeometry(0, 0, width, ValueEditorScaled(21));
+  FEditBox->setGeometry(0, 0, width, ValueEditorHeight(*FEditBox, ValueEditorScaled(21)));
   FEditBox->installEventFilter(this);
   // The captions' colour through their palettes: a style sheet of its own for each caption of
   // every quantity on a form made opening the form markedly slower.
@@ -66,7 +68,8 @@ TQuantityEditor::TQuantityEditor(QWidget* parent, const std::string& uniqueName)
   FlbUnits->move(width + ValueEditorScaled(30), ValueEditorScaled(5));
   FlbUnits->adjustSize();
   FUnits->setObjectName(QString::fromStdString("cbx" + uniqueName));
-  FUnits->setGeometry(width + ValueEditorScaled(70), 0, ValueEditorScaled(95), ValueEditorScaled(21));
+  FUnits->setGeometry(width + ValueEditorScaled(70), 0, ValueEditorScaled(95),
+                      ValueEditorHeight(*FUnits, ValueEditorScaled(21)));
   FUnits->setFocusPolicy(Qt::ClickFocus);
   FUnits->SetSorted(false);
   const int unitsRight = FUnits->x() + FUnits->width();
@@ -77,9 +80,12 @@ TQuantityEditor::TQuantityEditor(QWidget* parent, const std::string& uniqueName)
   // The caption may be wider on this screen than the 100 pixels the design leaves it.
   const int rangeLeft = std::max(unitsRight + ValueEditorScaled(130),
                                  FlbRefRange->x() + FlbRefRange->width() + ValueEditorScaled(6));
-  FReferenceRange->setGeometry(rangeLeft, 0, ValueEditorScaled(kValueEditorWidth), ValueEditorScaled(21));
+  FReferenceRange->setGeometry(rangeLeft, 0, ValueEditorScaled(kValueEditorWidth),
+                               ValueEditorHeight(*FReferenceRange, ValueEditorScaled(21)));
   FReferenceRange->setFocusPolicy(Qt::ClickFocus);
-  resize(FReferenceRange->x() + FReferenceRange->width(), ValueEditorScaled(kValuePanelHeight));
+  const int tallest = std::max({FEditBox->height(), FUnits->height(), FReferenceRange->height()});
+  resize(FReferenceRange->x() + FReferenceRange->width(),
+         std::max(ValueEditorScaled(kValuePanelHeight), tallest));
 
   connect(FEditBox, &QLineEdit::textEdited, this, [this](const QString& text) {
     FModel.Text = text.toStdString();

@@ -1,11 +1,18 @@
 // Steps the value panels share on top of the element panel base.
 #include "archetype_ui/values/ArchetypeValuePanelSupport.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "archetype/ArchetypeDefinition.h"
 #include "archetype_ui/editor/HL7FromArchetype.h"
 #include "archetype_ui/tree/ArchetypePanel.h"
+#include "archetype_ui/tree/ToolsPanel.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
@@ -23,15 +30,39 @@ void PlaceValueEditor(TArchetypePanel& panel, QWidget& control, int left, int to
   const TDPIUtil& dpi = DPIUtil();
   control.setParent(panel.ControlPanel());
   control.setGeometry(dpi.ScaleInt(left), dpi.ScaleInt(top), dpi.ScaleInt(width),
-                      dpi.ScaleInt(height));
+                      ValueEditorHeight(control, dpi.ScaleInt(height)));
   control.show();
+  FitValuePanel(panel);
 }
 
 void SetValuePanelHeights(TArchetypePanel& panel, int height) {
   const int scaled = DPIUtil().ScaleInt(height);
   QWidget* controlPanel = panel.ControlPanel();
   controlPanel->resize(controlPanel->width(), scaled);
-  panel.SetPanelHeight(scaled);
+  panel.SetPanelHeight(panel.ControlPanelTop() + scaled);
+}
+
+int ValueEditorHeight(const QWidget& editor, int height) {
+  const bool editorKind = qobject_cast<const QLineEdit*>(&editor) ||
+                          qobject_cast<const QComboBox*>(&editor) ||
+                          qobject_cast<const QAbstractSpinBox*>(&editor);
+  return editorKind ? std::max(height, editor.sizeHint().height()) : height;
+}
+
+void FitValuePanel(TArchetypePanel& panel) {
+  QWidget* controlPanel = panel.ControlPanel();
+  int bottom = controlPanel->height();
+  for (QWidget* control : controlPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // The tools strip takes the panel's left edge, not a row of its own.
+    if (control == panel.ToolsPanel() || !control->isVisibleTo(controlPanel)) continue;
+    // A caption takes the lines of its text: it may not have been sized to them yet.
+    const int height = qobject_cast<QLabel*>(control) ? control->sizeHint().height() : control->height();
+    bottom = std::max(bottom, control->y() + height);
+  }
+  if (bottom != controlPanel->height()) controlPanel->resize(controlPanel->width(), bottom);
+  // A hidden panel keeps its one-pixel line.
+  const int needed = panel.ControlPanelTop() + bottom;
+  if (panel.Visible() && panel.height() < needed) panel.SetPanelHeight(needed);
 }
 
 TRef<IOBX> WriteValueOBX(TArchetypePanel& panel, const TRef<IQDBuildResult>& engine,

@@ -21,11 +21,19 @@ inline constexpr int kValueEditorLeft = 375;
 inline constexpr int kValueEditorWidth = 125;
 inline constexpr int kValuePanelHeight = 23;
 
-// The control on the panel's control panel at the scaled place and size.
+// The control on the panel's control panel at the scaled place and size, an editor at least as
+// high as its size hint.
 void PlaceValueEditor(TArchetypePanel& panel, QWidget& control, int left, int top, int width,
                       int height);
-// Panel and control panel `height` high (scaled).
+// The control panel `height` high (scaled), the panel as high as it takes to show it; the
+// controls are placed after, and FitValuePanel then makes room for them.
 void SetValuePanelHeights(TArchetypePanel& panel, int height);
+// `height` (scaled), or the editor's size hint where that is higher: a line edit, combo or spin
+// box cut shorter loses its text's foot and its bottom edge with this screen's fonts.
+int ValueEditorHeight(const QWidget& editor, int height);
+// The control panel grown to hold every control on it, the panel grown to show the control
+// panel whole; panels call it after placing their controls.
+void FitValuePanel(TArchetypePanel& panel);
 
 // The element write step for a panel that stands for a group (the coded text group): nothing
 // unless `writeTest` holds or the panel writes even when empty; else a new OBX (sub-ID `level`)

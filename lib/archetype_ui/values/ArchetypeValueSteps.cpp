@@ -1,5 +1,7 @@
 #include "archetype_ui/values/ArchetypeValueSteps.h"
 
+#include <algorithm>
+
 #include "archetype/ArchetypeConstraint.h"
 #include "archetype/ArchetypeGroups.h"
 #include "archetype_ui/editor/HL7FromArchetype.h"
@@ -19,7 +21,7 @@ int ValuePanelScaled(int size) { return DPIUtil().ScaleInt(size); }
 void SetValueStripHeights(TArchetypePanel& panel, int panelHeight, int controlHeight) {
   QWidget* strip = panel.ControlPanel();
   strip->resize(strip->width(), controlHeight);
-  panel.SetPanelHeight(panelHeight);
+  panel.SetPanelHeight(std::max(panelHeight, panel.ControlPanelTop() + controlHeight));
 }
 
 void WriteObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date) {

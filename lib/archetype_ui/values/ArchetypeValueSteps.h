@@ -24,7 +24,8 @@ inline constexpr int kObservationDateLeft = 375 + 250 + 10;
 
 // A 96-dpi size on this screen.
 int ValuePanelScaled(int size);
-// The panel's own strip and the panel itself take these heights.
+// The panel's own strip takes `controlHeight`, the panel `panelHeight` but at least what shows
+// the strip whole.
 void SetValueStripHeights(TArchetypePanel& panel, int panelHeight, int controlHeight);
 // OBX-14 := the date edit's value without its time zone, when the edit holds text.
 void WriteObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date);

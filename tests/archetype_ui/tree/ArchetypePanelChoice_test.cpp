@@ -171,8 +171,10 @@ TEST_F(PanelChoiceTest, ChildListAndToolsRouting) {
   TArchetypePanel* child = group->AddPanel(kTestElementPanel);
   TArchetypePanel* second = group->AddPanel(kTestElementPanel);
   EXPECT_EQ(group->PanelList().TotalHeight(), child->height() + second->height() + 1);
-  EXPECT_EQ(group->height(), group->ControlPanel()->height() + group->PanelList().TotalHeight());
+  EXPECT_EQ(group->height(), group->ControlPanel()->height() + group->PanelList().TotalHeight() + 2);
   EXPECT_EQ(second->y(), child->y() + child->height());
+  // The host shows the last child whole.
+  EXPECT_LE(second->y() + second->height(), group->HostPanel()->height());
 
   // The first visible child that shows tools takes the button.
   child->SetVisible(false);

@@ -1,13 +1,19 @@
 // The quantity, duration, text, reference-section, SNOMED search and free-text panels in a real
-// window: values entered, the OBX segments built, a screenshot saved in the build folder.
+// window: values entered, the OBX segments built, a screenshot saved in the build folder; every
+// editor whole inside its panel.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include "archetype/ConstraintsCoded.h"
 #include "archetype/ConstraintsDateTime.h"
 #include "archetype/ConstraintsNumeric.h"
 #include "archetype_ui/ValuePanelsTestSupport.h"
+#include "archetype_ui/values/ArchetypePanelsDate.h"
 #include "archetype_ui/values/ArchetypePanelsFreeText.h"
 #include "archetype_ui/values/ArchetypePanelsQuantity.h"
 #include "archetype_ui/values/ArchetypePanelsTerminology.h"
@@ -19,6 +25,35 @@
 
 namespace halyard {
 namespace {
+
+// What of each visible editor of the panel its widgets leave uncut: an editor must lie inside
+// every widget between it and the panel (each clips its children), and a panel at least as tall
+// as the editor's size hint. Returns the editors found.
+int ExpectEditorsWhole(TArchetypePanel& panel) {
+  int editors = 0;
+  for (QWidget* editor : panel.findChildren<QWidget*>()) {
+    const bool kind = qobject_cast<QLineEdit*>(editor) || qobject_cast<QComboBox*>(editor) ||
+                      qobject_cast<QAbstractSpinBox*>(editor) || qobject_cast<QTextEdit*>(editor);
+    // A combo box's or spin box's own line edit is checked as the box it belongs to.
+    if (!kind || qobject_cast<QComboBox*>(editor->parentWidget()) ||
+        qobject_cast<QAbstractSpinBox*>(editor->parentWidget()) || !editor->isVisibleTo(&panel))
+      continue;
+    ++editors;
+    SCOPED_TRACE(editor->objectName().toStdString() + " of " + panel.PanelClassName());
+    // A text edit's hint is a page; the free text grows with its text instead.
+    if (!qobject_cast<QTextEdit*>(editor))
+      EXPECT_GE(editor->height(), editor->sizeHint().height()) << "the editor its own height";
+    QRect rect = editor->rect();
+    for (QWidget* at = editor; at != &panel; at = at->parentWidget()) {
+      rect.translate(at->pos());
+      QWidget* clip = at->parentWidget();
+      EXPECT_TRUE(clip->rect().contains(rect))
+          << "cut by " << clip->metaObject()->className() << " " << clip->width() << "x"
+          << clip->height() << ": the editor at " << rect.y() << " to " << rect.bottom();
+    }
+  }
+  return editors;
+}
 
 class ValuePanelsSmoke : public TValuePanelTest {
  protected:
@@ -36,7 +71,7 @@ class ValuePanelsSmoke : public TValuePanelTest {
 
 TEST_F(ValuePanelsSmoke, EnterValuesBuildAndScreenshot) {
   Box->setWindowTitle(QStringLiteral("Value panels"));
-  Box->resize(1100, 330);
+  Box->resize(1100, 360);
   for (auto [code, text] : {std::pair{"at0010", "Left"}, {"at0011", "Right"}})
     Archetype->Ontology().TerminologyDefinition().AddTermDefinition(code, "en", text, "", "", "");
 
@@ -53,6 +88,7 @@ TEST_F(ValuePanelsSmoke, EnterValuesBuildAndScreenshot) {
   Place<TDurationArchetypePanel>(interval);
 
   auto* text = Place<TStringArchetypePanel>(AddElement(TcADLMatchType::mtString, "at0003", "site"));
+  auto* count = Place<TINTArchetypePanel>(AddElement(TcADLMatchType::mtIntegerRange, "at0007", "falls"));
 
   TDataElement* side = AddElement(TcADLMatchType::mtReferenceSection, "at0004", "side");
   TStringList choices;
@@ -83,6 +119,9 @@ TEST_F(ValuePanelsSmoke, EnterValuesBuildAndScreenshot) {
       [&] { return freeText->EditBox()->height() >= freeText->EditBox()->NeededHeight(); }, 10000))
       << "the editor grows";
   EXPECT_GT(freeText->height(), freeText->EditBox()->height());
+
+  for (TArchetypePanel* panel : std::initializer_list<TArchetypePanel*>{quantity, text, count, section, snomed, freeText})
+    EXPECT_GT(ExpectEditorsWhole(*panel), 0) << panel->PanelClassName();
 
   EXPECT_EQ(Field(Build(quantity).at(0), 8), "H");
   EXPECT_EQ(Build(text).size(), 1u);

@@ -1,7 +1,11 @@
 // The paper page as the engine lays it out: the text of each box starts where the style sheet's
 // millimetres put the box (its own left and top plus those of the boxes around it), within half
-// a millimetre, with and without offsets.
+// a millimetre, with and without offsets; drawn with its stationery, the stationery's boxes stand
+// at their own millimetres and the hatch ends above the signature box.
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <map>
@@ -10,6 +14,7 @@
 
 #include "UPrescriptionHTMLTestSupport.h"
 #include "htmlview_ui/HTMLEngine.h"
+#include "prescribing/PrescriptionImages.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
 #include "prescribing_ui/PrescribingUITestSupport.h"
 #include "ui/UiTestSupport.h"
@@ -105,6 +110,69 @@ TEST(PrescriptionPageGeometry, BoxesStandWhereTheStyleSheetPutsThem) {
       EXPECT_NEAR(word->Box.left() / kGeometryPixelsPerMm, expected.Left, 0.5);
       EXPECT_NEAR(word->Box.top() / kGeometryPixelsPerMm, expected.Top, 0.5);
     }
+  }
+}
+
+// The page as printed on the stationery the preview shows behind it: laid out at the A4 width
+// and drawn whole into a picture of the sheet.
+QImage GeometryPageDrawn(const std::string& page) {
+  THTMLEngineDocument laidOut(THTMLMedia::Print);
+  laidOut.SetImageProvider([](const std::string& name) -> std::optional<QByteArray> {
+    std::string_view bytes;
+    if (!FindPrescriptionPageImage(name, bytes)) return std::nullopt;
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  });
+  laidOut.Load(PrescriptionPageForViewer(page));
+  laidOut.Layout(794);
+  laidOut.Record();
+  QImage picture(794, 1123, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  laidOut.DisplayList().Replay(painter, picture.rect(), {});
+  return picture;
+}
+
+bool GeometryGrey(QRgb pixel) { return qGray(pixel) > 100 && qGray(pixel) < 220; }
+bool GeometryBlack(QRgb pixel) { return qGray(pixel) < 60; }
+
+// The first row from `top` down in which the pixels from `left` to `right` are all grey: the top
+// edge of a stationery box; -1 without one.
+int GeometryGreyEdge(const QImage& picture, int left, int right, int top) {
+  for (int y = top; y < picture.height(); ++y) {
+    bool edge = true;
+    for (int x = left; x <= right && edge; ++x) edge = GeometryGrey(picture.pixel(x, y));
+    if (edge) return y;
+  }
+  return -1;
+}
+
+// The last row holding a black pixel between `left` and `right`; -1 without one.
+int GeometryLastBlackRow(const QImage& picture, int left, int right) {
+  for (int y = picture.height() - 1; y >= 0; --y)
+    for (int x = left; x <= right; ++x)
+      if (GeometryBlack(picture.pixel(x, y))) return y;
+  return -1;
+}
+
+TEST(PrescriptionPageGeometry, TheHatchEndsAboveTheStationerysSignatureBox) {
+  EnsureApplication();
+  TPrescribingUIParts parts;
+  TPrescriptionHTMLGenerator generator(UITestPrescription());
+  generator.PrescriptionPaper = kPrescriptionPaperFile;
+  generator.ShowBackgroundImage = true;
+  const QImage picture = GeometryPageDrawn(generator.AsString());
+  const auto pixels = [](double mm) { return static_cast<int>(std::lround(mm * kGeometryPixelsPerMm)); };
+  // The boxes of the stationery table: the signature box from 155 mm, 4 mm in from each half's
+  // edge; the medicines box (and the hatch in it) from 28 mm to 100 mm across.
+  for (const double half : {0.0, 105.0}) {
+    SCOPED_TRACE("half at " + std::to_string(half) + " mm");
+    // Its top edge where the hatch does not reach, between the box's left edge and the column.
+    const int signatureTop =
+        GeometryGreyEdge(picture, pixels(half + 5), pixels(half + 27), pixels(100));
+    EXPECT_NEAR(signatureTop, pixels(155), 1) << "the stationery at its own size";
+    const int hatchBottom = GeometryLastBlackRow(picture, pixels(half + 29), pixels(half + 99));
+    EXPECT_GT(hatchBottom, pixels(120)) << "the hatch drawn";
+    EXPECT_LT(hatchBottom, signatureTop) << "the hatch ends above the signature box";
   }
 }
 
