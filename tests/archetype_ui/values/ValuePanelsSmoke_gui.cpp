@@ -41,8 +41,9 @@ int ExpectEditorsWhole(TArchetypePanel& panel) {
     ++editors;
     SCOPED_TRACE(editor->objectName().toStdString() + " of " + panel.PanelClassName());
     // A text edit's hint is a page; the free text grows with its text instead.
-    if (!qobject_cast<QTextEdit*>(editor))
+    if (!qobject_cast<QTextEdit*>(editor)) {
       EXPECT_GE(editor->height(), editor->sizeHint().height()) << "the editor its own height";
+    }
     QRect rect = editor->rect();
     for (QWidget* at = editor; at != &panel; at = at->parentWidget()) {
       rect.translate(at->pos());
