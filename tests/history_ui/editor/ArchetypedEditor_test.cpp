@@ -348,8 +348,8 @@ TEST_F(ArchetypedEditorTest, HintsAndMessagesShowInTheFormsOwnPanes) {
     EXPECT_NE(first, nullptr);
     const std::string hint = first && first->DataItem() ? first->DataItem()->HelpText() : "";
     EXPECT_FALSE(hint.empty()) << "the first value has a hint to give";
-    QTest::qWaitFor([&] { return form.memHelp->text().toStdString() == hint; }, 2000);
-    EXPECT_EQ(form.memHelp->text().toStdString(), hint);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.memHelp->text().toStdString() == hint; }, 2000))
+        << form.memHelp->text().toStdString();
     EXPECT_EQ(form.memHelp->parentWidget(), form.RzStatusBar1);
     EXPECT_TRUE(form.memHelp->isVisibleTo(&form));
     struct Told {
