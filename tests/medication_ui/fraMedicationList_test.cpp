@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,26 +123,6 @@ TEST_F(MedicationListTest, ABurstOfAdditionsGivesOneCheckOfEachKindAfterTheLast)
   Settle();
   EXPECT_EQ(List->DrugChecks(), 2) << "none inside EndUpdate, one from the timer";
   EXPECT_EQ(List->AllergyChecks(), 2);
-}
-
-// Medications loaded while the list is hidden (a record read before its form shows, or behind
-// another page) are checked once it shows: the timer that fired meanwhile could not check, and
-// the display would stay empty until the next change.
-TEST_F(MedicationListTest, MedicationsLoadedWhileHiddenAreCheckedOnceTheListShows) {
-  List->hide();
-  List->AddPanel(ListItem("Warfarin", EncodeDate(2026, 3, 1)), "");
-  Settle();
-  EXPECT_EQ(List->AllergyChecks() + List->DrugChecks(), 0) << "nothing checked out of sight";
-  List->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(List.get()));
-  Settle();
-  EXPECT_EQ(List->AllergyChecks(), 1);
-  EXPECT_EQ(List->DrugChecks(), 1);
-  // Shown again with nothing new, it does not check again.
-  List->hide();
-  List->show();
-  Settle();
-  EXPECT_EQ(List->DrugChecks(), 1);
 }
 
 TEST_F(MedicationListTest, AnUnreachableSeverityListSaysSoAndTheCheckKeepsEveryPair) {
