@@ -545,13 +545,7 @@ bool TfrmArchetypedEditor::ConfirmLosingOpenChanges(QWidget* parent) {
     // marked the data, and values read in when the form opened are nothing to lose.
     if (!form || !form->isVisible() || !form->QDArchetypeEditorBox || !form->UserChangedValues())
       continue;
-    QWidget* modal = QApplication::activeModalWidget();
-    TPlainMessageBox box(QMessageBox::Question, form->windowTitle(),
-                         QString::fromStdString(
-                             Format(kShutdownLosesChanges, {form->windowTitle().toStdString()})),
-                         QMessageBox::Yes | QMessageBox::No, modal ? modal : parent);
-    box.setDefaultButton(QMessageBox::No);
-    if (box.exec() != QMessageBox::Yes) return false;
+    if (!AskShutdownLosesChanges(form->windowTitle(), form->windowTitle(), parent)) return false;
     // Answered once: the form closes at shutdown without asking again.
     if (form) form->FLeavingConfirmed = true;
   }

@@ -1002,19 +1002,23 @@ bool TfrmEHREdit::ChangesMustBeSaved() const {
   return FMedications && FMedications->ChangesMustBeSaved();
 }
 
+bool AskShutdownLosesChanges(const QString& caption, const QString& title, QWidget* parent) {
+  QWidget* modal = QApplication::activeModalWidget();
+  TPlainMessageBox box(QMessageBox::Question, caption,
+                       QString::fromStdString(Format(kShutdownLosesChanges, {title.toStdString()})),
+                       QMessageBox::Yes | QMessageBox::No, modal ? modal : parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
   // A copy: an answer may close editors.
   const std::vector<TfrmEHREdit*> editors = OpenEditors();
   for (TfrmEHREdit* editor : editors) {
     if (!editor->HasChanges()) continue;
-    QWidget* modal = QApplication::activeModalWidget();
-    TPlainMessageBox box(QMessageBox::Question, QString::fromUtf8(kEHREditorCaption),
-                    QString::fromStdString(
-                        Format(kShutdownLosesChanges, {editor->windowTitle().toStdString()})),
-                    QMessageBox::Yes | QMessageBox::No, modal ? modal : parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::No);
-    if (box.exec() != QMessageBox::Yes) return false;
+    if (!AskShutdownLosesChanges(QString::fromUtf8(kEHREditorCaption), editor->windowTitle(), parent))
+      return false;
     // Answered once: the editor closes at shutdown without asking again.
     editor->FLeavingConfirmed = true;
   }

@@ -51,6 +51,10 @@ inline constexpr const char* kEHRCancelChanges = "Cancel changes?";
 inline constexpr const char* kShutdownLosesChanges =
     "\"%s\" has changes that are not saved. Shut down and lose them?";
 
+// Asks kShutdownLosesChanges of the form titled `title` (No by default), over the modal window
+// that is up, else over `parent`; true when the person lets the changes go.
+bool AskShutdownLosesChanges(const QString& caption, const QString& title, QWidget* parent);
+
 using TEHREditorCallBackOnDestroy = std::function<void(const std::string& hl7Message)>;
 using TMIMSDrugInfoCallback = std::function<void(const std::string& productCode)>;
 
