@@ -124,8 +124,9 @@ void BM_GelloCompilePackage(benchmark::State& state) {
   const double median = millis.empty() ? 0 : millis[millis.size() / 2];
   state.counters["lines"] = world.Lines;
   state.counters["median_ms"] = median;
-  std::printf("GELLO package of %d lines: median CompileGello %.2f ms over %zu compilations\n", world.Lines, median,
-              millis.size());
+  std::fprintf(stderr,
+               "GELLO package of %d lines: median CompileGello %.2f ms over %zu compilations\n",
+               world.Lines, median, millis.size());
 }
 BENCHMARK(BM_GelloCompilePackage)->Unit(benchmark::kMillisecond);
 

@@ -273,7 +273,9 @@ void RuleShapeArguments(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_GelloRuleShape)->Apply(RuleShapeArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The geometric mean of the ratios per size, and per shape the growth of the time per
-// observation from the smallest size to the largest (1.0: linear).
+// observation from the smallest size to the largest (1.0: linear). Written to the error stream
+// and without counters of its own: the JSON and CSV reports on standard output stay whole (the
+// CSV report takes the same counters from every case).
 void BM_GelloRuleShapesSummary(benchmark::State& state) {
   for (auto _ : state) {
   }
@@ -281,13 +283,13 @@ void BM_GelloRuleShapesSummary(benchmark::State& state) {
     double logSum = 0;
     for (double ratio : ratios) logSum += std::log(ratio);
     const double mean = ratios.empty() ? 0 : std::exp(logSum / static_cast<double>(ratios.size()));
-    state.counters["geomean_ratio_" + std::to_string(n)] = mean;
-    std::printf("geometric mean of GELLO/Lua at %d observations: %.2fx\n", n, mean);
+    std::fprintf(stderr, "geometric mean of GELLO/Lua at %d observations: %.2fx\n", n, mean);
   }
   for (const auto& [shape, bySize] : PerObservation()) {
     if (bySize.count(kSizes[0]) == 0 || bySize.count(kSizes[2]) == 0) continue;
-    std::printf("%-24s time per observation at %d / at %d: %.2f\n", kRuleShapes[shape].name,
-                kSizes[2], kSizes[0], bySize.at(kSizes[2]) / bySize.at(kSizes[0]));
+    std::fprintf(stderr, "%-24s time per observation at %d / at %d: %.2f\n",
+                 kRuleShapes[shape].name, kSizes[2], kSizes[0],
+                 bySize.at(kSizes[2]) / bySize.at(kSizes[0]));
   }
 }
 BENCHMARK(BM_GelloRuleShapesSummary)->Iterations(1);
