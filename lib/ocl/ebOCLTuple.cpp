@@ -29,52 +29,50 @@ TRef<IOCLAny> AsValue(const TRef<IInterface>& value) {
 // ----------------------------------------------------------------------------------------------
 // The item list
 
-void TOCLGrowableInterfaceList::Grow() {
-  std::size_t capacity = FItems.empty() ? 16 : FItems.size() * 3 / 2;
-  FItems.resize(capacity);
+void TOCLGrowableInterfaceList::GrowTo(int capacity) {
+  std::vector<TRef<IOCLAny>> grown(static_cast<std::size_t>(capacity));
+  TRef<IOCLAny>* places = Places();
+  for (int i = 0; i < Capacity(); ++i) grown[static_cast<std::size_t>(i)] = std::move(places[i]);
+  FGrown.swap(grown);
 }
 
-void TOCLGrowableInterfaceList::CheckIndex(int index) const {
-  if (index < 0 || index >= FCount) throw EListError(Format(kListIndex, {index}));
-}
+void TOCLGrowableInterfaceList::RaiseIndex(int index) { throw EListError(Format(kListIndex, {index})); }
 
 int TOCLGrowableInterfaceList::Add(const TRef<IOCLAny>& value) {
-  if (FCount >= Capacity()) Grow();
-  FItems[static_cast<std::size_t>(FCount)] = value;
+  if (FCount >= Capacity()) {
+    GrowTo(FGrown.empty() ? std::max(16, kPlacesHeld + 1) : Capacity() + Capacity() / 2);
+  }
+  Places()[FCount] = value;
   return FCount++;
 }
 
 void TOCLGrowableInterfaceList::SetCount(int value) {
   if (value < 0 || value > kOCLMaxCollectionIndex + 1) throw EListError(Format(kListCount, {value}));
   // Places above the old count hold no stale references once they come into use.
-  for (int i = FCount; i < value && i < Capacity(); ++i) FItems[static_cast<std::size_t>(i)] = nullptr;
+  for (int i = FCount; i < value && i < Capacity(); ++i) Places()[i] = nullptr;
   FCount = value;
-  if (Capacity() < FCount)
-    FItems.resize(std::max(static_cast<std::size_t>(FCount), FItems.size() * 3 / 2));
+  if (Capacity() < FCount) {
+    GrowTo(std::max(FCount, Capacity() + Capacity() / 2));
+  }
 }
 
 void TOCLGrowableInterfaceList::Clear() {
   FCount = 0;
-  std::vector<TRef<IOCLAny>>().swap(FItems);
-}
-
-const TRef<IOCLAny>& TOCLGrowableInterfaceList::GetItems(int index) const {
-  CheckIndex(index);
-  return FItems[static_cast<std::size_t>(index)];
+  for (TRef<IOCLAny>& place : FHeld) place = nullptr;
+  std::vector<TRef<IOCLAny>>().swap(FGrown);
 }
 
 void TOCLGrowableInterfaceList::SetItems(int index, const TRef<IOCLAny>& value) {
   CheckIndex(index);
-  FItems[static_cast<std::size_t>(index)] = value;
+  Places()[index] = value;
 }
 
 void TOCLGrowableInterfaceList::Delete(int index) {
   CheckIndex(index);
-  for (int i = index; i + 1 < FCount; ++i) {
-    FItems[static_cast<std::size_t>(i)] = std::move(FItems[static_cast<std::size_t>(i) + 1]);
-  }
+  TRef<IOCLAny>* places = Places();
+  for (int i = index; i + 1 < FCount; ++i) places[i] = std::move(places[i + 1]);
   --FCount;
-  FItems[static_cast<std::size_t>(FCount)] = nullptr;
+  places[FCount] = nullptr;
 }
 
 // ----------------------------------------------------------------------------------------------

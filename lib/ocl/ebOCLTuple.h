@@ -13,30 +13,45 @@
 
 namespace halyard {
 
-// The element store of in-memory instances: references in insertion order. A new list holds no
-// storage; adding grows it to 16 places, then by half its capacity; a count set past the capacity
-// grows it to that count at least (a tuple's exact number of properties). Indexes count from 0;
-// an index outside 0 .. Count()-1 raises EListError.
+// The element store of in-memory instances: references in insertion order. A new list holds its
+// first few places itself (a small tuple's properties lie in the tuple: one allocation fewer, and
+// a read of a property stays in the tuple's own memory); past those, adding grows it to 16
+// places, then by half its capacity; a count set past the capacity grows it to that count at least (a tuple's
+// exact number of properties). Indexes count from 0; an index outside 0 .. Count()-1 raises
+// EListError.
 class TOCLGrowableInterfaceList {
  public:
+  static constexpr int kPlacesHeld = 6;
   TOCLGrowableInterfaceList() = default;
+  TOCLGrowableInterfaceList(const TOCLGrowableInterfaceList&) = delete;
+  TOCLGrowableInterfaceList& operator=(const TOCLGrowableInterfaceList&) = delete;
   int Count() const { return FCount; }
-  int Capacity() const { return static_cast<int>(FItems.size()); }
+  int Capacity() const { return FGrown.empty() ? kPlacesHeld : static_cast<int>(FGrown.size()); }
   // Appends and answers the index used.
   int Add(const TRef<IOCLAny>& value);
   // Raising the count adds null places; lowering it keeps the references above it.
   void SetCount(int value);
   void Clear();
-  const TRef<IOCLAny>& GetItems(int index) const;
+  const TRef<IOCLAny>& GetItems(int index) const {
+    CheckIndex(index);
+    return Places()[index];
+  }
   void SetItems(int index, const TRef<IOCLAny>& value);
   // Removes the element at index; the later ones move down.
   void Delete(int index);
 
  private:
-  void Grow();
-  void CheckIndex(int index) const;
+  const TRef<IOCLAny>* Places() const { return FGrown.empty() ? FHeld : FGrown.data(); }
+  TRef<IOCLAny>* Places() { return FGrown.empty() ? FHeld : FGrown.data(); }
+  // Moves the places into storage of `capacity` places (more than the list holds itself).
+  void GrowTo(int capacity);
+  void CheckIndex(int index) const {
+    if (index < 0 || index >= FCount) RaiseIndex(index);
+  }
+  [[noreturn]] static void RaiseIndex(int index);
   int FCount = 0;
-  std::vector<TRef<IOCLAny>> FItems;
+  TRef<IOCLAny> FHeld[kPlacesHeld];
+  std::vector<TRef<IOCLAny>> FGrown;
 };
 
 // The largest item count a path step or a stored count may grow an instance to.

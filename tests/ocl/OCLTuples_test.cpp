@@ -2,6 +2,9 @@
 // objects wrapped as values.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "core/Exception.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/RegisterOCL.h"
@@ -278,6 +281,57 @@ TEST_F(OCLTuples, NativeValuesCallTheirObjectBySlot) {
   auto wrapped = TOCLNativeInterface::CreateValued(type, TRef<IInterface>(static_cast<ISampleNative*>(native)));
   EXPECT_EQ(wrapped->GetasString(), "[TSampleNative]");
   EXPECT_EQ(TupleLit(wrapped->GetPropertyByName("Count")), "7");
+}
+
+// The item list keeps its first places in itself and moves to storage of its own past them: a
+// long run of random changes, with counts that cross that boundary both ways, against a plain
+// model of the list's rules (appends, counts raised with empty places and lowered, stores,
+// deletes that close the gap, clears; indexes outside the count raise and change nothing).
+TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
+  std::vector<TRef<IOCLAny>> values;
+  for (int i = 0; i < 64; ++i)
+    values.push_back(TRef<IOCLAny>(static_cast<IOCLString*>(TOCLString::CreateValued(std::to_string(i)).get())));
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    TOCLGrowableInterfaceList list;
+    std::vector<IOCLAny*> model;
+    for (int step = 0; step < 400; ++step) {
+      const int count = static_cast<int>(model.size());
+      const int op = below(10);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " op " + std::to_string(op));
+      if (op < 4) {
+        const TRef<IOCLAny>& value = values[static_cast<std::size_t>(below(64))];
+        ASSERT_EQ(list.Add(value), count);
+        model.push_back(value.get());
+      } else if (op == 4) {
+        const int to = below(2) ? below(TOCLGrowableInterfaceList::kPlacesHeld + 2) : below(40);
+        list.SetCount(to);
+        model.resize(static_cast<std::size_t>(to), nullptr);
+      } else if (op == 5 && count > 0) {
+        const int at = below(count);
+        const TRef<IOCLAny> value = below(4) ? values[static_cast<std::size_t>(below(64))] : nullptr;
+        list.SetItems(at, value);
+        model[static_cast<std::size_t>(at)] = value.get();
+      } else if (op == 6 && count > 0) {
+        const int at = below(count);
+        list.Delete(at);
+        model.erase(model.begin() + at);
+      } else if (op == 7 && below(8) == 0) {
+        list.Clear();
+        model.clear();
+      } else if (op == 8) {
+        const int outside = below(2) ? -1 - below(3) : count + below(3);
+        EXPECT_THROW(list.GetItems(outside), EListError);
+        EXPECT_THROW(list.SetItems(outside, values[0]), EListError);
+        EXPECT_THROW(list.Delete(outside), EListError);
+      }
+      ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+      ASSERT_GE(list.Capacity(), list.Count());
+      for (int i = 0; i < list.Count(); ++i)
+        ASSERT_EQ(list.GetItems(i).get(), model[static_cast<std::size_t>(i)]) << "index " << i;
+    }
+  }
 }
 
 }  // namespace
