@@ -9,6 +9,7 @@
 // size. Only the runs are timed: the data and the compilations are made before. The rules name
 // their model through "imports BenchModel" and "context Patient", as a rule writer does.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -167,8 +168,12 @@ struct TBenchHistory {
   explicit TBenchHistory(int n) : L(luaL_newstate()) {
     std::vector<TShapeObservation> history;
     for (int i = 0; i < n; ++i) history.push_back(GeneratedObservation(i, n));
+    // The memory each side's history takes, from the heap's own count and Lua's.
+    const std::size_t heapBefore = mallinfo2().uordblks;
     Patient = BenchModel().NewPatient(history);
+    GelloBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
     luaL_openlibs(L);
+    const double luaBefore = LuaBytes(L);
     lua_createtable(L, n, 0);
     for (int i = 0; i < n; ++i) {
       const TShapeObservation& o = history[static_cast<std::size_t>(i)];
@@ -183,6 +188,7 @@ struct TBenchHistory {
       lua_rawseti(L, -2, i + 1);
     }
     Observations = luaL_ref(L, LUA_REGISTRYINDEX);
+    LuaHistoryBytes = LuaBytes(L) - luaBefore;
     for (const char* source : kLuaShapes) {
       if (luaL_loadstring(L, source) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
         throw std::runtime_error(lua_tostring(L, -1));
@@ -200,7 +206,13 @@ struct TBenchHistory {
     return answer;
   }
 
+  static double LuaBytes(lua_State* state) {
+    return 1024.0 * lua_gc(state, LUA_GCCOUNT, 0) + lua_gc(state, LUA_GCCOUNTB, 0);
+  }
+
   TRef<IOCLAny> Patient;
+  double GelloBytes = 0;
+  double LuaHistoryBytes = 0;
   lua_State* L;
   int Observations = LUA_NOREF;
   std::vector<int> Rules;
@@ -261,6 +273,8 @@ void BM_GelloRuleShape(benchmark::State& state) {
   state.counters["lua_ms"] = 1e3 * luaSeconds;
   state.counters["ratio"] = ratio;
   state.counters["gello_ns_per_obs"] = 1e9 * gelloSeconds / n;
+  state.counters["gello_bytes_per_obs"] = history.GelloBytes / n;
+  state.counters["lua_bytes_per_obs"] = history.LuaHistoryBytes / n;
   Ratios()[n].push_back(ratio);
   PerObservation()[shape][n] = gelloSeconds / n;
 }
