@@ -508,11 +508,21 @@ void TfrMedicationList::InteractionTimerTick() {
   RefreshInteractions();
 }
 
+void TfrMedicationList::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!FCheckWhenShown) return;
+  FCheckWhenShown = false;
+  EnableInteractionTimer();
+}
+
 // The display can take the focus: shown and enabled (EndUpdate disables it while it refreshes).
 bool TfrMedicationList::CanCheck() const { return FDisplay->isVisible() && FDisplay->isEnabled(); }
 
 void TfrMedicationList::RefreshInteractions() {
   if (FContainsPastMedications || !isEnabled()) return;
+  // Medications read before the list shows (a record loaded before its form appears) would stay
+  // unchecked, the display empty, until the next change.
+  if (!FDisplay->isVisible()) FCheckWhenShown = true;
   CheckAllergyInteractions();
   CheckDrugInteractions();
   UpdateActions();

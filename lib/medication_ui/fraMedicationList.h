@@ -178,6 +178,9 @@ class TfrMedicationList : public QWidget {
   void UpdateActions();
   void cbSeverityChange();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   TebMedicationPanel* AddNewPanel(bool IsNew);
   TfrMedication* SelectedFrame() const;
@@ -207,6 +210,8 @@ class TfrMedicationList : public QWidget {
   std::string FAllergyInteractionHTML;
   int FAllergyChecks = 0;
   int FDrugChecks = 0;
+  // A check came while the display was out of sight: made once the list shows.
+  bool FCheckWhenShown = false;
 };
 
 }  // namespace halyard

@@ -8,6 +8,8 @@
 // practice typed into "Referral to" is found on the practice's staff server when the field is
 // left, and a number the server cannot know is named in a box. What the double received is read
 // from its log. A picture of each step is demo-reopen-*.png in the build folder.
+#include <utility>
+
 #include "Halyard/DemoRoad.h"
 
 namespace halyard {
@@ -84,7 +86,40 @@ TEST_F(DemoReopenGui, TheArchetypedFormReopenedInTheSameRunHasItsValues) {
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, again); }, 10000));
 }
 
-using DemoHealthRecordReopenGui = TDemoRoad;
+class DemoHealthRecordReopenGui : public TDemoRoad {
+ protected:
+  // The program's one window besides the main window and the form `form` once the drug
+  // database's splash (449 by 103) is gone: the interaction summary; 0 when it did not show.
+  xcb_window_t WaitForTheSummary(xcb_window_t form) {
+    xcb_window_t summary = 0;
+    PollUntil(
+        [&] {
+          std::vector<xcb_window_t> others;
+          for (const xcb_window_t window : ProgramWindows())
+            if (window != FMain && window != form) others.push_back(window);
+          summary = others.size() == 1 && SizeOf(others[0]) != std::pair<int, int>(449, 103)
+                        ? others[0]
+                        : 0;
+          return summary != 0;
+        },
+        20000);
+    return summary;
+  }
+  // The interactions bar at the foot of the form's current medications shows the counts of the
+  // record's checked lists: "0" in black on white for warnings, drug-drug and allergy
+  // interactions, and the one drug left out (the food allergy) on tomato red. A list not
+  // checked yet leaves its box blank and white.
+  static bool BarShowsTheRecordsCounts(const QImage& form) {
+    const int top = 636;
+    for (const int left : {335, 453, 802})
+      if (DarkColumns(form, QRect(left, top, 28, 23)) == 0) return false;
+    int tomato = 0;
+    for (int y = top; y < top + 23; ++y)
+      for (int x = 907; x < 907 + 28; ++x)
+        if (form.valid(x, y) && form.pixel(x, y) == qRgb(0xFF, 0x63, 0x47)) ++tomato;
+    return tomato > 28 * 23 / 2;
+  }
+};
 
 // The REF segments of a health record that hold what the walk put in: the current medication
 // (its pack), the food allergy and Ben Carter as the provider.
@@ -100,7 +135,9 @@ int RecordHolds(const std::vector<std::vector<std::string>>& segments) {
 // the server is asked for the history again and answers with every segment it kept, so the
 // form lists the medication (its name drawn in the current medications' first row) and the
 // allergy (its substance in the list's first row, both empty in a new record), and has the
-// provider; OK sends the record again with all three.
+// provider. The medications it brought are checked for interactions once their page shows, as
+// an edit there would have them checked: the summary rolls up, its close button closes it and
+// the bar keeps the counts. OK sends the record again with all three.
 TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndMedication) {
   WalkToTheHealthRecord("alice", 0, "demo-reopen-6-health-record.png");
   if (HasFatalFailure() || FForm == 0) return;
@@ -173,12 +210,26 @@ TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndM
   EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(again), firstAllergy) > 20; }, 10000))
       << "the allergy the server kept";
   EXPECT_TRUE(Shot("demo-reopen-11-allergy-kept.png"));
+  // The "Medications" page: the splash again, and the lists the record brought, checked now
+  // that they show, roll up their summary from the interactions bar (the food allergy is no
+  // drug: the check leaves it out and says so).
   ClickIn(again, 251, 24);
-  WaitForTheSplash(formWindows);
+  const xcb_window_t summary = WaitForTheSummary(again);
+  ASSERT_NE(summary, 0u) << "the interaction summary, the splash gone\n" << ReadWhole(LogPath());
   EXPECT_TRUE(
       PollUntil([&] { return DarkColumns(Picture(again), firstMedication) > 60; }, 10000))
       << "the medication the server kept";
+  EXPECT_TRUE(ScreenSettles());
   EXPECT_TRUE(Shot("demo-reopen-12-medication-kept.png"));
+  // The summary's close button, in its top right corner.
+  const auto [summaryWidth, summaryHeight] = SizeOf(summary);
+  EXPECT_GT(summaryHeight, 0);
+  ClickIn(summary, summaryWidth - 11, 11);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, summary); }, 10000))
+      << "the summary closed";
+  EXPECT_TRUE(PollUntil([&] { return BarShowsTheRecordsCounts(Picture(again)); }, 10000))
+      << "the interactions bar's counts";
+  EXPECT_TRUE(Shot("demo-reopen-13-interaction-counts.png"));
 
   // OK sends the record as it came back: the medication, the allergy and the provider again, as
   // an update of the one the server keeps.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +124,35 @@ TEST_F(MedicationListTest, ABurstOfAdditionsGivesOneCheckOfEachKindAfterTheLast)
   Settle();
   EXPECT_EQ(List->DrugChecks(), 2) << "none inside EndUpdate, one from the timer";
   EXPECT_EQ(List->AllergyChecks(), 2);
+}
+
+// Medications loaded while the list is hidden (a record read before its form shows, or behind
+// another page) are checked once it shows: the timer that fired meanwhile could not check, and
+// the display would stay empty until the next change.
+TEST_F(MedicationListTest, MedicationsLoadedWhileHiddenAreCheckedOnceTheListShows) {
+  const auto counts = [this] {
+    std::string shown;
+    for (const int tag : {TInteractionsDisplay::ptWarnings, TInteractionsDisplay::ptDrugDrug,
+                          TInteractionsDisplay::ptAllergies, TInteractionsDisplay::ptExcluded})
+      shown += "[" + List->InteractionsDisplay().CountBox(tag)->text().toStdString() + "]";
+    return shown;
+  };
+  List->hide();
+  List->AddPanel(ListItem("Warfarin", EncodeDate(2026, 3, 1)), "");
+  Settle();
+  EXPECT_EQ(List->AllergyChecks() + List->DrugChecks(), 0) << "nothing checked out of sight";
+  EXPECT_EQ(counts(), "[][][][]") << "not checked yet";
+  List->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(List.get()));
+  Settle();
+  EXPECT_EQ(List->AllergyChecks(), 1);
+  EXPECT_EQ(List->DrugChecks(), 1);
+  EXPECT_EQ(counts(), "[0][0][0][0]") << "the bar shows what the check found";
+  // Shown again with nothing new, it does not check again.
+  List->hide();
+  List->show();
+  Settle();
+  EXPECT_EQ(List->DrugChecks(), 1);
 }
 
 TEST_F(MedicationListTest, AnUnreachableSeverityListSaysSoAndTheCheckKeepsEveryPair) {
