@@ -85,6 +85,14 @@ const TOCLString* FastPlainString(IOCLAny* value) {
   return static_cast<const TOCLString*>(value->GetasObject());
 }
 
+// The text of `value` when it is a defined plain String.
+bool FastDefinedText(IOCLAny* value, std::string_view& text) {
+  const TOCLString* string = FastPlainString(value);
+  if (!string || value->unDefined()) return false;
+  text = string->Text();
+  return true;
+}
+
 // `value` as a defined plain Integer's value.
 bool FastPlainInteger(IOCLAny* value, std::int64_t& number) {
   if (!value || !FastSameClass(typeid(*value), typeid(TOCLInteger))) return false;
@@ -171,10 +179,7 @@ bool TFastExpr::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*
 bool TFastExpr::EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
                              std::string_view& text, std::string&) {
   value = Evaluate(element, hold);
-  const TOCLString* string = FastPlainString(value);
-  if (!string || value->unDefined()) return false;
-  text = string->Text();
-  return true;
+  return FastDefinedText(value, text);
 }
 
 TFastTruth TFastExpr::EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value) {
@@ -621,10 +626,7 @@ bool TFast_NativeMethodWithArgument::EvaluateText(IOCLAny* element, TRef<IOCLAny
       return false;
     case TOutcome::Value: break;
   }
-  const TOCLString* string = FastPlainString(value);
-  if (!string || value->unDefined()) return false;
-  text = string->Text();
-  return true;
+  return FastDefinedText(value, text);
 }
 
 std::string TFast_NativeMethod_0::print() const {

@@ -167,18 +167,8 @@ TMimsDiskCache::TMimsDiskCache(const std::string& cacheDir)
   ForceDirectories(FCacheDir);
   // A reply read back from the folder is shown and checked against as the server's own: a folder
   // that someone else could fill is not used at all.
-  try {
-    CheckTrustedFolder(FCacheDir);
-  } catch (const Exception& e) {
-    FFolderRefusal = e.Message();
-    try {
-      if (TRef<IebLog> log = FrameworkLog())
-        log->SendString(2, kCacheLocation,
-                        Format(kMimsCacheFolderRefused, {FCacheDir, FFolderRefusal}));
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the cache works in memory whatever the log does
-    }
-    return;
-  }
+  FFolderRefusal = TrustedFolderRefusal(FCacheDir, kCacheLocation, kMimsCacheFolderRefused);
+  if (!FFolderRefusal.empty()) return;
   // What a writer killed mid-write left.
   SweepWriterTemporariesOnce(FCacheDir);
 }

@@ -12,7 +12,11 @@
 #include <random>
 #include <vector>
 
+#include "core/Exception.h"
+#include "core/FrameworkLog.h"
+#include "core/SysUtils.h"
 #include "core/ebException.h"
+#include "core/ebLogIntf.h"
 #include "platform/Paths.h"
 #include "platform/WinTempFiles.h"
 #include "platform/ebSystemInfo.h"
@@ -209,6 +213,21 @@ void CheckTrustedFolder(const std::string& folder) {
   if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
     throw EQDException(kFolderIsALink, {path});
   CheckFolderChainPrivate(path);
+}
+
+std::string TrustedFolderRefusal(const std::string& folder, const char* location,
+                                 const char* format) {
+  try {
+    CheckTrustedFolder(folder);
+    return {};
+  } catch (const Exception& e) {
+    try {
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendString(2, location, Format(format, {folder, e.Message()}));
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the caller goes on without the folder
+    }
+    return e.Message();
+  }
 }
 
 TScopedFd OpenPrivateFolder(const std::string& folder) {

@@ -50,6 +50,11 @@ inline constexpr const char* kFolderChainNotPrivate =
 // CheckFolderChainPrivate, and kFolderIsALink when `folder` itself is a link. The folder's mode
 // is not changed.
 void CheckTrustedFolder(const std::string& folder);
+// For a cache that then works without its folder: why CheckTrustedFolder refuses `folder`,
+// written to the framework's log (level 2, under `location`, as `format` with the folder and the
+// reason); empty when the folder is trusted. A log that fails leaves the answer as it is.
+std::string TrustedFolderRefusal(const std::string& folder, const char* location,
+                                 const char* format);
 // `folder` checked as CheckFolderChainPrivate and CheckOwnFolder do, then opened (never through a
 // link) and judged again through the descriptor, so what is used afterwards through it is the
 // folder checked whatever later happens to its name. Raises as those do, kFolderIsALink when the

@@ -91,21 +91,11 @@ void TSMFileCache::ReadDirectory(const std::string& folder) {
   if (!DirectoryExists(folder)) ForceDirectories(folder);
   FSaveFolder = IncludeTrailingPathDelimiter(folder);
   FCachedFiles.clear();
-  FFolderRefusal.clear();
   // A reply read back from the folder is taken for the server's: a folder that someone else could
   // fill is not used at all.
-  try {
-    CheckTrustedFolder(FSaveFolder);
-  } catch (const Exception& e) {
-    FFolderRefusal = e.Message();
-    try {
-      if (TRef<IebLog> log = FrameworkLog())
-        log->SendString(2, kSMFileCacheLocation,
-                        Format(kSMFileCacheFolderRefused, {FSaveFolder, FFolderRefusal}));
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the look-ups go on whatever the log does
-    }
-    return;
-  }
+  FFolderRefusal =
+      TrustedFolderRefusal(FSaveFolder, kSMFileCacheLocation, kSMFileCacheFolderRefused);
+  if (!FFolderRefusal.empty()) return;
   TFileList files;
   files.SetDirectory(FSaveFolder);
   files.SetMask(std::string("*") + kSMFileExtension);
