@@ -630,8 +630,11 @@ void TGelloVMExecutable::ask_of_result(const std::string& name) {
   if (code_pc < 2 || !dynamic_cast<T_NATIVE_0*>(Fcode[static_cast<std::size_t>(code_pc - 1)].get()))
     return;
   if (name == "sum" || name == "average") {
-    if (T_COLLECT* collect = FastCollectOfReals(Fcode, code_pc - 2))
+    if (T_COLLECT* collect = FastCollectOfReals(Fcode, code_pc - 2)) {
       collect->folded_into = name == "sum" ? T_COLLECT::TFoldedInto::Sum : T_COLLECT::TFoldedInto::Average;
+      collect->folded_result_class =
+          static_cast<T_NATIVE_0*>(Fcode[static_cast<std::size_t>(code_pc - 1)].get())->ResultClass;
+    }
     return;
   }
   T_SELECT* select = FastSelectWithPlainResult(Fcode, code_pc - 2);

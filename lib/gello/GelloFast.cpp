@@ -12,6 +12,7 @@
 #include "core/Exception.h"
 #include "core/Guid.h"
 #include "core/SysUtils.h"
+#include "gello/GelloFailed.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructionsCalls.h"
 #include "ocl/IOCLStringGen.h"
@@ -108,12 +109,6 @@ IOCLAny* FastNewString(std::string text, TRef<IOCLAny>& hold) {
   OCLBudgetStringBytes(static_cast<std::int64_t>(text.size()));
   hold = TRef<IOCLAny>(OCLNewString(std::move(text)).get());
   return hold.get();
-}
-
-// `value` as a defined Boolean, else null.
-IOCLBoolean* FastDefinedBoolean(IOCLAny* value) {
-  auto* typed = InterfaceCast<IOCLBoolean>(value);
-  return typed && !typed->unDefined() ? typed : nullptr;
 }
 
 // The shared true or false as a body's truth, Other for anything else.
@@ -303,6 +298,11 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> objectHold;
   IOCLAny* v = FastTargetValue(obj, element, objectHold);
   if (!v) return nullptr;
+  // As the property-read instruction: a failed instance has no properties to read.
+  if (OCLValueFailed(v)) {
+    hold = GelloFailedAnswer(expected_class, v);
+    return hold.get();
+  }
   IOCLAny* item = nullptr;
   if (!FastHeldProperty(v, Prop, item)) {
     TRef<IInterface> raw = v->GetProperty(Prop);
@@ -378,10 +378,15 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
 
 TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
                                            std::span<const TRef<IOCLAny>> arguments) const {
-  // An undefined receiver is not called: its error travels on, as the call instruction does it.
-  if (v->unDefined()) return MakeUndefined(method->GetResultType(), v->GetExceptionMessage());
+  // As the call instruction: the first failed operand is the answer (three-valued logic is made
+  // and keeps a decided answer), and an undefined receiver is not called.
+  IOCLAny* failed = GelloFirstFailed(v.get(), arguments);
+  const bool logic = failed && GelloThreeValuedCall(method->GetName(), v.get());
+  if (failed && !logic) return GelloFailedAnswer(method->GetResultType(), failed);
+  if (!logic && v->unDefined()) return MakeUndefined(method->GetResultType(), v->GetExceptionMessage());
   try {
-    return CallNativeBySlot(object_class, vmt_index, v, arguments);
+    TRef<IOCLAny> result = CallNativeBySlot(object_class, vmt_index, v, arguments);
+    return logic ? GelloDecidedOrFailed(std::move(result), method->GetResultType(), failed) : result;
   } catch (const EGelloVMFatalException&) {
     throw;
   } catch (const std::bad_alloc&) {
@@ -389,8 +394,8 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
   } catch (const std::exception& error) {
     // As the call instruction: the method's failure is this element's undefined value, not the
     // end of the whole operation.
-    return MakeUndefined(method->GetResultType(),
-                         NativeExceptionMessage(object_class, method->GetName(), error));
+    return GelloExceptionAnswer(method->GetResultType(),
+                                NativeExceptionMessage(object_class, method->GetName(), error), error);
   }
 }
 
@@ -434,9 +439,7 @@ IOCLAny* TFast_NativeMethod_0::AnswerOn(IOCLAny* v, TRef<IOCLAny>& target, TRef<
     }
   }
   if (direct_op == TDirectOp::BooleanNot) {
-    IOCLBoolean* operand = FastDefinedBoolean(v);
-    if (!operand) return nullptr;
-    hold = TRef<IOCLAny>(operand->_NOT_());
+    hold = GelloNot(v);
     return hold.get();
   }
   hold = CallOn(FastOwned(v, target));
@@ -512,8 +515,9 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
                         direct_op == TDirectOp::StringEquals;
   const TOCLString* left = stringOp ? FastPlainString(target.value) : nullptr;
   const TOCLString* right = stringOp ? FastPlainString(argument.value) : nullptr;
-  if (left && right && !target.value->unDefined()) {
-    // As the String's methods: both texts, whatever the argument's state.
+  if (left && right && !target.value->unDefined() && !OCLValueFailed(argument.value)) {
+    // As the String's methods: both texts, whatever the argument's state (but a failed one,
+    // which the call answers with).
     switch (direct_op) {
       case TDirectOp::StringConcat:
         if (text) {
@@ -542,20 +546,10 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
       truth = direct_op == TDirectOp::BooleanAnd ? a && b : direct_op == TDirectOp::BooleanOr ? a || b : a != b;
       return TOutcome::Truth;
     }
-    using TOperation = TRef<IOCLBoolean> (IOCLBoolean::*)(const TRef<IOCLBoolean>&);
-    const TOperation operation = direct_op == TDirectOp::BooleanAnd  ? &IOCLBoolean::_AND_
-                                 : direct_op == TDirectOp::BooleanOr ? &IOCLBoolean::_OR_
-                                                                     : &IOCLBoolean::_XOR_;
-    IOCLBoolean* left = FastDefinedBoolean(target.value);
-    IOCLBoolean* right = FastDefinedBoolean(argument.value);
-    TRef<IOCLBoolean> result;
-    if (left && right)
-      result = (left->*operation)(TRef<IOCLBoolean>(right));
-    else if (left)
-      result = (left->*operation)(OCLBooleanUnknown());
-    else if (right)
-      result = (right->*operation)(OCLBooleanUnknown());
-    hold = TRef<IOCLAny>(result.get());
+    hold = GelloThreeValued(direct_op == TDirectOp::BooleanAnd  ? TGelloLogic::And
+                            : direct_op == TDirectOp::BooleanOr ? TGelloLogic::Or
+                                                                : TGelloLogic::Xor,
+                            target.value, argument.value);
     value = hold.get();
     return TOutcome::Value;
   }
@@ -750,11 +744,16 @@ IOCLAny* TFast_isDefined::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
 
 std::string TFast_isDefined::print() const { return FastTargetText(obj) + ".isDefined()"; }
 
-IOCLAny* TFast_isClass::Evaluate(IOCLAny* element, TRef<IOCLAny>&) {
+IOCLAny* TFast_isClass::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
   // Null, as the oclIsKindOf call gives for a null receiver.
   if (!v) return nullptr;
+  // An undefined receiver is not called: its error travels on, as the call instruction does it.
+  if (v->unDefined()) {
+    hold = MakeUndefined(OCLSystemClass(&TOCLSystemClasses::Boolean), v->GetExceptionMessage());
+    return hold.get();
+  }
   TRef<IRTTIClass> type = v->GetInstanceType();
   return FastBoolean(type && basetype && type->IsClass(basetype));
 }
@@ -837,8 +836,13 @@ TFast_matches_const::~TFast_matches_const() { Freg_ex.reset(); }
 IOCLAny* TFast_matches_const::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
-  // Null stays null, as under the "matches" instruction.
+  // Null stays null, as under the "matches" instruction; a failed subject matches nothing and
+  // misses nothing.
   if (!v) return nullptr;
+  if (OCLValueFailed(v)) {
+    hold = GelloFailedAnswer(OCLSystemClass(&TOCLSystemClasses::Boolean), v);
+    return hold.get();
+  }
   auto* text = InterfaceCast<IOCLString>(v);
   if (!text) return FastBoolean(false);
   bool found = false;
@@ -852,7 +856,7 @@ IOCLAny* TFast_matches_const::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   }
   // The engine gave up (its backtracking or depth limit): no answer, with its reason.
   if (!failure.empty()) {
-    hold = TRef<IOCLAny>(TOCLAny::CreateNull(failure));
+    hold = GelloFailedAnswer(OCLSystemClass(&TOCLSystemClasses::Boolean), failure);
     return hold.get();
   }
   return FastBoolean(found);

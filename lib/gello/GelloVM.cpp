@@ -65,16 +65,34 @@ TRef<IRTTIProperty> TMethodDetail::find_local(std::int32_t position) const {
   return nullptr;
 }
 
-TRef<IOCLAny> MakeUndefined(const TRef<IRTTIClass>& aClass, const std::string& message) {
-  if (!aClass) return TRef<IOCLAny>(TOCLAny::CreateNull(message));
-  const auto* factory = dynamic_cast<const TOCLFactory*>(aClass->GetInstanceImpl());
-  TRef<TOCLAny> made = factory ? factory->Make() : nullptr;
-  if (!made) return TRef<IOCLAny>(TOCLAny::CreateNull(message));
-  made->AddException(message);
+namespace {
+
+TRef<IOCLAny> MakeUndefinedOf(const TRef<IRTTIClass>& aClass, const std::string& message, bool failure) {
+  TRef<TOCLAny> made;
+  if (aClass)
+    if (const auto* factory = dynamic_cast<const TOCLFactory*>(aClass->GetInstanceImpl()))
+      made = factory->Make();
+  const bool plain = !made;
+  if (plain) made = MakeRef<TOCLAny>();
+  if (failure)
+    made->AddFailure(message);
+  else
+    made->AddException(message);
   TRef<IOCLAny> value(static_cast<IOCLAny*>(made.get()));
+  if (plain) return value;
   const TInterfaceID* intf = aClass->GetInstanceIntf();
   if (intf && !intf->Supports(value.get())) return nullptr;
   return value;
+}
+
+}  // namespace
+
+TRef<IOCLAny> MakeUndefined(const TRef<IRTTIClass>& aClass, const std::string& message) {
+  return MakeUndefinedOf(aClass, message, false);
+}
+
+TRef<IOCLAny> MakeFailed(const TRef<IRTTIClass>& aClass, const std::string& message) {
+  return MakeUndefinedOf(aClass, message, true);
 }
 
 bool IsGelloVMLimitMessage(const std::string& message) {

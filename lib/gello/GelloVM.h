@@ -281,6 +281,8 @@ bool IsGelloVMLimitMessage(const std::string& message);
 // An undefined value of `aClass` carrying `message`: an instance of the class's implementation
 // queried for its instance interface; null when it does not support it (or there is no class).
 TRef<IOCLAny> MakeUndefined(const TRef<IRTTIClass>& aClass, const std::string& message);
+// The same, undefined by a failure (TOCLAny::AddFailure): a limit made it undefined.
+TRef<IOCLAny> MakeFailed(const TRef<IRTTIClass>& aClass, const std::string& message);
 std::string InterfaceNameOfGUID(const TInterfaceID* guid);
 
 }  // namespace halyard

@@ -10,12 +10,14 @@
 #include "core/Exception.h"
 #include "core/Guid.h"
 #include "core/SysUtils.h"
+#include "gello/GelloFailed.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
 #include "gello/GelloVMLambda.h"
 #include "ocl/IOCLAnyGen.h"
 #include "ocl/IOCLCollectionGen.h"
 #include "ocl/IOCLTupleGen.h"
+#include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollection.h"
 #include "ocl/ebOCLImpl.h"
@@ -73,6 +75,8 @@ TRef<IOCLAny> NativeResultValue(const TNativeValue& cell) {
 
 std::string NativeExceptionMessage(const TRef<IRTTIClass>& objectClass, const std::string& methodName,
                                    const std::exception& error) {
+  // A failed operand the method had to read: its message is the call's, unchanged.
+  if (const auto* failed = dynamic_cast<const EOCLFailedOperand*>(&error)) return failed->Message();
   const auto* own = dynamic_cast<const Exception*>(&error);
   return kGelloNativeException + (objectClass ? objectClass->GetName() : std::string()) + "." +
          methodName + " [" + (own ? own->Message() : std::string(error.what())) + "]";
@@ -144,16 +148,6 @@ bool ArgumentsPassCheck(TGelloVMNullChecking check, std::span<const TRef<IOCLAny
   return true;
 }
 
-// The message of the first argument that is an undefined collection (a limit reached while it
-// was made), when the receiver is a collection: such an operation has no answer. Null otherwise.
-const TRef<IOCLAny>* UndefinedCollectionArgument(const TRef<IOCLAny>& receiver,
-                                                 std::span<const TRef<IOCLAny>> arguments) {
-  if (!Supports<IOCLCollection>(receiver)) return nullptr;
-  for (const TRef<IOCLAny>& argument : arguments)
-    if (argument && argument->unDefined() && Supports<IOCLCollection>(argument)) return &argument;
-  return nullptr;
-}
-
 // The receiver is slot sp - n, the arguments the n slots above it; all n + 1 become the result.
 void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n,
                        TGelloNativeForm form) {
@@ -162,44 +156,55 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
   arguments.reserve(static_cast<std::size_t>(n));
   for (std::int32_t index = n - 1; index >= 0; --index) arguments.push_back(vm.stack_rel(index));
   TRef<IOCLAny> result;
+  // The first failed operand is the answer, unless the call is three-valued logic, which is made
+  // and keeps an answer its other operand decides.
+  IOCLAny* failed = receiver ? GelloFirstFailed(receiver.get(), arguments) : nullptr;
+  const bool logic = failed && GelloThreeValuedCall(call.MethodName, receiver.get());
+  // An answer made undefined by an operand: reported with null checking on, else logged.
+  auto ReportUndefined = [&](const std::string& message) {
+    if (vm.null_checking()) {
+      vm.ReportException(result);
+    } else if (form == TGelloNativeForm::General) {
+      vm.LogMessage(Format(kGelloUndefinedNativeInstance, {call.MethodName, message}),
+                    gello_debug_log_error);
+    } else {
+      vm.LogMessage((form == TGelloNativeForm::NoArguments ? kGelloUndefinedNativeObject
+                                                           : kGelloUndefinedNativeCall) +
+                        message,
+                    gello_debug_log_error);
+    }
+  };
   if (!receiver) {
     result = vm.NullCheckReport(call.ResultClass, kGelloNullNativeCall + call.MethodName);
   } else if (call.vmtindex < 1) {
     result = MakeUndefined(call.ResultClass, kGelloUnsupportedNative + call.MethodName);
     vm.ReportException(result);
-  } else if (const TRef<IOCLAny>* undefined = UndefinedCollectionArgument(receiver, arguments)) {
-    result = MakeUndefined(call.ResultClass, (*undefined)->GetExceptionMessage());
-    if (!result) result = TRef<IOCLAny>(TOCLAny::CreateNull((*undefined)->GetExceptionMessage()));
-    vm.ReportException(result);
+  } else if (failed && !logic) {
+    result = GelloFailedAnswer(call.ResultClass, failed);
+    const std::string message = failed->GetExceptionMessage();
+    ReportUndefined(message);
   } else {
     try {
       const bool passes = form == TGelloNativeForm::NoArguments ||
                           ArgumentsPassCheck(vm.null_checking_params(), arguments);
-      if (passes && !receiver->unDefined()) {
+      if (passes && (logic || !receiver->unDefined())) {
         const TNativeCounts before(vm);
         result = CallNativeBySlot(call.ObjectClass, call.vmtindex, receiver, arguments);
         CountNativeResult(vm, call, result, receiver, before);
+        if (logic) result = GelloDecidedOrFailed(std::move(result), call.ResultClass, failed);
       } else {
         const std::string message = receiver->GetExceptionMessage();
         result = MakeUndefined(call.ResultClass, message);
-        if (vm.null_checking()) {
-          vm.ReportException(result);
-        } else if (form == TGelloNativeForm::General) {
-          vm.LogMessage(Format(kGelloUndefinedNativeInstance, {call.MethodName, message}),
-                        gello_debug_log_error);
-        } else {
-          vm.LogMessage((form == TGelloNativeForm::NoArguments ? kGelloUndefinedNativeObject
-                                                               : kGelloUndefinedNativeCall) +
-                            message,
-                        gello_debug_log_error);
-        }
+        ReportUndefined(message);
       }
     } catch (const EGelloVMFatalException&) {
       throw;
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& error) {
-      result = MakeUndefined(call.ResultClass, NativeExceptionMessage(call.ObjectClass, call.MethodName, error));
+      result = GelloExceptionAnswer(call.ResultClass,
+                                    NativeExceptionMessage(call.ObjectClass, call.MethodName, error),
+                                    error);
       vm.ReportException(result);
     }
   }
@@ -315,6 +320,11 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
     } else {
       vm.LogMessage(kGelloNullPropertyInstance + name, gello_debug_log_error);
     }
+    return;
+  }
+  // An instance the run could not compute has no properties to read.
+  if (OCLValueFailed(instance)) {
+    vm.Settop(GelloFailedAnswer(ResultClass, instance.get()));
     return;
   }
   TRef<IInterface> value = instance->GetProperty(Prop);

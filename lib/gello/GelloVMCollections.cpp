@@ -6,15 +6,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "core/Exception.h"
 #include "core/ebLogIntf.h"
+#include "gello/GelloFailed.h"
 #include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
 #include "ocl/IOCLCollectionGen.h"
+#include "ocl/OCLExceptions.h"
 #include "ocl/OCLMembership.h"
 #include "ocl/OCLRunBudget.h"
 #include "ocl/ebOCLBoolean.h"
@@ -173,20 +176,31 @@ TRef<IOCLAny> GelloThunkBody(TGelloVM& vm, std::int32_t thunkAddress, std::int32
   return vm.RunThunk(thunkAddress);
 }
 
-// The undefined result of a collection operation that failed as a whole.
+// The undefined result of a collection operation that failed as a whole; with `failure`, a limit
+// made it undefined (TOCLAny::AddFailure), and what depends on it has no answer either.
 // A collection class gives an (empty) collection of its kind carrying the message, so that the
 // operations after it take it as the collection it stands for, and answer undefined in turn.
-TRef<IOCLAny> UndefinedGelloCollection(const TRef<IRTTIClass>& aClass, const std::string& message) {
+TRef<IOCLAny> UndefinedGelloCollection(const TRef<IRTTIClass>& aClass, const std::string& message,
+                                       bool failure) {
   const TRTTIClassKind kind = aClass ? aClass->GetClassKind() : rtti_undefined;
   if (kind == rtti_set || kind == rtti_sequence || kind == rtti_bag) {
     TRef<IOCLCollection> made = NewGelloResultCollection(ImplementationOf(aClass), aClass);
     if (auto* any = dynamic_cast<TOCLAny*>(made.get())) {
-      any->AddException(message);
+      if (failure)
+        any->AddFailure(message);
+      else
+        any->AddException(message);
       if (TRef<IOCLAny> typed = GelloResultAs(made, aClass)) return typed;
     }
   }
+  if (failure) return GelloFailedAnswer(aClass, message);
   TRef<IOCLAny> undefined = MakeUndefined(aClass, message);
   return undefined ? undefined : TRef<IOCLAny>(TOCLAny::CreateNull(message));
+}
+
+// The collection a limit left without an answer: a failed value of `aClass` with `failed`'s message.
+TRef<IOCLAny> FailedGelloCollection(const TRef<IRTTIClass>& aClass, IOCLAny* failed) {
+  return UndefinedGelloCollection(aClass, failed->GetExceptionMessage(), true);
 }
 
 // An undefined source (a limit reached while it was made, such as a range past the range limit)
@@ -195,8 +209,20 @@ TRef<IOCLAny> UndefinedGelloCollection(const TRef<IRTTIClass>& aClass, const std
 bool LeftUndefined(TGelloVM& vm, const TRef<IRTTIClass>& resultClass) {
   const TRef<IOCLAny>& source = vm.top();
   if (!source || !source->unDefined()) return false;
-  vm.Settop(UndefinedGelloCollection(resultClass, source->GetExceptionMessage()));
+  vm.Settop(UndefinedGelloCollection(resultClass, source->GetExceptionMessage(), OCLValueFailed(source)));
   return true;
+}
+
+// Runs `work`, which leaves the instruction's answer on the top; an element it had to compare
+// that the run could not compute (EOCLFailedOperand) makes the answer undefined instead, of
+// `resultClass` and with that element's message.
+template <class F>
+void AnswerUnlessFailed(TGelloVM& vm, const TRef<IRTTIClass>& resultClass, F work) {
+  try {
+    work();
+  } catch (const EOCLFailedOperand& failed) {
+    vm.Settop(UndefinedGelloCollection(resultClass, failed.Message(), true));
+  }
 }
 
 TRTTIExtendedBoolean GelloBodyTruth(IOCLAny* value) {
@@ -204,16 +230,26 @@ TRTTIExtendedBoolean GelloBodyTruth(IOCLAny* value) {
   return truth ? static_cast<TRTTIExtendedBoolean>(truth->GetasExtendedBoolean()) : rtti_unknown;
 }
 
-TRTTIExtendedBoolean GelloBodyTruth(const TRef<IOCLAny>& value) { return GelloBodyTruth(value.get()); }
-
-// A fast body's truth for a select or exists: the Boolean it gives, unknown for anything else.
-TRTTIExtendedBoolean FastBodyTruth(TFastExpr& body, IOCLAny* element) {
+// A Boolean body's truth for an element: the fast form on it, else the thunk (the element already
+// in its frame slot). A body the run could not compute (a failed value) is unknown, with its value
+// in `failed`.
+TRTTIExtendedBoolean GelloBodyTruthOf(TGelloVM& vm, TFastExpr* fast, std::int32_t thunkAddress,
+                                      IOCLAny* element, TRef<IOCLAny>& failed) {
   TRef<IOCLAny> hold;
   IOCLAny* value = nullptr;
-  switch (body.EvaluateTruth(element, hold, value)) {
-    case TFastTruth::True: return rtti_true;
-    case TFastTruth::False: return rtti_false;
-    case TFastTruth::Other: break;
+  if (fast) {
+    switch (fast->EvaluateTruth(element, hold, value)) {
+      case TFastTruth::True: return rtti_true;
+      case TFastTruth::False: return rtti_false;
+      case TFastTruth::Other: break;
+    }
+  } else {
+    hold = vm.RunThunk(thunkAddress);
+    value = hold.get();
+  }
+  if (OCLValueFailed(value)) {
+    failed = FastOwnedValue(value, hold);
+    return rtti_unknown;
   }
   return GelloBodyTruth(value);
 }
@@ -367,36 +403,48 @@ std::string T_SELECT::emit() const {
 namespace {
 
 // The elements of `collection` the select's body keeps, in order, each counted against the run's
-// element limit (as its result counts them) and then passed to `keep`.
+// element limit (as its result counts them) and then passed to `keep`. A body the run could not
+// compute for an element leaves the select without an answer: the walk stops there and that
+// body's value is answered (null when every body was computed).
 template <class F>
-void ForEachSelected(TGelloVM& vm, const T_SELECT& select, const TRef<IOCLCollection>& collection,
-                     F keep) {
+TRef<IOCLAny> ForEachSelected(TGelloVM& vm, const T_SELECT& select,
+                              const TRef<IOCLCollection>& collection, F keep) {
   TFastExpr* fast = select.fast_iterator_expr.get();
   TGelloElementView view(select.element_intf);
+  TRef<IOCLAny> failed;
   ForEachGelloElement(vm, collection, fast != nullptr, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> held;
     const TRef<IOCLAny>& element = view.Prepare(item, held);
     if (!fast) vm.Setframe(select.iterator_offset, element);
     if (!element) return true;
-    const TRTTIExtendedBoolean body = fast ? FastBodyTruth(*fast, element.get())
-                                           : GelloBodyTruth(vm.RunThunk(select.thunk_address));
+    const TRTTIExtendedBoolean body =
+        GelloBodyTruthOf(vm, fast, select.thunk_address, element.get(), failed);
+    if (failed) return false;
     if (body == rtti_true) {
       vm.CountElements(1);
       keep(element);
     }
     return true;
   });
+  return failed;
 }
 
-// The values of a collect folded for the sum or average asked right after it.
+// The values of a collect folded for the sum or average asked right after it. A value the run
+// could not compute leaves the statistic without an answer: the first one's message is kept.
 struct TGelloFold {
   int count = 0;
   std::vector<double> values;
+  std::string failure;
   void Add(IOCLAny* value) {
     // The visit the statistic would make of the element.
     OCLBudgetVisit();
     ++count;
-    TOCLCollection::AddStatisticValue(value, values);
+    if (!failure.empty()) return;
+    try {
+      TOCLCollection::AddStatisticValue(value, values);
+    } catch (const EOCLFailedOperand& failed) {
+      failure = failed.Message();
+    }
   }
 };
 
@@ -405,6 +453,11 @@ struct TGelloFold {
 // which the call answers as undefined, is left to the call on the collect's empty result.
 void AnswerFold(TGelloVM& vm, const T_COLLECT& collect, const TGelloFold& fold, std::int32_t callPc,
                 int run) {
+  if (!fold.failure.empty()) {
+    vm.Settop(GelloFailedAnswer(collect.folded_result_class, fold.failure));
+    vm.PassOver(callPc + 1, run + 1);
+    return;
+  }
   if (collect.folded_into == T_COLLECT::TFoldedInto::Average && fold.count == 0) {
     vm.Settop(GelloResultAs(NewGelloResultCollection(collect.OCLClass, collect.result_class),
                             collect.result_class));
@@ -422,7 +475,9 @@ void AnswerFold(TGelloVM& vm, const T_COLLECT& collect, const TGelloFold& fold, 
 
 TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
-  ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) { result->Add(element); });
+  TRef<IOCLAny> failed =
+      ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) { result->Add(element); });
+  if (failed) return FailedGelloCollection(collection_class, failed.get());
   return GelloResultAs(result, collection_class);
 }
 
@@ -440,7 +495,7 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
     if (collect.folded_into != T_COLLECT::TFoldedInto::Nothing) {
       TGelloFold fold;
       TGelloElementView view(collect.element_intf);
-      ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) {
+      TRef<IOCLAny> failed = ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) {
         vm.Tick();
         TRef<IOCLAny> held;
         const TRef<IOCLAny>& prepared = view.Prepare(element, held);
@@ -448,6 +503,11 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
         TRef<IOCLAny> made;
         fold.Add(collect.fast_iterator_expr->Evaluate(prepared.get(), made));
       });
+      // A select without an answer: the instructions after it take its undefined result.
+      if (failed) {
+        vm.Settop(FailedGelloCollection(collection_class, failed.get()));
+        return;
+      }
       vm.CountElements(fold.count);
       AnswerFold(vm, collect, fold, collect_pc + 1, 2);
       return;
@@ -455,13 +515,17 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
     TRef<IOCLCollection> result = NewGelloResultCollection(collect.OCLClass, collect.result_class);
     TGelloElementView view(collect.element_intf);
     std::int64_t kept = 0;
-    ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) {
+    TRef<IOCLAny> failed = ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>& element) {
       ++kept;
       vm.Tick();
       TRef<IOCLAny> held;
       const TRef<IOCLAny>& prepared = view.Prepare(element, held);
       result->Add(collect.fast_iterator_expr->Execute(prepared));
     });
+    if (failed) {
+      vm.Settop(FailedGelloCollection(collection_class, failed.get()));
+      return;
+    }
     vm.CountElements(kept);
     vm.Settop(GelloResultAs(result, collect.result_class));
     // The jump over the collect's body, then the collect.
@@ -469,7 +533,10 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
     return;
   }
   std::int64_t kept = 0;
-  ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>&) { ++kept; });
+  if (TRef<IOCLAny> failed = ForEachSelected(vm, *this, collection, [&](const TRef<IOCLAny>&) { ++kept; })) {
+    vm.Settop(FailedGelloCollection(collection_class, failed.get()));
+    return;
+  }
   // The answers of the plain collection's size, isEmpty and notEmpty.
   TRef<IOCLAny> answer;
   switch (asked_of_result) {
@@ -504,16 +571,24 @@ void T_REJECT::execute(TGelloVM& vm) {
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
+  TRef<IOCLAny> failed;
   ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
     vm.Setframe(iterator_offset, element);
     if (!element) return true;
+    TRef<IOCLAny> value = vm.RunThunk(thunk_address);
+    // A body the run could not compute leaves the reject without an answer.
+    if (OCLValueFailed(value)) {
+      failed = std::move(value);
+      return false;
+    }
     // An unknown body raises here: rejecting needs a decided false.
-    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(vm.RunThunk(thunk_address));
+    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(value);
     if (body && !body->GetasBoolean()) AddMadeElement(vm, result, element);
     return true;
   });
-  vm.Settop(GelloResultAs(result, collection_class));
+  vm.Settop(failed ? FailedGelloCollection(collection_class, failed.get())
+                   : GelloResultAs(result, collection_class));
 }
 
 T_EXISTS::T_EXISTS(std::int32_t thunkAddress, std::int32_t iteratorOffset,
@@ -530,19 +605,28 @@ void T_EXISTS::execute(TGelloVM& vm) {
   if (LeftUndefined(vm, OCLSystemClass(&TOCLSystemClasses::Boolean))) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
+  // The or of the bodies: one true body decides; else a body the run could not compute leaves
+  // no answer (the first one's message); else false.
   TRef<IOCLBoolean> result = OCLBooleanFalse();
+  TRef<IOCLAny> failed;
   TGelloElementView view(element_intf);
   ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> held;
     const TRef<IOCLAny>& element = view.Prepare(item, held);
     if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
     if (!element) return true;
-    if ((fast_iterator_expr ? FastBodyTruth(*fast_iterator_expr, element.get())
-                            : GelloBodyTruth(vm.RunThunk(thunk_address))) != rtti_true)
-      return true;
+    TRef<IOCLAny> bodyFailed;
+    const TRTTIExtendedBoolean body =
+        GelloBodyTruthOf(vm, fast_iterator_expr.get(), thunk_address, element.get(), bodyFailed);
+    if (bodyFailed && !failed) failed = std::move(bodyFailed);
+    if (body != rtti_true) return true;
     result = OCLBooleanTrue();
     return false;
   });
+  if (failed && result.get() != OCLBooleanTrue().get()) {
+    vm.Settop(GelloFailedAnswer(OCLSystemClass(&TOCLSystemClasses::Boolean), failed.get()));
+    return;
+  }
   vm.Settop(TRef<IOCLAny>(result.get()));
 }
 
@@ -560,7 +644,10 @@ void T_FORALL::execute(TGelloVM& vm) {
   if (LeftUndefined(vm, OCLSystemClass(&TOCLSystemClasses::Boolean))) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
+  // The and of the bodies: one false body decides; else a body the run could not compute leaves
+  // no answer (the first one's message); else true.
   TRef<IOCLBoolean> result = OCLBooleanTrue();
+  TRef<IOCLAny> failed;
   TGelloElementView view(element_intf);
   ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> held;
@@ -570,20 +657,30 @@ void T_FORALL::execute(TGelloVM& vm) {
     // An unknown body raises here; a body that is no Boolean is passed over.
     TRef<IOCLAny> made;
     IOCLAny* value = nullptr;
+    bool decidedFalse = false;
     if (fast_iterator_expr) {
       const TFastTruth truth = fast_iterator_expr->EvaluateTruth(element.get(), made, value);
       if (truth == TFastTruth::True) return true;
-      if (truth == TFastTruth::Other) {
-        auto* body = InterfaceCast<IOCLBoolean>(value);
-        if (!body || body->GetasBoolean()) return true;
-      }
+      decidedFalse = truth == TFastTruth::False;
     } else {
-      TRef<IOCLBoolean> body = Supports<IOCLBoolean>(vm.RunThunk(thunk_address));
+      made = vm.RunThunk(thunk_address);
+      value = made.get();
+    }
+    if (!decidedFalse) {
+      if (OCLValueFailed(value)) {
+        if (!failed) failed = TRef<IOCLAny>(value);
+        return true;
+      }
+      auto* body = InterfaceCast<IOCLBoolean>(value);
       if (!body || body->GetasBoolean()) return true;
     }
     result = OCLBooleanFalse();
     return false;
   });
+  if (failed && result.get() != OCLBooleanFalse().get()) {
+    vm.Settop(GelloFailedAnswer(OCLSystemClass(&TOCLSystemClasses::Boolean), failed.get()));
+    return;
+  }
   vm.Settop(TRef<IOCLAny>(result.get()));
 }
 
@@ -676,12 +773,12 @@ bool GelloKeyBefore(const TKeyPair& a, const TKeyPair& b) {
   return a.key->_LessThan(b.key);
 }
 
-// Keys that are all plain Strings: their texts copied beside the positions and sorted stably,
-// which gives the merge sort's order (the String ordering compares the texts and never raises)
-// without reaching into the scattered keys at every comparison. False, with nothing changed,
-// for any other key.
+// Keys that are all plain Strings: views of their texts (which the pairs' keys hold) beside the
+// positions, sorted stably, which gives the merge sort's order (the String ordering compares the
+// texts and never raises) without reaching into the scattered keys at every comparison, and
+// without copying any text. False, with nothing changed, for any other key.
 bool SortGelloKeyPairsByText(std::vector<TKeyPair>& pairs) {
-  std::vector<std::pair<std::string, std::size_t>> texts;
+  std::vector<std::pair<std::string_view, std::size_t>> texts;
   texts.reserve(pairs.size());
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     IOCLAny* key = pairs[i].key.get();
@@ -731,20 +828,30 @@ void T_SORTEDBY::execute(TGelloVM& vm) {
   std::vector<TKeyPair> pairs;
   pairs.reserve(static_cast<std::size_t>(std::max(collection->GetCount(), 0)));
   std::int32_t order = 0;
+  TRef<IOCLAny> failed;
   ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& element) {
     TRef<IOCLAny> key = fast_iterator_expr
                             ? fast_iterator_expr->Execute(element)
                             : GelloThunkBody(vm, thunk_address, iterator_offset, element);
+    // A key the run could not compute has no place in the order: no answer.
+    if (OCLValueFailed(key)) {
+      failed = std::move(key);
+      return false;
+    }
     pairs.push_back(TKeyPair{element, key, order++});
     return true;
   });
+  if (failed) {
+    vm.Settop(FailedGelloCollection(collection_class, failed.get()));
+    return;
+  }
   try {
     SortGelloKeyPairs(pairs);
   } catch (const EGelloVMFatalException&) {
     throw;
   } catch (const Exception& e) {
     // Keys without an order make the whole sort undefined, never a partly sorted result.
-    TRef<IOCLAny> undefined = UndefinedGelloCollection(collection_class, e.Message());
+    TRef<IOCLAny> undefined = UndefinedGelloCollection(collection_class, e.Message(), OCLLimitRaised(e));
     vm.Settop(undefined);
     vm.ReportException(undefined);
     return;
@@ -842,6 +949,8 @@ bool FlattenGelloInto(TGelloVM& vm, const TRef<IOCLCollection>& target,
     TRef<IOCLAny> element = walk->CurrentElement();
     if (!element) continue;
     if (TRef<IOCLCollection> nested = Supports<IOCLCollection>(element)) {
+      // An inner collection the run could not make has no elements to give.
+      OCLRaiseIfFailed(element.get());
       if (!FlattenGelloInto(vm, target, nested, taken, depth + 1)) return false;
     } else if (!taken) {
       AddMadeElement(vm, target, element);
@@ -865,13 +974,15 @@ void T_FLATTEN::execute(TGelloVM& vm) {
   TRef<IRTTIClass> sourceType = source->GetInstanceType();
   const bool setRule = sourceType && sourceType->GetClassKind() == rtti_set;
   TOCLMembership taken;
-  if (!FlattenGelloInto(vm, result, source, setRule ? &taken : nullptr, 0)) {
-    TRef<IOCLAny> undefined = UndefinedGelloCollection(ResultClass, kGelloFlattenTooDeep);
-    vm.Settop(undefined);
-    vm.ReportException(undefined);
-    return;
-  }
-  vm.Settop(GelloResultAs(result, ResultClass));
+  AnswerUnlessFailed(vm, ResultClass, [&] {
+    if (!FlattenGelloInto(vm, result, source, setRule ? &taken : nullptr, 0)) {
+      TRef<IOCLAny> undefined = UndefinedGelloCollection(ResultClass, kGelloFlattenTooDeep, true);
+      vm.Settop(undefined);
+      vm.ReportException(undefined);
+      return;
+    }
+    vm.Settop(GelloResultAs(result, ResultClass));
+  });
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -902,30 +1013,36 @@ void T_AS_SET::execute(TGelloVM& vm) {
   if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
   if (!source) return;
-  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
-  TRef<IFastIterator> walk = source->FastIterator();
-  if (!source->GetSorted()) {
-    TOCLMembership taken;
-    while (!walk->Advance()) {
-      vm.Tick();
-      TRef<IOCLAny> element = walk->CurrentElement();
-      if (taken.Contains(element)) continue;
-      AddMadeElement(vm, result, element);
-      taken.Insert(element);
+  // Each element is compared with those kept: an element the run could not compute leaves the
+  // Set without an answer.
+  AnswerUnlessFailed(vm, collection_class, [&] {
+    TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
+    TRef<IFastIterator> walk = source->FastIterator();
+    if (!source->GetSorted()) {
+      TOCLMembership taken;
+      while (!walk->Advance()) {
+        vm.Tick();
+        TRef<IOCLAny> element = walk->CurrentElement();
+        if (taken.Contains(element)) continue;
+        AddMadeElement(vm, result, element);
+        taken.Insert(element);
+      }
+    } else if (!walk->Advance()) {
+      // Sorted: equal elements are neighbours, so one pass collapses each run.
+      TRef<IOCLAny> last = walk->CurrentElement();
+      OCLRaiseIfFailed(last.get());
+      AddMadeElement(vm, result, last);
+      while (!walk->Advance()) {
+        vm.Tick();
+        TRef<IOCLAny> element = walk->CurrentElement();
+        OCLRaiseIfFailed(element.get());
+        if (!last ? !element : OCLElementMatches(last, element)) continue;
+        AddMadeElement(vm, result, element);
+        last = element;
+      }
     }
-  } else if (!walk->Advance()) {
-    // Sorted: equal elements are neighbours, so one pass collapses each run.
-    TRef<IOCLAny> last = walk->CurrentElement();
-    AddMadeElement(vm, result, last);
-    while (!walk->Advance()) {
-      vm.Tick();
-      TRef<IOCLAny> element = walk->CurrentElement();
-      if (!last ? !element : last->isEqual(element)) continue;
-      AddMadeElement(vm, result, element);
-      last = element;
-    }
-  }
-  vm.Settop(GelloResultAs(result, collection_class));
+    vm.Settop(GelloResultAs(result, collection_class));
+  });
 }
 
 std::string T_AS_SEQUENCE::emit() const { return "AS_SEQUENCE"; }
@@ -985,11 +1102,16 @@ void T_ADD_RANGE::execute(TGelloVM& vm) {
   std::int64_t to = 0;
   std::string fault = GelloRangeBoundFault(low, from);
   if (fault.empty()) fault = GelloRangeBoundFault(high, to);
+  // The range limit, or a bound a limit made undefined: a failure; any other fault of a bound
+  // (absent, undefined by the record) keeps its own meaning.
+  bool failure = OCLValueFailed(low) || OCLValueFailed(high);
   if (fault.empty() && to >= from &&
-      static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from) >= GelloRangeLimit())
+      static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from) >= GelloRangeLimit()) {
     fault = kGelloRangeTooLarge;
+    failure = true;
+  }
   if (!fault.empty()) {
-    TRef<IOCLAny> undefined = UndefinedGelloCollection(collection->GetInstanceType(), fault);
+    TRef<IOCLAny> undefined = UndefinedGelloCollection(collection->GetInstanceType(), fault, failure);
     vm.Settop(undefined);
     vm.ReportException(undefined);
     return;

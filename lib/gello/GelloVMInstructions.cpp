@@ -6,6 +6,7 @@
 
 #include "core/Exception.h"
 #include "core/SysUtils.h"
+#include "gello/GelloFailed.h"
 #include "gello/GelloVM.h"
 #include "ocl/IOCLTGen.h"
 #include "ocl/OCLExceptions.h"
@@ -34,28 +35,6 @@ TRef<I> CastOperandOrRaise(const TRef<IOCLAny>& value) {
   TRef<I> typed = Supports<I>(value);
   if (!typed) throw EInvalidCast("Interface not supported");
   return typed;
-}
-
-TRef<IOCLBoolean> DefinedBooleanOrNull(const TRef<IOCLAny>& value) {
-  TRef<IOCLBoolean> typed = Supports<IOCLBoolean>(value);
-  if (typed && typed->unDefined()) return nullptr;
-  return typed;
-}
-
-// The three binary operators share their treatment of operands that are not defined Booleans:
-// such an operand counts as unknown beside a defined one, and two of them give null.
-using TGelloBooleanOperation = TRef<IOCLBoolean> (IOCLBoolean::*)(const TRef<IOCLBoolean>&);
-void ExecuteThreeValued(TGelloVM& vm, TGelloBooleanOperation operation) {
-  TRef<IOCLBoolean> right = DefinedBooleanOrNull(vm.Pop());
-  TRef<IOCLBoolean> left = DefinedBooleanOrNull(vm.top());
-  TRef<IOCLAny> result;
-  if (left && right)
-    result = ((*left).*operation)(right);
-  else if (left)
-    result = ((*left).*operation)(OCLBooleanUnknown());
-  else if (right)
-    result = ((*right).*operation)(OCLBooleanUnknown());
-  vm.Settop(std::move(result));
 }
 
 }  // namespace
@@ -118,6 +97,12 @@ std::string T_BRFL::emit() const {
 
 void T_BRFL::execute(TGelloVM& vm) {
   TRef<IOCLAny> condition = vm.Pop();
+  // A condition the run could not compute decides nothing: the conditional is its failure.
+  if (OCLValueFailed(condition)) {
+    vm.pc = offset_unknown;
+    vm.Push(GelloFailedAnswer(UndefinedClass, condition.get()));
+    return;
+  }
   if (TRef<IOCLBoolean> decision = Supports<IOCLBoolean>(condition)) {
     switch (decision->GetasExtendedBoolean()) {
       case rtti_false:
@@ -165,19 +150,25 @@ void T_BRDEFINED::execute(TGelloVM& vm) {
 // Three-valued operators
 
 std::string T_BOOLEAN_AND::emit() const { return "AND"; }
-void T_BOOLEAN_AND::execute(TGelloVM& vm) { ExecuteThreeValued(vm, &IOCLBoolean::_AND_); }
+void T_BOOLEAN_AND::execute(TGelloVM& vm) {
+  TRef<IOCLAny> right = vm.Pop();
+  vm.Settop(GelloThreeValued(TGelloLogic::And, vm.top().get(), right.get()));
+}
 
 std::string T_BOOLEAN_OR::emit() const { return "OR"; }
-void T_BOOLEAN_OR::execute(TGelloVM& vm) { ExecuteThreeValued(vm, &IOCLBoolean::_OR_); }
+void T_BOOLEAN_OR::execute(TGelloVM& vm) {
+  TRef<IOCLAny> right = vm.Pop();
+  vm.Settop(GelloThreeValued(TGelloLogic::Or, vm.top().get(), right.get()));
+}
 
 std::string T_BOOLEAN_XOR::emit() const { return "XOR"; }
-void T_BOOLEAN_XOR::execute(TGelloVM& vm) { ExecuteThreeValued(vm, &IOCLBoolean::_XOR_); }
+void T_BOOLEAN_XOR::execute(TGelloVM& vm) {
+  TRef<IOCLAny> right = vm.Pop();
+  vm.Settop(GelloThreeValued(TGelloLogic::Xor, vm.top().get(), right.get()));
+}
 
 std::string T_BOOLEAN_NOT::emit() const { return "NOT"; }
-void T_BOOLEAN_NOT::execute(TGelloVM& vm) {
-  TRef<IOCLBoolean> operand = DefinedBooleanOrNull(vm.top());
-  vm.Settop(operand ? TRef<IOCLAny>(operand->_NOT_()) : nullptr);
-}
+void T_BOOLEAN_NOT::execute(TGelloVM& vm) { vm.Settop(GelloNot(vm.top().get())); }
 
 // ----------------------------------------------------------------------------------------------
 // Cast, definedness, match
@@ -201,6 +192,11 @@ void T_ASTYPE::execute(TGelloVM& vm) {
     vm.Settop(std::move(cast));
     return;
   }
+  // A value the run could not compute stays its failure in the target class.
+  if (OCLValueFailed(value)) {
+    vm.Settop(GelloFailedAnswer(target, value.get()));
+    return;
+  }
   TRef<IOCLAny> result = MakeUndefined(target, kGelloInvalidTypeCast);
   vm.Settop(result);
   vm.ReportException(result);
@@ -217,7 +213,15 @@ void T_ISDEFINED::execute(TGelloVM& vm) {
 
 std::string T_MATCHES::emit() const { return "MATCHES"; }
 void T_MATCHES::execute(TGelloVM& vm) {
-  TRef<IOCLString> pattern = CastOperandOrRaise<IOCLString>(vm.Pop());
+  TRef<IOCLAny> patternValue = vm.Pop();
+  // A subject or pattern the run could not compute matches nothing and misses nothing.
+  if (IOCLAny* failed = OCLValueFailed(vm.top()) ? vm.top().get()
+                        : OCLValueFailed(patternValue) ? patternValue.get()
+                                                       : nullptr) {
+    vm.Settop(GelloFailedAnswer(OCLSystemClass(&TOCLSystemClasses::Boolean), failed));
+    return;
+  }
+  TRef<IOCLString> pattern = CastOperandOrRaise<IOCLString>(patternValue);
   TRef<IOCLString> subject = CastOperandOrRaise<IOCLString>(vm.top());
   if (!subject) return;
   if (!pattern) {
@@ -236,7 +240,7 @@ void T_MATCHES::execute(TGelloVM& vm) {
   const bool found = OCLRegExIsMatch(*expression, subject->GetasString(), failure);
   // The engine gave up (its backtracking or depth limit): no answer, with its reason.
   if (!failure.empty()) {
-    vm.Settop(TRef<IOCLAny>(TOCLAny::CreateNull(failure)));
+    vm.Settop(GelloFailedAnswer(OCLSystemClass(&TOCLSystemClasses::Boolean), failure));
     return;
   }
   vm.Settop(TRef<IOCLAny>(TOCLBoolean::BooleanValue(found)));

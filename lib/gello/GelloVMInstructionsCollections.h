@@ -148,6 +148,8 @@ class T_COLLECT : public TGelloInstruction {
   // into the answer, not kept, and this instruction answers for both.
   enum class TFoldedInto : std::uint8_t { Nothing, Sum, Average };
   TFoldedInto folded_into = TFoldedInto::Nothing;
+  // The class of the folded call's result: the class of its undefined answer.
+  TRef<IRTTIClass> folded_result_class;
 
  protected:
   // The body's values for the elements of `collection`, as a value of result_class.

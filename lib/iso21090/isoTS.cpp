@@ -11,6 +11,7 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLImpl.h"
 #include "rtti/model/RTTITypes.h"
 #include "util/ebTimeZone.h"
 
@@ -30,6 +31,22 @@ TRef<IGelloMeasureUnits> SecondUnits() {
 TRef<ITS> NullTS() {
   return TRef<ITS>(TTS::CreateNullFlavor(kNullFlavorNI).get());
 }
+
+// "NI" made by a failure carries its message; a limit's (a year past the calendar) makes it a
+// failed value (OCLValueFailed), told apart from a value the record lacks.
+template <class T>
+TRef<T> NullWithFailure(const std::exception& error) {
+  TRef<T> made = T::CreateNullFlavor(kNullFlavorNI);
+  const auto* own = dynamic_cast<const Exception*>(&error);
+  const std::string message = own ? own->Message() : std::string(error.what());
+  if (OCLLimitRaised(error))
+    made->AddFailure(message);
+  else
+    made->AddException(message);
+  return made;
+}
+
+TRef<ITS> FailedTS(const std::exception& error) { return TRef<ITS>(NullWithFailure<TTS>(error).get()); }
 
 TRef<IPQ> NullDuration() {
   return TRef<IPQ>(TPQ::CreateNullFlavor(kNullFlavorNI).get());
@@ -326,8 +343,9 @@ std::string TTS::TextOf(IGelloMeasure* measure) {
   // The instant to the nearest millisecond, split into its day and the time of that day (before
   // 1899-12-30 too: the day is counted down, the time of day forward).
   const double msecs = std::nearbyint(seconds * 1000.0);
-  if (msecs < FirstWrittenMSecs()) throw Exception(kTSValueNegative);
-  if (msecs >= EndWrittenMSecs()) throw Exception(kTSValueTooLarge);
+  // The calendar's bounds: a limit.
+  if (msecs < FirstWrittenMSecs()) throw EOCLLimitException(kTSValueNegative);
+  if (msecs >= EndWrittenMSecs()) throw EOCLLimitException(kTSValueTooLarge);
   const auto total = static_cast<std::int64_t>(msecs);
   const std::int64_t days = FloorDiv(total, kMSecsPerDay);
   std::int64_t time = total - days * kMSecsPerDay;
@@ -410,8 +428,10 @@ TRef<ITS> TTS::_PLUS_(const TRef<IPQ>& other) {
     TRef<IGelloMeasure> mine = GetasMeasure();
     TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
     if (mine && theirs) return TRef<ITS>(InMyZone(mine->OperatorPlus(theirs.get())).get());
-  } catch (const std::exception&) {
-    // Any failure (a duration of another dimension, NaN, a year the text cannot hold) is "NI".
+  } catch (const std::exception& error) {
+    // Any failure (a duration of another dimension, NaN, a year the text cannot hold) is "NI",
+    // with the failure's message.
+    return FailedTS(error);
   }
   return NullTS();
 }
@@ -421,8 +441,9 @@ TRef<ITS> TTS::_MINUS_(const TRef<IPQ>& other) {
     TRef<IGelloMeasure> mine = GetasMeasure();
     TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
     if (mine && theirs) return TRef<ITS>(InMyZone(mine->OperatorMinus(theirs.get())).get());
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // As for _PLUS_.
+    return FailedTS(error);
   }
   return NullTS();
 }
@@ -438,8 +459,9 @@ TRef<IPQ> TTS::_MINUS_(const TRef<ITS>& other) {
     const TTS* them = dynamic_cast<const TTS*>(other.get());
     const double span = UTCSeconds(mine.get(), this) - UTCSeconds(theirs.get(), them);
     return TRef<IPQ>(TPQ::CreateValued(NewGelloMeasure(span, SecondUnits().get())).get());
-  } catch (const std::exception&) {
-    // Falls through to "NI".
+  } catch (const std::exception& error) {
+    // "NI", with the failure's message.
+    return TRef<IPQ>(NullWithFailure<TPQ>(error).get());
   }
   return NullDuration();
 }

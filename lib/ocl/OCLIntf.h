@@ -15,18 +15,23 @@ class IOCLBoolean;
 class IOCLString;
 class IOCLT;
 
-// One error a value carries, and the error it carried before (newest first).
+// One error a value carries, and the error it carried before (newest first). A failure is an
+// error of the run itself: an operation that could not compute the value (a limit reached, a call
+// that failed), as against a value the record gives as undefined or missing.
 class TInternalOCLException {
  public:
   explicit TInternalOCLException(std::string message,
-                                 std::unique_ptr<TInternalOCLException> previous = nullptr)
-      : FMessage(std::move(message)), previous_exception(std::move(previous)) {}
+                                 std::unique_ptr<TInternalOCLException> previous = nullptr,
+                                 bool failure = false)
+      : FMessage(std::move(message)), previous_exception(std::move(previous)), FFailure(failure) {}
   const std::string& Message() const { return FMessage; }
   const TInternalOCLException* Previous() const { return previous_exception.get(); }
+  bool Failure() const { return FFailure; }
 
  private:
   std::string FMessage;
   std::unique_ptr<TInternalOCLException> previous_exception;
+  bool FFailure;
 };
 
 // Every value of the rule language. The operations through oclNE_ are the slots of

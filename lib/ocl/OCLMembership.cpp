@@ -7,6 +7,7 @@
 #include "ocl/OCLRunBudget.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollection.h"
+#include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 
@@ -45,6 +46,11 @@ TOCLMembership::TOCLMembership(IInterface* collection) {
 void TOCLMembership::Insert(const TRef<IOCLAny>& element) {
   OCLBudgetVisit();
   if (!element) return;  // a null element matches nothing
+  // A failed element is scanned: a probe that reaches it raises, as the scan's equality does.
+  if (OCLValueFailed(element)) {
+    FOthers.push_back(element);
+    return;
+  }
   if (IsExactNumber(*element)) {
     const double value = InterfaceCast<IOCLReal>(element.get())->GetasExtended();
     // A NaN equals only itself as the same object: left to the scan.
@@ -74,6 +80,7 @@ bool TOCLMembership::Matches(const TMap& map, const TKey& key, const TRef<IOCLAn
 
 bool TOCLMembership::Contains(const TRef<IOCLAny>& probe) const {
   OCLBudgetVisit();
+  OCLRaiseIfFailed(probe.get());
   // A hashed element can equal only a probe of its value (read through the probe's interface,
   // as the element's equality reads it); the element's own equality still decides.
   if (probe) {

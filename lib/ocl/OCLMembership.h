@@ -15,7 +15,8 @@ namespace halyard {
 // OCLElementMatches would. Elements of the built-in Integer, Real, String and Boolean classes,
 // whose equality is exact on their value, are hashed by it and only those under the probe's value
 // are tested; every other element (quantities, codes, tuples, a NaN, subclasses with an equality
-// of their own) is tested in turn, each test a visit of the run's budget.
+// of their own, failed values) is tested in turn, each test a visit of the run's budget. A failed
+// probe, or a failed element a probe is tested against, raises EOCLFailedOperand.
 class TOCLMembership {
  public:
   TOCLMembership() = default;

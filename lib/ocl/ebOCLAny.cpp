@@ -192,6 +192,10 @@ void TOCLAny::AddException(const std::string& message) {
   FExceptions = std::make_unique<TInternalOCLException>(message, std::move(FExceptions));
 }
 
+void TOCLAny::AddFailure(const std::string& message) {
+  FExceptions = std::make_unique<TInternalOCLException>(message, std::move(FExceptions), true);
+}
+
 TRef<IRTTIClass> TOCLAny::DoGetInstanceType() {
   TOCLClassRegistry* registry = OCLRegistryOrNull();
   return registry ? registry->SystemClasses.Any : nullptr;

@@ -76,6 +76,9 @@ class TOCLAny : public TRTTIClassInstanceBase,
 
   // Attaches `message` as the newest error: the value is undefined from now on.
   void AddException(const std::string& message);
+  // The same for a failure of the run (TInternalOCLException): an operation could not compute
+  // the value, and what depends on it has no answer either (OCLValueFailed).
+  void AddFailure(const std::string& message);
   // Replaces the carried errors with one carrying `message`.
   void SetException(const std::string& message);
   // Lazily loaded values: loads the value once, under its monitor, and detaches the loader.

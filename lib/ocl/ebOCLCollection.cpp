@@ -101,7 +101,11 @@ bool ReadIndexStep(const std::string& path, int& position, std::string& rest) {
 }  // namespace
 
 bool OCLElementMatches(const TRef<IOCLAny>& element, const TRef<IOCLAny>& probe) {
-  return element && element->isEqual(probe);
+  if (!element) return false;
+  // Whether a failed value equals another has no answer.
+  OCLRaiseIfFailed(element.get());
+  OCLRaiseIfFailed(probe.get());
+  return element->isEqual(probe);
 }
 
 TOCLCollection* AsOCLCollection(IInterface* value) { return dynamic_cast<TOCLCollection*>(value); }
@@ -383,6 +387,9 @@ std::vector<double> TOCLCollection::StatisticValues(int& count, bool& integers) 
 }
 
 void TOCLCollection::AddStatisticValue(IOCLAny* item, std::vector<double>& values) {
+  // An element the run could not compute leaves the statistic without an answer; an absent one
+  // (null, or without a value) is passed over.
+  OCLRaiseIfFailed(item);
   // A plain Real or Integer is read without the interface query.
   if (item && (typeid(*item) == typeid(TOCLReal) || typeid(*item) == typeid(TOCLInteger))) {
     auto* plain = static_cast<TOCLReal*>(item->GetasObject());
@@ -406,7 +413,7 @@ TRef<IOCLReal> TOCLCollection::SumOfValues(const std::vector<double>& values, bo
     total += value;
     if (integers) {
       total = std::trunc(total);
-      if (!(total >= -kLimit && total < kLimit)) throw EOCLException(kSumOverflow);
+      if (!(total >= -kLimit && total < kLimit)) throw EOCLLimitException(kSumOverflow);
     }
   }
   if (integers) return TRef<IOCLReal>(OCLNewInteger(static_cast<std::int64_t>(total)).get());
@@ -475,6 +482,8 @@ TRef<IOCLSequence> TOCLCollection::sort() {
     sorted = TRef<TOCLCollection>(MakeRef<TOCLSequence>().get());
   }
   Walk([&](const TRef<IOCLAny>& element) {
+    // An element the run could not compute has no place in the order.
+    OCLRaiseIfFailed(element.get());
     sorted->Add(element);
     return true;
   });
@@ -488,6 +497,10 @@ void TOCLCollection::InternalSort() {
   int count = GetCount();
   if (count > 1) {
     Materialize();
+    for (int i = 0; i < count; ++i) {
+      OCLBudgetVisit();
+      OCLRaiseIfFailed(GetItems(i).get());
+    }
     QuickSort(*this, 0, count - 1);
   }
 }
@@ -546,6 +559,8 @@ void TOCLCollection::_flatten(const TRef<IOCLCollection>& acc, const TRef<IOCLCo
   from->Walk([&](const TRef<IOCLAny>& element) {
     if (!element) return true;
     if (auto* nested = InterfaceCast<IOCLCollection>(element.get())) {
+      // An inner collection the run could not make has no elements to give.
+      OCLRaiseIfFailed(element.get());
       _flatten(acc, TRef<IOCLCollection>(nested), isSet);
     } else if (!isSet || !acc->Exists(element)) {
       acc->Add(element);

@@ -186,7 +186,8 @@ class TOCLCollection : public TOCLMemInstance,
   bool FSorted = false;
 };
 
-// Element equality: a null element equals nothing.
+// Element equality: a null element equals nothing; raises EOCLFailedOperand when the element or
+// the probe is a failed value (OCLValueFailed), whose equality has no answer.
 bool OCLElementMatches(const TRef<IOCLAny>& element, const TRef<IOCLAny>& probe);
 // The object behind a collection reference, or null.
 TOCLCollection* AsOCLCollection(IInterface* value);

@@ -13,6 +13,7 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/IOCLTGen.h"
 #include "ocl/IOCLTupleGen.h"
+#include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollections.h"
@@ -573,6 +574,21 @@ void SetOCLValidationWarning(TOCLValidationWarning warning) { ValidationWarning(
 
 bool OCLValueIsDefined(const TRef<IOCLAny>& value) { return value && !value->unDefined(); }
 bool OCLValueIsUndefined(const TRef<IOCLAny>& value) { return !value || value->unDefined(); }
+
+bool OCLValueFailed(IOCLAny* value) {
+  if (!value || !value->unDefined()) return false;
+  for (const TInternalOCLException* error = value->GetExceptions(); error; error = error->Previous())
+    if (error->Failure()) return true;
+  return false;
+}
+
+void OCLRaiseIfFailed(IOCLAny* value) {
+  if (OCLValueFailed(value)) throw EOCLFailedOperand(value->GetExceptionMessage());
+}
+
+bool OCLLimitRaised(const std::exception& error) {
+  return dynamic_cast<const EOCLLimitException*>(&error) != nullptr;
+}
 
 bool OCLValuesEqual(const TRef<IOCLAny>& a, const TRef<IOCLAny>& b) {
   if (a && b) return a->isEqual(b);

@@ -162,6 +162,20 @@ TRef<IOCLBoolean> OCLBooleanNull();
 
 bool OCLValueIsDefined(const TRef<IOCLAny>& value);
 bool OCLValueIsUndefined(const TRef<IOCLAny>& value);
+// A failed value: one a limit made undefined (TOCLAny::AddFailure: an operation refused to make a
+// value past one of its bounds, EOCLLimitException, or the run reached one of its own). An
+// operation whose answer depends on it has no answer either: it answers undefined with the same
+// message. Null and every other undefined value (the null Boolean, a path that reached nothing, a
+// null flavour, an observation or value the record lacks or could not give, the failure of an
+// operation over such data, with or without a message) keep their own meaning.
+bool OCLValueFailed(IOCLAny* value);
+inline bool OCLValueFailed(const TRef<IOCLAny>& value) { return OCLValueFailed(value.get()); }
+// Raises EOCLFailedOperand with the value's message when it is failed: an operand a built-in
+// must read.
+void OCLRaiseIfFailed(IOCLAny* value);
+// Whether an exception an operation raised is a limit's (EOCLLimitException), whose answer is a
+// failed value.
+bool OCLLimitRaised(const std::exception& error);
 bool OCLValuesEqual(const TRef<IOCLAny>& a, const TRef<IOCLAny>& b);
 bool RemoveLeadingText(std::string& text, const std::string& prefix);
 const TRTTIInstanceFactory* FindOCLImplementationClass(const TRef<IRTTIClass>& aClass);

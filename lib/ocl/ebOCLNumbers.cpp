@@ -49,7 +49,7 @@ double Checked(double result, std::initializer_list<double> operands) {
     allFinite = allFinite && std::isfinite(operand);
   }
   if (std::isnan(result) && !anyNaN) throw EOCLException(kOCLInvalidOperation);
-  if (std::isinf(result) && allFinite) throw EOCLException(kOCLOverflow);
+  if (std::isinf(result) && allFinite) throw EOCLLimitException(kOCLOverflow);
   return result;
 }
 
@@ -377,7 +377,7 @@ TOCLInteger::TOCLInteger(std::int64_t value) : TOCLReal(static_cast<double>(valu
 
 TRef<TOCLInteger> TOCLInteger::FromDouble(double value) {
   std::int64_t truncated = 0;
-  if (!Truncate(value, truncated)) throw EOCLException(kOutOfRange, {RealToString(value)});
+  if (!Truncate(value, truncated)) throw EOCLLimitException(kOutOfRange, {RealToString(value)});
   if (static_cast<double>(truncated) != value) throw EOCLException(kFractional, {RealToString(value)});
   return MakeRef<TOCLInteger>(truncated);
 }
@@ -426,7 +426,7 @@ TRef<IOCLInteger> TOCLInteger::_DIV_(const TRef<IOCLInteger>& rhs) {
   std::int64_t x = GetasInt64(), y = rhs->GetasInt64();
   if (y == 0) throw EOCLException(kOCLIntegerDivideByZero);
   if (x == std::numeric_limits<std::int64_t>::min() && y == -1) {
-    throw EOCLException(kOutOfRange, {RealToString(kTwoTo63)});
+    throw EOCLLimitException(kOutOfRange, {RealToString(kTwoTo63)});
   }
   return OCLNewInteger(x / y);
 }

@@ -69,7 +69,7 @@ TRef<IOCLString> Pad(const std::string& self, const TRef<IOCLInteger>& size,
   // A long pad text cannot multiply past the bound either.
   if (count > kOCLMaxPadSize ||
       (count > 0 && pad.size() * static_cast<std::size_t>(count) > kOCLMaxPadBytes)) {
-    throw EOCLException(kPadRange, {op});
+    throw EOCLLimitException(kPadRange, {op});
   }
   for (std::int32_t index = 0; index < count; ++index) padding += pad;
   return OCLNewString(left ? padding + self : self + padding);
@@ -354,7 +354,7 @@ TRef<IOCLReal> TOCLString::toReal() {
   // A number too large for a Real is no value a rule may compare: undefined, with the reason.
   if (RealTextOutOfRange(FasString)) {
     auto undefined = MakeRef<TOCLReal>(0.0, -1);
-    undefined->AddException("'" + FasString + "' is out of the range of a floating point value");
+    undefined->AddFailure("'" + FasString + "' is out of the range of a floating point value");
     return TRef<IOCLReal>(undefined.get());
   }
   return TRef<IOCLReal>(MakeRef<TOCLReal>(StringToReal(FasString), -1).get());

@@ -195,15 +195,11 @@ TEST_F(GelloOperatorsRun, OverflowingArithmeticIsUndefined) {
       {"1.0e308 / 0.1", "undefined: Native method exception: Real./ [Floating point overflow]"},
       {"(1.0e308 * 10.0 - 1.0e308 * 10.0) <> 1",
        "undefined: Native method exception: Real.* [Floating point overflow]"},
-      // The undefined value as the right operand keeps its reason too.
-      {"2.0 * (1.0e308 * 10.0)",
-       "undefined: Native method exception: Real.* [Native method exception: Real.* [Floating point overflow]]"},
-      {"2.0 + (1.0e308 * 10.0)",
-       "undefined: Native method exception: Real.+ [Native method exception: Real.* [Floating point overflow]]"},
-      {"2.0 / (1.0e308 * 10.0)",
-       "undefined: Native method exception: Real./ [Native method exception: Real.* [Floating point overflow]]"},
-      {"2.0 < (1.0e308 * 10.0)",
-       "undefined: Native method exception: Real.< [Native method exception: Real.* [Floating point overflow]]"},
+      // The undefined value as the right operand is the answer, with its reason as it is.
+      {"2.0 * (1.0e308 * 10.0)", "undefined: Native method exception: Real.* [Floating point overflow]"},
+      {"2.0 + (1.0e308 * 10.0)", "undefined: Native method exception: Real.* [Floating point overflow]"},
+      {"2.0 / (1.0e308 * 10.0)", "undefined: Native method exception: Real.* [Floating point overflow]"},
+      {"2.0 < (1.0e308 * 10.0)", "undefined: Native method exception: Real.* [Floating point overflow]"},
   };
   for (const auto& c : cases) {
     TResult compiled = CompileExpression(c.text);

@@ -145,7 +145,7 @@ TEST_F(GelloUndefinedCollections, DecidedWhereTheUnknownDoesNotMatter) {
       {"U->select(x | x > 0)->isEmpty() or true", "Boolean true"},
       {"U->select(x | x > 0)->isEmpty() and false", "Boolean false"},
       {"U->collect(x | x)->isEmpty() or true", "Boolean true"},
-      {"if U->asSet()->isEmpty() then 1 else 2 endif", "null"},
+      {"if U->asSet()->isEmpty() then 1 else 2 endif", "undefined: range too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rule);

@@ -16,6 +16,7 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
 #include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/units/ebGelloMeasure.h"
@@ -204,16 +205,20 @@ TEST_F(IsoTS, WritingOutsideTheCalendarRaises) {
   TRef<TTS> ts = Read("99991231");
   // One day on: the year 10000 cannot be written. The set itself writes the text form.
   EXPECT_EQ(RaisedBy([&] { ts->SetasDateTime(EncodeDate(9999, 12, 31) + 1); }),
-            "Exception: TS conversion error: value is too large.");
+            "EOCLLimitException: TS conversion error: value is too large.");
   EXPECT_EQ(RaisedBy([&] { ts->GetasString(); }),
-            "Exception: TS conversion error: value is too large.");
-  // Arithmetic past the end answers "NI".
+            "EOCLLimitException: TS conversion error: value is too large.");
+  // Arithmetic past the end answers "NI", with the limit's message: a failed value, told apart
+  // from a time the record lacks.
   TRef<ITS> later = Read("99991231")->_PLUS_(Duration(1, "d"));
   EXPECT_EQ(FlavorOf(later.get()), "NI");
+  EXPECT_EQ(later->GetExceptionMessage(), "TS conversion error: value is too large.");
+  EXPECT_TRUE(OCLValueFailed(TRef<IOCLAny>(later.get())));
+  EXPECT_FALSE(OCLValueFailed(TRef<IOCLAny>(Read("20200101")->_PLUS_(TRef<IPQ>()).get())));
   EXPECT_EQ(FlavorOf(Read("00010101")->_MINUS_(Duration(1, "s")).get()), "NI");
   auto early = MakeRef<TTS>();
   EXPECT_EQ(RaisedBy([&] { early->SetasDateTime(EncodeDate(1, 1, 1) - 1); }),
-            "Exception: TS conversion error: value is negative.");
+            "EOCLLimitException: TS conversion error: value is negative.");
   // A letter outside the seven, or an infinite instant, gives the real form and the unit.
   auto infinite = MakeRef<TTS>();
   infinite->SetasMeasure(NewGelloMeasure(std::numeric_limits<double>::infinity(),

@@ -1,0 +1,88 @@
+// The answers of operations over failed values: one place for the instructions and the fast forms.
+#include "gello/GelloFailed.h"
+
+#include "gello/GelloVM.h"
+#include "ocl/IOCLBooleanGen.h"
+#include "ocl/ebOCLAny.h"
+#include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLImpl.h"
+
+namespace halyard {
+
+namespace {
+
+IOCLBoolean* DefinedBoolean(IOCLAny* value) {
+  auto* typed = InterfaceCast<IOCLBoolean>(value);
+  return typed && !typed->unDefined() ? typed : nullptr;
+}
+
+bool DecidedBoolean(IOCLAny* value) {
+  IOCLBoolean* truth = DefinedBoolean(value);
+  return truth && truth->GetasExtendedBoolean() != rtti_unknown;
+}
+
+TRef<IRTTIClass> BooleanClass() {
+  return OCLRegistryOrNull() ? OCLSystemClass(&TOCLSystemClasses::Boolean) : nullptr;
+}
+
+}  // namespace
+
+TRef<IOCLAny> GelloFailedAnswer(const TRef<IRTTIClass>& resultClass, const std::string& message) {
+  TRef<IOCLAny> failed = MakeFailed(resultClass, message);
+  return failed ? failed : MakeFailed(nullptr, message);
+}
+
+TRef<IOCLAny> GelloExceptionAnswer(const TRef<IRTTIClass>& resultClass, const std::string& message,
+                                   const std::exception& error) {
+  if (OCLLimitRaised(error)) return GelloFailedAnswer(resultClass, message);
+  TRef<IOCLAny> undefined = MakeUndefined(resultClass, message);
+  return undefined ? undefined : TRef<IOCLAny>(TOCLAny::CreateNull(message));
+}
+
+TRef<IOCLAny> GelloFailedAnswer(const TRef<IRTTIClass>& resultClass, IOCLAny* failed) {
+  return GelloFailedAnswer(resultClass, failed->GetExceptionMessage());
+}
+
+IOCLAny* GelloFirstFailed(IOCLAny* receiver, std::span<const TRef<IOCLAny>> arguments) {
+  if (OCLValueFailed(receiver)) return receiver;
+  for (const TRef<IOCLAny>& argument : arguments)
+    if (OCLValueFailed(argument)) return argument.get();
+  return nullptr;
+}
+
+bool GelloThreeValuedCall(const std::string& name, IOCLAny* receiver) {
+  if (name != "and" && name != "or" && name != "xor" && name != "implies" && name != "not") return false;
+  return InterfaceCast<IOCLBoolean>(receiver) != nullptr;
+}
+
+TRef<IOCLAny> GelloDecidedOrFailed(TRef<IOCLAny> result, const TRef<IRTTIClass>& resultClass,
+                                   IOCLAny* failed) {
+  if (DecidedBoolean(result.get())) return result;
+  return GelloFailedAnswer(resultClass, failed);
+}
+
+TRef<IOCLAny> GelloThreeValued(TGelloLogic op, IOCLAny* left, IOCLAny* right) {
+  using TOperation = TRef<IOCLBoolean> (IOCLBoolean::*)(const TRef<IOCLBoolean>&);
+  const TOperation operation = op == TGelloLogic::And  ? &IOCLBoolean::_AND_
+                               : op == TGelloLogic::Or ? &IOCLBoolean::_OR_
+                                                       : &IOCLBoolean::_XOR_;
+  IOCLBoolean* l = DefinedBoolean(left);
+  IOCLBoolean* r = DefinedBoolean(right);
+  TRef<IOCLAny> result;
+  if (l && r)
+    result = TRef<IOCLAny>((l->*operation)(TRef<IOCLBoolean>(r)).get());
+  else if (l)
+    result = TRef<IOCLAny>((l->*operation)(OCLBooleanUnknown()).get());
+  else if (r)
+    result = TRef<IOCLAny>((r->*operation)(OCLBooleanUnknown()).get());
+  IOCLAny* failed = OCLValueFailed(left) ? left : OCLValueFailed(right) ? right : nullptr;
+  return failed ? GelloDecidedOrFailed(std::move(result), BooleanClass(), failed) : result;
+}
+
+TRef<IOCLAny> GelloNot(IOCLAny* operand) {
+  if (OCLValueFailed(operand)) return GelloFailedAnswer(BooleanClass(), operand);
+  IOCLBoolean* truth = DefinedBoolean(operand);
+  return truth ? TRef<IOCLAny>(truth->_NOT_().get()) : nullptr;
+}
+
+}  // namespace halyard

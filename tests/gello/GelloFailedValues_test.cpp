@@ -1,0 +1,178 @@
+// A value a limit made undefined never turns into an answer, wherever it stands in a rule: the
+// receiver, an argument, an element, an iterator's body, a statistic's operand, flatten's inner
+// collection, the operand of not, the condition of if, a let. The rule answers undefined (a
+// Boolean: unknown) with the first limit's message; only the absorbing cases of three-valued
+// logic and the definedness tests answer a value, and a count that reads no element stays a count.
+// Every route agrees: the fast forms, the machine's own instructions and a stepped debug run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "GelloObservationModel.h"
+#include "gello/GelloRange.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
+#include "ocl/ebOCLString.h"
+
+namespace halyard {
+namespace {
+
+using namespace gellotest;
+
+// An over-limit range (seven million integers, made at run time), an over-limit String (a pad
+// past the largest), and the messages they carry.
+const std::string kRange = "Sequence{1 .. latest.value * 1000000}";
+const std::string kText = "latest.code.lpad(" + std::to_string(kOCLMaxPadSize * 4) + ", 'a')";
+const std::string kRangeMessage = kGelloRangeTooLarge;
+const std::string kTSMessage = "TS conversion error: value is too large.";
+const std::string kTextMessage = "Native method exception: String.lpad [String.lpad: size out of range]";
+
+class GelloFailedValues : public GelloObservationTest {
+ protected:
+  // The rule's outcome by every route: fast forms on, fast forms off, and a stepped debug run
+  // (which builds every result the plain run passes over); they must agree.
+  std::string RunEveryRoute(const std::string& rule, const TRef<IOCLAny>& context) {
+    const TObservationCompilation& compiled = Compile(
+        "imports iso_21090_datatypes\nimports Model\ncontext Patient\nlet U : Sequence(Integer) = " +
+            kRange + "\nlet S : String = " + kText +
+            "\nlet P : TS = Factory.TS('99991231') + Factory.PQ(1.0, 'd')\nlet Yes : Boolean = true\n"
+            "let No : Boolean = false\nlet A : String = 'ab'\n" +
+            (rule.starts_with("let ") ? rule : "let q : Integer = 0 in " + rule),
+        false);
+    std::string messages;
+    for (const std::string& message : compiled.messages) messages += message + "\n";
+    EXPECT_TRUE(compiled.ok) << messages;
+    if (!compiled.ok) return "not compiled";
+    auto fast = MakeRef<TGelloVM>();
+    fast->Load(compiled.yacc->Globals(), true);
+    const std::string outcome = Describe(fast->Execute(context));
+    auto plain = MakeRef<TGelloVM>();
+    plain->Load(compiled.yacc->Globals(), false);
+    EXPECT_EQ(Describe(plain->Execute(context)), outcome) << "without fast forms";
+    auto stepped = MakeRef<TGelloVM>();
+    stepped->Load(compiled.yacc->Globals(), true);
+    stepped->SetDebugWait(std::chrono::seconds(30));
+    stepped->StartDebug(context, nullptr);
+    for (TGelloVMDebugEventType event = gello_debug_begin; event != gello_debug_finish;)
+      event = stepped->DebugContinue(true);
+    EXPECT_EQ(Describe(stepped->GetLastResult()), outcome) << "stepped under the debugger";
+    Compilations.clear();
+    return outcome;
+  }
+};
+
+struct TRow {
+  const char* rule;
+  std::string expected;
+};
+
+std::string Undefined(const std::string& message) { return "undefined: " + message; }
+
+// The rules that turned a limit into an answer: each must answer undefined with the message.
+TEST_F(GelloFailedValues, ALimitIsNeverAnAnswer) {
+  const TRow rows[] = {
+      // A body of an iterator.
+      {"Sequence{1, 2}->select(i | U->isEmpty())->size()", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->select(i | i > 1 and U->isEmpty())->size()", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->reject(i | U->isEmpty())->size()", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->exists(i | U->isEmpty())", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->forAll(i | U->isEmpty())", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->exists(i | i = 3 or U->isEmpty())", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->forAll(i | i < 3 and U->isEmpty())", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->sortedBy(i | U->size())->size()", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->iterate(i; a : Integer = 0 | a + U->size())", Undefined(kRangeMessage)},
+      // Bodies of the fast forms, over an element a limit made undefined.
+      {"Sequence{S, 'x'}->select(t | t.size() > 0)->size()", Undefined(kTextMessage)},
+      {"Sequence{S, 'x'}->exists(t | t.size() > 5)", Undefined(kTextMessage)},
+      {"Sequence{S, 'x'}->forAll(t | t.size() < 5)", Undefined(kTextMessage)},
+      {"Sequence{S, 'x'}->sortedBy(t | t.size())->size()", Undefined(kTextMessage)},
+      {"Sequence{S, 'x'}->collect(t | t.size() * 1.5)->sum()", Undefined(kTextMessage)},
+      {"Sequence{S, 'x'}->collect(t | t.size() * 1.5)->average()", Undefined(kTextMessage)},
+      {"Sequence{'x', S}->select(t | t.matches('x'))->size()", Undefined(kTextMessage)},
+      // A statistic's operand, reached through collect (and its fold into the sum).
+      {"Sequence{1, 2}->collect(i | U->size())->sum() + 1", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->collect(i | U->size())->average()", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->collect(i | U->size())->variance()", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->collect(i | U->size())->sort()->size()", Undefined(kRangeMessage)},
+      {"Sequence{U->size(), 1}->sum()", Undefined(kRangeMessage)},
+      {"Sequence{1, U->size()}->sum()", Undefined(kRangeMessage)},
+      // flatten's inner collection.
+      {"Sequence{U}->flatten()->size()", Undefined(kRangeMessage)},
+      {"Sequence{U, U}->flatten()->forAll(i | i < 0)", Undefined(kRangeMessage)},
+      {"Sequence{Sequence{1}, U}->asSet()->flatten()->size()", Undefined(kRangeMessage)},
+      // An argument that is no collection.
+      {"1 + U->size()", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->includes(U->size())", Undefined(kRangeMessage)},
+      {"A.concat(S).size()", Undefined(kTextMessage)},
+      // A String a limit made undefined, under matches (the instruction and the fast form).
+      {"S.matches('.*')", Undefined(kTextMessage)},
+      {"S.matches('a*b')", Undefined(kTextMessage)},
+      {"not S.matches('a')", Undefined(kTextMessage)},
+      {"A.matches(S)", Undefined(kTextMessage)},
+      {"Sequence{S}->select(t | t.matches('a'))->size()", Undefined(kTextMessage)},
+      {"S.size()", Undefined(kTextMessage)},
+      // not, if and a let carry the message.
+      {"not U->isEmpty()", Undefined(kRangeMessage)},
+      {"if U->isEmpty() then 1 else 2 endif", Undefined(kRangeMessage)},
+      {"if not U->isEmpty() then 1 else 2 endif", Undefined(kRangeMessage)},
+      {"let n : Integer = U->size() in n * 2", Undefined(kRangeMessage)},
+      {"U->isEmpty() xor true", Undefined(kRangeMessage)},
+      {"U->isEmpty() and true", Undefined(kRangeMessage)},
+      {"U->isEmpty() or false", Undefined(kRangeMessage)},
+      {"U->isEmpty().implies(true and U->notEmpty())", Undefined(kRangeMessage)},
+      {"Yes.implies(U->isEmpty())", Undefined(kRangeMessage)},
+      // The first limit's message.
+      {"U->size() + S.size()", Undefined(kRangeMessage)},
+      {"S.size() + U->size()", Undefined(kTextMessage)},
+      // A point in time past the calendar.
+      {"P", Undefined(kTSMessage)},
+      {"P.oclIsDefined()", "Boolean false"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.rule);
+    EXPECT_EQ(RunEveryRoute(row.rule, NewPatient()), row.expected);
+  }
+}
+
+// What the limit does not decide keeps its answer: the absorbing cases, the definedness tests,
+// counts that read no element, and an exists or forAll that one body decides.
+TEST_F(GelloFailedValues, DecidedWhereTheLimitDoesNotMatter) {
+  const TRow rows[] = {
+      {"false and U->isEmpty()", "Boolean false"},
+      {"U->isEmpty() and false", "Boolean false"},
+      {"true or U->isEmpty()", "Boolean true"},
+      {"U->isEmpty() or true", "Boolean true"},
+      {"No.implies(U->isEmpty())", "Boolean true"},
+      {"U->isEmpty().implies(true)", "Boolean true"},
+      {"U->oclIsDefined()", "Boolean false"},
+      {"U->size().oclIsDefined()", "Boolean false"},
+      {"S.oclIsDefined()", "Boolean false"},
+      {"U->size().oclIfUndefined(5)", "Integer 5"},
+      {"Sequence{U, 1}->size()", "Integer 2"},
+      {"Sequence{U->size(), 1}->notEmpty()", "Boolean true"},
+      {"Sequence{1, 2}->collect(i | U->size())->size()", "Integer 2"},
+      {"Sequence{1, 2}->exists(i | i = 2 or U->isEmpty())", "Boolean true"},
+      {"Sequence{1, 2}->exists(i | i = 2) or U->isEmpty()", "Boolean true"},
+      {"Sequence{1, 2}->forAll(i | i > 1 and U->isEmpty())", "Boolean false"},
+      {"Sequence{U->size(), 2}->exists(i | i = 2)", "Boolean true"},
+      {"Sequence{S, 'xxxxxx'}->exists(t | t.size() > 5)", "Boolean true"},
+      {"Sequence{S, 'x'}->forAll(t | t.size() > 5)", "Boolean false"},
+      {"Sequence{S, 'x'}->collect(t | t.size() * 1.5)->size()", "Integer 2"},
+      {"Sequence{1, 2}->select(i | i > 0 or U->isEmpty())->size()", "Integer 2"},
+      {"Sequence{1, 2}->collect(i | U->size())->select(i | i.oclIsDefined())->size()", "Integer 0"},
+      {"Sequence{S, 'x'}->select(t | t.oclIsDefined())->size()", "Integer 1"},
+      {"Sequence{S, 'x'}->last()", "String x"},
+      {"let n : Integer = U->size() in 3", "Integer 3"},
+      // Absent data is no limit: a property the record lacks keeps its meaning.
+      {"Sequence{1, 2}->select(i | history->isEmpty())->size()", "Integer 0"},
+      {"Sequence{1, 2}->exists(i | history->notEmpty())", "Boolean false"},
+      {"not history->isEmpty()", "null"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.rule);
+    EXPECT_EQ(RunEveryRoute(row.rule, NewPatient()), row.expected);
+  }
+}
+
+}  // namespace
+}  // namespace halyard
