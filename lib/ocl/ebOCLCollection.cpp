@@ -42,40 +42,46 @@ TRef<IOCLAny> ValueOf(IInterface* value) { return TRef<IOCLAny>(InterfaceCast<IO
 
 std::string CutAtParenthesis(const std::string& name) { return name.substr(0, name.find('(')); }
 
-// Whether a comes before b: null first, then the elements' own order.
+// Whether a comes before b: null first, then the elements' own order. Each comparison is a visit
+// of the run's budget, so a sort stays within the run's clock whatever order its input has
+// (equal elements exchange at every step without moving a scan far).
 bool Before(const TRef<IOCLAny>& a, const TRef<IOCLAny>& b) {
+  OCLBudgetVisit();
   if (!a) return static_cast<bool>(b);
   if (!b) return false;
   return a->_LessThan(b);
 }
 
+// Positions l .. r of `c` sorted by the partition exchange of the collection's sort: the pivot
+// is the element in the middle, read once per partition; the smaller part is sorted by a call
+// and the larger by the loop, so the calls nest at most log2(n) deep. Each exchange is a visit of
+// the budget; it swaps two elements whole, so a sort the budget stops keeps every element.
 void QuickSort(TOCLCollection& c, int l, int r) {
-  int i = l;
-  do {
-    i = l;
+  while (l < r) {
+    int i = l;
     int j = r;
-    TRef<IOCLAny> pivot = c.GetItems(l + (r - l) / 2);
+    const TRef<IOCLAny> pivot = c.GetItems(l + (r - l) / 2);
     do {
-      // A long sort stays within the run's clock.
-      while (Before(c.GetItems(i), pivot)) {
-        ++i;
-        OCLBudgetVisit();
-      }
-      while (Before(pivot, c.GetItems(j))) {
-        --j;
-        OCLBudgetVisit();
-      }
+      while (Before(c.GetItems(i), pivot)) ++i;
+      while (Before(pivot, c.GetItems(j))) --j;
       if (i <= j) {
+        OCLBudgetVisit();
         TRef<IOCLAny> swap = c.GetItems(i);
         c.SetItems(i, c.GetItems(j));
-        c.SetItems(j, swap);
+        c.SetItems(j, std::move(swap));
         ++i;
         --j;
       }
     } while (i <= j);
-    if (l < j) QuickSort(c, l, j);
-    l = i;
-  } while (i < r);
+    // l .. j and i .. r remain.
+    if (j - l < r - i) {
+      if (l < j) QuickSort(c, l, j);
+      l = i;
+    } else {
+      if (i < r) QuickSort(c, i, r);
+      r = j;
+    }
+  }
 }
 
 // Reads a leading "[digits]" and an optional "." after it; answers false for a path without one.

@@ -4,7 +4,6 @@
 // the run's time limit with an answer or a limit's message. An operation the registry gains
 // without a row here fails the sweep.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GelloBoundedRun.h"
 #include "GelloObservationModel.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "gello/GelloVM.h"
@@ -208,16 +208,6 @@ const std::map<std::string, std::string>& Rows() {
       {"TS.equals(TS)", kUnreachable},
   };
   return rows;
-}
-
-// The CPU time this thread has used: a run's own work, whatever else the machine runs meanwhile
-// (the run's clock is the wall clock, so a thread kept waiting by a loaded machine only reaches
-// its limit sooner; an operation that never looks at the clock still runs far past it).
-std::chrono::milliseconds ThreadCpuTime() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(now.tv_sec) +
-                                                               std::chrono::nanoseconds(now.tv_nsec));
 }
 
 class GelloBuiltInBudget : public GelloObservationTest {

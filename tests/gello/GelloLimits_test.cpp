@@ -3,13 +3,13 @@
 // through select, collect, iterate, sortedBy and exists, on the main thread and on a thread with
 // a 1 MB stack; and long operator chains through the code builder.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "GelloBoundedRun.h"
 #include "GelloObservationModel.h"
 #include "gello/GelloCompileLimits.h"
 #include "gello/GelloVM.h"
@@ -21,25 +21,6 @@ namespace {
 using namespace gellotest;
 
 using GelloLimits = GelloObservationTest;
-
-// Runs `work` on a new thread with a stack of `bytes`; false when the thread could not start.
-bool RunOnThreadWithStack(std::size_t bytes, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, bytes);
-  auto body = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  pthread_t thread;
-  const bool started =
-      pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)) == 0;
-  pthread_attr_destroy(&attributes);
-  if (started) pthread_join(thread, nullptr);
-  return started;
-}
-
-constexpr std::size_t kSmallStack = 1024 * 1024;
 
 // The body `e` (an Integer expression of the iterator y) inside each collection operation, as
 // an Integer expression over Sequence{x}.

@@ -2,13 +2,17 @@
 // removal, lazily loaded elements) and the operations of Bags, Sequences and Sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/OCLMembership.h"
+#include "ocl/OCLRunBudget.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollections.h"
@@ -194,6 +198,50 @@ TEST_F(OCLCollections, SortAnswersASortedSequenceAndLeavesTheReceiver) {
   inPlace->InternalSort();
   EXPECT_EQ(inPlace->GetasLiteral(), "Sequence{4,5,6}");
   EXPECT_FALSE(inPlace->GetSorted());
+}
+
+// A budget that stops the n-th visit of a loop, as the run's clock stops a long one.
+class TStopAtVisit : public TOCLRunBudget {
+ public:
+  explicit TStopAtVisit(int visits) : FLeft(visits) { clockCountdown = 1; }
+  void CheckClock() override {
+    clockCountdown = 1;
+    if (--FLeft == 0) throw EOCLException("stopped");
+  }
+  bool ClockExpired() override { return false; }
+  void CountElements(std::int64_t) override {}
+  void CountStringBytes(std::int64_t) override {}
+
+ private:
+  int FLeft;
+};
+
+// A sort the budget stops at any comparison or exchange leaves the collection with every element
+// it had: exchanges swap two elements whole. Equal elements, which exchange at every step of the
+// partition without a scan moving, are stopped too.
+TEST_F(OCLCollections, AStoppedSortKeepsEveryElement) {
+  std::vector<std::int64_t> values;
+  for (int i = 0; i < 3000; ++i) values.push_back((i * 7919) % 1000);
+  const std::vector<std::int64_t> equal(3000, 5);
+  for (const std::vector<std::int64_t>* input : {&std::as_const(values), &equal}) {
+    std::vector<std::int64_t> expected = *input;
+    std::sort(expected.begin(), expected.end());
+    for (int stop : {1, 2, 17, 1000, 5000, 20000}) {
+      SCOPED_TRACE(stop);
+      auto ints = MakeRef<TSequence_Integer_>();
+      for (std::int64_t v : *input) ints->Add(TRef<IOCLAny>(OCLNewInteger(v).get()));
+      TStopAtVisit budget(stop);
+      {
+        TOCLRunBudgetScope scope(&budget);
+        EXPECT_EQ(Raised([&] { ints->InternalSort(); }), "stopped");
+      }
+      std::vector<std::int64_t> held;
+      for (int i = 0; i < ints->GetCount(); ++i)
+        held.push_back(InterfaceCast<IOCLInteger>(ints->GetItems(i).get())->GetasInt64());
+      std::sort(held.begin(), held.end());
+      EXPECT_EQ(held, expected);
+    }
+  }
 }
 
 TEST_F(OCLCollections, TextForms) {
