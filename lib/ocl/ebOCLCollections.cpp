@@ -280,6 +280,8 @@ bool TOCLSequence::isEqual(const TRef<IOCLAny>& other) {
   std::vector<TRef<IOCLAny>> theirs = ElementsOf(other.get());
   if (mine.size() != theirs.size()) return false;
   for (std::size_t i = 0; i < mine.size(); ++i) {
+    // Each comparison a visit: equal texts of a megabyte compare whole.
+    OCLBudgetVisit();
     if (!OCLElementMatches(mine[i], theirs[i])) return false;
   }
   return true;
