@@ -1,7 +1,6 @@
-// Integer ranges of collection literals whose bounds are known only when the rule runs: the
-// tree node the compiler makes for one (`TGelloRangeValue`, an element of a collection literal
-// the code builder turns into T_ADD_RANGE), the limit on the integers one range may hold and
-// the texts both sides give.
+// Integer ranges of collection literals, expanded when the rule runs: the tree node the compiler
+// makes for one (`TGelloRangeValue`, an element of a collection literal the code builder turns
+// into T_ADD_RANGE), the limit on the integers one range may hold and the texts both sides give.
 #pragma once
 
 #include <atomic>
@@ -25,13 +24,12 @@ inline std::atomic<std::uint64_t>& GelloRangeLimitSlot() {
 }
 }  // namespace detail
 
-// The most integers a range holds: one compilation's constant ranges together, or one range
-// built at run time. 1,000,000 unless set (a fuzzing build sets a small one).
+// The most integers one range holds (a range of literals past it does not compile). 1,000,000
+// unless set (a fuzzing build sets a small one).
 inline std::uint64_t GelloRangeLimit() { return detail::GelloRangeLimitSlot().load(); }
 inline void SetGelloRangeLimit(std::uint64_t value) { detail::GelloRangeLimitSlot().store(value); }
 
-// low .. high with a bound that is no literal. Never constant: the collection literal holding
-// it is constructed at run time.
+// low .. high. Never constant: the collection literal holding it is constructed at run time.
 class TGelloRangeValue final : public TRTTIValue {
  public:
   TGelloRangeValue(const TRef<IRTTIClass>& integer, TRef<IRTTIValue> low, TRef<IRTTIValue> high)

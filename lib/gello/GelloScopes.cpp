@@ -84,13 +84,16 @@ void Gello_rev2a_norwYaccClass::Initialize() {
   FErrorCount = 0;
   FIsPackage = false;
   FIteratorID = 0;
-  FRangeElements = 0;
   const TGelloDeadline& rule = GelloRuleDeadlineSlot();
   FCompileDeadline = rule ? *rule : std::chrono::steady_clock::now() + kGelloRuleTimeBudget;
   FCompileCountdown = kGelloCompileStride;
   FTupleLiteralClasses.clear();
-  FScopeStack = MakeRef<TRTTIElementStack>();
-  FWithStack = MakeRef<TRTTIElementStack>();
+  TRef<TRTTIElementStack> scopes = MakeRef<TRTTIElementStack>();
+  TRef<TRTTIElementStack> withs = MakeRef<TRTTIElementStack>();
+  FScopeItems = scopes.get();
+  FWithItems = withs.get();
+  FScopeStack = scopes;
+  FWithStack = withs;
   FFactory = nullptr;
   DetachSharedPackages();
   FGlobals = nullptr;
@@ -133,18 +136,42 @@ TRef<IRTTIScope> Gello_rev2a_norwYaccClass::NextScope() {
   return Supports<IRTTIScope>(FScopeStack->GetItems(FScopeStack->GetCount() - 2));
 }
 
+namespace {
+
+// Calls `visit` with the entries of `stack` from the top down, each object once: the same scope
+// held again lower down (the element type every nested collection operation pushes) answers a
+// search as it did higher up, so a search costs the distinct scopes it passes, not the depth of
+// the nesting. The first few distinct entries are remembered, which are the ones held again.
+// `visit` answers true to stop; so does the walk then.
+template <class F>
+bool ForEachDistinctFromTop(const TRTTIElementList& stack, int count, F visit) {
+  constexpr int kRemembered = 8;
+  IRTTIElement* asked[kRemembered];
+  int remembered = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    IRTTIElement* entry = stack.ItemAt(i);
+    if (std::find(asked, asked + remembered, entry) != asked + remembered) continue;
+    if (remembered < kRemembered) asked[remembered++] = entry;
+    if (visit(entry)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TRef<IRTTIElement> Gello_rev2a_norwYaccClass::SearchScopeStack(const std::string& name, const TInterfaceID& intf,
                                                              TRef<IRTTIScope>& container) {
   container = nullptr;
-  for (int i = FScopeStack->GetCount() - 1; i >= 0; --i) {
-    TRef<IRTTIScope> scope = Supports<IRTTIScope>(FScopeStack->GetItems(i));
-    if (!scope) continue;
-    if (TRef<IRTTIElement> found = scope->Lookup(name, intf)) {
-      container = scope->FindContainer(found);
-      return found;
-    }
-  }
-  return nullptr;
+  TRef<IRTTIElement> found;
+  ForEachDistinctFromTop(*FScopeItems, FScopeStack->GetCount(), [&](IRTTIElement* entry) {
+    TRef<IRTTIScope> scope = Supports<IRTTIScope>(TRef<IRTTIElement>(entry));
+    if (!scope) return false;
+    found = scope->Lookup(name, intf);
+    if (!found) return false;
+    container = scope->FindContainer(found);
+    return true;
+  });
+  return found;
 }
 
 TRef<IRTTIElement> Gello_rev2a_norwYaccClass::SearchHelperScopeStack(const TRef<IRTTIClass>& helperClass,
@@ -153,12 +180,13 @@ TRef<IRTTIElement> Gello_rev2a_norwYaccClass::SearchHelperScopeStack(const TRef<
                                                                    TRef<IRTTIScope>& container) {
   container = nullptr;
   if (!helperClass) {
-    for (int i = FScopeStack->GetCount() - 1; i >= 0; --i) {
-      TRef<IRTTIClass> cls = Supports<IRTTIClass>(FScopeStack->GetItems(i));
-      if (!cls) continue;
-      if (TRef<IRTTIElement> found = SearchHelperScopeStack(cls, name, intf, container)) return found;
-    }
-    return nullptr;
+    TRef<IRTTIElement> found;
+    ForEachDistinctFromTop(*FScopeItems, FScopeStack->GetCount(), [&](IRTTIElement* entry) {
+      TRef<IRTTIClass> cls = Supports<IRTTIClass>(TRef<IRTTIElement>(entry));
+      if (cls) found = SearchHelperScopeStack(cls, name, intf, container);
+      return found != nullptr;
+    });
+    return found;
   }
   // A malformed model could chain a class to itself: each class is tried once.
   std::vector<IRTTIClass*> seen;
@@ -166,13 +194,15 @@ TRef<IRTTIElement> Gello_rev2a_norwYaccClass::SearchHelperScopeStack(const TRef<
     if (std::find(seen.begin(), seen.end(), cls.get()) != seen.end()) break;
     seen.push_back(cls.get());
     const std::string wanted = cls->GetName() + "." + name;
-    for (int i = FScopeStack->GetCount() - 1; i >= 0; --i) {
-      TRef<IRTTIScope> scope = Supports<IRTTIScope>(FScopeStack->GetItems(i));
-      if (!scope) continue;
-      if (TRef<IRTTIElement> found = scope->Lookup(wanted, intf)) {
-        container = Supports<IRTTIScope>(cls);
-        return found;
-      }
+    TRef<IRTTIElement> found;
+    ForEachDistinctFromTop(*FScopeItems, FScopeStack->GetCount(), [&](IRTTIElement* entry) {
+      TRef<IRTTIScope> scope = Supports<IRTTIScope>(TRef<IRTTIElement>(entry));
+      found = scope ? scope->Lookup(wanted, intf) : nullptr;
+      return found != nullptr;
+    });
+    if (found) {
+      container = Supports<IRTTIScope>(cls);
+      return found;
     }
   }
   return nullptr;
@@ -188,11 +218,18 @@ TRef<IRTTIProperty> Gello_rev2a_norwYaccClass::withstack_top() {
 }
 
 TRef<IRTTIProperty> Gello_rev2a_norwYaccClass::find_withstack(const std::string& childName, const TInterfaceID& intf) {
+  // The iterators of nested collection operations share their element type: a type that has no
+  // such member has none for the entries below either, and is asked once.
+  constexpr int kRemembered = 8;
+  IRTTIClass* asked[kRemembered];
+  int remembered = 0;
   for (int i = FWithStack->GetCount() - 1; i >= 0; --i) {
-    TRef<IRTTIProperty> prop = Supports<IRTTIProperty>(FWithStack->GetItems(i));
+    TRef<IRTTIProperty> prop = Supports<IRTTIProperty>(TRef<IRTTIElement>(FWithItems->ItemAt(i)));
     if (!prop) continue;
     TRef<IRTTIClass> type = prop->GetPropertyType();
-    if (type && type->Lookup(childName, intf)) return prop;
+    if (!type || std::find(asked, asked + remembered, type.get()) != asked + remembered) continue;
+    if (type->Lookup(childName, intf)) return prop;
+    if (remembered < kRemembered) asked[remembered++] = type.get();
   }
   return nullptr;
 }

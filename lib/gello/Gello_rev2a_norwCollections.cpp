@@ -16,8 +16,10 @@ bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
 }
 
 // Expression .. Expression: every integer from the lower bound to the upper one, none when the
-// upper bound is below the lower one. Literal bounds give the integers now; any other bound
-// gives a range node the code builder turns into T_ADD_RANGE, counted when it runs.
+// upper bound is below the lower one. The range is its two bounds: a range node the code builder
+// turns into T_ADD_RANGE, expanded when the run reaches it, under the run's clock and element
+// limit, so that a large range costs its compile nothing. Literal bounds are checked now: a range
+// past the range limit could never be made.
 void Gello_rev2a_norwYaccClass::RangeElement(TGelloTreeElement& result) {
   TGelloTreeElement* low = El(0);
   TGelloTreeElement* high = El(2);
@@ -36,31 +38,21 @@ void Gello_rev2a_norwYaccClass::RangeElement(TGelloTreeElement& result) {
   }
   auto* lowLiteral = dynamic_cast<IRTTILiteral*>(low->NodeValue.get());
   auto* highLiteral = dynamic_cast<IRTTILiteral*>(high->NodeValue.get());
-  if (!lowLiteral || !highLiteral) {
-    result.Elems = nullptr;
-    result.Elem = MakeRef<TGelloRangeValue>(integer, low->NodeValue, high->NodeValue);
-    AttachDebugInfo(result.Elem.get(), low);
-    return;
+  if (lowLiteral && highLiteral) {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    if (!TryStrToInt64(lowLiteral->GetasString(), from) || !TryStrToInt64(highLiteral->GetasString(), to)) {
+      CompileError(low, kGelloRangeBoundsNotInteger, ekError);
+      return;
+    }
+    if (to >= from && static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from) >= GelloRangeLimit()) {
+      CompileError(low, kGelloRangeTooLarge, ekError);
+      return;
+    }
   }
-  std::int64_t from = 0;
-  std::int64_t to = 0;
-  if (!TryStrToInt64(lowLiteral->GetasString(), from) || !TryStrToInt64(highLiteral->GetasString(), to)) {
-    CompileError(low, kGelloRangeBoundsNotInteger, ekError);
-    return;
-  }
-  if (to < from) return;
-  // Also the ranges of one compilation together: many of them must not exhaust memory either.
-  const std::uint64_t span = static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
-  const std::uint64_t limit = GelloRangeLimit();
-  if (span >= limit || FRangeElements + span + 1 > limit) {
-    CompileError(low, kGelloRangeTooLarge, ekError);
-    return;
-  }
-  FRangeElements += span + 1;
-  for (std::int64_t value = from;; ++value) {
-    result.Elems->Add(MakeRef<TRTTIIntegerLiteral>(integer, value));
-    if (value == to) break;
-  }
+  result.Elems = nullptr;
+  result.Elem = MakeRef<TGelloRangeValue>(integer, low->NodeValue, high->NodeValue);
+  AttachDebugInfo(result.Elem.get(), low);
 }
 
 // Appends one element (a value, or the values of a range) and widens the element type so far

@@ -290,8 +290,6 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TCompilerStatusEvent FOnCompilerStatus;
   std::string FModuleURI;
   std::int32_t FIteratorID = 0;
-  // Integers the ranges of this compilation have expanded to, bounded as one range is.
-  std::uint64_t FRangeElements = 0;
   // The compilation's clock: its deadline, and reductions until the next reading.
   std::chrono::steady_clock::time_point FCompileDeadline;
   std::int32_t FCompileCountdown = 0;
@@ -314,7 +312,10 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIPackage> FLastPackage;
   TRef<IRTTIClass> FContextClass;
   TRef<IRTTIElementStack> FScopeStack;
+  // The same stack as its list, whose items a search reads without counted references.
+  TRTTIElementStack* FScopeItems = nullptr;
   TRef<IRTTIElementStack> FWithStack;
+  TRTTIElementStack* FWithItems = nullptr;
   TRef<IRTTIScope> FHintScope;
   TRef<IRTTIClass> FHintClass;
   THintKinds FHintKind = 0;

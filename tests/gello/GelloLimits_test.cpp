@@ -4,10 +4,12 @@
 // a 1 MB stack; and long operator chains through the code builder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "GelloBoundedRun.h"
 #include "GelloObservationModel.h"
@@ -386,6 +388,34 @@ TEST_F(GelloLimits, CompileAndFirstRunShareOneClock) {
     EXPECT_EQ(Describe(result), std::string("undefined: ") + kGelloVMTimeLimit);
     EXPECT_LT(std::chrono::duration<double>(steady_clock::now() - start).count(), 3.0);
   }
+}
+
+// Call arguments nested in one another compile in time linear in their depth: the compile time
+// per level at 2,000 levels stays within a small factor of that at 250 (in one run, medians of
+// three; the factor was 7 when every name searched the whole depth, and is about 1.3).
+TEST_F(GelloLimits, NestedCallArgumentsCompileInTimePerLevel) {
+  auto nested = [](int depth) {
+    std::string text = "let s : Sequence(Integer) = Sequence{1}\n";
+    for (int i = 0; i < depth; ++i) text += "s->including(";
+    text += "s";
+    for (int i = 0; i < depth; ++i) text += ")";
+    return text;
+  };
+  auto perLevel = [&](int depth) {
+    const std::string source = nested(depth);
+    std::vector<double> millis;
+    for (int run = 0; run < 3; ++run) {
+      TRef<IGellov2Parser> parser = CreateGelloParser();
+      const auto start = std::chrono::steady_clock::now();
+      parser->CompileGello(source, nullptr);
+      millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(millis.begin(), millis.end());
+    return millis[1] / depth;
+  };
+  const double shallow = perLevel(250);
+  const double deep = perLevel(2000);
+  EXPECT_LT(deep, 3 * shallow) << "per level: " << shallow << " ms at 250, " << deep << " ms at 2,000";
 }
 
 }  // namespace

@@ -284,17 +284,15 @@ TEST(GelloCollectionLiterals, TypesElementsAndRanges) {
       {"Bag{'a', 1}", "Bag(String)", "a,1",
        {"Warning: line 1 offset 10 1 --> incompatible element types. demoting to ancestor String"}},
       {"Bag{1, null}", "Bag(Integer)", "1,null", {}},
-      {"Set{1 .. 4}", "Set(Integer)", "1,2,3,4", {}},
-      {"Sequence{0, -2 .. 1, 7}", "Sequence(Integer)", "0,-2,-1,0,1,7", {}},
-      {"Set{3 .. 3}", "Set(Integer)", "3", {}},
-      {"Set{5 .. 4}", "Set(Integer)", "", {}},
+      // A range is its two bounds, one element of the literal, filled in when the run builds it.
+      {"Set{1 .. 4}", "Set(Integer)", "?", {}},
+      {"Sequence{0, -2 .. 1, 7}", "Sequence(Integer)", "0,?,7", {}},
       {"Set{1 .. 1000001}", "Set(Integer)", "", {"Error: line 1 offset 5 1 --> range too large"}},
       {"Set{-9223372036854775807 .. 9223372036854775807}", "Set(Integer)", "",
        {"Error: line 1 offset 5 - --> range too large"}},
       {"Set{1.5 .. 3}", "Set(Integer)", "", {"Error: line 1 offset 5 1.5 --> range bounds must be Integer"}},
       {"Set{1 .. 'z'}", "Set(Integer)", "", {"Error: line 1 offset 10 'z' --> range bounds must be Integer"}},
       {"Set{null .. 2}", "Set(Integer)", "", {"Error: line 1 offset 5 null --> range bounds must be Integer"}},
-      // A computed bound leaves one range element, filled in when the literal is built.
       {"Set{0, 1 .. (if true then 2 else 3 endif)}", "Set(Integer)", "0,?", {}},
       {"Set{1 .. (if true then 2.5 else 3.5 endif)}", "Set(Integer)", "",
        {"Error: line 1 offset 10 ( --> range bounds must be Integer"}},
@@ -305,20 +303,41 @@ TEST(GelloCollectionLiterals, TypesElementsAndRanges) {
     EXPECT_EQ(result.elements, c.elements) << c.text;
     EXPECT_EQ(result.messages, c.messages) << c.text;
   }
-  // The ranges of one compilation share the bound: 1,000,000 integers in all.
-  TCollection shared = CompileCollection("Sequence{Set{1 .. 600000}, Set{1 .. 400001}}");
-  EXPECT_EQ(shared.type, "Sequence(Set(Integer))");
-  EXPECT_EQ(shared.messages, std::vector<std::string>{"Error: line 1 offset 32 1 --> range too large"});
-  // The largest range allowed.
+  // The largest range is one element of the tree, however many integers it holds.
   TRef<IGellov2Parser> parser = CreateGelloParser();
   ASSERT_TRUE(parser->Parse("Sequence{1 .. 1000000}"));
   auto* block = dynamic_cast<IRTTIStatements*>(parser->GetGelloYacc()->MainValue().get());
   ASSERT_TRUE(block);
   auto* collection = dynamic_cast<IRTTICollectionValue*>(block->GetReturnValue().get());
   ASSERT_TRUE(collection);
-  TRef<IRTTIElementList> elements = collection->GetElements();
-  ASSERT_EQ(elements->GetCount(), 1000000);
-  EXPECT_EQ(dynamic_cast<IRTTILiteral*>(elements->GetItems(999999).get())->GetasString(), "1000000");
+  EXPECT_EQ(collection->GetElements()->GetCount(), 1);
+}
+
+// Ranges are expanded by the run, under its element limit.
+TEST_F(GelloOperatorsRun, RangesAreExpandedByTheRun) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"Set{1 .. 4}", "Set(Integer) Set{1,2,3,4}"},
+      {"Sequence{0, -2 .. 1, 7}", "Sequence(Integer) Sequence{0,-2,-1,0,1,7}"},
+      {"Set{3 .. 3}", "Set(Integer) Set{3}"},
+      {"Set{5 .. 4}", "Set(Integer) Set{}"},
+      {"Sequence{1 .. 1000000}->size()", "Integer 1000000"},
+      {"Sequence{1 .. 1000000}->last()", "Integer 1000000"},
+      // Ranges of one rule together: what the run may build bounds them.
+      {"Sequence{Set{1 .. 600000}, Set{1 .. 400001}}->collect(s | s->size())",
+       "Sequence(Integer) Sequence{600000,400001}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gellotest::RunProgram(gellotest::CompileProgram(c.text)), c.value) << c.text;
+  }
+  gellotest::TProgram program = gellotest::CompileProgram("Sequence{1 .. 1000000}->size()");
+  auto vm = gellotest::Machine(program);
+  TGelloVMLimits limits;
+  limits.max_elements = 999999;
+  vm->SetLimits(limits);
+  EXPECT_EQ(gellotest::Describe(vm->Execute(nullptr)), std::string("undefined: ") + kGelloVMElementLimit);
 }
 
 // The operation is resolved on the collection classes of the OCL registry.

@@ -157,6 +157,45 @@ TEST_F(GelloScopes, FindWithStackAnswersTheInnermostPropertyWithTheMember) {
   EXPECT_EQ(y->find_withstack("name", InterfaceIdOf<IRTTIProperty>()), outer);
 }
 
+// Nested collection operations push their element type again and again, and their iterators
+// share it: a scope or a type held many times answers a search as once, and the first match from
+// the top is still the one found.
+TEST_F(GelloScopes, RepeatedScopesAnswerAsOnce) {
+  Gello_rev2a_norwYaccClass* y = Yacc();
+  TRef<TRTTIClass> element = NewClass("Element");
+  TRef<TRTTIClass> other = NewClass("Other");
+  TRef<TRTTIProperty> inMain = AddProperty(y->MainScope(), "age");
+  TRef<TRTTIProperty> inOther = AddProperty(other, "size");
+  TRef<TRTTIProperty> inElement = AddProperty(element, "value");
+  TRef<TRTTIClass> place = NewClass("Place");
+  TRef<IRTTIProperty> outer = MakeRef<TRTTIProperty>("outer", place);
+  AddProperty(place, "size");
+  y->push_withstack(outer);
+  y->PushScope(other);
+  for (int i = 0; i < 3000; ++i) {
+    y->PushScope(element);
+    y->push_withstack(MakeRef<TRTTIProperty>("it" + std::to_string(i), element));
+  }
+  TRef<IRTTIScope> container;
+  EXPECT_EQ(y->SearchScopeStack("age", InterfaceIdOf<IRTTIProperty>(), container).get(),
+            static_cast<IRTTIElement*>(inMain.get()));
+  EXPECT_EQ(static_cast<IRTTIElement*>(container.get()), static_cast<IRTTIElement*>(y->MainScope().get()));
+  EXPECT_EQ(y->SearchScopeStack("size", InterfaceIdOf<IRTTIProperty>(), container).get(),
+            static_cast<IRTTIElement*>(inOther.get()));
+  EXPECT_EQ(y->SearchScopeStack("value", InterfaceIdOf<IRTTIProperty>(), container).get(),
+            static_cast<IRTTIElement*>(inElement.get()));
+  EXPECT_EQ(y->SearchScopeStack("nobody", InterfaceIdOf<IRTTIElement>(), container), nullptr);
+  // The innermost iterator whose type has the member; below the repeated type, the outer one.
+  EXPECT_EQ(y->find_withstack("value", InterfaceIdOf<IRTTIProperty>())->GetName(), "it2999");
+  EXPECT_EQ(y->find_withstack("size", InterfaceIdOf<IRTTIProperty>()), outer);
+  // A different scope above the repeats is asked before them.
+  TRef<TRTTIClass> shadow = NewClass("Shadow");
+  TRef<TRTTIProperty> inShadow = AddProperty(shadow, "age");
+  y->PushScope(shadow);
+  EXPECT_EQ(y->SearchScopeStack("age", InterfaceIdOf<IRTTIProperty>(), container).get(),
+            static_cast<IRTTIElement*>(inShadow.get()));
+}
+
 TEST_F(GelloScopes, CollectionClassesAreMadeOnceAndMatchByElementType) {
   Gello_rev2a_norwYaccClass* y = Yacc();
   TRef<IRTTIGlobals> g = y->Globals();

@@ -133,6 +133,9 @@ class TRTTIElementList : public TebInterfacedObject,
   TRef<IRTTIElement> GetItemByName(const std::string& name) override;
   TRef<IRTTIElement> GetItemByUMLID(const std::string& id) override;
   TRef<IRTTIElement> GetItems(int index) override;
+  // The item at `index` (within 0 .. GetCount() - 1), without a counted reference: for loops
+  // over long lists, such as a compiler's scope stack searched once per name.
+  IRTTIElement* ItemAt(int index) const { return FItems[static_cast<std::size_t>(index)].get(); }
   bool GetMergeElements() override { return FMergeElements; }
   TRef<IRTTIElement> GetSortedItems(int index) override;
   void Include(const TRef<IRTTIElementList>& moreItems) override;
