@@ -8,6 +8,7 @@
 #include "core/LibraryRegistration.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/RegisterOCL.h"
+#include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "rtti/model/RTTIProperty.h"
 
@@ -69,11 +70,19 @@ TRef<IPQ> NewPQ(const TRef<IGelloMeasure>& measure) {
   return TRef<IPQ>(TPQ::CreateValued(measure).get());
 }
 
+// The PQ of arithmetic over finite operands: a value past the range of a Real (an infinity) is
+// refused as the Real's arithmetic refuses it, a limit.
+TRef<IPQ> ComputedPQ(const TRef<IGelloMeasure>& result, bool finiteOperands) {
+  if (result && finiteOperands && !std::isfinite(result->ValueOf())) throw EOCLLimitException(kOCLOverflow);
+  return NewPQ(result);
+}
+
 // A new PQ of op(mine, theirs); null flavour "NI" when either side has no measure.
 template <class F>
 TRef<IPQ> Combine(const TRef<IGelloMeasure>& theirs, const TRef<IGelloMeasure>& mine, F op) {
   if (!theirs || !mine) return NullPQ();
-  return NewPQ(op(mine.get(), theirs.get()));
+  return ComputedPQ(op(mine.get(), theirs.get()),
+                    std::isfinite(mine->ValueOf()) && std::isfinite(theirs->ValueOf()));
 }
 
 TRef<IOCLInteger> ValueOf(const TRef<IINT>& value) {
@@ -601,7 +610,7 @@ TRef<IPQ> TPQ::inverted() {
   TRef<IGelloMeasure> measure = GetasMeasure();
   if (!measure) return NullPQ();
   TRef<IGelloMeasure> one = NewGelloMeasure(1.0, GetUnitsByName(std::string()).get());
-  return NewPQ(one->OperatorDivide(measure.get()));
+  return ComputedPQ(one->OperatorDivide(measure.get()), std::isfinite(measure->ValueOf()));
 }
 
 int TPQ::Compare(const TRef<IPQ>& other) {
@@ -633,7 +642,8 @@ TRef<IPQ> TPQ::_DIVIDE_(const TRef<IOCLInteger>& other) {
 
 TRef<IPQ> TPQ::_DIVIDE_(const TRef<IOCLReal>& other) {
   if (!GetasMeasure() || !other) return NullPQ();
-  return NewPQ(GetasMeasure()->OperatorDivide(other->GetasExtended()));
+  return ComputedPQ(GetasMeasure()->OperatorDivide(other->GetasExtended()),
+                    std::isfinite(GetasMeasure()->ValueOf()) && std::isfinite(other->GetasExtended()));
 }
 
 TRef<IPQ> TPQ::_DIVIDE_(const TRef<IPQ>& other) {
@@ -675,7 +685,8 @@ TRef<IPQ> TPQ::_MULTIPLY_(const TRef<IOCLInteger>& other) {
 
 TRef<IPQ> TPQ::_MULTIPLY_(const TRef<IOCLReal>& other) {
   if (!GetasMeasure() || !other) return NullPQ();
-  return NewPQ(GetasMeasure()->OperatorMultiply(other->GetasExtended()));
+  return ComputedPQ(GetasMeasure()->OperatorMultiply(other->GetasExtended()),
+                    std::isfinite(GetasMeasure()->ValueOf()) && std::isfinite(other->GetasExtended()));
 }
 
 TRef<IPQ> TPQ::_MULTIPLY_(const TRef<IPQ>& other) {

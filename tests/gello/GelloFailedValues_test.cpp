@@ -25,6 +25,7 @@ const std::string kRange = "Sequence{1 .. latest.value * 1000000}";
 const std::string kText = "latest.code.lpad(" + std::to_string(kOCLMaxPadSize * 4) + ", 'a')";
 const std::string kRangeMessage = kGelloRangeTooLarge;
 const std::string kTSMessage = "TS conversion error: value is too large.";
+const std::string kPQMessage = "Native method exception: PQ.* [Floating point overflow]";
 const std::string kTextMessage = "Native method exception: String.lpad [String.lpad: size out of range]";
 
 class GelloFailedValues : public GelloObservationTest {
@@ -35,7 +36,8 @@ class GelloFailedValues : public GelloObservationTest {
     const TObservationCompilation& compiled = Compile(
         "imports iso_21090_datatypes\nimports Model\ncontext Patient\nlet U : Sequence(Integer) = " +
             kRange + "\nlet S : String = " + kText +
-            "\nlet P : TS = Factory.TS('99991231') + Factory.PQ(1.0, 'd')\nlet Yes : Boolean = true\n"
+            "\nlet P : TS = Factory.TS('99991231') + Factory.PQ(1.0, 'd')\n"
+            "let Q : PQ = Factory.PQ(1.0e300, 'kg') * 1.0e300\nlet Yes : Boolean = true\n"
             "let No : Boolean = false\nlet A : String = 'ab'\n" +
             (rule.starts_with("let ") ? rule : "let q : Integer = 0 in " + rule),
         false);
@@ -127,6 +129,12 @@ TEST_F(GelloFailedValues, ALimitIsNeverAnAnswer) {
       // A point in time past the calendar.
       {"P", Undefined(kTSMessage)},
       {"P.oclIsDefined()", "Boolean false"},
+      // A quantity past the range of a Real.
+      {"Q", Undefined(kPQMessage)},
+      {"Q + Factory.PQ(1.0, 'kg')", Undefined(kPQMessage)},
+      {"Factory.PQ(1.0, 'kg') < Q", Undefined(kPQMessage)},
+      {"Sequence{Q, Factory.PQ(1.0, 'kg')}->exists(x | x > Factory.PQ(2.0, 'kg'))", Undefined(kPQMessage)},
+      {"P < Factory.TS('20200101')", Undefined(kTSMessage)},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.rule);

@@ -245,6 +245,30 @@ TEST_F(IsoQuantities, PQDivisionByZeroRaises) {
   }
 }
 
+// A quantity past the range of a Real is refused as the Real's arithmetic refuses it, a limit:
+// no infinite quantity reaches a rule (its call's answer is then a failed value).
+TEST_F(IsoQuantities, PQPastTheRangeOfARealRaisesALimit) {
+  const std::function<TRef<IPQ>()> overflows[] = {
+      [] { return PQ(1e300, "kg")->_MULTIPLY_(OCLNewReal(1e300)); },
+      [] { return PQ(1e300, "kg")->_MULTIPLY_(PQ(1e300, "kg")); },
+      [] { return PQ(1e308, "kg")->_PLUS_(PQ(1e308, "kg")); },
+      [] { return PQ(-1e308, "kg")->_MINUS_(PQ(1e308, "kg")); },
+      [] { return PQ(1e300, "kg")->_DIVIDE_(OCLNewReal(1e-300)); },
+      [] { return PQ(1e300, "m")->_DIVIDE_(PQ(1e-300, "s")); },
+      [] { return PQ(1e-310, "s")->inverted(); },
+  };
+  for (const auto& overflow : overflows) {
+    try {
+      overflow();
+      ADD_FAILURE() << "no error";
+    } catch (const EOCLLimitException& e) {
+      EXPECT_STREQ(e.what(), "Floating point overflow");
+    }
+  }
+  // Up to the largest Real the arithmetic answers.
+  EXPECT_DOUBLE_EQ(PQ(1e300, "kg")->_MULTIPLY_(OCLNewReal(1e8))->Getvalue()->GetasExtended(), 1e308);
+}
+
 // The comparisons a rule makes of doses in different units: each answers as for the amounts, and
 // equality is the same both ways round.
 TEST_F(IsoQuantities, PQComparesAmountsAcrossUnits) {
