@@ -7,12 +7,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "GelloBoundedRun.h"
+#include "support/gello/GelloBoundedRun.h"
 #include "GelloObservationModel.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "gello/GelloVM.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "GelloBoundedRun.h"
+#include "support/gello/GelloBoundedRun.h"
 #include "GelloObservationModel.h"
 #include "gello/GelloCompileLimits.h"
 #include "gello/GelloVM.h"

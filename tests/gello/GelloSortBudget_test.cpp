@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GelloBoundedRun.h"
+#include "support/gello/GelloBoundedRun.h"
 #include "GelloObservationModel.h"
 #include "gello/GelloVM.h"
 #include "ocl/ebOCLCollections.h"
