@@ -55,21 +55,39 @@ void TOCLMembership::Insert(const TRef<IOCLAny>& element) {
     const double value = InterfaceCast<IOCLReal>(element.get())->GetasExtended();
     // A NaN equals only itself as the same object: left to the scan.
     if (!std::isnan(value)) {
-      FNumbers.emplace(NumberKey(value), element);
+      InsertOnce(FNumbers, NumberKey(value), element);
       return;
     }
   } else if (IsExactString(*element)) {
-    FStrings.emplace(InterfaceCast<IOCLString>(element.get())->GetasString(), element);
+    InsertOnce(FStrings, std::string_view(static_cast<const TOCLString*>(element->GetasObject())->Text()), element);
     return;
   } else if (IsExactBoolean(*element)) {
-    FBooleans.emplace(InterfaceCast<IOCLBoolean>(element.get())->GetasExtendedBoolean(), element);
+    InsertOnce(FBooleans, InterfaceCast<IOCLBoolean>(element.get())->GetasExtendedBoolean(), element);
     return;
   }
   FOthers.push_back(element);
 }
 
 template <class TMap, class TKey>
+void TOCLMembership::InsertOnce(TMap& map, TKey key, const TRef<IOCLAny>& element) {
+  // Defined elements of one exact class and one value answer every probe alike: the first one
+  // held stands for the others, so a value held many times is tested once.
+  if (!element->unDefined()) {
+    const auto [first, last] = map.equal_range(key);
+    IOCLAny& added = *element;
+    const std::type_info& type = typeid(added);
+    for (auto it = first; it != last; ++it) {
+      OCLBudgetVisit();
+      IOCLAny& held = *it->second;
+      if (typeid(held) == type && !held.unDefined()) return;
+    }
+  }
+  map.emplace(std::move(key), element);
+}
+
+template <class TMap, class TKey>
 bool TOCLMembership::Matches(const TMap& map, const TKey& key, const TRef<IOCLAny>& probe) {
+  // At most one element of each class under a key (Insert): a value held many times is one test.
   const auto [first, last] = map.equal_range(key);
   for (auto it = first; it != last; ++it) {
     OCLBudgetVisit();
@@ -88,8 +106,18 @@ bool TOCLMembership::Contains(const TRef<IOCLAny>& probe) const {
       if (auto* real = InterfaceCast<IOCLReal>(probe.get()))
         if (Matches(FNumbers, NumberKey(real->GetasExtended()), probe)) return true;
     if (!FStrings.empty())
-      if (auto* text = InterfaceCast<IOCLString>(probe.get()))
-        if (Matches(FStrings, text->GetasString(), probe)) return true;
+      if (auto* text = InterfaceCast<IOCLString>(probe.get())) {
+        // A plain String's own text, else its text as its interface gives it.
+        std::string copied;
+        std::string_view key;
+        if (IsExactString(*probe)) {
+          key = static_cast<const TOCLString*>(probe->GetasObject())->Text();
+        } else {
+          copied = text->GetasString();
+          key = copied;
+        }
+        if (Matches(FStrings, key, probe)) return true;
+      }
     if (!FBooleans.empty())
       if (auto* boolean = InterfaceCast<IOCLBoolean>(probe.get()))
         if (Matches(FBooleans, boolean->GetasExtendedBoolean(), probe)) return true;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,9 +15,10 @@ namespace halyard {
 // The elements of a collection, held so that `Contains(probe)` answers as a scan with
 // OCLElementMatches would. Elements of the built-in Integer, Real, String and Boolean classes,
 // whose equality is exact on their value, are hashed by it and only those under the probe's value
-// are tested; every other element (quantities, codes, tuples, a NaN, subclasses with an equality
-// of their own, failed values) is tested in turn, each test a visit of the run's budget. A failed
-// probe, or a failed element a probe is tested against, raises EOCLFailedOperand.
+// are tested (a defined value held many times, once); every other element (quantities, codes,
+// tuples, a NaN, subclasses with an equality of their own, failed values) is tested in turn, each
+// test a visit of the run's budget. A failed probe, or a failed element a probe is tested
+// against, raises EOCLFailedOperand.
 class TOCLMembership {
  public:
   TOCLMembership() = default;
@@ -30,9 +32,12 @@ class TOCLMembership {
  private:
   template <class TMap, class TKey>
   static bool Matches(const TMap& map, const TKey& key, const TRef<IOCLAny>& probe);
+  template <class TMap, class TKey>
+  static void InsertOnce(TMap& map, TKey key, const TRef<IOCLAny>& element);
 
   std::unordered_multimap<double, TRef<IOCLAny>> FNumbers;
-  std::unordered_multimap<std::string, TRef<IOCLAny>> FStrings;
+  // Keyed by a view of the element's own text (the element, held beside it, keeps it).
+  std::unordered_multimap<std::string_view, TRef<IOCLAny>> FStrings;
   std::unordered_multimap<std::int32_t, TRef<IOCLAny>> FBooleans;
   std::vector<TRef<IOCLAny>> FOthers;
 };

@@ -1,7 +1,8 @@
 // The sorts of a rule within the run's budget on every input: equal elements and the order that
 // drives the partition exchange to its worst case end at the run's clock with its message, on a
 // thread with a 1 MB stack; sortedBy orders String keys without copying their texts, so a sort of
-// large keys stays within the memory a run may take.
+// large keys stays within the memory a run may take; membership tests a value held many times
+// once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +77,8 @@ std::vector<int> AdversaryOrder(int n, int& depth) {
   return value;
 }
 
+const std::string kTimeLimit = std::string("undefined: ") + kGelloVMTimeLimit;
+
 class GelloSortBudget : public GelloObservationTest {
  protected:
   void SetUp() override {
@@ -125,11 +128,29 @@ class GelloSortBudget : public GelloObservationTest {
     return outcome;
   }
 
+  struct TRuleRow {
+    const char* rule;
+    const char* answer;
+  };
+  // Each row's rule, in a child process whose address space may grow by only 512 MB, answers
+  // its answer or the time limit's, within twice the budget.
+  template <std::size_t N>
+  void ExpectEachInABoundedChild(const TRuleRow (&rows)[N]) {
+    for (const TRuleRow& row : rows) {
+      SCOPED_TRACE(row.rule);
+      const TChildOutcome child = RunInBoundedChild(512ull << 20, 30, [&] {
+        std::int64_t taken = 0;
+        const std::string outcome = RunUnderBudget(row.rule, taken);
+        return outcome + (taken < 2 * kBudgetMilliseconds ? "" : " (over the budget)");
+      });
+      ASSERT_TRUE(child.answered) << child.answer;
+      EXPECT_TRUE(child.answer == row.answer || child.answer == kTimeLimit) << child.answer;
+    }
+  }
+
   TRef<TRTTIClass> Inputs;
   TRef<TOCLTuple> Context;
 };
-
-const std::string kTimeLimit = std::string("undefined: ") + kGelloVMTimeLimit;
 
 // Equal elements exchange at every step of the partition while its scans hardly move: the sort
 // reads the clock at every comparison and exchange all the same.
@@ -186,23 +207,27 @@ TEST_F(GelloSortBudget, TheAdversaryOrderOnASmallStack) {
 // copies) sort in a process whose address space may grow by only 512 MB; 200,000 of them end at
 // the clock within it.
 TEST_F(GelloSortBudget, SortedByKeysAreNotCopied) {
-  const struct {
-    const char* rule;
-    const char* answer;
-  } rows[] = {
+  const TRuleRow rows[] = {
       {"texts->firstN(2000)->sortedBy(t | t)->size()", "Integer 2000"},
       {"texts->sortedBy(t | t)->size()", "Integer 200000"},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.rule);
-    const TChildOutcome child = RunInBoundedChild(512ull << 20, 30, [&] {
-      std::int64_t taken = 0;
-      const std::string outcome = RunUnderBudget(row.rule, taken);
-      return outcome + (taken < 2 * kBudgetMilliseconds ? "" : " (over the budget)");
-    });
-    ASSERT_TRUE(child.answered) << child.answer;
-    EXPECT_TRUE(child.answer == row.answer || child.answer == kTimeLimit) << child.answer;
-  }
+  ExpectEachInABoundedChild(rows);
+}
+
+// The membership of includesAll, excludesAll and the set operations tests a value held many
+// times once, and holds a text's own bytes as its key, never a copy: over a million equal
+// Integers and 200,000 equal texts of 1 MB, each rule ends within the budget, in a process whose
+// address space may grow by only 512 MB.
+TEST_F(GelloSortBudget, AValueHeldManyTimesIsTestedOnce) {
+  const TRuleRow rows[] = {
+      {"ints->includesAll(ints)", "Boolean true"},
+      {"ints->excludesAll(ints)", "Boolean false"},
+      {"ints->asSet()->size()", "Integer 1"},
+      {"ints->asBag()->intersection(ints->asSet())->size()", "Integer 1"},
+      {"texts->includesAll(texts)", "Boolean true"},
+      {"texts->asSet()->size()", "Integer 1"},
+  };
+  ExpectEachInABoundedChild(rows);
 }
 
 }  // namespace
