@@ -2,6 +2,7 @@
 // installs one for its thread, and the operations whose work grows with their input poll it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace halyard {
@@ -41,6 +42,18 @@ inline void OCLBudgetVisit() {
     budget->clockCountdown = TOCLRunBudget::kClockStride;
     budget->CheckClock();
   }
+}
+// A walk over a text (a character or a code point a step) is visited a block of steps at a time:
+// one visit every kOCLTextBlock steps, so that a run reads its clock within a bounded stretch of
+// text however long the texts are and however many calls walk them.
+inline constexpr std::uint64_t kOCLTextBlock = 1024;
+// The walk is at its step `step` (counted from 0, one more at each step).
+inline void OCLBudgetVisitTextStep(std::uint64_t step) {
+  if (step % kOCLTextBlock == 0) OCLBudgetVisit();
+}
+// A walk of `bytes` made elsewhere (a parse in a lower library): its visits, made before it.
+inline void OCLBudgetVisitText(std::size_t bytes) {
+  for (std::uint64_t block = 0; block <= bytes / kOCLTextBlock; ++block) OCLBudgetVisit();
 }
 // True when the run on this thread is past its deadline (never when no budget is installed).
 inline bool OCLBudgetClockExpired() {

@@ -71,7 +71,10 @@ TRef<IOCLString> Pad(const std::string& self, const TRef<IOCLInteger>& size,
       (count > 0 && pad.size() * static_cast<std::size_t>(count) > kOCLMaxPadBytes)) {
     throw EOCLLimitException(kPadRange, {op});
   }
-  for (std::int32_t index = 0; index < count; ++index) padding += pad;
+  for (std::int32_t index = 0; index < count; ++index) {
+    OCLBudgetVisitTextStep(static_cast<std::uint64_t>(index));
+    padding += pad;
+  }
   return OCLNewString(left ? padding + self : self + padding);
 }
 
@@ -84,6 +87,7 @@ TRef<IOCLString> OCLNewString(std::string text) {
 std::size_t OCLBytePos(std::string_view text, std::int64_t position) {
   std::size_t at = 0;
   for (std::int64_t counted = 1; counted < position && at < text.size(); ++counted) {
+    OCLBudgetVisitTextStep(static_cast<std::uint64_t>(counted));
     ++at;
     while (at < text.size() && Continuation(static_cast<unsigned char>(text[at]))) ++at;
   }
@@ -93,6 +97,7 @@ std::size_t OCLBytePos(std::string_view text, std::int64_t position) {
 std::int64_t OCLCodePoints(std::string_view text, std::size_t bytes) {
   std::int64_t count = 0;
   for (std::size_t at = 0; at < bytes && at < text.size(); ++at) {
+    OCLBudgetVisitTextStep(at);
     if (!Continuation(static_cast<unsigned char>(text[at]))) ++count;
   }
   return count;
@@ -100,15 +105,19 @@ std::int64_t OCLCodePoints(std::string_view text, std::size_t bytes) {
 
 std::string OCLUpperText(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (std::size_t at = 0; at < out.size(); ++at) {
+    OCLBudgetVisitTextStep(at);
+    if (out[at] >= 'a' && out[at] <= 'z') out[at] = static_cast<char>(out[at] - 'a' + 'A');
+  }
   return out;
 }
 
 std::string OCLLowerText(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (std::size_t at = 0; at < out.size(); ++at) {
+    OCLBudgetVisitTextStep(at);
+    if (out[at] >= 'A' && out[at] <= 'Z') out[at] = static_cast<char>(out[at] - 'A' + 'a');
+  }
   return out;
 }
 
@@ -130,6 +139,7 @@ std::string_view OCLSubstringOf(std::string_view text, std::int64_t lower, std::
   if (begin >= text.size()) return {};
   std::size_t end = begin;
   for (std::uint64_t taken = 0; taken < count && end < text.size(); ++taken) {
+    OCLBudgetVisitTextStep(taken);
     ++end;
     while (end < text.size() && Continuation(static_cast<unsigned char>(text[end]))) ++end;
   }
@@ -198,7 +208,10 @@ TRef<IOCLString> TOCLString::ltrim(const TRef<IOCLString>& trimChars) {
   std::string t = TextOf(trimChars);
   if (t.empty()) return OCLNewString(FasString);
   std::size_t at = 0;
-  while (FasString.size() - at >= t.size() && FasString.compare(at, t.size(), t) == 0) at += t.size();
+  while (FasString.size() - at >= t.size() && FasString.compare(at, t.size(), t) == 0) {
+    OCLBudgetVisit();
+    at += t.size();
+  }
   return OCLNewString(FasString.substr(at));
 }
 
@@ -207,7 +220,10 @@ TRef<IOCLString> TOCLString::rtrim(const TRef<IOCLString>& trimChars) {
   std::string t = TextOf(trimChars);
   if (t.empty()) return OCLNewString(FasString);
   std::size_t end = FasString.size();
-  while (end >= t.size() && FasString.compare(end - t.size(), t.size(), t) == 0) end -= t.size();
+  while (end >= t.size() && FasString.compare(end - t.size(), t.size(), t) == 0) {
+    OCLBudgetVisit();
+    end -= t.size();
+  }
   return OCLNewString(FasString.substr(0, end));
 }
 
@@ -287,7 +303,8 @@ std::string ReplaceUntilGone(const std::string& text, const std::string& r, cons
   std::size_t next = 0;
   std::size_t charged = 0;
   const char last = r.back();
-  for (;;) {
+  for (std::uint64_t step = 0;; ++step) {
+    OCLBudgetVisitTextStep(step);
     char ch;
     if (!fed.empty()) {
       if (fed.back() == w.size()) {
@@ -344,13 +361,17 @@ TRef<IOCLString> TOCLString::substring(const TRef<IOCLInteger>& lower, const TRe
   return OCLNewString(std::string(OCLSubstringOf(FasString, lower->GetasInt64(), upper->GetasInt64())));
 }
 
-TRef<IOCLInteger> TOCLString::toInteger() { return OCLNewInteger(StrToInt(FasString)); }
+TRef<IOCLInteger> TOCLString::toInteger() {
+  OCLBudgetVisitText(FasString.size());
+  return OCLNewInteger(StrToInt(FasString));
+}
 
 TRef<IOCLString> TOCLString::toLower() { return OCLNewString(OCLLowerText(FasString)); }
 
 TRef<IOCLString> TOCLString::toUpper() { return OCLNewString(OCLUpperText(FasString)); }
 
 TRef<IOCLReal> TOCLString::toReal() {
+  OCLBudgetVisitText(FasString.size());
   // A number too large for a Real is no value a rule may compare: undefined, with the reason.
   if (RealTextOutOfRange(FasString)) {
     auto undefined = MakeRef<TOCLReal>(0.0, -1);

@@ -32,6 +32,8 @@ constexpr std::int64_t kBudgetMilliseconds = 250;
 constexpr std::size_t kTextBytes = 5u << 20;
 constexpr int kElements = 200000;
 constexpr int kSomeElements = 50000;
+// How many times the collections of texts hold their one text.
+constexpr int kTextsHeld = 1000;
 
 // The operations a rule calls on the classes of the sweep, named as "<class>.<name>(<parameter
 // classes>)" from the registry itself.
@@ -230,6 +232,10 @@ class GelloBuiltInBudget : public GelloObservationTest {
     nestedClass->SetInstanceIntf(OCLRegistry().Globals()->Get_Sequence()->GetInstanceIntf());
     Model->AddMember(nestedClass);
     Inputs->AddMember(MakeRef<TRTTIProperty>("nested", nestedClass));
+    Inputs->AddMember(
+        MakeRef<TRTTIProperty>("texts", SystemClass(&TOCLSystemClasses::SequenceString)));
+    Inputs->AddMember(
+        MakeRef<TRTTIProperty>("needles", SystemClass(&TOCLSystemClasses::SequenceString)));
 
     Context = MakeRef<TOCLTuple>(TRef<IRTTIClass>(Inputs));
     auto text = [](std::string value) {
@@ -238,6 +244,16 @@ class GelloBuiltInBudget : public GelloObservationTest {
     Context->SetPropertyByName("text", text(std::string(kTextBytes, 'a')));
     Context->SetPropertyByName("needle", text(std::string(kTextBytes / 2, 'a') + "b"));
     Context->SetPropertyByName("digits", text(std::string(kTextBytes, '9')));
+    // The text and the needle, each held kTextsHeld times (one String, many references).
+    auto held = [&](const char* name, const char* property) {
+      TRef<IRTTIClassInstance> made = SystemClass(&TOCLSystemClasses::SequenceString)->CreateInstance();
+      auto* sequence = InterfaceCast<IOCLCollection>(made.get());
+      TRef<IOCLAny> value = Supports<IOCLAny>(Context->GetPropertyByName(property));
+      for (int i = 0; i < kTextsHeld; ++i) sequence->Add(value);
+      Context->SetPropertyByName(name, made);
+    };
+    held("texts", "text");
+    held("needles", "needle");
     auto ints = MakeRef<TSequence_Integer_>();
     auto obs = MakeRef<TOCLSequence>();
     obs->SetInstanceType(TRef<IRTTIClass>(ObservationList));
@@ -267,6 +283,10 @@ class GelloBuiltInBudget : public GelloObservationTest {
     Context = nullptr;
     GelloObservationTest::TearDown();
   }
+
+  // Each rule, with fast forms on and off, ends with the run's time limit within twice the
+  // budget.
+  void ExpectEachEndsOnTheClock(std::initializer_list<const char*> rules);
 
   TRef<TRTTIClass> Inputs;
   TRef<TOCLTuple> Context;
@@ -325,18 +345,7 @@ TEST_F(GelloBuiltInBudget, EachEndsWithinTwiceTheBudget) {
   }
 }
 
-// A pattern reaches the engine by three routes: the machine's own instruction, the String's
-// method with a pattern computed at run time, and the fast form of a loop's body. Each stops on
-// the run's clock, and the run ends with its time limit, on a subject that makes the engine try
-// every start position.
-TEST_F(GelloBuiltInBudget, EveryRouteOfAPatternStopsOnTheClock) {
-  const char* rules[] = {
-      "text.matches('a*b')",
-      "text.matches('a*' + 'b')",
-      "text.matchPos('a*' + 'b')",
-      "Sequence{text, text}->select(s | s.matches('a*b'))->size()",
-      "Sequence{text, text}->exists(s | s.matches('a*b'))",
-  };
+void GelloBuiltInBudget::ExpectEachEndsOnTheClock(std::initializer_list<const char*> rules) {
   for (bool fast : {true, false}) {
     for (const char* rule : rules) {
       SCOPED_TRACE(std::string(rule) + (fast ? " (fast forms)" : ""));
@@ -359,6 +368,36 @@ TEST_F(GelloBuiltInBudget, EveryRouteOfAPatternStopsOnTheClock) {
       Compilations.clear();
     }
   }
+}
+
+// A pattern reaches the engine by three routes: the machine's own instruction, the String's
+// method with a pattern computed at run time, and the fast form of a loop's body. Each stops on
+// the run's clock, and the run ends with its time limit, on a subject that makes the engine try
+// every start position.
+TEST_F(GelloBuiltInBudget, EveryRouteOfAPatternStopsOnTheClock) {
+  ExpectEachEndsOnTheClock({
+      "text.matches('a*b')",
+      "text.matches('a*' + 'b')",
+      "text.matchPos('a*' + 'b')",
+      "Sequence{text, text}->select(s | s.matches('a*b'))->size()",
+      "Sequence{text, text}->exists(s | s.matches('a*b'))",
+  });
+}
+
+// A built-in that walks a text (a byte or a code point a step) visits the run's budget a block of
+// steps at a time, so a loop that calls it on many long texts stops on the clock: each call is
+// short beside the budget, but a thousand of them are not, and the loop itself reads the clock
+// only every thousand elements. Each row's result is small, so only the clock can stop it.
+TEST_F(GelloBuiltInBudget, EveryWalkOverATextStopsOnTheClock) {
+  ExpectEachEndsOnTheClock({
+      "texts->collect(s | s.size())->size()",
+      "needles->collect(s | s.pos('b'))->size()",
+      "texts->collect(s | s.substring(5242878, 5242879))->size()",
+      "texts->collect(s | s.ltrim('a'))->size()",
+      "texts->collect(s | s.rtrim('a'))->size()",
+      "texts->iterate(s; n : Integer = 0 | n + s.size())",
+      "texts->select(s | s.size() = 0)->size()",
+  });
 }
 
 }  // namespace
