@@ -3,9 +3,11 @@
 
 #include "gello/GelloVM.h"
 #include "ocl/IOCLBooleanGen.h"
+#include "ocl/IOCLCollectionGen.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLImpl.h"
+#include "ocl/OCLRunBudget.h"
 
 namespace halyard {
 
@@ -43,11 +45,38 @@ TRef<IOCLAny> GelloFailedAnswer(const TRef<IRTTIClass>& resultClass, IOCLAny* fa
   return GelloFailedAnswer(resultClass, failed->GetExceptionMessage());
 }
 
+TRef<IOCLAny> GelloUndefinedAnswer(const TRef<IRTTIClass>& resultClass, IOCLAny* undefined) {
+  if (OCLValueFailed(undefined)) return GelloFailedAnswer(resultClass, undefined);
+  return MakeUndefined(resultClass, undefined->GetExceptionMessage());
+}
+
 IOCLAny* GelloFirstFailed(IOCLAny* receiver, std::span<const TRef<IOCLAny>> arguments) {
   if (OCLValueFailed(receiver)) return receiver;
   for (const TRef<IOCLAny>& argument : arguments)
     if (OCLValueFailed(argument)) return argument.get();
   return nullptr;
+}
+
+TRef<IOCLAny> GelloUndefinedCollectionArgumentAnswer(const TRef<IRTTIClass>& resultClass, IOCLAny* receiver,
+                                                     std::span<const TRef<IOCLAny>> arguments) {
+  auto* collection = InterfaceCast<IOCLCollection>(receiver);
+  if (!collection) return nullptr;
+  IOCLAny* undefined = nullptr;
+  for (const TRef<IOCLAny>& argument : arguments)
+    if (argument && argument->unDefined() && InterfaceCast<IOCLCollection>(argument.get())) {
+      undefined = argument.get();
+      break;
+    }
+  if (!undefined) return nullptr;
+  const int count = collection->GetCount();
+  for (int index = 0; index < count; ++index) {
+    OCLBudgetVisit();
+    TRef<IOCLAny> element = collection->GetItems(index);
+    if (OCLValueFailed(element)) return GelloFailedAnswer(resultClass, element.get());
+  }
+  const std::string message = undefined->GetExceptionMessage();
+  TRef<IOCLAny> answer = MakeUndefined(resultClass, message);
+  return answer ? answer : TRef<IOCLAny>(TOCLAny::CreateNull(message));
 }
 
 bool GelloThreeValuedCall(const std::string& name, IOCLAny* receiver) {

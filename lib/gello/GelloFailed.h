@@ -27,9 +27,20 @@ TRef<IOCLAny> GelloFailedAnswer(const TRef<IRTTIClass>& resultClass, IOCLAny* fa
 TRef<IOCLAny> GelloExceptionAnswer(const TRef<IRTTIClass>& resultClass, const std::string& message,
                                    const std::exception& error);
 
+// The answer of an operation not made because its operand `undefined` is undefined: the failed
+// answer when that operand is failed, else an undefined value with its message.
+TRef<IOCLAny> GelloUndefinedAnswer(const TRef<IRTTIClass>& resultClass, IOCLAny* undefined);
+
 // The first failed value of a call's operands, the receiver first, then the arguments in order;
 // null when none is.
 IOCLAny* GelloFirstFailed(IOCLAny* receiver, std::span<const TRef<IOCLAny>> arguments);
+
+// On a collection receiver, a call with an argument that is an undefined collection (the record
+// left it undefined: it has no elements to give) answers undefined with that argument's message;
+// a failed one, with the first failed element's message, when the receiver holds one (a limit is
+// never lost to data the record lacks). Null for any other call, which is made.
+TRef<IOCLAny> GelloUndefinedCollectionArgumentAnswer(const TRef<IRTTIClass>& resultClass, IOCLAny* receiver,
+                                                     std::span<const TRef<IOCLAny>> arguments);
 
 // Whether the call `name` on `receiver` is an operation of three-valued logic on Booleans
 // ("and", "or", "xor", "implies", "not" of a Boolean): it is made even over a failed operand, and

@@ -383,7 +383,9 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
   IOCLAny* failed = GelloFirstFailed(v.get(), arguments);
   const bool logic = failed && GelloThreeValuedCall(method->GetName(), v.get());
   if (failed && !logic) return GelloFailedAnswer(method->GetResultType(), failed);
-  if (!logic && v->unDefined()) return MakeUndefined(method->GetResultType(), v->GetExceptionMessage());
+  if (!logic && v->unDefined()) return GelloUndefinedAnswer(method->GetResultType(), v.get());
+  if (TRef<IOCLAny> answer = GelloUndefinedCollectionArgumentAnswer(method->GetResultType(), v.get(), arguments))
+    return answer;
   try {
     TRef<IOCLAny> result = CallNativeBySlot(object_class, vmt_index, v, arguments);
     return logic ? GelloDecidedOrFailed(std::move(result), method->GetResultType(), failed) : result;
@@ -644,12 +646,18 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<
                                                          std::string* text) {
   TOperand target;
   if (obj) EvaluateOperand(*obj, element, target);
-  // A null target gives null, and its argument is never evaluated (the Boolean operators take
-  // null as unknown).
-  value = nullptr;
-  if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
   TOperand argument;
   if (op1) EvaluateOperand(*op1, element, argument);
+  // A null target gives null (the Boolean operators take null as unknown), unless the argument
+  // is a failed value, which is the answer, as the call instruction gives it.
+  value = nullptr;
+  if (!target.value && !target.isNumber && !ThreeValued()) {
+    if (OCLValueFailed(argument.value)) {
+      hold = GelloFailedAnswer(method->GetResultType(), argument.value);
+      value = hold.get();
+    }
+    return TOutcome::Value;
+  }
   return CallOnOperands(target, argument, hold, value, number, truth, text);
 }
 
@@ -711,11 +719,17 @@ void TFast_NativeMethod_2::Bind(TFastContext& context) {
 IOCLAny* TFast_NativeMethod_2::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
-  // A null target gives null, and its arguments are never evaluated.
-  if (!v) return nullptr;
   TRef<IOCLAny> firstHold, secondHold;
   IOCLAny* first = FastTargetValue(op1, element, firstHold);
   IOCLAny* second = FastTargetValue(op2, element, secondHold);
+  // A null target gives null, unless an argument is a failed value, which is the answer.
+  if (!v) {
+    if (IOCLAny* failed = OCLValueFailed(first) ? first : OCLValueFailed(second) ? second : nullptr) {
+      hold = GelloFailedAnswer(method->GetResultType(), failed);
+      return hold.get();
+    }
+    return nullptr;
+  }
   const TOCLString* string = FastPlainString(v);
   std::int64_t lower = 0, upper = 0;
   if (direct_op == TDirectOp::StringSubstring && string && !v->unDefined() &&
@@ -751,7 +765,7 @@ IOCLAny* TFast_isClass::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   if (!v) return nullptr;
   // An undefined receiver is not called: its error travels on, as the call instruction does it.
   if (v->unDefined()) {
-    hold = MakeUndefined(OCLSystemClass(&TOCLSystemClasses::Boolean), v->GetExceptionMessage());
+    hold = GelloUndefinedAnswer(OCLSystemClass(&TOCLSystemClasses::Boolean), v);
     return hold.get();
   }
   TRef<IRTTIClass> type = v->GetInstanceType();
@@ -762,8 +776,9 @@ std::string TFast_isClass::print() const {
   return FastTargetText(obj) + ".isClass(" + (basetype ? basetype->GetName() : std::string()) + ")";
 }
 
-TFast_Equals_lit::TFast_Equals_lit(std::unique_ptr<TFastExpr> _obj, TRef<IOCLAny> _lit)
-    : TFastExprObj(std::move(_obj)), lit(std::move(_lit)) {
+TFast_Equals_lit::TFast_Equals_lit(std::unique_ptr<TFastExpr> _obj, TRef<IOCLAny> _lit,
+                                   TRef<IRTTIClass> objectClass)
+    : TFastExprObj(std::move(_obj)), lit(std::move(_lit)), object_class(std::move(objectClass)) {
   if (const TOCLString* constant = FastPlainString(lit.get())) {
     lit_is_text = true;
     lit_text = constant->Text();
@@ -783,9 +798,9 @@ IOCLAny* TFast_Equals_lit::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     v = FastTargetValue(obj, element, target);
   }
   if (!v) return nullptr;
+  TRef<IRTTIClass> booleanClass = OCLSystemClass(&TOCLSystemClasses::Boolean);
   if (v->unDefined()) {
-    TRef<IRTTIClass> booleanClass = OCLSystemClass(&TOCLSystemClasses::Boolean);
-    hold = MakeUndefined(booleanClass, v->GetExceptionMessage());
+    hold = GelloUndefinedAnswer(booleanClass, v);
     return hold.get();
   }
   // A plain String against a plain String constant: their texts, as the String's isEqual
@@ -797,7 +812,17 @@ IOCLAny* TFast_Equals_lit::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     const auto* constant = static_cast<const TOCLString*>(constantValue->GetasObject());
     return FastBoolean(text == constant || text->Text() == constant->Text());
   }
-  return FastBoolean(v->isEqual(lit));
+  try {
+    return FastBoolean(v->isEqual(lit));
+  } catch (const EGelloVMFatalException&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    // As the call instruction: a comparison the values refuse is this element's undefined value.
+    hold = GelloExceptionAnswer(booleanClass, NativeExceptionMessage(object_class, "=", error), error);
+    return hold.get();
+  }
 }
 
 std::string TFast_Equals_lit::print() const {

@@ -362,10 +362,11 @@ class TFast_matches_const final : public TFastExprObj {
   std::unique_ptr<TConstRegEx> Freg_ex;
 };
 
-// The target's value isEqual a constant: a plain Boolean, never unknown.
+// The target's value isEqual a constant: a plain Boolean; as the call instruction, an undefined
+// target's own answer (a failed one stays failed) and a comparison the values refuse undefined.
 class TFast_Equals_lit final : public TFastExprObj {
  public:
-  TFast_Equals_lit(std::unique_ptr<TFastExpr> _obj, TRef<IOCLAny> _lit);
+  TFast_Equals_lit(std::unique_ptr<TFastExpr> _obj, TRef<IOCLAny> _lit, TRef<IRTTIClass> objectClass);
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   std::string print() const override;
@@ -375,6 +376,8 @@ class TFast_Equals_lit final : public TFastExprObj {
   // The constant's text when it is a plain String.
   bool lit_is_text = false;
   std::string lit_text;
+  // The class the comparison is declared on, which names it in a refusal's message.
+  TRef<IRTTIClass> object_class;
 };
 
 }  // namespace halyard

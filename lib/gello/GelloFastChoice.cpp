@@ -146,7 +146,7 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc, const
   if (!a) return nullptr;
   if (auto* literal = dynamic_cast<TFast_Literal*>(a.get())) {
     TRef<IOCLAny> value = literal->lit;
-    if (name == "=") return std::make_unique<TFast_Equals_lit>(std::move(target), value);
+    if (name == "=") return std::make_unique<TFast_Equals_lit>(std::move(target), value, objectClass);
     return std::make_unique<TFast_NativeMethod_1_lit>(std::move(target), m, value, objectClass);
   }
   return std::make_unique<TFast_NativeMethod_1>(std::move(target), m, std::move(a), objectClass);

@@ -158,7 +158,7 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
   TRef<IOCLAny> result;
   // The first failed operand is the answer, unless the call is three-valued logic, which is made
   // and keeps an answer its other operand decides.
-  IOCLAny* failed = receiver ? GelloFirstFailed(receiver.get(), arguments) : nullptr;
+  IOCLAny* failed = GelloFirstFailed(receiver.get(), arguments);
   const bool logic = failed && GelloThreeValuedCall(call.MethodName, receiver.get());
   // An answer made undefined by an operand: reported with null checking on, else logged.
   auto ReportUndefined = [&](const std::string& message) {
@@ -174,15 +174,19 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
                     gello_debug_log_error);
     }
   };
-  if (!receiver) {
+  if (failed && !logic) {
+    // Also on a null receiver: a limit is never lost to data the record lacks.
+    result = GelloFailedAnswer(call.ResultClass, failed);
+    ReportUndefined(failed->GetExceptionMessage());
+  } else if (!receiver) {
     result = vm.NullCheckReport(call.ResultClass, kGelloNullNativeCall + call.MethodName);
   } else if (call.vmtindex < 1) {
     result = MakeUndefined(call.ResultClass, kGelloUnsupportedNative + call.MethodName);
     vm.ReportException(result);
-  } else if (failed && !logic) {
-    result = GelloFailedAnswer(call.ResultClass, failed);
-    const std::string message = failed->GetExceptionMessage();
-    ReportUndefined(message);
+  } else if (TRef<IOCLAny> answer =
+                 GelloUndefinedCollectionArgumentAnswer(call.ResultClass, receiver.get(), arguments)) {
+    result = std::move(answer);
+    vm.ReportException(result);
   } else {
     try {
       const bool passes = form == TGelloNativeForm::NoArguments ||

@@ -325,6 +325,13 @@ std::string T_ITERATE::emit() const {
 }
 
 void T_ITERATE::execute(TGelloVM& vm) {
+  // An initial value a limit made undefined is the answer over a collection the record lacks
+  // (null, or undefined by the record): a limit is never lost to data the record lacks.
+  const TRef<IOCLAny>& source = vm.top();
+  if ((!source || (source->unDefined() && !OCLValueFailed(source))) && OCLValueFailed(vm.frame(accum_offset))) {
+    vm.Settop(vm.frame(accum_offset));
+    return;
+  }
   if (LeftUndefined(vm, nullptr)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
@@ -1065,12 +1072,32 @@ void T_AS_BAG::execute(TGelloVM& vm) {
 
 std::string T_ADD_ELEMENT::emit() const { return "ADD_ELEMENT"; }
 
+namespace {
+
+// A literal a fault of the record left undefined (a bound it lacks) that meets a limit's failure
+// (`failure`, its message; empty for none) becomes that failure: a limit is never lost to data
+// the record lacks. True when the literal is undefined, so that nothing more is added to it.
+bool LiteralLeftUndefined(TGelloVM& vm, const TRef<IOCLCollection>& collection, const std::string& failure) {
+  if (!collection->unDefined()) return false;
+  if (!failure.empty() && !OCLValueFailed(vm.top())) {
+    TRef<IOCLAny> literal = UndefinedGelloCollection(collection->GetInstanceType(), failure, true);
+    vm.Settop(literal);
+    vm.ReportException(literal);
+  }
+  return true;
+}
+
+}  // namespace
+
 void T_ADD_ELEMENT::execute(TGelloVM& vm) {
   TRef<IOCLAny> value = vm.Pop();
   // The builder puts the collection below the value; a null there has nothing to receive it.
   // An undefined collection (a failed range) stays undefined, without more elements.
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
-  if (collection && !collection->unDefined()) AddMadeElement(vm, collection, value);
+  if (!collection) return;
+  if (LiteralLeftUndefined(vm, collection, OCLValueFailed(value) ? value->GetExceptionMessage() : std::string()))
+    return;
+  AddMadeElement(vm, collection, value);
 }
 
 std::string T_ADD_RANGE::emit() const { return "ADD_RANGE"; }
@@ -1091,25 +1118,46 @@ std::string GelloRangeBoundFault(const TRef<IOCLAny>& value, std::int64_t& bound
   return std::string();
 }
 
+// The first element of `collection` a limit made undefined; null when none is.
+TRef<IOCLAny> HeldFailedElement(const TRef<IOCLCollection>& collection) {
+  const int count = collection->GetCount();
+  for (int index = 0; index < count; ++index) {
+    OCLBudgetVisit();
+    TRef<IOCLAny> element = collection->GetItems(index);
+    if (OCLValueFailed(element)) return element;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void T_ADD_RANGE::execute(TGelloVM& vm) {
   TRef<IOCLAny> high = vm.Pop();
   TRef<IOCLAny> low = vm.Pop();
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
-  if (!collection || collection->unDefined()) return;
+  if (!collection) return;
+  // A bound a limit made undefined is the range's fault before any other.
+  IOCLAny* failedBound = OCLValueFailed(low) ? low.get() : OCLValueFailed(high) ? high.get() : nullptr;
   std::int64_t from = 0;
   std::int64_t to = 0;
-  std::string fault = GelloRangeBoundFault(low, from);
+  std::string fault = failedBound ? failedBound->GetExceptionMessage() : GelloRangeBoundFault(low, from);
   if (fault.empty()) fault = GelloRangeBoundFault(high, to);
   // The range limit, or a bound a limit made undefined: a failure; any other fault of a bound
   // (absent, undefined by the record) keeps its own meaning.
-  bool failure = OCLValueFailed(low) || OCLValueFailed(high);
+  bool failure = failedBound != nullptr;
   if (fault.empty() && to >= from &&
       static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from) >= GelloRangeLimit()) {
     fault = kGelloRangeTooLarge;
     failure = true;
   }
+  if (LiteralLeftUndefined(vm, collection, failure ? fault : std::string())) return;
+  // A literal already holding a failed element takes its failure, not the fault of a bound the
+  // record lacks.
+  if (!fault.empty() && !failure)
+    if (TRef<IOCLAny> held = HeldFailedElement(collection)) {
+      fault = held->GetExceptionMessage();
+      failure = true;
+    }
   if (!fault.empty()) {
     TRef<IOCLAny> undefined = UndefinedGelloCollection(collection->GetInstanceType(), fault, failure);
     vm.Settop(undefined);

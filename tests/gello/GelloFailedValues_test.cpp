@@ -28,6 +28,11 @@ const std::string kTSMessage = "TS conversion error: value is too large.";
 const std::string kPQMessage = "Native method exception: PQ.* [Floating point overflow]";
 const std::string kTextMessage = "Native method exception: String.lpad [String.lpad: size out of range]";
 
+// A value's outcome, a failed one told apart from one undefined for any other reason.
+std::string Outcome(const TRef<IOCLAny>& value) {
+  return OCLValueFailed(value) ? "failed: " + value->GetExceptionMessage() : Describe(value);
+}
+
 class GelloFailedValues : public GelloObservationTest {
  protected:
   // The rule's outcome by every route: fast forms on, fast forms off, and a stepped debug run
@@ -47,17 +52,17 @@ class GelloFailedValues : public GelloObservationTest {
     if (!compiled.ok) return "not compiled";
     auto fast = MakeRef<TGelloVM>();
     fast->Load(compiled.yacc->Globals(), true);
-    const std::string outcome = Describe(fast->Execute(context));
+    const std::string outcome = Outcome(fast->Execute(context));
     auto plain = MakeRef<TGelloVM>();
     plain->Load(compiled.yacc->Globals(), false);
-    EXPECT_EQ(Describe(plain->Execute(context)), outcome) << "without fast forms";
+    EXPECT_EQ(Outcome(plain->Execute(context)), outcome) << "without fast forms";
     auto stepped = MakeRef<TGelloVM>();
     stepped->Load(compiled.yacc->Globals(), true);
     stepped->SetDebugWait(std::chrono::seconds(30));
     stepped->StartDebug(context, nullptr);
     for (TGelloVMDebugEventType event = gello_debug_begin; event != gello_debug_finish;)
       event = stepped->DebugContinue(true);
-    EXPECT_EQ(Describe(stepped->GetLastResult()), outcome) << "stepped under the debugger";
+    EXPECT_EQ(Outcome(stepped->GetLastResult()), outcome) << "stepped under the debugger";
     Compilations.clear();
     return outcome;
   }
@@ -68,73 +73,103 @@ struct TRow {
   std::string expected;
 };
 
-std::string Undefined(const std::string& message) { return "undefined: " + message; }
+// A value a limit made undefined, with the limit's message.
+std::string Failed(const std::string& message) { return "failed: " + message; }
 
-// The rules that turned a limit into an answer: each must answer undefined with the message.
+// The rules that turned a limit into an answer: each must answer a failed value with the message.
 TEST_F(GelloFailedValues, ALimitIsNeverAnAnswer) {
   const TRow rows[] = {
       // A body of an iterator.
-      {"Sequence{1, 2}->select(i | U->isEmpty())->size()", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->select(i | i > 1 and U->isEmpty())->size()", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->reject(i | U->isEmpty())->size()", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->exists(i | U->isEmpty())", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->forAll(i | U->isEmpty())", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->exists(i | i = 3 or U->isEmpty())", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->forAll(i | i < 3 and U->isEmpty())", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->sortedBy(i | U->size())->size()", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->iterate(i; a : Integer = 0 | a + U->size())", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->select(i | U->isEmpty())->size()", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->select(i | i > 1 and U->isEmpty())->size()", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->reject(i | U->isEmpty())->size()", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->exists(i | U->isEmpty())", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->forAll(i | U->isEmpty())", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->exists(i | i = 3 or U->isEmpty())", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->forAll(i | i < 3 and U->isEmpty())", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->sortedBy(i | U->size())->size()", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->iterate(i; a : Integer = 0 | a + U->size())", Failed(kRangeMessage)},
       // Bodies of the fast forms, over an element a limit made undefined.
-      {"Sequence{S, 'x'}->select(t | t.size() > 0)->size()", Undefined(kTextMessage)},
-      {"Sequence{S, 'x'}->exists(t | t.size() > 5)", Undefined(kTextMessage)},
-      {"Sequence{S, 'x'}->forAll(t | t.size() < 5)", Undefined(kTextMessage)},
-      {"Sequence{S, 'x'}->sortedBy(t | t.size())->size()", Undefined(kTextMessage)},
-      {"Sequence{S, 'x'}->collect(t | t.size() * 1.5)->sum()", Undefined(kTextMessage)},
-      {"Sequence{S, 'x'}->collect(t | t.size() * 1.5)->average()", Undefined(kTextMessage)},
-      {"Sequence{'x', S}->select(t | t.matches('x'))->size()", Undefined(kTextMessage)},
+      {"Sequence{S, 'x'}->select(t | t.size() > 0)->size()", Failed(kTextMessage)},
+      {"Sequence{S, 'x'}->exists(t | t.size() > 5)", Failed(kTextMessage)},
+      {"Sequence{S, 'x'}->forAll(t | t.size() < 5)", Failed(kTextMessage)},
+      {"Sequence{S, 'x'}->sortedBy(t | t.size())->size()", Failed(kTextMessage)},
+      {"Sequence{S, 'x'}->collect(t | t.size() * 1.5)->sum()", Failed(kTextMessage)},
+      {"Sequence{S, 'x'}->collect(t | t.size() * 1.5)->average()", Failed(kTextMessage)},
+      {"Sequence{'x', S}->select(t | t.matches('x'))->size()", Failed(kTextMessage)},
       // A statistic's operand, reached through collect (and its fold into the sum).
-      {"Sequence{1, 2}->collect(i | U->size())->sum() + 1", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->collect(i | U->size())->average()", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->collect(i | U->size())->variance()", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->collect(i | U->size())->sort()->size()", Undefined(kRangeMessage)},
-      {"Sequence{U->size(), 1}->sum()", Undefined(kRangeMessage)},
-      {"Sequence{1, U->size()}->sum()", Undefined(kRangeMessage)},
+      {"Sequence{1, 2}->collect(i | U->size())->sum() + 1", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->collect(i | U->size())->average()", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->collect(i | U->size())->variance()", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->collect(i | U->size())->sort()->size()", Failed(kRangeMessage)},
+      {"Sequence{U->size(), 1}->sum()", Failed(kRangeMessage)},
+      {"Sequence{1, U->size()}->sum()", Failed(kRangeMessage)},
       // flatten's inner collection.
-      {"Sequence{U}->flatten()->size()", Undefined(kRangeMessage)},
-      {"Sequence{U, U}->flatten()->forAll(i | i < 0)", Undefined(kRangeMessage)},
-      {"Sequence{Sequence{1}, U}->asSet()->flatten()->size()", Undefined(kRangeMessage)},
+      {"Sequence{U}->flatten()->size()", Failed(kRangeMessage)},
+      {"Sequence{U, U}->flatten()->forAll(i | i < 0)", Failed(kRangeMessage)},
+      {"Sequence{Sequence{1}, U}->asSet()->flatten()->size()", Failed(kRangeMessage)},
       // An argument that is no collection.
-      {"1 + U->size()", Undefined(kRangeMessage)},
-      {"Sequence{1, 2}->includes(U->size())", Undefined(kRangeMessage)},
-      {"A.concat(S).size()", Undefined(kTextMessage)},
+      {"1 + U->size()", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->includes(U->size())", Failed(kRangeMessage)},
+      {"A.concat(S).size()", Failed(kTextMessage)},
       // A String a limit made undefined, under matches (the instruction and the fast form).
-      {"S.matches('.*')", Undefined(kTextMessage)},
-      {"S.matches('a*b')", Undefined(kTextMessage)},
-      {"not S.matches('a')", Undefined(kTextMessage)},
-      {"A.matches(S)", Undefined(kTextMessage)},
-      {"Sequence{S}->select(t | t.matches('a'))->size()", Undefined(kTextMessage)},
-      {"S.size()", Undefined(kTextMessage)},
+      {"S.matches('.*')", Failed(kTextMessage)},
+      {"S.matches('a*b')", Failed(kTextMessage)},
+      {"not S.matches('a')", Failed(kTextMessage)},
+      {"A.matches(S)", Failed(kTextMessage)},
+      {"Sequence{S}->select(t | t.matches('a'))->size()", Failed(kTextMessage)},
+      {"S.size()", Failed(kTextMessage)},
       // not, if and a let carry the message.
-      {"not U->isEmpty()", Undefined(kRangeMessage)},
-      {"if U->isEmpty() then 1 else 2 endif", Undefined(kRangeMessage)},
-      {"if not U->isEmpty() then 1 else 2 endif", Undefined(kRangeMessage)},
-      {"let n : Integer = U->size() in n * 2", Undefined(kRangeMessage)},
-      {"U->isEmpty() xor true", Undefined(kRangeMessage)},
-      {"U->isEmpty() and true", Undefined(kRangeMessage)},
-      {"U->isEmpty() or false", Undefined(kRangeMessage)},
-      {"U->isEmpty().implies(true and U->notEmpty())", Undefined(kRangeMessage)},
-      {"Yes.implies(U->isEmpty())", Undefined(kRangeMessage)},
+      {"not U->isEmpty()", Failed(kRangeMessage)},
+      {"if U->isEmpty() then 1 else 2 endif", Failed(kRangeMessage)},
+      {"if not U->isEmpty() then 1 else 2 endif", Failed(kRangeMessage)},
+      {"let n : Integer = U->size() in n * 2", Failed(kRangeMessage)},
+      {"U->isEmpty() xor true", Failed(kRangeMessage)},
+      {"U->isEmpty() and true", Failed(kRangeMessage)},
+      {"U->isEmpty() or false", Failed(kRangeMessage)},
+      {"U->isEmpty().implies(true and U->notEmpty())", Failed(kRangeMessage)},
+      {"Yes.implies(U->isEmpty())", Failed(kRangeMessage)},
       // The first limit's message.
-      {"U->size() + S.size()", Undefined(kRangeMessage)},
-      {"S.size() + U->size()", Undefined(kTextMessage)},
+      {"U->size() + S.size()", Failed(kRangeMessage)},
+      {"S.size() + U->size()", Failed(kTextMessage)},
       // A point in time past the calendar.
-      {"P", Undefined(kTSMessage)},
+      {"P", Failed(kTSMessage)},
       {"P.oclIsDefined()", "Boolean false"},
       // A quantity past the range of a Real.
-      {"Q", Undefined(kPQMessage)},
-      {"Q + Factory.PQ(1.0, 'kg')", Undefined(kPQMessage)},
-      {"Factory.PQ(1.0, 'kg') < Q", Undefined(kPQMessage)},
-      {"Sequence{Q, Factory.PQ(1.0, 'kg')}->exists(x | x > Factory.PQ(2.0, 'kg'))", Undefined(kPQMessage)},
-      {"P < Factory.TS('20200101')", Undefined(kTSMessage)},
+      {"Q", Failed(kPQMessage)},
+      {"Q + Factory.PQ(1.0, 'kg')", Failed(kPQMessage)},
+      {"Factory.PQ(1.0, 'kg') < Q", Failed(kPQMessage)},
+      {"Sequence{Q, Factory.PQ(1.0, 'kg')}->exists(x | x > Factory.PQ(2.0, 'kg'))", Failed(kPQMessage)},
+      {"P < Factory.TS('20200101')", Failed(kTSMessage)},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.rule);
+    EXPECT_EQ(RunEveryRoute(row.rule, NewPatient()), row.expected);
+  }
+}
+
+// Where a rule also meets data the record lacks (an absent bound, an absent collection or text),
+// the limit is the answer: never lost to the absence, which a rule may read past
+// (oclIfUndefined) as no limit may be.
+TEST_F(GelloFailedValues, ALimitIsNeverLostToDataTheRecordLacks) {
+  const TRow rows[] = {
+      // A collection literal: a range whose bound the record lacks, and a failed element or range
+      // before or after it.
+      {"Sequence{1 .. history->size(), S.size()}", Failed(kTextMessage)},
+      {"Sequence{S.size(), 1 .. history->size()}", Failed(kTextMessage)},
+      {"Sequence{1 .. history->size(), 1 .. latest.value * 1000000}", Failed(kRangeMessage)},
+      {"Sequence{history->size() .. S.size()}", Failed(kTextMessage)},
+      // An iterate over a collection the record lacks, from a failed initial value.
+      {"history->iterate(h; a : Integer = S.size() | a)", Failed(kTextMessage)},
+      // A call with a collection argument the record left undefined, on a receiver holding a
+      // failed element.
+      {"Sequence{S.size()}->union(Sequence{1 .. history->size()})", Failed(kTextMessage)},
+      // A call on an absent text with a failed argument.
+      {"history->first().code.concat(S)", Failed(kTextMessage)},
+      {"Sequence{S, 'x'}->collect(t | history->first().code.concat(t))->first()", Failed(kTextMessage)},
+      // The fast form of equality with a constant, over a failed element.
+      {"Sequence{S, 'x'}->select(t | t = 'x')->size()", Failed(kTextMessage)},
+      {"Sequence{S, 'x'}->collect(t | t = 'x')->first()", Failed(kTextMessage)},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.rule);

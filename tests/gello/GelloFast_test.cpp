@@ -266,14 +266,24 @@ class TFastCountingNode final : public TFastExpr {
   int& FCount;
 };
 
-TEST_F(GelloFast, CallOnANullTargetNeverEvaluatesItsArgument) {
+// A call on a null target answers null, as the call instruction does, unless its argument is a
+// value a limit made undefined: that is the answer (a limit is never lost to data the record
+// lacks), so the argument is evaluated, once.
+TEST_F(GelloFast, CallOnANullTargetAnswersNullUnlessItsArgumentFailed) {
   int evaluated = 0;
   TRef<IRTTIMethod> plus = MethodOf(IntegerClass(), "+", 1);
   ASSERT_TRUE(plus);
   TFast_NativeMethod_1 call(std::make_unique<TFast_Literal>(nullptr), plus,
                             std::make_unique<TFastCountingNode>(evaluated), IntegerClass());
   EXPECT_EQ(FastShow(call.Execute(FastInt(1))), "null");
-  EXPECT_EQ(evaluated, 0);
+  EXPECT_EQ(evaluated, 1);
+  auto failed = MakeRef<TOCLInteger>(0);
+  failed->AddFailure("range too large");
+  TRef<IOCLAny> answer = call.Execute(TRef<IOCLAny>(static_cast<IOCLInteger*>(failed.get())));
+  EXPECT_TRUE(OCLValueFailed(answer));
+  EXPECT_EQ(FastShow(answer), "undefined: range too large");
+  EXPECT_EQ(evaluated, 2);
+  evaluated = 0;
   TFast_NativeMethod_1 onValue(std::make_unique<TFast_Literal>(FastInt(2)), plus,
                                std::make_unique<TFastCountingNode>(evaluated), IntegerClass());
   EXPECT_EQ(FastShow(onValue.Execute(FastInt(3))), "Integer 5");
@@ -575,6 +585,27 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
     }
     EXPECT_EQ(answers[true], answers[false]);
     EXPECT_FALSE(answers[true].starts_with("undefined")) << answers[true];
+  }
+}
+
+// An equality the values refuse (Bags of collections) is the element's undefined value under the
+// fast form of equality with a constant, as under the call: the loop goes on, and gives the
+// machine's answer.
+TEST_F(GelloFastVersusSlow, AnEqualityTheValuesRefuseIsTheElementsUndefinedValue) {
+  TRef<IOCLAny> patient = PatientWithFiveObservations();
+  for (const char* source : {"history->select(o | Bag{Sequence{1}} = Bag{Sequence{3}})->size()",
+                             "history->collect(o | Bag{Sequence{1}} = Bag{Sequence{3}})->size()"}) {
+    SCOPED_TRACE(source);
+    const TObservationCompilation& compiled = Compile(source);
+    ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? std::string() : compiled.messages[0]);
+    std::string answers[2];
+    for (const bool fastOn : {false, true}) {
+      auto vm = MakeRef<TGelloVM>();
+      vm->Load(compiled.yacc->Globals(), fastOn);
+      answers[fastOn] = Describe(vm->Execute(patient));
+    }
+    EXPECT_EQ(answers[true], answers[false]);
+    EXPECT_TRUE(answers[true].starts_with("Integer")) << answers[true];
   }
 }
 
