@@ -1,0 +1,1220 @@
+// The rule generator: types, the built-ins read from the registry, the tree of a rule with its
+// printing and its marks, the world the rules run in, and the oracles.
+#include "support/gello/GelloRuleGenerator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/gello/GelloBoundedRun.h"
+#include "core/Exception.h"
+#include "gello/GelloRange.h"
+#include "gello/GelloVM.h"
+#include "gello/Gello_rev2a_norwReduce.h"
+#include "gello/ebGellov2Parser.h"
+#include "iso21090/isoTS.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
+#include "ocl/IOCLCollectionGen.h"
+#include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiPackage.h"
+
+namespace halyard::gellotest {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Types
+
+enum TBase { kBoolean, kInteger, kReal, kString, kTS, kPQ, kCollection };
+
+struct TType {
+  TBase base;
+  char kind;    // 'q' Sequence, 's' Set, 'b' Bag (collections)
+  int element;  // element type (collections), else -1
+  const char* name;
+};
+
+const TType kTypes[] = {
+    {kBoolean, 0, -1, "Boolean"},
+    {kInteger, 0, -1, "Integer"},
+    {kReal, 0, -1, "Real"},
+    {kString, 0, -1, "String"},
+    {kTS, 0, -1, "TS"},
+    {kPQ, 0, -1, "PQ"},
+    {kCollection, 'q', 1, "Sequence(Integer)"},      // 6
+    {kCollection, 's', 1, "Set(Integer)"},           // 7
+    {kCollection, 'b', 1, "Bag(Integer)"},           // 8
+    {kCollection, 'q', 3, "Sequence(String)"},       // 9
+    {kCollection, 's', 3, "Set(String)"},            // 10
+    {kCollection, 'b', 3, "Bag(String)"},            // 11
+    {kCollection, 'q', 2, "Sequence(Real)"},         // 12
+    {kCollection, 'b', 2, "Bag(Real)"},              // 13
+    {kCollection, 'q', 0, "Sequence(Boolean)"},      // 14
+    {kCollection, 'q', 5, "Sequence(PQ)"},           // 15
+    {kCollection, 'q', 6, "Sequence(Sequence(Integer))"},  // 16
+    {kCollection, 'b', 6, "Bag(Sequence(Integer))"},       // 17
+};
+constexpr int kTypeCount = static_cast<int>(std::size(kTypes));
+constexpr int kTBoolean = 0, kTInteger = 1, kTReal = 2, kTString = 3, kTTS = 4, kTPQ = 5;
+
+bool IsCollection(int type) { return type >= 0 && kTypes[type].base == kCollection; }
+int ElementOf(int type) { return IsCollection(type) ? kTypes[type].element : -1; }
+int CollectionOf(char kind, int element) {
+  for (int t = 0; t < kTypeCount; ++t)
+    if (kTypes[t].base == kCollection && kTypes[t].kind == kind && kTypes[t].element == element) return t;
+  return -1;
+}
+const char* KindWord(char kind) { return kind == 'q' ? "Sequence" : kind == 's' ? "Set" : "Bag"; }
+// Types an order is defined on (sort, sortedBy keys).
+bool Ordered(int type) { return type == kTInteger || type == kTReal || type == kTString || type == kTTS || type == kTPQ; }
+
+// ---------------------------------------------------------------------------------------------
+// Built-ins, read from the registry
+
+// How a built-in's answer depends on the elements of a collection receiver that holds a failed
+// element (the receiver and arguments themselves: any failed one makes the answer failed).
+enum class TCategory {
+  Plain,      // nothing claimed
+  Count,      // counts of elements: a count
+  Reads,      // reads every element's value: failed
+  Sort,       // orders every element: failed from two elements on
+  Moves,      // keeps every element: holds it
+  Logic,      // three-valued logic on Booleans
+  Iterator,   // an iterator with a body
+  Conversion, // asSet, asBag, asSequence
+  Flatten,
+};
+
+enum class TStyle { Dot, Arrow, Infix, Prefix };
+
+struct TBuiltIn {
+  int receiver = -1;
+  std::string name;
+  std::vector<int> params;
+  int result = -1;       // for collect: the kind's collection, its element the body's type
+  TStyle style = TStyle::Dot;
+  TCategory category = TCategory::Plain;
+  bool body = false;     // an iterator: its parameter is the body
+  bool bodyBoolean = false;
+};
+
+bool IsOperatorName(const std::string& name) {
+  static const std::set<std::string> operators = {"=", "<>", "<", "<=", ">", ">=", "+", "-", "*", "/",
+                                                  "div", "mod", "max", "min", "and", "or", "xor", "not"};
+  return operators.count(name) > 0;
+}
+
+TCategory CategoryOf(const std::string& name, int receiver, const std::vector<int>& params) {
+  if (kTypes[receiver].base == kBoolean &&
+      (name == "and" || name == "or" || name == "xor" || name == "not" || name == "implies"))
+    return TCategory::Logic;
+  if (!IsCollection(receiver)) return TCategory::Plain;
+  if (name == "size" || name == "isEmpty" || name == "notEmpty") return TCategory::Count;
+  if (name == "sum" || name == "average" || name == "stdev" || name == "variance" || name == "count" ||
+      name == "excluding")
+    return TCategory::Reads;
+  if (name == "sort") return TCategory::Sort;
+  if (name == "flatten") return TCategory::Flatten;
+  if (name == "asSet" || name == "asBag" || name == "asSequence") return TCategory::Conversion;
+  const char kind = kTypes[receiver].kind;
+  if (name == "reverse" || name == "append" || name == "prepend" || (name == "including" && kind != 's'))
+    return TCategory::Moves;
+  if (name == "union" && params.size() == 1 && kind != 's' && kTypes[params[0]].kind == kind) return TCategory::Moves;
+  return TCategory::Plain;
+}
+
+// The generator's type of a class of a built-in's signature, for `receiver`; -1 when it has none.
+int TypeOfClass(const TRef<IRTTIClass>& cls, int receiver, bool parameter) {
+  if (!cls) return -1;
+  const std::string name = cls->GetName();
+  const int element = ElementOf(receiver);
+  if (name == "Boolean") return kTBoolean;
+  if (name == "Integer") return kTInteger;
+  if (name == "Real") return kTReal;
+  if (name == "String") return kTString;
+  if (name == "TS") return kTTS;
+  if (name == "PQ") return kTPQ;
+  if (name == "T" || name == "_T") return element;
+  if (name == "Any") return parameter ? element : -1;
+  if (name == "Collection(T)") return IsCollection(receiver) ? receiver : -1;
+  if (name == "Sequence(T)") return element >= 0 ? CollectionOf('q', element) : -1;
+  if (name == "Set(T)") return element >= 0 ? CollectionOf('s', element) : -1;
+  if (name == "Bag(T)") return element >= 0 ? CollectionOf('b', element) : -1;
+  return -1;
+}
+
+// The registry's class holding the built-ins of a type.
+TRef<IRTTIClass> RegistryClassOf(int type) {
+  TRef<IRTTIGlobals> globals = OCLRegistry().Globals();
+  switch (kTypes[type].base) {
+    case kBoolean: return globals->Get_Boolean();
+    case kInteger: return globals->Get_Integer();
+    case kReal: return globals->Get_Real();
+    case kString: return globals->Get_String();
+    case kCollection:
+      return kTypes[type].kind == 'q' ? globals->Get_Sequence()
+             : kTypes[type].kind == 's' ? globals->Get_Set()
+                                        : globals->Get_Bag();
+    case kTS:
+    case kPQ: {
+      TRef<IRTTIPackage> iso = OCLRegistry().GetPackage("iso_21090_datatypes");
+      return iso ? iso->FindClass(kTypes[type].base == kTS ? "TS" : "PQ") : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// Every method of the type's class and its ancestors (the value interfaces' own, to Any) whose
+// signature the generator has types for.
+std::vector<TBuiltIn> BuiltInsOf(int type) {
+  std::vector<TBuiltIn> found;
+  std::set<std::string> seen;
+  TRef<IRTTIClass> cls = RegistryClassOf(type);
+  for (int guard = 0; cls && guard < 8; cls = cls->GetAncestor(), ++guard) {
+    if (cls->GetName() == "Any" || cls->GetName() == "ANY" || cls->GetName() == "QTY") break;
+    TRef<IRTTIElementList> members = cls->GetMembers();
+    for (int i = 0; members && i < members->GetCount(); ++i) {
+      TRef<IRTTIMethod> method = Supports<IRTTIMethod>(members->GetItems(i));
+      if (!method || method->GetName() == "Iterator") continue;
+      TBuiltIn builtIn;
+      builtIn.receiver = type;
+      builtIn.name = method->GetName();
+      bool usable = true;
+      TRef<IRTTIElementList> params = method->GetParams();
+      std::string key = builtIn.name + "(";
+      bool booleanParameter = false;
+      for (int p = 0; p < params->GetCount(); ++p) {
+        TRef<IRTTIProperty> param = Supports<IRTTIProperty>(params->GetItems(p));
+        booleanParameter = param && param->GetPropertyType() && param->GetPropertyType()->GetName() == "Boolean";
+        const int t = TypeOfClass(param ? param->GetPropertyType() : nullptr, type, true);
+        if (t < 0) usable = false;
+        builtIn.params.push_back(t);
+        key += std::to_string(t) + ",";
+      }
+      if (method->GetCollectionOp()) {
+        builtIn.body = builtIn.params.size() == 1;
+        // A Boolean body by its declared class (a body of "Any" on Booleans is not one).
+        builtIn.bodyBoolean = builtIn.body && booleanParameter;
+        // The body's type is chosen when the rule is drawn (collect, sortedBy): any type.
+        if (builtIn.body && !builtIn.bodyBoolean) usable = true;
+      }
+      builtIn.result = TypeOfClass(method->GetResultType(), type, false);
+      if (builtIn.name == "collect") builtIn.result = CollectionOf(kTypes[type].kind == 'q' ? 'q' : 'b', kTInteger);
+      // flatten answers a collection of the innermost elements.
+      if (builtIn.name == "flatten" && builtIn.result >= 0) {
+        int innermost = ElementOf(type);
+        while (IsCollection(innermost)) innermost = ElementOf(innermost);
+        builtIn.result = CollectionOf(kTypes[builtIn.result].kind, innermost);
+      }
+      if (builtIn.result < 0 || !usable) continue;
+      if (!seen.insert(key).second) continue;
+      builtIn.category = method->GetCollectionOp() && builtIn.body ? TCategory::Iterator
+                                                                   : CategoryOf(builtIn.name, type, builtIn.params);
+      // A collection's methods are called with "->", which binds T to the receiver's elements.
+      if (IsCollection(type)) builtIn.style = TStyle::Arrow;
+      if (IsOperatorName(builtIn.name)) builtIn.style = builtIn.params.empty() ? TStyle::Prefix : TStyle::Infix;
+      found.push_back(builtIn);
+    }
+  }
+  return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree of a rule
+
+enum class TKind {
+  Literal,      // a literal (not an operand)
+  OperandLiteral,  // a factory call: an operand
+  Name,         // a variable, a let, a property, an iterator, a tuple's member
+  Call,         // a built-in
+  Iterate,      // iterate with an accumulator
+  If,
+  Let,          // if Yes then let v : T = value in body else other endif
+  Collection,   // a collection literal; its parts are elements and ranges
+  Range,        // low .. high, in a collection literal
+  IsDefined,
+  IfUndefined,
+};
+
+struct TNode {
+  TKind kind = TKind::Literal;
+  int type = -1;
+  std::string text;  // the literal, the name, the built-in's name, the let's variable
+  const TBuiltIn* builtIn = nullptr;
+  std::vector<std::unique_ptr<TNode>> parts;
+  std::string variable;     // an iterator's variable (Call with a body, Iterate)
+  std::string accumulator;  // Iterate
+  int accumulatorType = -1;
+  char collectionKind = 'q';
+  int truth = -1;           // a Boolean literal: 0 false, 1 true
+  bool knownInteger = false;  // an Integer whose value the generator knows (range bounds)
+  std::int64_t integer = 0;
+  // A tuple let: the members' names (its value is parts[0] .. parts[n-1], then body, other).
+  std::vector<std::string> members;
+  std::vector<int> memberTypes;
+};
+
+using TNodePtr = std::unique_ptr<TNode>;
+
+TNodePtr NewNode(TKind kind, int type, std::string text = std::string()) {
+  auto node = std::make_unique<TNode>();
+  node->kind = kind;
+  node->type = type;
+  node->text = std::move(text);
+  return node;
+}
+
+std::string Print(const TNode& node);
+
+std::string PrintArguments(const TNode& node, std::size_t from) {
+  std::string text;
+  for (std::size_t i = from; i < node.parts.size(); ++i) text += (i > from ? ", " : "") + Print(*node.parts[i]);
+  return text;
+}
+
+std::string Print(const TNode& node) {
+  switch (node.kind) {
+    case TKind::Literal:
+    case TKind::OperandLiteral:
+    case TKind::Name: return node.text;
+    case TKind::Call: {
+      const TBuiltIn& b = *node.builtIn;
+      const std::string receiver = Print(*node.parts[0]);
+      switch (b.style) {
+        case TStyle::Infix: return "(" + receiver + " " + b.name + " " + Print(*node.parts[1]) + ")";
+        case TStyle::Prefix: return "(" + b.name + " " + receiver + ")";
+        case TStyle::Dot: return receiver + "." + b.name + "(" + PrintArguments(node, 1) + ")";
+        case TStyle::Arrow:
+          if (b.body) return receiver + "->" + b.name + "(" + node.variable + " | " + Print(*node.parts[1]) + ")";
+          return receiver + "->" + b.name + "(" + PrintArguments(node, 1) + ")";
+      }
+      return receiver;
+    }
+    case TKind::Iterate:
+      return Print(*node.parts[0]) + "->iterate(" + node.variable + "; " + node.accumulator + " : " +
+             kTypes[node.accumulatorType].name + " = " + Print(*node.parts[1]) + " | " + Print(*node.parts[2]) + ")";
+    case TKind::If:
+      return "(if " + Print(*node.parts[0]) + " then " + Print(*node.parts[1]) + " else " + Print(*node.parts[2]) +
+             " endif)";
+    case TKind::Let: {
+      if (!node.members.empty()) {
+        std::string type = "Tuple(";
+        std::string value = "Tuple{";
+        for (std::size_t i = 0; i < node.members.size(); ++i) {
+          type += (i ? ", " : "") + node.members[i] + " : " + kTypes[node.memberTypes[i]].name;
+          value += (i ? ", " : "") + node.members[i] + " = " + Print(*node.parts[i]);
+        }
+        const std::size_t n = node.members.size();
+        return "(if Yes then let " + node.text + " : " + type + ") = " + value + "} in " + Print(*node.parts[n]) +
+               " else " + Print(*node.parts[n + 1]) + " endif)";
+      }
+      return "(if Yes then let " + node.text + " : " + kTypes[node.parts[0]->type].name + " = " +
+             Print(*node.parts[0]) + " in " + Print(*node.parts[1]) + " else " + Print(*node.parts[2]) + " endif)";
+    }
+    case TKind::Collection:
+      return std::string(KindWord(node.collectionKind)) + "{" + PrintArguments(node, 0) + "}";
+    case TKind::Range: return Print(*node.parts[0]) + " .. " + Print(*node.parts[1]);
+    case TKind::IsDefined: return Print(*node.parts[0]) + ".oclIsDefined()";
+    case TKind::IfUndefined: return Print(*node.parts[0]) + ".oclIfUndefined(" + Print(*node.parts[1]) + ")";
+  }
+  return std::string();
+}
+
+int DepthOf(const TNode& node) {
+  int deepest = 0;
+  for (const TNodePtr& part : node.parts) deepest = std::max(deepest, DepthOf(*part));
+  return deepest + 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Marks: oracle (a), from the rule, never from the machine
+
+struct TMarkInfo {
+  TRuleMark mark = TRuleMark::None;
+  int minSize = 0;           // a collection: at least this many elements
+  int truth = -1;            // a Boolean the generator placed as a literal
+  bool knownInteger = false;  // an Integer the generator knows
+  std::int64_t integer = 0;
+};
+
+TMarkInfo Failed() { return {TRuleMark::Failed, 0, -1, false, 0}; }
+TMarkInfo None() { return {}; }
+
+using TMarkEnv = std::map<std::string, TMarkInfo>;
+
+TMarkInfo MarkOf(const TNode& node, TMarkEnv& env);
+
+bool AnyFailed(const std::vector<TMarkInfo>& marks) {
+  return std::any_of(marks.begin(), marks.end(), [](const TMarkInfo& m) { return m.mark == TRuleMark::Failed; });
+}
+
+TMarkInfo MarkOfBody(const TNode& body, TMarkEnv& env, const std::string& variable, const TMarkInfo& bound,
+                     const std::string& other = std::string(), const TMarkInfo& otherBound = {}) {
+  TMarkEnv inner = env;
+  inner[variable] = bound;
+  if (!other.empty()) inner[other] = otherBound;
+  return MarkOf(body, inner);
+}
+
+TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
+  const TBuiltIn& b = *node.builtIn;
+  const TMarkInfo receiver = MarkOf(*node.parts[0], env);
+  if (b.category == TCategory::Iterator) {
+    if (receiver.mark == TRuleMark::Failed) return Failed();
+    const bool nonEmpty = receiver.minSize >= 1 || receiver.mark == TRuleMark::HoldsFailed;
+    const TMarkInfo plain = MarkOfBody(*node.parts[1], env, node.variable, None());
+    const TMarkInfo onFailed = MarkOfBody(*node.parts[1], env, node.variable, Failed());
+    const bool everyBody = plain.mark == TRuleMark::Failed && nonEmpty;
+    const bool someBody = receiver.mark == TRuleMark::HoldsFailed && onFailed.mark == TRuleMark::Failed;
+    TMarkInfo result;
+    if (b.name == "select" || b.name == "reject" || b.name == "sortedBy") {
+      // Nothing is claimed of the size of a sortedBy's answer: keys the values refuse to order
+      // (undefined Reals) leave it undefined.
+      if (everyBody || someBody) return Failed();
+    } else if (b.name == "exists" || b.name == "forAll") {
+      // The or (and) of the bodies: only when no body can decide.
+      if (everyBody) return Failed();
+    } else if (b.name == "collect") {
+      if (everyBody || someBody) result.mark = TRuleMark::HoldsFailed;
+      result.minSize = receiver.minSize;
+    }
+    return result;
+  }
+  std::vector<TMarkInfo> operands{receiver};
+  for (std::size_t i = 1; i < node.parts.size(); ++i) operands.push_back(MarkOf(*node.parts[i], env));
+  if (b.category == TCategory::Logic) {
+    // Three-valued logic decides over a failed operand only with a literal the generator placed.
+    const TMarkInfo& other = operands.size() > 1 ? operands[1] : receiver;
+    if (b.name == "and" && (receiver.truth == 0 || other.truth == 0)) return {TRuleMark::None, 0, 0};
+    if (b.name == "or" && (receiver.truth == 1 || other.truth == 1)) return {TRuleMark::None, 0, 1};
+    if (b.name == "implies" && (receiver.truth == 0 || other.truth == 1)) return {TRuleMark::None, 0, 1};
+    if (AnyFailed(operands)) return Failed();
+    return None();
+  }
+  if (AnyFailed(operands)) return Failed();
+  TMarkInfo result;
+  const bool holds = receiver.mark == TRuleMark::HoldsFailed;
+  switch (b.category) {
+    case TCategory::Count: return None();
+    case TCategory::Reads: {
+      // A statistic of elements that are not numbers is refused by their type, before any value
+      // is read: nothing is claimed.
+      const int element = ElementOf(node.parts[0]->type);
+      const bool statistic = b.name != "count" && b.name != "excluding";
+      if (statistic && element != kTInteger && element != kTReal) return None();
+      return holds ? Failed() : None();
+    }
+    case TCategory::Sort:
+      // Elements without an order are refused by their type, before any value is compared.
+      if (!Ordered(ElementOf(node.parts[0]->type))) return None();
+      if (holds && receiver.minSize >= 2) return Failed();
+      result.minSize = receiver.minSize;
+      return result;
+    case TCategory::Moves: {
+      // A union merges the argument's elements; the other operations add the argument as one
+      // element, whose own elements are not claimed.
+      const bool argumentHolds = b.name == "union" && operands.size() > 1 &&
+                                 operands[1].mark == TRuleMark::HoldsFailed;
+      // A receiver that may be null (data the record lacks) gives null: elements are counted,
+      // and a held failed element of the argument kept, only on one known to hold some.
+      const bool present = receiver.minSize > 0 || holds;
+      if (holds || (argumentHolds && present)) result.mark = TRuleMark::HoldsFailed;
+      if (present)
+        result.minSize = receiver.minSize + (b.name == "union" ? operands[1].minSize : b.name == "reverse" ? 0 : 1);
+      return result;
+    }
+    case TCategory::Conversion:
+      if (b.name == "asSet") {
+        if (holds && receiver.minSize >= 2) return Failed();
+        result.minSize = receiver.minSize >= 1 ? 1 : 0;
+        return result;
+      }
+      if (holds) result.mark = TRuleMark::HoldsFailed;
+      result.minSize = receiver.minSize;
+      return result;
+    case TCategory::Flatten:
+      // An inner collection that is failed has no elements to give.
+      if (holds && IsCollection(ElementOf(node.parts[0]->type))) return Failed();
+      if (holds && kTypes[node.parts[0]->type].kind != 's') result.mark = TRuleMark::HoldsFailed;
+      return result;
+    default: return None();
+  }
+}
+
+TMarkInfo MarkOf(const TNode& node, TMarkEnv& env) {
+  switch (node.kind) {
+    case TKind::Literal:
+    case TKind::OperandLiteral: {
+      TMarkInfo info;
+      info.truth = node.truth;
+      info.knownInteger = node.knownInteger;
+      info.integer = node.integer;
+      return info;
+    }
+    case TKind::Name: {
+      auto found = env.find(node.text);
+      return found == env.end() ? None() : found->second;
+    }
+    case TKind::Call: return MarkOfCall(node, env);
+    case TKind::Iterate: {
+      const TMarkInfo receiver = MarkOf(*node.parts[0], env);
+      if (receiver.mark == TRuleMark::Failed) return Failed();
+      const TMarkInfo init = MarkOf(*node.parts[1], env);
+      const TMarkInfo carriedFailure =
+          MarkOfBody(*node.parts[2], env, node.variable, None(), node.accumulator, Failed());
+      const TMarkInfo everyBody = MarkOfBody(*node.parts[2], env, node.variable, None(), node.accumulator, None());
+      const bool nonEmpty = receiver.minSize >= 1 || receiver.mark == TRuleMark::HoldsFailed;
+      // The accumulator is the answer: failed from the start and kept failed, or failed by the
+      // last body whatever it is given.
+      if (init.mark == TRuleMark::Failed && carriedFailure.mark == TRuleMark::Failed) return Failed();
+      if (nonEmpty && everyBody.mark == TRuleMark::Failed && carriedFailure.mark == TRuleMark::Failed) return Failed();
+      return None();
+    }
+    case TKind::If: {
+      const TMarkInfo condition = MarkOf(*node.parts[0], env);
+      if (condition.truth == 1) return MarkOf(*node.parts[1], env);
+      if (condition.truth == 0) return MarkOf(*node.parts[2], env);
+      if (condition.mark == TRuleMark::Failed) return Failed();
+      // An undecided condition (unknown, null) gives no part at all: nothing is claimed.
+      return None();
+    }
+    case TKind::Let: {
+      // The condition is Yes: the then-part with the let's value bound.
+      TMarkEnv inner = env;
+      if (!node.members.empty()) {
+        for (std::size_t i = 0; i < node.members.size(); ++i)
+          inner[node.text + "." + node.members[i]] = MarkOf(*node.parts[i], env);
+        return MarkOf(*node.parts[node.members.size()], inner);
+      }
+      inner[node.text] = MarkOf(*node.parts[0], env);
+      return MarkOf(*node.parts[1], inner);
+    }
+    case TKind::Collection: {
+      TMarkInfo result;
+      // A range whose bounds the generator does not know may leave the literal undefined (a
+      // bound the record lacks): then nothing is claimed of its size.
+      bool unknownRange = false;
+      for (const TNodePtr& part : node.parts) {
+        if (part->kind == TKind::Range) {
+          const TMarkInfo low = MarkOf(*part->parts[0], env);
+          const TMarkInfo high = MarkOf(*part->parts[1], env);
+          // A bound that failed, or a range past the range limit: the literal cannot be made.
+          if (low.mark == TRuleMark::Failed || high.mark == TRuleMark::Failed) return Failed();
+          if (low.knownInteger && high.knownInteger) {
+            if (high.integer >= low.integer &&
+                static_cast<std::uint64_t>(high.integer - low.integer) >= GelloRangeLimit())
+              return Failed();
+            if (high.integer >= low.integer) result.minSize += static_cast<int>(std::min<std::int64_t>(high.integer - low.integer + 1, 1000000));
+          } else {
+            unknownRange = true;
+          }
+          continue;
+        }
+        const TMarkInfo element = MarkOf(*part, env);
+        if (element.mark == TRuleMark::Failed) result.mark = TRuleMark::HoldsFailed;
+        ++result.minSize;
+      }
+      if (unknownRange) result.minSize = 0;
+      return result;
+    }
+    case TKind::Range: return None();
+    case TKind::IsDefined: return None();
+    case TKind::IfUndefined: {
+      const TMarkInfo value = MarkOf(*node.parts[0], env);
+      if (value.mark == TRuleMark::Failed) return MarkOf(*node.parts[1], env);
+      if (value.mark == TRuleMark::HoldsFailed) return value;
+      return None();
+    }
+  }
+  return None();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The world
+
+// A patient's property: its name, type, and what the generator knows of it.
+struct TProperty {
+  std::string name;
+  int type;
+  TMarkInfo known;
+};
+
+// The values every rule's lets place, and the constants it names.
+struct TLet {
+  const char* name;
+  int type;
+  const char* value;
+  TMarkInfo mark;
+};
+
+const std::vector<TLet>& PlacedLets() {
+  static const std::vector<TLet> lets = {
+      // A range past the range limit (big holds 2,000,000), a pad past its largest size, a point in
+      // time past the calendar, a quantity past the range of a Real.
+      {"U", 6, "Sequence{1 .. big}", Failed()},
+      {"S", kTString, "name.lpad(1048577, 'a')", Failed()},
+      {"Late", kTTS, "factory.TS('99991231') + factory.PQ(1.0, 'd')", Failed()},
+      {"Q", kTPQ, "dose * 1.0e308", Failed()},
+      {"Yes", kTBoolean, "true", {TRuleMark::None, 0, 1}},
+      {"No", kTBoolean, "false", {TRuleMark::None, 0, 0}},
+      {"Zero", kTInteger, "0", {TRuleMark::None, 0, -1, true, 0}},
+      {"Three", kTInteger, "3", {TRuleMark::None, 0, -1, true, 3}},
+      {"Half", kTReal, "0.5", {}},
+      {"Word", kTString, "'ab'", {}},
+  };
+  return lets;
+}
+
+// McIlroy's adversary for the collection's sort (pivot in the middle, exchanges from both ends).
+std::vector<int> AdversaryOrder(int n) {
+  const int gas = -1;
+  std::vector<int> value(static_cast<std::size_t>(n), gas);
+  int fixed = n;
+  int candidate = 0;
+  auto at = [&](int item) -> int& { return value[static_cast<std::size_t>(item)]; };
+  auto before = [&](int x, int y) {
+    if (at(x) == gas && at(y) == gas) {
+      if (x == candidate)
+        at(x) = fixed--;
+      else
+        at(y) = fixed--;
+    }
+    if (at(x) == gas)
+      candidate = x;
+    else if (at(y) == gas)
+      candidate = y;
+    return at(x) < at(y);
+  };
+  std::vector<int> items(static_cast<std::size_t>(n));
+  std::iota(items.begin(), items.end(), 0);
+  std::function<void(int, int)> sort = [&](int l, int r) {
+    while (l < r) {
+      int i = l;
+      int j = r;
+      const int pivot = items[static_cast<std::size_t>(l + (r - l) / 2)];
+      do {
+        while (before(items[static_cast<std::size_t>(i)], pivot)) ++i;
+        while (before(pivot, items[static_cast<std::size_t>(j)])) --j;
+        if (i <= j) std::swap(items[static_cast<std::size_t>(i++)], items[static_cast<std::size_t>(j--)]);
+      } while (i <= j);
+      if (j - l < r - i) {
+        if (l < j) sort(l, j);
+        l = i;
+      } else {
+        if (i < r) sort(i, r);
+        r = j;
+      }
+    }
+  };
+  if (n > 1) sort(0, n - 1);
+  for (int& v : value)
+    if (v == gas) v = fixed--;
+  return value;
+}
+
+}  // namespace
+
+struct TLimitsWorld::TData {
+  TLimitsInputs inputs;
+  TRef<TRTTIPackage> model;
+  TRef<TRTTIClass> patientClass;
+  TRef<TOCLTuple> patient;
+  std::vector<TProperty> properties;
+  // The built-ins, by the type of their answer (collect: any collection of its kind).
+  std::vector<TBuiltIn> builtIns;
+  std::vector<std::vector<const TBuiltIn*>> byResult = std::vector<std::vector<const TBuiltIn*>>(kTypeCount);
+  std::map<int, TRef<IRTTIClass>> classes;
+};
+
+namespace {
+
+TRef<IRTTIClass> ClassOfType(int type, TLimitsWorld::TData& data) {
+  TRef<IRTTIGlobals> globals = OCLRegistry().Globals();
+  switch (type) {
+    case kTBoolean: return globals->Get_Boolean();
+    case kTInteger: return globals->Get_Integer();
+    case kTReal: return globals->Get_Real();
+    case kTString: return globals->Get_String();
+    case kTTS:
+    case kTPQ: return RegistryClassOf(type);
+    case 6: return OCLSystemClass(&TOCLSystemClasses::SequenceInteger);
+    case 9: return OCLSystemClass(&TOCLSystemClasses::SequenceString);
+    case 12: return OCLSystemClass(&TOCLSystemClasses::SequenceReal);
+    case 14: return OCLSystemClass(&TOCLSystemClasses::SequenceBoolean);
+    default: break;
+  }
+  // A model collection class (Sequence(PQ), Sequence(Sequence(Integer))), made once.
+  TRef<IRTTIClass>& made = data.classes[type];
+  if (made) return made;
+  const std::string name = std::string("Limits::") + kTypes[type].name;
+  TRef<IRTTIClass> element = ClassOfType(ElementOf(type), data);
+  auto cls = MakeRef<TRTTIClass>(name, globals->Get_Sequence(), element);
+  cls->SetInstanceIntf(globals->Get_Sequence()->GetInstanceIntf());
+  data.model->AddMember(cls);
+  made = cls;
+  return made;
+}
+
+TRef<IRTTIClassInstance> Instance(const TRef<IOCLAny>& value) { return TRef<IRTTIClassInstance>(value.get()); }
+
+TRef<IOCLAny> IntegerValue(std::int64_t value) { return TRef<IOCLAny>(OCLNewInteger(value).get()); }
+
+}  // namespace
+
+TLimitsWorld::TLimitsWorld(const TLimitsInputs& inputs) : FData(std::make_unique<TData>()) {
+  TData& d = *FData;
+  d.inputs = inputs;
+  RegisterGello();
+  RegisterISO21090();
+  CreateOCLRegistry();
+  TRef<IRTTIGlobals> base = OCLRegistry().Globals();
+  d.model = MakeRef<TRTTIPackage>("Limits");
+  base->AddMember(d.model);
+  d.patientClass = MakeRef<TRTTIClass>("Limits::Patient", base->Get_Tuple());
+  d.patientClass->SetIsTuple(true);
+  d.patientClass->SetInstanceIntf(&InterfaceIdOf<IOCLTuple>());
+  d.patientClass->SetResolved(true);
+  d.model->AddMember(d.patientClass);
+  auto known = [](std::int64_t value) { return TMarkInfo{TRuleMark::None, 0, -1, true, value}; };
+  auto sized = [](int size) { return TMarkInfo{TRuleMark::None, size, -1, false, 0}; };
+  d.properties = {
+      {"name", kTString, {}},
+      {"big", kTInteger, known(2000000)},
+      {"small", kTInteger, known(3)},
+      {"ratio", kTReal, {}},
+      {"when", kTTS, {}},
+      {"dose", kTPQ, {}},
+      {"few", 6, sized(3)},
+      {"equal", 6, sized(inputs.equalIntegers)},
+      {"adversary", 6, sized(inputs.adversaryIntegers)},
+      {"words", 9, sized(3)},
+      {"texts", 9, sized(inputs.largeTexts)},
+      {"reals", 12, sized(3)},
+      {"flags", 14, sized(2)},
+      {"doses", 15, sized(2)},
+      {"nested", 16, sized(2)},
+      // Data the record lacks: a missing value, one it gives as undefined, a missing history.
+      {"missing", kTInteger, {}},
+      {"noted", kTInteger, {}},
+      {"gone", 6, {}},
+  };
+  for (const TProperty& property : d.properties)
+    d.patientClass->AddMember(MakeRef<TRTTIProperty>(property.name, ClassOfType(property.type, d)));
+
+  d.patient = MakeRef<TOCLTuple>(TRef<IRTTIClass>(d.patientClass));
+  TOCLTuple& p = *d.patient;
+  p.SetPropertyByName("name", Instance(TRef<IOCLAny>(OCLNewString("Ann").get())));
+  p.SetPropertyByName("big", Instance(IntegerValue(2000000)));
+  p.SetPropertyByName("small", Instance(IntegerValue(3)));
+  p.SetPropertyByName("ratio", Instance(TRef<IOCLAny>(OCLNewReal(2.5).get())));
+  p.SetPropertyByName("when", Instance(TRef<IOCLAny>(static_cast<ITS*>(TTS::CreateValued(std::string("20200304")).get()))));
+  p.SetPropertyByName("dose", Instance(TRef<IOCLAny>(static_cast<IPQ*>(TPQ::CreateValued(5.0, "mg").get()))));
+  auto sequenceOf = [&](int type, const std::vector<TRef<IOCLAny>>& elements) {
+    TRef<IRTTIClass> cls = ClassOfType(type, d);
+    TRef<IRTTIClassInstance> made = cls->CreateInstance();
+    if (!made || !InterfaceCast<IOCLCollection>(made.get())) {
+      auto sequence = MakeRef<TOCLSequence>();
+      sequence->SetInstanceType(cls);
+      made = TRef<IRTTIClassInstance>(static_cast<IOCLSequence*>(sequence.get()));
+    }
+    auto* collection = InterfaceCast<IOCLCollection>(made.get());
+    for (const TRef<IOCLAny>& element : elements) collection->Add(element);
+    return made;
+  };
+  p.SetPropertyByName("few", sequenceOf(6, {IntegerValue(3), IntegerValue(1), IntegerValue(2)}));
+  p.SetPropertyByName("equal", sequenceOf(6, std::vector<TRef<IOCLAny>>(static_cast<std::size_t>(inputs.equalIntegers), IntegerValue(7))));
+  std::vector<TRef<IOCLAny>> adversary;
+  for (int v : AdversaryOrder(inputs.adversaryIntegers)) adversary.push_back(IntegerValue(v));
+  p.SetPropertyByName("adversary", sequenceOf(6, adversary));
+  auto text = [](const std::string& value) { return TRef<IOCLAny>(OCLNewString(value).get()); };
+  p.SetPropertyByName("words", sequenceOf(9, {text("b"), text("a"), text("c")}));
+  p.SetPropertyByName("texts", sequenceOf(9, std::vector<TRef<IOCLAny>>(static_cast<std::size_t>(inputs.largeTexts),
+                                                                     text(std::string(1u << 20, 'a')))));
+  auto real = [](double value) { return TRef<IOCLAny>(OCLNewReal(value).get()); };
+  p.SetPropertyByName("reals", sequenceOf(12, {real(1.5), real(2.5), real(0.5)}));
+  p.SetPropertyByName("flags", sequenceOf(14, {TRef<IOCLAny>(OCLBooleanTrue().get()), TRef<IOCLAny>(OCLBooleanFalse().get())}));
+  auto pq = [](double value, const char* units) {
+    return TRef<IOCLAny>(static_cast<IPQ*>(TPQ::CreateValued(value, units).get()));
+  };
+  p.SetPropertyByName("doses", sequenceOf(15, {pq(5, "mg"), pq(1, "g")}));
+  TRef<IRTTIClassInstance> inner1 = sequenceOf(6, {IntegerValue(1), IntegerValue(2)});
+  TRef<IRTTIClassInstance> inner2 = sequenceOf(6, {IntegerValue(3)});
+  p.SetPropertyByName("nested", sequenceOf(16, {TRef<IOCLAny>(InterfaceCast<IOCLAny>(inner1.get())),
+                                               TRef<IOCLAny>(InterfaceCast<IOCLAny>(inner2.get()))}));
+  // "noted": an Integer the record gives as undefined, with the record's own message.
+  auto noted = MakeRef<TOCLInteger>(0);
+  noted->AddException("Null Observation");
+  p.SetPropertyByName("noted", Instance(TRef<IOCLAny>(static_cast<IOCLInteger*>(noted.get()))));
+
+  for (int type = 0; type < kTypeCount; ++type)
+    for (TBuiltIn& builtIn : BuiltInsOf(type)) d.builtIns.push_back(std::move(builtIn));
+  for (const TBuiltIn& builtIn : d.builtIns) {
+    if (builtIn.name == "collect") {
+      // Any collection of its kind, the element the body's type.
+      for (int t = 0; t < kTypeCount; ++t)
+        if (IsCollection(t) && kTypes[t].kind == kTypes[builtIn.result].kind) d.byResult[static_cast<std::size_t>(t)].push_back(&builtIn);
+      continue;
+    }
+    d.byResult[static_cast<std::size_t>(builtIn.result)].push_back(&builtIn);
+  }
+}
+
+TLimitsWorld::~TLimitsWorld() {
+  FData->patient = nullptr;
+  ReleaseOCLRegistry();
+}
+
+TRef<IOCLAny> TLimitsWorld::Patient() const { return TRef<IOCLAny>(static_cast<IOCLTuple*>(FData->patient.get())); }
+
+int TLimitsWorld::BuiltInCount() const { return static_cast<int>(FData->builtIns.size()); }
+
+// ---------------------------------------------------------------------------------------------
+// Drawing a rule
+
+namespace {
+
+// Past this depth a rule is drawn deep: its forms keep nesting along one spine.
+constexpr int kDeep = 8;
+
+class TGenerator {
+ public:
+  TGenerator(const TLimitsWorld::TData& data, TRuleChoices& choices) : FData(data), FChoices(choices) {}
+
+  TNodePtr Expression(int type, int depth);
+
+ private:
+  struct TVariable {
+    std::string name;
+    int type;
+  };
+
+  unsigned Pick(unsigned n) { return FChoices.Pick(n); }
+  int Rest(int depth) { return depth <= 1 ? 0 : std::min(depth - 1, 1 + static_cast<int>(Pick(2))); }
+  bool Spent() const { return FNodes > 600; }
+
+  TNodePtr Leaf(int type);
+  TNodePtr Literal(int type);
+  TNodePtr Variable(int type);
+  TNodePtr Operand(int type, int depth, bool arrow);
+  TNodePtr Call(int type, int depth, bool operandOnly);
+  TNodePtr CallOf(const TBuiltIn& builtIn, int type, int depth);
+  TNodePtr Iterate(int type, int depth);
+  TNodePtr If(int type, int depth);
+  TNodePtr Let(int type, int depth);
+  TNodePtr CollectionLiteral(int type, int depth);
+  TNodePtr Definedness(int type, int depth);
+  std::string NewName(const char* stem) { return stem + std::to_string(++FNames); }
+
+  const TLimitsWorld::TData& FData;
+  TRuleChoices& FChoices;
+  std::vector<TVariable> FScope;  // iterators and lets in scope
+  int FNames = 0;
+  int FNodes = 0;
+};
+
+TNodePtr TGenerator::Literal(int type) {
+  static const char* const integers[] = {"0", "1", "2", "3", "7", "-1", "1048577", "2147483647"};
+  static const char* const reals[] = {"0.5", "2.0", "-1.5", "1.0e300"};
+  static const char* const strings[] = {"'a'", "''", "'ab'", "'a*b'", "'.*'", "'b'"};
+  switch (type) {
+    case kTBoolean: {
+      const unsigned choice = Pick(3);
+      TNodePtr node = NewNode(TKind::Literal, type, choice == 0 ? "true" : choice == 1 ? "false" : "unknown");
+      node->truth = choice == 0 ? 1 : choice == 1 ? 0 : -1;
+      return node;
+    }
+    case kTInteger: {
+      const char* text = integers[Pick(static_cast<unsigned>(std::size(integers)))];
+      TNodePtr node = NewNode(TKind::Literal, type, text);
+      node->knownInteger = true;
+      node->integer = std::stoll(text);
+      return node;
+    }
+    case kTReal: return NewNode(TKind::Literal, type, reals[Pick(static_cast<unsigned>(std::size(reals)))]);
+    case kTString: return NewNode(TKind::Literal, type, strings[Pick(static_cast<unsigned>(std::size(strings)))]);
+    case kTTS:
+      return NewNode(TKind::OperandLiteral, type,
+                     Pick(2) ? "factory.TS('99991231')" : "factory.TS('20200304')");
+    case kTPQ:
+      return NewNode(TKind::OperandLiteral, type, Pick(2) ? "factory.PQ(1.0e300, 'kg')" : "factory.PQ(1.5, 'mg')");
+    default: break;
+  }
+  // A collection literal of one element: an empty one has no element type to give.
+  TNodePtr node = NewNode(TKind::Collection, type);
+  node->collectionKind = kTypes[type].kind;
+  node->parts.push_back(Literal(ElementOf(type)));
+  return node;
+}
+
+TNodePtr TGenerator::Variable(int type) {
+  std::vector<std::string> names;
+  for (const TVariable& v : FScope)
+    if (v.type == type) names.push_back(v.name);
+  for (const TLet& let : PlacedLets())
+    if (let.type == type) names.push_back(let.name);
+  for (const TProperty& property : FData.properties)
+    if (property.type == type) names.push_back(property.name);
+  if (names.empty()) return nullptr;
+  return NewNode(TKind::Name, type, names[Pick(static_cast<unsigned>(names.size()))]);
+}
+
+TNodePtr TGenerator::Leaf(int type) {
+  ++FNodes;
+  if (Pick(3) != 0)
+    if (TNodePtr variable = Variable(type)) return variable;
+  return Literal(type);
+}
+
+TNodePtr TGenerator::Operand(int type, int depth, bool arrow) {
+  // An operand: a variable, a call on an operand, a factory call; with "->" a collection literal.
+  // A deep rule keeps nesting.
+  if (depth > 0 && !Spent() && (depth > kDeep || Pick(3) == 0))
+    if (TNodePtr call = Call(type, depth, true)) return call;
+  if (arrow && IsCollection(type) && Pick(3) == 0) return CollectionLiteral(type, Rest(depth));
+  if (TNodePtr variable = Variable(type)) return variable;
+  TNodePtr literal = Literal(type);
+  if (literal->kind == TKind::OperandLiteral || (arrow && literal->kind == TKind::Collection)) return literal;
+  return nullptr;
+}
+
+TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
+  const bool arrow = builtIn.style == TStyle::Arrow;
+  const bool operand = builtIn.style == TStyle::Dot || arrow;
+  TNodePtr receiver = operand ? Operand(builtIn.receiver, depth - 1, arrow)
+                              : Expression(builtIn.receiver, depth - 1);
+  if (!receiver) return nullptr;
+  TNodePtr node = NewNode(TKind::Call, type, builtIn.name);
+  node->builtIn = &builtIn;
+  if (builtIn.body) {
+    // The body sees the iterator, an element of the receiver.
+    node->variable = NewName("v");
+    FScope.push_back({node->variable, ElementOf(builtIn.receiver)});
+    int bodyType = builtIn.bodyBoolean ? kTBoolean : ElementOf(type);
+    if (builtIn.name == "sortedBy") {
+      static const int keys[] = {kTInteger, kTReal, kTString, kTTS, kTPQ};
+      bodyType = Ordered(ElementOf(builtIn.receiver)) && Pick(2) ? ElementOf(builtIn.receiver)
+                                                                  : keys[Pick(static_cast<unsigned>(std::size(keys)))];
+    }
+    TNodePtr body = Expression(bodyType, depth - 1);
+    FScope.pop_back();
+    node->parts.push_back(std::move(receiver));
+    node->parts.push_back(std::move(body));
+    return node;
+  }
+  node->parts.push_back(std::move(receiver));
+  // The first argument continues the depth, the others stay shallow.
+  bool first = true;
+  for (int param : builtIn.params) {
+    node->parts.push_back(Expression(param, first ? depth - 1 : Rest(depth)));
+    first = false;
+  }
+  return node;
+}
+
+TNodePtr TGenerator::Call(int type, int depth, bool operandOnly) {
+  std::vector<const TBuiltIn*> candidates;
+  for (const TBuiltIn* builtIn : FData.byResult[static_cast<std::size_t>(type)]) {
+    if (operandOnly && builtIn->style != TStyle::Dot && builtIn->style != TStyle::Arrow) continue;
+    // A collect answers its body's type: only where that type is a type of its kind.
+    if (builtIn->name == "collect" && ElementOf(type) < 0) continue;
+    candidates.push_back(builtIn);
+  }
+  if (candidates.empty()) return nullptr;
+  return CallOf(*candidates[Pick(static_cast<unsigned>(candidates.size()))], type, depth);
+}
+
+TNodePtr TGenerator::Iterate(int type, int depth) {
+  if (type != kTInteger && type != kTReal && type != kTString && type != kTBoolean) return nullptr;
+  static const int sources[] = {6, 9, 12, 7, 14, 16};
+  const int source = sources[Pick(static_cast<unsigned>(std::size(sources)))];
+  TNodePtr receiver = Operand(source, Rest(depth), true);
+  if (!receiver) return nullptr;
+  TNodePtr node = NewNode(TKind::Iterate, type);
+  node->variable = NewName("v");
+  node->accumulator = NewName("a");
+  node->accumulatorType = type;
+  node->parts.push_back(std::move(receiver));
+  node->parts.push_back(Expression(type, Rest(depth)));
+  FScope.push_back({node->variable, ElementOf(source)});
+  FScope.push_back({node->accumulator, type});
+  node->parts.push_back(Expression(type, depth - 1));
+  FScope.pop_back();
+  FScope.pop_back();
+  return node;
+}
+
+TNodePtr TGenerator::If(int type, int depth) {
+  TNodePtr node = NewNode(TKind::If, type);
+  node->parts.push_back(Expression(kTBoolean, Rest(depth)));
+  node->parts.push_back(Expression(type, depth - 1));
+  node->parts.push_back(Expression(type, Rest(depth)));
+  return node;
+}
+
+TNodePtr TGenerator::Let(int type, int depth) {
+  TNodePtr node = NewNode(TKind::Let, type, NewName("x"));
+  if (Pick(3) == 0) {
+    // A tuple: its members' values, then the body reads them.
+    static const int memberTypes[] = {kTInteger, kTString, kTBoolean, 6};
+    const int count = 1 + static_cast<int>(Pick(2));
+    for (int i = 0; i < count; ++i) {
+      node->members.push_back(i == 0 ? "a" : "b");
+      node->memberTypes.push_back(memberTypes[Pick(static_cast<unsigned>(std::size(memberTypes)))]);
+      node->parts.push_back(Expression(node->memberTypes.back(), Rest(depth)));
+    }
+    for (int i = 0; i < count; ++i) FScope.push_back({node->text + "." + node->members[static_cast<std::size_t>(i)], node->memberTypes[static_cast<std::size_t>(i)]});
+    node->parts.push_back(Expression(type, depth - 1));
+    for (int i = 0; i < count; ++i) FScope.pop_back();
+  } else {
+    static const int valueTypes[] = {kTInteger, kTString, kTBoolean, kTReal, 6, 9, kTTS, kTPQ};
+    const int valueType = Pick(2) ? type : valueTypes[Pick(static_cast<unsigned>(std::size(valueTypes)))];
+    node->parts.push_back(Expression(valueType, Rest(depth)));
+    FScope.push_back({node->text, valueType});
+    node->parts.push_back(Expression(type, depth - 1));
+    FScope.pop_back();
+  }
+  node->parts.push_back(Expression(type, Rest(depth)));
+  return node;
+}
+
+TNodePtr TGenerator::CollectionLiteral(int type, int depth) {
+  TNodePtr node = NewNode(TKind::Collection, type);
+  node->collectionKind = kTypes[type].kind;
+  const int element = ElementOf(type);
+  // At least one element: an empty literal has no element type to give.
+  const int count = 1 + static_cast<int>(Pick(3));
+  for (int i = 0; i < count; ++i) {
+    if (element == kTInteger && Pick(4) == 0) {
+      // A range: literal bounds or the patient's, which may lie past the range limit.
+      TNodePtr range = NewNode(TKind::Range, kTInteger);
+      range->parts.push_back(Expression(kTInteger, Rest(depth)));
+      range->parts.push_back(Expression(kTInteger, Rest(depth)));
+      node->parts.push_back(std::move(range));
+      continue;
+    }
+    node->parts.push_back(Expression(element, i == 0 ? depth - 1 : Rest(depth)));
+  }
+  return node;
+}
+
+TNodePtr TGenerator::Definedness(int type, int depth) {
+  static const int tested[] = {kTInteger, kTString, kTBoolean, kTReal, kTTS, kTPQ, 6, 9};
+  if (type == kTBoolean && Pick(2)) {
+    TNodePtr node = NewNode(TKind::IsDefined, type);
+    TNodePtr value = Operand(tested[Pick(static_cast<unsigned>(std::size(tested)))], depth - 1, false);
+    if (!value) return nullptr;
+    node->parts.push_back(std::move(value));
+    return node;
+  }
+  TNodePtr value = Operand(type, depth - 1, false);
+  if (!value) return nullptr;
+  TNodePtr node = NewNode(TKind::IfUndefined, type);
+  node->parts.push_back(std::move(value));
+  node->parts.push_back(Expression(type, Rest(depth)));
+  return node;
+}
+
+TNodePtr TGenerator::Expression(int type, int depth) {
+  if (depth <= 0 || Spent()) return Leaf(type);
+  ++FNodes;
+  // The simplest first; every form has its turn; a deep rule keeps nesting.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    TNodePtr node;
+    const unsigned form = Pick(12);
+    switch (depth > kDeep && form < 2 ? 2 + form : form) {
+      case 0:
+      case 1: node = Leaf(type); break;
+      case 2:
+      case 3:
+      case 4:
+      case 5: node = Call(type, depth, false); break;
+      case 6: node = If(type, depth); break;
+      case 7: node = Let(type, depth); break;
+      case 8: node = IsCollection(type) ? CollectionLiteral(type, depth) : Call(type, depth, false); break;
+      case 9: node = Iterate(type, depth); break;
+      case 10: node = Definedness(type, depth); break;
+      default: node = Call(type, depth, true); break;
+    }
+    if (node) return node;
+  }
+  return Leaf(type);
+}
+
+std::string PreludeText() {
+  std::string text = "imports iso_21090_datatypes\nimports Limits\ncontext Patient\n";
+  for (const TLet& let : PlacedLets()) text += std::string("let ") + let.name + " : " + kTypes[let.type].name + " = " + let.value + "\n";
+  return text;
+}
+
+}  // namespace
+
+TGeneratedRule TLimitsWorld::Generate(TRuleChoices& choices) const {
+  // Most rules shallow; some nest up to near the builder's depth, along one spine.
+  static const int rootTypes[] = {kTBoolean, kTInteger, kTReal, kTString, kTTS, kTPQ, 6, 7, 8, 9, 12, 14, 16};
+  const int type = rootTypes[choices.Pick(static_cast<unsigned>(std::size(rootTypes)))];
+  int depth = 1 + static_cast<int>(choices.Pick(6));
+  if (choices.Pick(16) == 0) depth = 20 + static_cast<int>(choices.Pick(200));
+  TGenerator generator(*FData, choices);
+  TNodePtr root = generator.Expression(type, depth);
+  TMarkEnv env;
+  for (const TLet& let : PlacedLets()) env[let.name] = let.mark;
+  for (const TProperty& property : FData->properties) env[property.name] = property.known;
+  TGeneratedRule rule;
+  rule.expression = Print(*root);
+  rule.source = PreludeText() + "let q : Integer = 0 in " + rule.expression;
+  rule.mark = MarkOf(*root, env).mark;
+  rule.depth = DepthOf(*root);
+  return rule;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checking a rule
+
+namespace {
+
+// A short, comparable form of a value: undefined with its message; a collection by its count
+// and first elements; a String by its length and first characters.
+std::string Digest(const TRef<IOCLAny>& value, int depth = 0) {
+  if (!value) return "null";
+  if (value->unDefined()) return (OCLValueFailed(value) ? "failed: " : "undefined: ") + value->GetExceptionMessage();
+  TRef<IRTTIClass> type = value->GetInstanceType();
+  const std::string name = type ? type->GetName() : std::string("?");
+  if (auto* collection = InterfaceCast<IOCLCollection>(value.get())) {
+    const int count = collection->GetCount();
+    std::string text = name + "{" + std::to_string(count) + ":";
+    for (int i = 0; i < count && i < 6 && depth < 3; ++i) text += (i ? "," : "") + Digest(collection->GetItems(i), depth + 1);
+    return text + "}";
+  }
+  if (auto* string = InterfaceCast<IOCLString>(value.get())) {
+    const std::string s = string->GetasString();
+    return name + "'" + std::to_string(s.size()) + ":" + s.substr(0, 40) + "'";
+  }
+  std::string text = value->GetasString();
+  if (text.size() > 80) text = text.substr(0, 80);
+  return name + " " + text;
+}
+
+// A value a limit made undefined: undefined, with its message, and marked as such.
+bool FailedWithMessage(const TRef<IOCLAny>& value) {
+  return OCLValueFailed(value) && value->unDefined() && !value->GetExceptionMessage().empty();
+}
+
+// A failed value, or a collection holding one, at any depth (a collection appended as an
+// element holds what it holds).
+bool HoldsFailedWithMessage(const TRef<IOCLAny>& value, int depth = 0) {
+  if (FailedWithMessage(value)) return true;
+  auto* collection = InterfaceCast<IOCLCollection>(value.get());
+  if (!collection || depth > 4) return false;
+  const int count = collection->GetCount();
+  for (int i = 0; i < count; ++i)
+    if (HoldsFailedWithMessage(collection->GetItems(i), depth + 1)) return true;
+  return false;
+}
+
+// Oracle (a): what the mark says the answer must be; empty when it is.
+std::string MarkViolation(TRuleMark mark, const TRef<IOCLAny>& value, const std::string& digest) {
+  if (mark == TRuleMark::Failed && !FailedWithMessage(value))
+    return "the rule depends on a value a limit made undefined but answers " + digest;
+  if (mark == TRuleMark::HoldsFailed && !HoldsFailedWithMessage(value))
+    return "the rule's collection should hold a value a limit made undefined but is " + digest;
+  return std::string();
+}
+
+}  // namespace
+
+TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule& rule, const TRuleBudget& budget) {
+  TRuleOutcome outcome;
+  std::string answers[2];
+  TRef<IOCLAny> values[2];
+  std::int64_t taken[2] = {0, 0};
+  bool aborted[2] = {false, false};
+  bool ran = false;
+  std::string raised;
+  // Compiled and run on a thread with a 1 MB stack, as a rule's thread may have.
+  const bool started = RunOnThreadWithStack(kSmallStack, [&] {
+    try {
+      TRef<IGellov2Parser> parser = CreateGelloParser();
+      try {
+        parser->CompileGello(rule.source, nullptr);
+      } catch (const EGelloParser&) {
+        return;  // a rule the compiler refuses, with its messages
+      }
+      TRef<IGelloVM> machines[2];
+      try {
+        machines[0] = parser->Build(true);
+        machines[1] = parser->Build(false);
+      } catch (const EGelloVMBuildException&) {
+        return;  // nested past the builder's depth
+      }
+      outcome.compiled = true;
+      for (int route = 0; route < 2; ++route) {
+        TGelloVMLimits limits = machines[route]->GetLimits();
+        limits.max_milliseconds = budget.milliseconds;
+        limits.max_elements = budget.elements;
+        limits.max_string_bytes = budget.stringBytes;
+        machines[route]->SetLimits(limits);
+        // The run's variables: the machine notes there a run an error ended before any answer.
+        TRef<IOCLTuple> vars = TOCLTuple::AnonymousTuple();
+        if (auto debug = Supports<IGelloVMDebug>(machines[route]))
+          debug->SetVMVars(TRef<IRTTIClassInstance>(vars.get()));
+        const auto start = ThreadCpuTime();
+        values[route] = machines[route]->Execute(world.Patient());
+        taken[route] = (ThreadCpuTime() - start).count();
+        aborted[route] = vars->GetPropertyByName("_Exception_") != nullptr;
+        answers[route] = Digest(values[route]);
+      }
+      ran = true;
+    } catch (const std::exception& error) {
+      raised = error.what();
+    }
+  });
+  if (!started) {
+    outcome.violation = "no thread with a 1 MB stack";
+    return outcome;
+  }
+  if (!raised.empty()) {
+    outcome.violation = "the run raised: " + raised;
+    return outcome;
+  }
+  if (!ran) return outcome;
+  outcome.answer = answers[0];
+  outcome.milliseconds = std::max(taken[0], taken[1]);
+  const char* routes[] = {"with fast forms", "without fast forms"};
+  // A run a limit of the machine ended, or an error ended before any answer, answers nothing the
+  // mark can speak of.
+  auto endedByLimit = [](const TRef<IOCLAny>& value) {
+    return value && value->unDefined() && IsGelloVMLimitMessage(value->GetExceptionMessage());
+  };
+  for (int route = 0; route < 2; ++route) {
+    if (taken[route] > 2 * budget.milliseconds) {
+      outcome.violation = std::string("the run ") + routes[route] + " took " + std::to_string(taken[route]) +
+                          " ms of CPU, past twice its budget of " + std::to_string(budget.milliseconds) + " ms";
+      return outcome;
+    }
+    if (endedByLimit(values[route]) || aborted[route]) continue;
+    const std::string violation = MarkViolation(rule.mark, values[route], answers[route]);
+    if (!violation.empty()) {
+      outcome.violation = violation + " (" + routes[route] + ")";
+      return outcome;
+    }
+  }
+  // The fast forms answer as the machine's own code, unless a limit of the run ended either.
+  if (!endedByLimit(values[0]) && !endedByLimit(values[1]) && answers[0] != answers[1])
+    outcome.violation = "the fast forms answer " + answers[0] + " where the machine's own code answers " + answers[1];
+  return outcome;
+}
+
+}  // namespace halyard::gellotest

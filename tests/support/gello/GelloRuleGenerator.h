@@ -1,0 +1,133 @@
+// Rules drawn from the GELLO grammar as a sweep of the one rule for a value a limit made undefined:
+// every expression form (literals and collection literals with ranges, tuples, operators, if,
+// let, navigation and calls, the collection operations and iterators, the definedness tests) and
+// every built-in of the class registry, read from the registry itself, so a built-in added later
+// is drawn too; nesting up to the code builder's depth; over a patient whose values include the
+// inputs at the budgets' edges (large collections of equal and adversarially ordered elements,
+// texts of a megabyte) and rules whose lets place values a limit made undefined (a range past
+// the range limit, a String past a bound, a point in time past the calendar, a quantity past the
+// range of a Real).
+//
+// Two oracles. (a) The generator marks the values it places and carries the mark up the tree it
+// built, by the rule as the issue states it, never by asking the machine: a rule whose value
+// depends on a placed value must answer a failed value (undefined, a Boolean unknown, with the
+// limit's message, and marked as a limit's), and a rule whose value is a collection that holds
+// one must answer with it held (or failed); the absorbing cases of three-valued logic with a
+// literal the generator placed, the definedness tests and the counts of elements stop the mark. (b) Every run ends within twice its budget in
+// the thread's CPU time, on a thread with a 1 MB stack (the memory limit is the caller's: a child
+// process under resource limits, or the fuzzer's). The fast forms and the machine's own code
+// must also give the same answer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ocl/OCLIntf.h"
+
+namespace halyard::gellotest {
+
+// Where a rule's choices come from. Each list of choices has its simplest entry first, so a
+// source that has run dry (answering 0) ends the rule soon.
+class TRuleChoices {
+ public:
+  virtual ~TRuleChoices() = default;
+  // A choice among n (n >= 1): 0 .. n - 1.
+  virtual unsigned Pick(unsigned n) = 0;
+};
+
+class TSeededChoices final : public TRuleChoices {
+ public:
+  explicit TSeededChoices(std::uint64_t seed) : FRandom(seed) {}
+  unsigned Pick(unsigned n) override { return n <= 1 ? 0 : static_cast<unsigned>(FRandom() % n); }
+
+ private:
+  std::mt19937_64 FRandom;
+};
+
+// Choices read from bytes (a fuzzer's input): one byte a choice among up to 256, two bytes
+// (the first the high one) among more; 0 once they are used up.
+class TByteChoices final : public TRuleChoices {
+ public:
+  TByteChoices(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) {}
+  unsigned Pick(unsigned n) override {
+    if (n <= 1) return 0;
+    unsigned value = Next();
+    if (n > 256) value = value << 8 | Next();
+    return value % n;
+  }
+
+ private:
+  unsigned Next() { return FAt < FSize ? FData[FAt++] : 0u; }
+
+  const std::uint8_t* FData;
+  std::size_t FSize;
+  std::size_t FAt = 0;
+};
+
+// The sizes of the inputs at the budgets' edges.
+struct TLimitsInputs {
+  int equalIntegers = 20000;     // one Integer held that many times
+  int adversaryIntegers = 2000;  // distinct Integers in the sort's worst order
+  int largeTexts = 16;           // one text of 1 MB held that many times
+};
+
+// What a generated rule's value must be, by oracle (a).
+enum class TRuleMark {
+  None,         // nothing is claimed
+  Failed,       // a failed value (OCLValueFailed): undefined, with the limit's message
+  HoldsFailed,  // a collection holding a failed element (or failed itself)
+};
+
+struct TGeneratedRule {
+  std::string source;      // the whole text
+  std::string expression;  // its final expression
+  TRuleMark mark = TRuleMark::None;
+  int depth = 0;           // how deep its expression nests
+};
+
+// The world the rules run in: the OCL registry with the ISO 21090 package, a model package
+// "Limits" whose class Patient holds the inputs, one patient, and what the generator reads of
+// the registry (the built-ins of each type it draws).
+class TLimitsWorld {
+ public:
+  explicit TLimitsWorld(const TLimitsInputs& inputs);
+  ~TLimitsWorld();
+  TLimitsWorld(const TLimitsWorld&) = delete;
+  TLimitsWorld& operator=(const TLimitsWorld&) = delete;
+
+  TRef<IOCLAny> Patient() const;
+  // Draws one rule.
+  TGeneratedRule Generate(TRuleChoices& choices) const;
+  // How many built-ins of the registry the generator draws from.
+  int BuiltInCount() const;
+
+  struct TData;
+
+ private:
+  std::unique_ptr<TData> FData;
+};
+
+// The run's budget.
+struct TRuleBudget {
+  std::int64_t milliseconds = 100;
+  std::int64_t elements = 2000000;
+  std::int64_t stringBytes = 16 << 20;
+};
+
+struct TRuleOutcome {
+  bool compiled = false;
+  std::string violation;  // empty when every oracle holds
+  std::string answer;     // the answer with fast forms (a digest)
+  std::int64_t milliseconds = 0;  // the longer of the two runs, in the thread's CPU time
+};
+
+// Compiles the rule and runs it with fast forms on and off, each on a thread with a 1 MB stack,
+// and checks the oracles.
+TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule& rule,
+                                const TRuleBudget& budget);
+
+}  // namespace halyard::gellotest
