@@ -183,6 +183,48 @@ void CompileGrowth(benchmark::State& state, std::string (*make)(int)) {
 void BM_GelloCompileNestedArguments(benchmark::State& state) { CompileGrowth(state, NestedCallArguments); }
 void BM_GelloCompileLetLines(benchmark::State& state) { CompileGrowth(state, LetLines); }
 BENCHMARK(BM_GelloCompileNestedArguments)->Arg(30)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The compile of collection arguments nested 2,000 deep, per level, beside the same compile 250
+// deep in the same run (the reference: the work each level cannot avoid); "per_level_ratio" is
+// their ratio, about 1 where the compile is linear in the depth. Past the builder's depth, so
+// CompileGello alone.
+void BM_GelloCompileNestedCollectionArguments(benchmark::State& state) {
+  TCompileBenchWorld world;
+  auto nested = [](int depth) {
+    std::string text = "let s : Sequence(Integer) = Sequence{1}\n";
+    for (int i = 0; i < depth; ++i) text += "s->including(";
+    text += "s";
+    for (int i = 0; i < depth; ++i) text += ")";
+    return text + "\n";
+  };
+  auto perLevel = [&](int depth) {
+    const std::string source = nested(depth);
+    std::vector<double> millis;
+    for (int i = 0; i < 5; ++i) {
+      TRef<IGellov2Parser> parser = world.NewParser();
+      const auto start = std::chrono::steady_clock::now();
+      parser->CompileGello(source, nullptr);
+      millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2] / depth;
+  };
+  double shallow = 0;
+  double deep = 0;
+  for (auto _ : state) {
+    try {
+      shallow = perLevel(250);
+      deep = perLevel(2000);
+    } catch (const Exception& error) {
+      state.SkipWithError(error.Message().c_str());
+      return;
+    }
+  }
+  state.counters["ms_per_level_250"] = shallow;
+  state.counters["ms_per_level_2000"] = deep;
+  state.counters["per_level_ratio"] = shallow > 0 ? deep / shallow : 0;
+}
+BENCHMARK(BM_GelloCompileNestedCollectionArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GelloCompileLetLines)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
