@@ -10,7 +10,7 @@
 #include "hl7/IRXOGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
-#include "prescribing/UPrescriptionDose.h"
+#include "hl7/util/UPrescriptionDose.h"
 
 using namespace halyard;
 
