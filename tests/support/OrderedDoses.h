@@ -129,6 +129,8 @@ inline const std::vector<TOrderedDose>& OrderedDoses() {
        "NM|500|mg^mg^ISO+^^Milligram"},
       {"a dose text of another amount", "RXO|D1^Drug one^L|5||mg^mg^ISO+^^500 mg", "5 mg",
        Another, nullptr, "NM|5|mg^mg^ISO+^^500 mg"},
+      {"a dose text with a thousands comma", "RXO|D1^Drug one^L|1000||mg^mg^ISO+^^1,000 mg",
+       "1000 mg", Another, nullptr, "NM|1000|mg^mg^ISO+^^1,000 mg"},
       {"a dose text beside an upper amount", "RXO|D1^Drug one^L||2|tablet^tablet^ISO+^^tablet",
        "2 tablet", Another, nullptr, "NM|2|tablet^tablet^ISO+^^tablet"},
       {"a local unit with an alternate coding", "RXO|D1^Drug one^L|2||TAB^tablet^L^1^Tablet^LOCAL",

@@ -304,7 +304,7 @@ std::string DoseTextOfRXO(IRXO& rxo) {
   // carries it whole.
   const TDoseReading reading = ReadDose(typed);
   const std::string system = reading.Units.empty() ? std::string() : kDoseUnitsCodingSystem;
-  if (!units->GetAlternateIdentifier().empty() ||
+  if (reading.Text != typed || !units->GetAlternateIdentifier().empty() ||
       !units->GetNameOfAlternateCodingSystem().empty() || units->GetIdentifier() != reading.Units ||
       units->GetText() != reading.Units || units->GetNameOfCodingSystem() != system ||
       rxo.GetRequested_Give_Amount_Minimum() != reading.Amount ||

@@ -69,9 +69,9 @@ void WriteDoseToRXO(const std::string& typed, IRXO& rxo);
 
 // The whole dose text an RXO carries: RXO-4's alternate text when the order is what
 // WriteDoseToRXO writes from that text (the program's own orders, stored ones too): ReadDose of
-// it gives RXO-2 (an equal amount, or none and RXO-2 empty) and RXO-4's identifier and text
-// (under "ISO+", or no coding system without units), and RXO-3 and RXO-4's alternate identifier
-// and coding system are empty. "" otherwise: another system's CE.5 is an alternate unit's text
+// it gives the text itself, RXO-2 (an equal amount, or none and RXO-2 empty) and RXO-4's
+// identifier and text (under "ISO+", or no coding system without units), and RXO-3 and RXO-4's
+// alternate identifier and coding system are empty. "" otherwise: another system's CE.5 is an alternate unit's text
 // ("Milligram" of 500||mg^mg^ISO+^^Milligram), never the dose.
 std::string DoseTextOfRXO(IRXO& rxo);
 

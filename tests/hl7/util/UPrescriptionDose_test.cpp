@@ -77,6 +77,9 @@ TEST_F(PrescriptionDoseTest, TheTypedTextIsTheDoseOnlyWhereTheOrderIsWhatItWrite
       {"RXO|||2|tablet^tablet^ISO+^^tablet", ""},
       {"RXO||500||mg^mg^ISO+^MG^500 mg", ""},
       {"RXO||500||mg^mg^ISO+^^500 mg^L", ""},
+      // A text the writer would have written otherwise: its thousands comma taken out.
+      {"RXO||1000||mg^mg^ISO+^^1,000 mg", ""},
+      {"RXO||1000||mg^mg^ISO+^^1000 mg", "1000 mg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rxo);
