@@ -209,6 +209,8 @@ TEST_F(PrescriptionMessageBuilderTest, TheDoseTypedIsTheDoseSentAndTheDoseTheHis
        "1 tablet up to 4 times a day"},
       // HL7's null value would send no dose at all.
       {"\"\"", false, "", "^^^^\"\"", ""},
+      {"1 \"\"", false, "", "^^^^1 \"\"", "1 \"\""},
+      {"1\"\"", false, "", "^^^^1\"\"", "1\"\""},
       // A control character is a blank, as the message would otherwise drop or widen it.
       {"2\tmg", true, "2", "mg^mg^ISO+^^2 mg", "2 mg"},
       {"2 mg\r\nmane", true, "2", "mg  mane^mg  mane^ISO+^^2 mg  mane", "2 mg  mane"},

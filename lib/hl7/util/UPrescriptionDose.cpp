@@ -238,6 +238,8 @@ TDoseReading ReadDose(const std::string& typed) {
     }
     at += length;
   }
+  // Units that are HL7's null would travel as no units at all.
+  if (TrimDose(text.substr(unitsAt)) == kHL7NullValue) return refuse();
   reading.Amount = amount;
   reading.Units = TrimDose(text.substr(unitsAt));
   return reading;

@@ -29,7 +29,8 @@ struct TDoseReading {
   // fraction ("1/2", "½"), a decimal comma ("0,5"), digits split by a blank ("1 000", with any
   // Unicode space too), a range ("1-2", with any dash, also after the units: "1 tablet-2
   // tablets"), digits grouped by an apostrophe ("1'000") or a second number right after the
-  // first, also in words ("1 to 2", "1 or 2"); and a dose below zero (`Negative`).
+  // first, also in words ("1 to 2", "1 or 2"); HL7's null ("\"\"") as the dose or its units;
+  // and a dose below zero (`Negative`).
   bool Valid = true;
   // The dose starts with a minus of any kind before its number.
   bool Negative = false;
