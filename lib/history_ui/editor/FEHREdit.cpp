@@ -70,6 +70,7 @@
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7PatientIdentity.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/handlers/DREFHandler.h"
@@ -189,19 +190,6 @@ class TEHRMyHRRetrieval : public TPxaThreadHandler {
 };
 
 }  // namespace
-
-bool SameEHRPatient(const TRef<IPID>& a, const TRef<IPID>& b) {
-  if (!a || !b) return false;
-  if (EHRFirstGivenName(a) != EHRFirstGivenName(b) ||
-      EHRFirstFamilyName(a) != EHRFirstFamilyName(b) ||
-      a->GetDate_Of_Birth() != b->GetDate_Of_Birth() ||
-      a->GetInternal_ID_Count() != b->GetInternal_ID_Count())
-    return false;
-  for (std::int32_t index = 0; index < a->GetInternal_ID_Count(); ++index)
-    if (a->GetInternal_ID(index)->GetIDNumber() != b->GetInternal_ID(index)->GetIDNumber())
-      return false;
-  return true;
-}
 
 std::string PlainTextToEHRFT(const std::string& text) {
   std::string ft;
@@ -630,7 +618,7 @@ bool TfrmEHREdit::Execute() {
   if (!FMessageLoaded) LoadMessage();
   if (FPID) {
     for (TfrmEHREdit* other : EHROpenEditorList()) {
-      if (other == this || !SameEHRPatient(other->FPID, FPID)) continue;
+      if (other == this || !SameEditorPatient(other->FPID, FPID)) continue;
       ShowMessageBox(TMsgDlgType::mtInformation,
                      Format(kEHREditorAlreadyOpen, {EHRFirstFamilyName(FPID), EHRFirstGivenName(FPID)}));
       other->raise();
