@@ -9,14 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -24,11 +22,9 @@
 
 #include "XML/RegisterXML.h"
 #include "XML/XMLExceptions.h"
-#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/RetryOnEintr.h"
 #include "core/StrCase.h"
-#include "core/SysUtils.h"
 #include "util/ebString.h"
 #include "html/xhtml/UHTMLSanitiserRules.h"
 #include "html/xhtml/UXHTMLParser.h"

@@ -8,8 +8,11 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/SysUtils.h"
@@ -30,9 +33,11 @@ constexpr const char* kHTMLDocumentTooLarge = "HTML document too large (%d bytes
 constexpr const char* kHTMLNestedTooDeeply = "HTML nested too deeply";
 constexpr const char* kHTMLOverBudget = "HTML document too costly to convert";
 constexpr const char* kHTMLOverBudgetLog = "HTML clean-up stopped: over its budget";
-constexpr const char* kHTMLCleanUpNotStarted = "The HTML clean-up program %s could not be started: %s";
+constexpr const char* kHTMLCleanUpNotStarted =
+    "The HTML clean-up program %s could not be started: %s";
 constexpr const char* kHTMLCleanUpEndedBadly = "the HTML clean-up program ended with code %d";
 constexpr const char* kHTMLCleanUpNoReply = "the HTML clean-up program gave no readable answer";
+constexpr const char* kHTMLCleanUpLost = "the wait for the HTML clean-up program failed";
 constexpr const char* kHTMLCleanUpFailedLog = "HTML clean-up failed: %s";
 
 constexpr const char* kHTMLCleanUpProgramName = "HalyardHTMLCleanUp";
@@ -93,7 +98,11 @@ TChildOutcome CleanUpInChild(std::string_view html, THTMLCleanUpForm form) {
   const TWaitOutcome waited = child->Wait(wallMs);
   if (waited != TWaitOutcome::Ended) {
     child->Kill();
-    outcome.End = TChildOutcome::TEnd::OverLimits;
+    if (waited == TWaitOutcome::TimedOut) {
+      outcome.End = TChildOutcome::TEnd::OverLimits;
+    } else {
+      outcome.Problem = kHTMLCleanUpLost;
+    }
     return outcome;
   }
   const int code = child->ExitCode();
