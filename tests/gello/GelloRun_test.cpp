@@ -199,6 +199,17 @@ TEST_F(GelloRun, DoseRulesCompareAcrossUnits) {
       {"Factory.PQ(1, 'g') = Factory.PQ(1000, 'mg')", "Boolean true"},
       {"Factory.PQ(999, 'mg') >= Factory.PQ(1, 'g')", "Boolean false"},
       {"Factory.PQ(1, 'mg') = Factory.PQ(1, 's')", "Boolean false"},
+      // Three doses of 100 mg against a 300 mg limit; products, quotients and sums across
+      // units of exact ratio are the amounts they are on paper, written as shortest decimals.
+      {"Factory.PQ(0.1, 'g') * 3 <= Factory.PQ(300, 'mg')", "Boolean true"},
+      {"Factory.PQ(0.1, 'g') * 3", "PQ 0.3 g"},
+      {"Factory.PQ(0.3, 'g') / 3", "PQ 0.1 g"},
+      {"Factory.PQ(0.1, 'g') + Factory.PQ(0.2, 'g')", "PQ 0.3 g"},
+      {"Factory.PQ(1, 'h') + Factory.PQ(20, 'min') = Factory.PQ(80, 'min')", "Boolean true"},
+      {"Factory.PQ(1, 'd') + Factory.PQ(8, 'h') = Factory.PQ(32, 'h')", "Boolean true"},
+      {"Factory.PQ(1, 'inch') + Factory.PQ(1, 'mm') = Factory.PQ(26.4, 'mm')", "Boolean true"},
+      // Plain Reals stay binary.
+      {"0.1 * 3 = 0.3", "Boolean false"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(RunSource("imports iso_21090_datatypes " + c.source), c.expected) << c.source;
