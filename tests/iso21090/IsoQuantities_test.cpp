@@ -464,6 +464,23 @@ TEST_F(IsoQuantities, PQProductsAndQuotientsAreDecimal) {
   EXPECT_EQ(PQ(0.1, "g")->_PLUS_(PQ(0.2, "g"))->GetasString(), "0.3 g");
 }
 
+// A measure set on a PQ that has a value object writes its shortest decimal into that object, in
+// place and without its modified flag, and keeps its exact amount; an Integer takes the number.
+TEST_F(IsoQuantities, PQMeasureSetInPlaceIsWrittenAsItsShortestDecimal) {
+  const TRef<IOCLReal> real = OCLNewReal(5);
+  auto pq = TPQ::CreateValued(real, OCLNewString("h"));
+  const TRef<IGelloMeasure> sum = NewGelloMeasure(0.1, GetUnitsByName("h").get())
+                                      ->OperatorPlus(NewGelloMeasure(12, GetUnitsByName("min").get()).get());
+  pq->SetasMeasure(sum);
+  EXPECT_EQ(pq->Getvalue().get(), real.get());
+  EXPECT_EQ(pq->GetasString(), "0.3 h");
+  EXPECT_FALSE(real->WasModified());
+  EXPECT_TRUE(IsTrue(TRef<IPQ>(pq.get())->_GE_(PQ(18, "min"))));
+  auto counted = TPQ::CreateValued(TRef<IOCLReal>(OCLNewInteger(5).get()), OCLNewString("h"));
+  counted->SetasMeasure(NewGelloMeasure(2, GetUnitsByName("h").get()));
+  EXPECT_EQ(counted->GetasString(), "2 h");
+}
+
 // A sum or difference across units of an exact ratio keeps the receiver's units and its exact
 // amount, so what is compared after it is exact: 1 h + 20 min is 80 min, 1 d + 8 h is 32 h,
 // 1 inch + 1 mm is 26.4 mm. The reference counts tenths of the smallest unit, from each unit's
