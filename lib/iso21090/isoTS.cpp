@@ -83,14 +83,24 @@ double EndWrittenMSecs() {
   return (EncodeDate(9999, 12, 31) + 1) * static_cast<double>(kMSecsPerDay);
 }
 
+// Seconds since 1899-12-30 00:00, counted straight on also before it, as the date-time serial
+// the time-zone routines take (whose days before it count their time of day forward: -1.25 is
+// 1899-12-29 06:00, -64800 s). The machine's zone is known over the calendar's years; beyond
+// them the nearest day's offset holds.
+TDateTime SerialOfSeconds(double seconds) {
+  const double within = std::clamp(seconds, EncodeDate(1, 1, 2) * kSecondsPerDay,
+                                   EncodeDate(9999, 12, 30) * kSecondsPerDay);
+  return UnixMsToDateTime(static_cast<std::int64_t>(std::nearbyint(within * 1000.0)) +
+                          DateTimeToUnixMs(0.0));
+}
+
 // A local clock time of the machine, in seconds, as seconds in UTC: less the offset in force
 // then (in the hour a clock change repeats, the one the system library chooses).
 double LocalUTCSeconds(double seconds) {
   if (!std::isfinite(seconds)) return seconds;
-  // The machine's zone is known over the calendar's years; beyond them its nearest offset holds.
-  const double local = std::clamp(seconds / kSecondsPerDay, EncodeDate(1, 1, 2),
-                                  EncodeDate(9999, 12, 30));
-  return seconds - std::nearbyint((local - LocalTimeToUTC(local)) * kSecondsPerDay);
+  const TDateTime local = SerialOfSeconds(seconds);
+  const std::int64_t offsetMs = DateTimeToUnixMs(local) - DateTimeToUnixMs(LocalTimeToUTC(local));
+  return seconds - std::nearbyint(static_cast<double>(offsetMs) / 1000.0);
 }
 
 // The clock time of `measure` as seconds in UTC: less the zone offset of `ts`, or, for local time
@@ -189,7 +199,7 @@ TRef<TTS> TTS::Moved(const TRef<IGelloMeasure>& mine, const TRef<IGelloMeasure>&
       earlier ? utc->OperatorMinus(duration.get()) : utc->OperatorPlus(duration.get());
   const double instant = moved->Value();
   if (!std::isfinite(instant)) throw Exception(kTSValueTooLarge);
-  const int offset = UTCOffsetAt(instant / kSecondsPerDay);
+  const int offset = UTCOffsetAt(SerialOfSeconds(instant));
   TRef<TTS> made = InMyZone(moved->OperatorPlus(static_cast<double>(offset)), kNewTSDigits);
   // In the hour a clock change repeats the clock reads alike twice: the result keeps the offset
   // it is at, where reading its clock back would take the other one.

@@ -770,6 +770,27 @@ TEST_F(IsoTS, DurationsAreElapsedTimeAcrossTheSummerTimeChange) {
   EXPECT_EQ(TS("202010040100+1000")->_PLUS_(Duration(2, "h"))->GetasString(), "20201004030000.000+1000");
 }
 
+// Around 1899-12-30, the day the seconds count from, stamps with a time measure and move by their
+// clock times: the days before it count their time of day forward like every other (in 1899
+// neither zone changed its clocks).
+TEST_F(IsoTS, DurationsAroundTheFirstDayOfTheCount) {
+  for (const char* name : {"UTC", "Australia/Sydney"}) {
+    TScopedTimeZone scoped(name);
+    const TClock origin = sys_days{year{1899} / December / 30};
+    std::string wrong;
+    for (TClock a = origin - days{3}; a <= origin + days{3}; a += hours{5})
+      for (TClock b = origin - days{3}; b <= origin + days{3}; b += hours{7}) {
+        const double expected = static_cast<double>(duration_cast<seconds>(a - b).count());
+        const double span = SecondsOf(TS(TSText(a))->_MINUS_(TS(TSText(b)))->GetasMeasure());
+        const std::string moved = TS(TSText(b))->_PLUS_(Duration(expected, "s"))->GetasString();
+        if ((span != expected || moved != TSText(a) + "00.000") && wrong.empty())
+          wrong = TSText(a) + " - " + TSText(b) + " = " + std::to_string(span) + " s; moved " + moved;
+      }
+    EXPECT_EQ(wrong, "") << name;
+    EXPECT_EQ(TS("18991230")->_MINUS_(TS("189912290600"))->GetasString(), "64800 s") << name;
+  }
+}
+
 // A date alone is local midnight of its date: whole days move the date, two dates are their
 // calendar days apart (86,400 s a day), and any other duration, or a difference with a stamp
 // that has a time, is elapsed time from that midnight. Every day of 2000 to 2030, against the
