@@ -94,23 +94,28 @@ TDateTime SerialOfSeconds(double seconds) {
                           DateTimeToUnixMs(0.0));
 }
 
-// A local clock time of the machine, in seconds, as seconds in UTC: less the offset in force
-// then (in the hour a clock change repeats, the one the system library chooses).
-double LocalUTCSeconds(double seconds) {
-  if (!std::isfinite(seconds)) return seconds;
+// The machine's offset east of UTC, in seconds, in force at a local clock time (in the hour a
+// clock change repeats, the one the system library chooses).
+double LocalOffsetSeconds(double seconds) {
+  if (!std::isfinite(seconds)) return 0;
   const TDateTime local = SerialOfSeconds(seconds);
   const std::int64_t offsetMs = DateTimeToUnixMs(local) - DateTimeToUnixMs(LocalTimeToUTC(local));
-  return seconds - std::nearbyint(static_cast<double>(offsetMs) / 1000.0);
+  return std::nearbyint(static_cast<double>(offsetMs) / 1000.0);
 }
 
-// The clock time of `measure` as seconds in UTC: less the zone offset of `ts`, or, for local time
-// (no zone, or a point in time of another class), less the offset arithmetic left it with, else
-// less the machine's offset in force then.
-double UTCSeconds(IGelloMeasure* measure, const TTS* ts) {
-  const double seconds = measure->Convert(SecondUnits().get())->Value();
-  if (ts && !ts->GetZone().empty()) return seconds - ts->GetZoneMinutes() * 60.0;
-  if (ts && ts->GetLocalOffset()) return seconds - *ts->GetLocalOffset();
-  return LocalUTCSeconds(seconds);
+// The clock time of `measure` as the instant in UTC, in seconds and exactly: less the zone offset
+// of `ts`, or, for local time (no zone, or a point in time of another class), less the offset
+// arithmetic left it with, else less the machine's offset in force then.
+TRef<IGelloMeasure> UTCInstant(IGelloMeasure* measure, const TTS* ts) {
+  TRef<IGelloMeasure> clock = measure->Convert(SecondUnits().get());
+  double offset = 0;
+  if (ts && !ts->GetZone().empty())
+    offset = ts->GetZoneMinutes() * 60.0;
+  else if (ts && ts->GetLocalOffset())
+    offset = *ts->GetLocalOffset();
+  else
+    offset = LocalOffsetSeconds(clock->Value());
+  return clock->OperatorMinus(offset);
 }
 
 // Whether either point in time is an instant of its own, by its zone or by the offset arithmetic
@@ -194,7 +199,7 @@ TRef<TTS> TTS::Moved(const TRef<IGelloMeasure>& mine, const TRef<IGelloMeasure>&
     return InMyZone(earlier ? mine->OperatorMinus(duration.get()) : mine->OperatorPlus(duration.get()),
                     kNewTSDigits);
   }
-  TRef<IGelloMeasure> utc = Seconds(UTCSeconds(mine.get(), this));
+  TRef<IGelloMeasure> utc = UTCInstant(mine.get(), this);
   TRef<IGelloMeasure> moved =
       earlier ? utc->OperatorMinus(duration.get()) : utc->OperatorPlus(duration.get());
   const double instant = moved->Value();
@@ -203,7 +208,8 @@ TRef<TTS> TTS::Moved(const TRef<IGelloMeasure>& mine, const TRef<IGelloMeasure>&
   TRef<TTS> made = InMyZone(moved->OperatorPlus(static_cast<double>(offset)), kNewTSDigits);
   // In the hour a clock change repeats the clock reads alike twice: the result keeps the offset
   // it is at, where reading its clock back would take the other one.
-  if (LocalUTCSeconds(made->FasMeasure->Value()) != instant) made->FLocalOffset = offset;
+  if (UTCInstant(made->FasMeasure.get(), nullptr)->CompareTo(moved.get()) != 0)
+    made->FLocalOffset = offset;
   return made;
 }
 
@@ -427,9 +433,7 @@ int TTS::Compare(const TRef<ITS>& other) {
   if (!theirs) return 1;
   const TTS* them = dynamic_cast<const TTS*>(other.get());
   if (!EitherInstant(this, them)) return mine->CompareTo(theirs.get());
-  const double a = UTCSeconds(mine.get(), this);
-  const double b = UTCSeconds(theirs.get(), them);
-  return a < b ? -1 : a > b ? 1 : 0;
+  return UTCInstant(mine.get(), this)->CompareTo(UTCInstant(theirs.get(), them).get());
 }
 
 TRef<ITS> TTS::min(const TRef<ITS>& other) {
@@ -509,8 +513,7 @@ TRef<IPQ> TTS::_MINUS_(const TRef<ITS>& other) {
     if (them && DateOnly() && them->DateOnly() && FZone == them->FZone)
       span = mine->Convert(SecondUnits().get())->OperatorMinus(theirs.get());
     else
-      span = Seconds(UTCSeconds(mine.get(), this))
-                 ->OperatorMinus(Seconds(UTCSeconds(theirs.get(), them)).get());
+      span = UTCInstant(mine.get(), this)->OperatorMinus(UTCInstant(theirs.get(), them).get());
     return TRef<IPQ>(TPQ::CreateValued(span).get());
   } catch (const std::exception&) {
     // Falls through to "NI".

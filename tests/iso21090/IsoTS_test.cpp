@@ -527,8 +527,18 @@ TEST_F(IsoTS, Durations) {
   EXPECT_EQ(FlavorOf(TS("20200304")->_MINUS_(TRef<ITS>()).get()), "NI");
   EXPECT_EQ(FlavorOf(TS("20200304")->_MINUS_(TS("")).get()), "NI");
   EXPECT_EQ(FlavorOf(TS("")->_MINUS_(TS("20200304")).get()), "NI");
-  // The duration read back moves the earlier point in time onto the later.
+  // The duration read back moves the earlier point in time onto the later, exactly to the
+  // millisecond also between the calendar's ends.
   EXPECT_TRUE(IsBoolean(TS("20200303")->_PLUS_(span)->_EQ_(TRef<IOCLAny>(TS("20200304").get())), true));
+  for (const auto& [from, to] : {std::pair{"18991230235959.999", "9999"},
+                                 {"00010101000000.001", "99991231235959.999"},
+                                 {"20200304123045.123", "20200304123045.124"},
+                                 {"18991230235959.999", "18991230235959.999"},
+                                 {"20200304123045.123", "20200304123045.123"}}) {
+    const TRef<ITS> start = TS(from);
+    const TRef<ITS> reached = start->_PLUS_(TS(to)->_MINUS_(start));
+    EXPECT_EQ(Read(to)->Compare(reached), 0) << from << " to " << to << ": " << reached->GetasString();
+  }
 }
 
 TEST_F(IsoTS, Conversions) {
