@@ -235,7 +235,12 @@ TRef<TTS> TTS::CreateFromText(const TRef<IOCLString>& text) {
 double TTS::GetasDateTime() {
   TRef<IGelloMeasure> measure = GetasMeasure();
   if (!measure) return 0;
-  return measure->Convert(SecondUnits().get())->Value() / kSecondsPerDay;
+  const double seconds = measure->Convert(SecondUnits().get())->Value();
+  if (!std::isfinite(seconds)) return seconds / kSecondsPerDay;
+  // The measure counts straight on before 1899-12-30; a date-time's days before it count their
+  // time of day forward (-1.25 is 1899-12-29 06:00).
+  return UnixMsToDateTime(static_cast<std::int64_t>(std::nearbyint(seconds * 1000.0)) +
+                          DateTimeToUnixMs(0.0));
 }
 
 TRef<IOCLString> TTS::Getvalue() {
@@ -258,7 +263,11 @@ void TTS::SetasDateTime(double value) {
   // A date-time of the program is local time.
   FZone.clear();
   FZoneMinutes = 0;
-  SetasMeasure(NewGelloMeasure(value * kSecondsPerDay, SecondUnits().get()));
+  const double seconds =
+      std::isfinite(value)
+          ? static_cast<double>(DateTimeToUnixMs(value) - DateTimeToUnixMs(0.0)) / 1000.0
+          : value * kSecondsPerDay;
+  SetasMeasure(NewGelloMeasure(seconds, SecondUnits().get()));
   Fhl7precision = u's';
 }
 

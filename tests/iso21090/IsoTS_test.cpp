@@ -200,6 +200,27 @@ TEST_F(IsoTS, EmptyTextHasNoValue) {
   EXPECT_EQ(ts->Getdigits(), 8);
 }
 
+TEST_F(IsoTS, AsDateTimeKeepsTheDayAndHourOnEitherSideOfTheFirstDayNumber) {
+  // A date-time before 30 December 1899 counts its time of day away from zero, as its date does.
+  struct Case {
+    const char* Text;
+    int Year, Month, Day, Hour, Minute;
+  };
+  const Case cases[] = {{"189806151300", 1898, 6, 15, 13, 0},
+                        {"189912292359", 1899, 12, 29, 23, 59},
+                        {"189912300600", 1899, 12, 30, 6, 0},
+                        {"000101011200", 1, 1, 1, 12, 0},
+                        {"202001050730", 2020, 1, 5, 7, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const TDateTime expected = EncodeDateTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, 0, 0);
+    EXPECT_EQ(Read(c.Text)->GetasDateTime(), expected);
+    auto made = MakeRef<TTS>();
+    made->SetasDateTime(expected);
+    EXPECT_EQ(made->GetasString().substr(0, 12), c.Text);
+  }
+}
+
 TEST_F(IsoTS, WritingOutsideTheCalendarRaises) {
   TRef<TTS> ts = Read("99991231");
   // One day on: the year 10000 cannot be written. The set itself writes the text form.
