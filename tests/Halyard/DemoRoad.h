@@ -723,6 +723,38 @@ class TDemoRoad : public ::testing::Test {
         20000);
     return arrived(segments) ? segments : std::vector<std::vector<std::string>>{};
   }
+
+  // Another program's window, a word processor's stand-in showing `text` (written to `file` in
+  // the profile), once it is in front with its letter drawn; that program, or none when its
+  // window did not come to the front.
+  std::unique_ptr<TChildProcess> LetterWindowInFront(const std::string& file,
+                                                     const std::string& text) {
+    FProfile.Write(file, text);
+    TSpawnRequest request;
+    request.Arguments = {HALYARD_LETTER_WINDOW, FProfile.File(file)};
+    request.Environment = ProfileEnvironment();
+    auto other = std::make_unique<TChildProcess>(request);
+    const bool front = PollUntil(
+        [&] {
+          const xcb_window_t letter = ShownWindowOf(FX, FRoot, other->Id());
+          return letter != 0 && FocusedTopLevel(FX, FRoot) == letter && Painted(letter);
+        },
+        20000);
+    if (front) return other;
+    ::kill(other->Id(), SIGTERM);
+    other->Wait(10000);
+    return nullptr;
+  }
+  // The hot key (F11) held as a person presses it: the program's handler runs before the key is
+  // let go.
+  void PressTheHotKey() {
+    const KeyCode f11 = XKeysymToKeycode(FDisplay, XK_F11);
+    XTestFakeKeyEvent(FDisplay, f11, True, CurrentTime);
+    XSync(FDisplay, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    XTestFakeKeyEvent(FDisplay, f11, False, CurrentTime);
+    XSync(FDisplay, False);
+  }
 };
 
 }  // namespace halyard

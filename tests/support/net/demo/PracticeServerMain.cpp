@@ -6,8 +6,8 @@
 // kept, followed by the message's segments, one an indented line; "ADMIN ALIVE", "RIGHTS
 // <user>", "STAFF <provider numbers>", "TABLE <HL7 table>", "TERMINOLOGY ...", "ARCHETYPE <id>",
 // "REPOSITORY DATA_UPDATE Order Codes", "DRUGS <query>", "UPGRADE <client>", "HISTORY
-// <family> <given>" after a patient history query's message, "STATUS" for the server's
-// processes). With a records file it starts with the messages an earlier run kept there and adds
+// <family> <given>" after a patient history query's message, "SCRIPTS <patient identifier>
+// <orders answered>" after a script history query's, "STATUS" for the server's processes). With a records file it starts with the messages an earlier run kept there and adds
 // each new one, so that a practice's histories outlive a run.
 #include <atomic>
 #include <chrono>
