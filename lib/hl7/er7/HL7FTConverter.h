@@ -65,6 +65,13 @@ int FTWordWrapMaximumCharacters();
 // setting before.
 bool SetFTWrapWideBlocks(bool allowed);
 
+// Whether every value of the segment line `line` decodes, split at each separator of
+// `delimitors` (as above) the way the field readers split it, wrapped and unwrapped: false, with
+// the decoder's message in `reason`, at the first that does not. A store checks the records it
+// reads with it, so that no later reader of a record meets an escape it cannot read. The first
+// two fields of a header line (its separators) are no values.
+bool SegmentValuesDecode(std::string_view line, std::string_view delimitors, std::string& reason);
+
 // Decodes and encodes the escapes of one set of separators. Not thread-safe: a decode keeps its
 // state in the converter.
 class TFTConverter {
