@@ -1,10 +1,14 @@
 // The byte sweep's variants and its oracle, written from the rule alone.
 #include "support/ByteSweep.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace halyard {
 
@@ -55,6 +59,22 @@ std::vector<TByteVariant> ByteSweepVariants(const std::string& valid, const TByt
     variants.push_back({"escape before byte " + std::to_string(position), std::move(bytes)});
   }
   return variants;
+}
+
+void ForEachVariant(const std::vector<TByteVariant>& variants,
+                    const std::function<void(const TByteVariant&)>& check) {
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t index = next++; index < variants.size(); index = next++) {
+      SCOPED_TRACE(variants[index].Name);
+      check(variants[index]);
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned thread = 1; thread < threads; ++thread) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
 }
 
 std::vector<std::string> WholeRecords(const std::string& original, const std::string& variant,

@@ -33,6 +33,12 @@ TByteAlphabet ER7Alphabet();
 std::vector<TByteVariant> ByteSweepVariants(const std::string& valid, const TByteAlphabet& alphabet,
                                             bool escapes = true);
 
+// Runs `check` once for each variant, on up to four threads (a store's sweep does file work for
+// each of thousands of variants): `check` must keep to folders of its own. GoogleTest's
+// assertions may be used in it; SCOPED_TRACE(variant.Name) names the variant.
+void ForEachVariant(const std::vector<TByteVariant>& variants,
+                    const std::function<void(const TByteVariant&)>& check);
+
 // The records of `original` (its lines split at `recordEnd`, those `isRecord` accepts) that
 // `variant` still holds whole: as a line of its own, ended by `recordEnd` or by the file's end.
 std::vector<std::string> WholeRecords(const std::string& original, const std::string& variant,

@@ -231,7 +231,7 @@ TFTConverter::TFTConverter(std::string_view delimitors, bool leaveBoldCode, int 
   FSubComponentChar = delimitors[4];
 }
 
-bool SegmentValuesDecode(std::string_view line, std::string_view delimitors,
+bool SegmentReadsWhole(std::string_view line, std::string_view delimitors,
                          std::string& reason) {
   const std::string_view separators =
       delimitors.size() >= 5 ? delimitors : std::string_view(kDefaultDelimitors);
@@ -239,6 +239,12 @@ bool SegmentValuesDecode(std::string_view line, std::string_view delimitors,
   std::string splitters;
   for (std::size_t index = 0; index < 5; ++index)
     if (index != 3) splitters += separators[index];
+  // The reader takes the first three bytes as the name, wherever the first field begins.
+  const std::string_view name = line.substr(0, 3);
+  if (name.size() < 3 || name.find_first_of(separators) != std::string_view::npos) {
+    reason = "the segment name \"" + std::string(name) + "\" holds a separator";
+    return false;
+  }
   std::size_t start = 0;
   if (line.starts_with("MSH") || line.starts_with("FHS") || line.starts_with("BHS")) {
     start = line.find(separators[0], 4);

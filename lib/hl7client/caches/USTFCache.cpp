@@ -240,7 +240,7 @@ std::string TSTFCache::DropUnreadableSegments() {
     std::string reason;
     if (decoder.GetSegmentName(segment) != "STF") {
       ++foreign;
-    } else if (!SegmentValuesDecode(message.GetHL7SegmentString(segment), "", reason)) {
+    } else if (!SegmentReadsWhole(message.GetHL7SegmentString(segment), "", reason)) {
       ++unreadable;
       if (firstReason.empty()) firstReason = reason;
     } else {
