@@ -191,6 +191,7 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
   std::string problem;
   bool fresh = false;
   try {
+    const std::string bytes = ReadFileToString(fileName);
     Fcombo->LoadFromFile(fileName);
     // Record i is segment i+1: a file without its header is no cache file.
     if (Fcombo->HL7Decoder().GetCount() == 0 || Fcombo->HL7Decoder().GetSegmentName(0) != "MSH")
@@ -206,6 +207,10 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
     TStringStream probe;
     Fcombo->SaveToStream(probe);
     problem = DropUnreadableSegments();
+    // A file that would not be written back as it stands (cut short, text that is no UTF-8,
+    // other line ends) holds what the next save would change: it is kept as it was.
+    if (problem.empty() && probe.DataString() != bytes)
+      problem = "the file does not read back as it was written";
     RebuildIndex();
   } catch (const Exception& e) {
     Clear();

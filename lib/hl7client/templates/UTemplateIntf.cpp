@@ -12,6 +12,7 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
+#include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/ebCreationLock.h"
 #include "core/ebFrame.h"
@@ -171,6 +172,14 @@ struct TReportTemplates::TCollection {
                          {static_cast<std::int32_t>(unreadable.size()), firstReason});
       }
       (void)Items(*into, nullptr);
+      // A file a save would write otherwise than it stands (cut short, text that is no UTF-8,
+      // other line ends) is kept as it was.
+      if (leftOut.empty()) {
+        TStringStream probe;
+        into->SaveToStream(probe);
+        if (probe.DataString() != ReadFileToString(FileName))
+          leftOut = "the file does not read back as it was written";
+      }
       into->HL7Message().SetRewritable(true);
       return true;
     } catch (const Exception& e) {

@@ -668,6 +668,12 @@ TEST_F(TSTFCacheTest, EveryDamageOfACacheFileKeepsEveryWholeRecordAndTheNextOne)
     valid = ReadWhole(CacheFile());
   }
   ASSERT_EQ(std::count(valid.begin(), valid.end(), '\r'), 4) << valid;
+  {
+    // The file the cache wrote is taken as it stands.
+    TRef<TSTFCache> reader = NewCache();
+    EXPECT_EQ(reader->Count(), 3);
+    EXPECT_TRUE(KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF").empty());
+  }
   const auto isRecord = [](std::string_view line) { return line.starts_with("STF|"); };
   const std::string name = ExecutableName() + ".STF";
   const std::string added = MakerID(9);
@@ -712,6 +718,40 @@ TEST_F(TSTFCacheTest, EveryDamageOfACacheFileKeepsEveryWholeRecordAndTheNextOne)
   }
   EXPECT_GT(setAside, 0);
   EXPECT_LT(setAside, static_cast<int>(variants.size()));
+}
+
+// A file the next save would write otherwise than it stands is kept as it was, though every
+// record of it is taken. Found by fuzzing: bytes that are no UTF-8 were saved as U+FFFD.
+TEST_F(TSTFCacheTest, AFileThatASaveWouldChangeIsKeptAsItWasBesideTheRecordsTaken) {
+  const std::string header = "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r";
+  const std::string first = STFLine("PK1", ProviderCX("1234W"));
+  const std::string second = STFLine("PK2", MakerCX(MakerID(2)), kRoutable, "Fam\xff\xffily");
+  struct TCase {
+    const char* Name;
+    std::string Content;
+  };
+  const TCase cases[] = {
+      {"bytes that are no UTF-8", header + first + "\r" + second + "\r"},
+      {"the last record cut short", header + first + "\r" + first.substr(0, 20)},
+      {"line feeds", header + first + "\n" + STFLine("PK2", ProviderCX("2540617F")) + "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(FFolder))
+      std::filesystem::remove_all(entry.path(), ignored);
+    {
+      std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+      file << c.Content;
+    }
+    TRef<TSTFCache> cache = NewCache();
+    EXPECT_EQ(cache->Count(), 2);
+    cache->AddSTF(STF(STFLine("PK3", MakerCX(MakerID(3)))));
+    EXPECT_TRUE(cache->WaitForSaves());
+    EXPECT_EQ(NewCache()->Count(), 3);
+    EXPECT_EQ(KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF"),
+              std::vector<std::string>{c.Content});
+  }
 }
 
 TEST_F(TSTFCacheTest, ASaveThatFailsIsLoggedAndMadeAgainAtTheNextChange) {
