@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "collections/ebPxaPool.h"
-#include "core/IoFaultInjection.h"
 #include "core/StoreNotices.h"
 #include "core/DateUtils.h"
 #include "core/ebPxaThread.h"
@@ -40,6 +39,7 @@
 #include "platform/Paths.h"
 #include "support/ByteSweep.h"
 #include "support/FakeStorage.h"
+#include "support/IoFaultLoop.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 #include "support/SecondProgramName.h"
@@ -775,12 +775,12 @@ TEST_F(TSTFCacheTest, OnAFullDiskTheRecordsStayInMemoryTheFailureIsToldOnceAndTh
   TRef<TSTFCache> cache = NewCache();
   cache->AddSTF(STF(STFLine("PK0", MakerCX(MakerID(0)))));
   ASSERT_TRUE(cache->WaitForSaves());
-  ArmIoFault(1, true, ENOSPC);
+  auto full = std::make_unique<TFailingDisk>(ENOSPC);
   for (int serial = 1; serial <= 20; ++serial) {
     EXPECT_NO_THROW(cache->AddSTF(STF(STFLine("PK" + std::to_string(serial), MakerCX(MakerID(serial))))));
     EXPECT_FALSE(cache->WaitForSaves()) << serial;
   }
-  EXPECT_TRUE(DisarmIoFault());
+  EXPECT_TRUE(full->Mend());
   EXPECT_EQ(cache->Count(), 21);
   EXPECT_TRUE(cache->HaveProviderinCache(MakerID(20)));
   EXPECT_EQ(NewCache()->Count(), 1) << "the file as the last save that reached it left it";
@@ -794,10 +794,10 @@ TEST_F(TSTFCacheTest, OnAFullDiskTheRecordsStayInMemoryTheFailureIsToldOnceAndTh
   cache->AddSTF(STF(STFLine("PK21", MakerCX(MakerID(21)))));
   EXPECT_TRUE(cache->WaitForSaves());
   EXPECT_EQ(NewCache()->Count(), 22);
-  ArmIoFault(1, true, ENOSPC);
+  full = std::make_unique<TFailingDisk>(ENOSPC);
   cache->AddSTF(STF(STFLine("PK22", MakerCX(MakerID(22)))));
   EXPECT_FALSE(cache->WaitForSaves());
-  DisarmIoFault();
+  full->Mend();
   EXPECT_EQ(Notices().size(), 2u) << "told again after a save that went through";
 }
 
@@ -812,12 +812,12 @@ TEST_F(TSTFCacheTest, TheCloseTriesAFailedSaveAgainAndLogsALastSaveThatDidNotRea
     TRef<ISTFCache> cache = GetSTFCache();
     cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
     ASSERT_TRUE(dynamic_cast<TSTFCache&>(*cache).WaitForSaves());
-    ArmIoFault(1, true, ENOSPC);
+    TFailingDisk full(ENOSPC);
     EXPECT_NO_THROW(cache->AddSTF(STF(STFLine("PK2", ProviderCX("2540617F")))));
     EXPECT_FALSE(dynamic_cast<TSTFCache&>(*cache).WaitForSaves());
-    if (roomAtClose) DisarmIoFault();
+    if (roomAtClose) full.Mend();
     CloseSTFCache();
-    DisarmIoFault();
+    full.Mend();
     const std::vector<TLoggedCall> lost = FLog->CallsWith(llError, "CloseSTFCache");
     if (roomAtClose) {
       EXPECT_TRUE(lost.empty());
