@@ -1,8 +1,9 @@
 // Fuzzed bytes as the provider cache file: the cache initialises from them, hands out each record
 // it took (a line copied as kept text reads as the same line parsed), lists and indexes them, and
 // takes one more record and saves. No exception may reach the caller: whatever the file holds,
-// the cache answers. A new cache over the saved file holds as many records, the added one among
-// them, and every staff record line of the file is in the saved file or in the copy kept beside.
+// the cache answers. A new cache over the saved file holds as many records (or keeps a copy of
+// it), the added one among them, and every staff record line of the file is in the saved file or
+// in a copy kept beside.
 #include <unistd.h>
 
 #include <filesystem>
@@ -90,9 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cache->AddSTF(record);
     // The cache saves on a thread of its own: the file is read again once that save is made.
     if (!cache->WaitForSaves()) __builtin_trap();
+    // What the cache wrote it reads again, unless it keeps a copy of that too (a value that
+    // read as bytes that are no UTF-8 need not read once written as UTF-8).
+    const std::size_t keptBefore = KeptCopiesBeside(Folder(), name).size();
     TRef<TSTFCache> reloaded = MakeRef<TSTFCache>();
     reloaded->Initialise();
-    if (reloaded->Count() != cache->Count() || !reloaded->HaveProviderinCache(kAddedID))
+    const bool keptAgain = KeptCopiesBeside(Folder(), name).size() > keptBefore;
+    if ((reloaded->Count() != cache->Count() && !keptAgain) ||
+        !reloaded->HaveProviderinCache(kAddedID))
       __builtin_trap();
   });
   // Lines the parser reads as records of their own (split at a line feed too) are compared as the

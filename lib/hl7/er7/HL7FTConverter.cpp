@@ -261,6 +261,7 @@ bool SegmentReadsWhole(std::string_view line, std::string_view delimitors,
       try {
         converter.decodeFTInto(value, false, output);
         converter.decodeFTInto(value, true, output);
+
       } catch (const Exception& e) {
         reason = e.Message();
         return false;

@@ -230,6 +230,25 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
     Log(2, Format("TSTFCache.LoadFromFile(%s)", {fileName}), Format("%s. %s", {problem, where}));
 }
 
+namespace {
+
+// Whether a record reads as the cache holds it and as the copies it hands out read it: a copy is
+// parsed from the record's line alone, which reads bytes that are no UTF-8 in the system's code
+// page and drops trailing blanks, so its values may decode where the held ones did not.
+bool RecordReads(const std::string& line, std::string& reason) {
+  if (!SegmentReadsWhole(line, "", reason)) return false;
+  try {
+    const TRef<IHL7Segment> copy =
+        Supports<IHL7Segment>(THL7ComboBase::SegmentFromString("STF", line));
+    return !copy || SegmentReadsWhole(copy->GetSegmentString(), "", reason);
+  } catch (const Exception& e) {
+    reason = e.Message();
+    return false;
+  }
+}
+
+}  // namespace
+
 std::string TSTFCache::DropUnreadableSegments() {
   // The cache writes nothing but staff records after its header, each of whose values reads;
   // anything else in the file would be counted as a record that no look-up can hand out, or
@@ -245,7 +264,7 @@ std::string TSTFCache::DropUnreadableSegments() {
     std::string reason;
     if (decoder.GetSegmentName(segment) != "STF") {
       ++foreign;
-    } else if (!SegmentReadsWhole(message.GetHL7SegmentString(segment), "", reason)) {
+    } else if (!RecordReads(message.GetHL7SegmentString(segment), reason)) {
       ++unreadable;
       if (firstReason.empty()) firstReason = reason;
     } else {

@@ -754,6 +754,26 @@ TEST_F(TSTFCacheTest, AFileThatASaveWouldChangeIsKeptAsItWasBesideTheRecordsTake
   }
 }
 
+// A record is read as the copies handed out read it (parsed from its line alone, bytes that are
+// no UTF-8 taken in the system's code page): one whose copy would not read is left out, and the
+// file kept beside. Found by fuzzing: an open escape before such bytes read where it was held and
+// raised in every copy.
+TEST_F(TSTFCacheTest, ARecordWhoseCopyWouldNotReadIsLeftOutAndTheFileKeptBeside) {
+  const std::string content = "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r"
+                              "STF|PK1|D\\ROUT\xbb\x83\xa1\xab" "0\t\t\r" +
+                              STFLine("PK2", ProviderCX("2540617F")) + "\r";
+  {
+    std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+    file << content;
+  }
+  TRef<TSTFCache> cache = NewCache();
+  ASSERT_EQ(cache->Count(), 1);
+  EXPECT_EQ(Key(cache->GetSTF(0)), "PK2");
+  EXPECT_NO_THROW(cache->GetSTF(0)->getStaff_ID_Code(0)->GetIDNumber());
+  EXPECT_EQ(KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF"),
+            std::vector<std::string>{content});
+}
+
 TEST_F(TSTFCacheTest, ASaveThatFailsIsLoggedAndMadeAgainAtTheNextChange) {
   TRef<TSTFCache> cache = NewCache();
   // A folder in the file's place: no save can replace it.
