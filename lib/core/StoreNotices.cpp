@@ -26,6 +26,24 @@ TStoreNotices& Notices() {
   return notices;
 }
 
+void Tell(const TStoreNoticePresenter& show, const std::string& name, const std::string& title,
+          const std::string& text, const std::string& location) {
+  // Told from the stores' own failure paths: neither the log nor the notification area may turn
+  // a failure that is being reported into another one.
+  try {
+    if (TRef<IebLog> log = FrameworkLog()) log->SendString(llError, location, text);
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the notice still goes to the notification area
+  }
+  try {
+    if (show) show(name, title, text);
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the log holds it
+  }
+}
+
+TStoreNoticePresenter CurrentPresenter() {
+  return Notices().Hook ? Notices().Hook : Notices().Presenter;
+}
+
 }  // namespace
 
 bool TellStoreTrouble(const std::string& fileName, const std::string& kind,
@@ -35,19 +53,20 @@ bool TellStoreTrouble(const std::string& fileName, const std::string& kind,
   {
     std::lock_guard<std::mutex> guard(Notices().Lock);
     if (!Notices().Told[fileName].insert(kind).second) return false;
-    show = Notices().Hook ? Notices().Hook : Notices().Presenter;
+    show = CurrentPresenter();
   }
-  // Told from the stores' own failure paths: neither the log nor the notification area may turn
-  // a failure that is being reported into another one.
-  try {
-    if (TRef<IebLog> log = FrameworkLog()) log->SendString(llError, location, text);
-  } catch (...) {  // NOLINT(bugprone-empty-catch): the notice still goes to the notification area
-  }
-  try {
-    if (show) show("StoreTrouble:" + fileName + ":" + kind, title, text);
-  } catch (...) {  // NOLINT(bugprone-empty-catch): the log holds it
-  }
+  Tell(show, "StoreTrouble:" + fileName + ":" + kind, title, text, location);
   return true;
+}
+
+void TellStoreEvent(const std::string& fileName, const std::string& title,
+                    const std::string& text, const std::string& location) {
+  TStoreNoticePresenter show;
+  {
+    std::lock_guard<std::mutex> guard(Notices().Lock);
+    show = CurrentPresenter();
+  }
+  Tell(show, "StoreEvent:" + fileName + ":" + text, title, text, location);
 }
 
 void StoreTroubleEnded(const std::string& fileName) {

@@ -91,8 +91,8 @@ std::string SetAsideUnreadableFile(const std::string& fileName, const std::strin
                                    const std::string& location) {
   try {
     const std::string kept = SetAsideFile(fileName);
-    TellStoreTrouble(fileName, "set aside as " + kept, kSetAsideTitle,
-                     Format(kSetAsideText, {fileName, reason, kept}), location);
+    TellStoreEvent(fileName, kSetAsideTitle, Format(kSetAsideText, {fileName, reason, kept}),
+                   location);
     return kept;
   } catch (const Exception& e) {
     TellStoreTrouble(fileName, "not set aside", kSetAsideTitle,

@@ -370,9 +370,8 @@ void TSTFCache::KeepRecordsAside(const std::string& reason) {
     TStringStream text;
     Fcombo->SaveToStream(text);
     const std::string kept = KeepCopyBeside(fileName, text.DataString());
-    TellStoreTrouble(fileName, "kept as " + kept, kSetAsideTitle,
-                     Format(kSTFRecordsKeptText, {fileName, reason, kept}),
-                     "TSTFCache.InternalAddSTF");
+    TellStoreEvent(fileName, kSetAsideTitle, Format(kSTFRecordsKeptText, {fileName, reason, kept}),
+                   "TSTFCache.InternalAddSTF");
     return;
   } catch (const Exception&) {
     // The records cannot be written from memory: the file keeps what was saved of them.
