@@ -186,7 +186,7 @@ class TMimsDiskCache {
     // What the caller reads of the reply: run on a stored reply before it is used (one it
     // raises on was damaged, and the server is asked instead) and on the server's before it is
     // stored.
-    std::function<void(IMIMS_ACCESS&)> Read;
+    std::function<void(IMIMS_ACCESS&)> Read = nullptr;
   };
   // The reader of the cached reply, else of the server's (then stored).
   TRef<IMIMS_ACCESS> Fetch(const TFetch& fetch);
