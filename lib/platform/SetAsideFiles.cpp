@@ -50,13 +50,16 @@ bool RenameToNewName(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::string SetAsideFile(const std::string& fileName) {
-  const std::string stem = KeptStem(fileName);
+std::string SetAsideFileAs(const std::string& fileName, const std::string& keptName) {
   for (int attempt = 1; attempt <= kKeptNameAttempts; ++attempt) {
-    const std::string kept = KeptName(stem, attempt);
+    const std::string kept = KeptName(keptName, attempt);
     if (RenameToNewName(fileName, kept)) return kept;
   }
   RaiseNotSetAside(fileName, EEXIST);
+}
+
+std::string SetAsideFile(const std::string& fileName) {
+  return SetAsideFileAs(fileName, KeptStem(fileName));
 }
 
 std::string KeepCopyBeside(const std::string& fileName, std::string_view bytes) {

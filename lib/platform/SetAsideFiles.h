@@ -23,6 +23,9 @@ inline constexpr const char* kNotSetAsideText =
 // Moves `fileName` to the first free kept name beside it, never over another file; gives the
 // kept name. Raises EInOutError "Cannot set aside file "<file>". <reason>" when it stays.
 std::string SetAsideFile(const std::string& fileName);
+// The same under a name a store's own rule gives (`keptName`), never over another file: with
+// "-2", "-3", ... after it when that name is taken. Gives the name it took.
+std::string SetAsideFileAs(const std::string& fileName, const std::string& keptName);
 // Writes `bytes` under the first free kept name beside `fileName` (what a store held in memory
 // when it could not go on from it); gives the name. Raises as a failed write does.
 std::string KeepCopyBeside(const std::string& fileName, std::string_view bytes);
