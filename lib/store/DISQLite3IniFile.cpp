@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -137,11 +139,35 @@ bool FirstText(sqlite3* db, const char* sql, std::string& text, int& code) {
 
 }  // namespace
 
+namespace {
+
+// What the file's header says against SQLite's file format: the fields that, damaged, leave a
+// file SQLite opens but will not write (a write version past 2) or not read (a read version past
+// 2, a schema format past 4); empty when they are sound or the header is not there to read.
+std::string DamagedSettingsHeader(const std::string& fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  unsigned char header[100] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+  if (std::string_view(reinterpret_cast<const char*>(header), 16) !=
+      std::string_view("SQLite format 3\0", 16))
+    return {};  // SQLite's own open says what it is
+  if (header[18] < 1 || header[18] > 2) return "the file's write version is damaged";
+  if (header[19] < 1 || header[19] > 2) return "the file's read version is damaged";
+  const std::uint32_t schemaFormat = (std::uint32_t{header[44]} << 24) |
+                                     (std::uint32_t{header[45]} << 16) |
+                                     (std::uint32_t{header[46]} << 8) | header[47];
+  if (schemaFormat > 4) return "the file's schema format is damaged";
+  return {};
+}
+
+}  // namespace
+
 std::string DamagedSettingsFile(const std::string& fileName) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(fileName, error) ||
       std::filesystem::file_size(fileName, error) == 0)
     return {};
+  if (std::string header = DamagedSettingsHeader(fileName); !header.empty()) return header;
   sqlite3* db = nullptr;
   std::string problem;
   int code =

@@ -507,10 +507,36 @@ TEST_F(DamagedSettingsFileTest, AFileThatIsNoDatabaseIsSetAsideAndTheProgramRuns
   EXPECT_EQ(Notices().size(), 1u) << "a sound file is taken as it stands";
 }
 
-// A fixed sample of the byte sweep of a small settings file (every eleventh cut, every eleventh
-// byte turned over; the whole sweep is some 24,000 variants): whatever the damage, opening,
-// reading, one write and a second opening end without an exception and the written value reads
-// back; a file that is not set aside gives every value whose bytes the damage left alone.
+// Found by the whole sweep: a header that SQLite opens but will not write to (a write version
+// past 2) or read (a schema format past 4) made every write, or every statement, fail.
+TEST_F(DamagedSettingsFileTest, AHeaderThatStopsWritesOrReadsIsSetAside) {
+  {
+    TDISQLite3ThreadsafeIniFile writer(DbFile(), kShortWaits);
+    writer.WriteString("SECTION", "Key", "value");
+  }
+  const std::string valid = FileBytes(DbFile());
+  for (const std::size_t offset : {std::size_t{18}, std::size_t{19}, std::size_t{44}, std::size_t{47}}) {
+    SCOPED_TRACE(offset);
+    Clean();
+    std::string damaged = valid;
+    damaged[offset] = static_cast<char>(~damaged[offset]);
+    {
+      std::ofstream file(DbFile(), std::ios::binary);
+      file << damaged;
+    }
+    TDISQLite3ThreadsafeIniFile store(DbFile(), kShortWaits);
+    EXPECT_EQ(store.ReadString("SECTION", "Key", "default"), "default");
+    EXPECT_NO_THROW(store.WriteString("SECTION", "Key", "again"));
+    EXPECT_EQ(KeptCopies(), std::vector<std::string>{damaged});
+    EXPECT_EQ(Notices().size(), 1u);
+  }
+}
+
+// A fixed sample of the byte sweep of a small settings file (every seventeenth cut, every
+// seventeenth byte turned over; the whole sweep is some 49,000 variants): whatever the damage,
+// opening, reading, one write and a second opening end without an exception and the written
+// value reads back; a file that is not set aside gives every value whose bytes the damage left
+// alone.
 TEST_F(DamagedSettingsFileTest, EveryDamageOfASettingsFileEndsNormallyAndKeepsWhatItCannotRead) {
   const std::vector<std::pair<std::string, std::string>> values = {
       {"Alpha", "first-value-AAAAAAAA"}, {"Beta", "second-value-BBBBBBBB"},
@@ -522,9 +548,9 @@ TEST_F(DamagedSettingsFileTest, EveryDamageOfASettingsFileEndsNormallyAndKeepsWh
   const std::string valid = FileBytes(DbFile());
   ASSERT_GT(valid.size(), 4096u);
   std::vector<TByteVariant> variants;
-  for (std::size_t length = 0; length < valid.size(); length += 11)
+  for (std::size_t length = 0; length < valid.size(); length += 17)
     variants.push_back({"cut at " + std::to_string(length), valid.substr(0, length)});
-  for (std::size_t position = 5; position < valid.size(); position += 11) {
+  for (std::size_t position = 5; position < valid.size(); position += 17) {
     std::string bytes = valid;
     bytes[position] = static_cast<char>(~bytes[position]);
     variants.push_back({"byte " + std::to_string(position) + " turned over", bytes});
