@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string vqq = fuzz::TakeText(input, 4096);
   const std::string csv = input.ConsumeRemainingBytesAsString();
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove(entry.path(), ignored);
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    fs::remove(entry.path(), ignored);
   Write("vqq.vqq", vqq);
   Write("csv.csv", csv);
   Write("both.vqq", vqq);

@@ -45,10 +45,10 @@ constexpr const char* kAnswer =
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool started = (fuzz::StartSecurityFuzzFramework(),
-                         SetConnectionManagerAccessor(
-                             [] { return TRef<IConnectionManager>(Connections()); }),
-                         Connections()->Connection->DefaultReply = kAnswer, true);
+  static bool started =
+      (fuzz::StartSecurityFuzzFramework(),
+       SetConnectionManagerAccessor([] { return TRef<IConnectionManager>(Connections()); }),
+       Connections()->Connection->DefaultReply = kAnswer, true);
   (void)started;
   static std::string name;
   const std::string folder = SMFileCacheFolder();
@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder, ignored);
   }
-  std::ofstream(folder + name, std::ios::binary) << std::string(reinterpret_cast<const char*>(data), size);
+  std::ofstream(folder + name, std::ios::binary)
+      << std::string(reinterpret_cast<const char*>(data), size);
   fuzz::Unraised([&] {
     TMFQSnomed search;
     const std::int32_t rows = search.DoConceptSearch(Search("heart attack"), "");

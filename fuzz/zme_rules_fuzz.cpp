@@ -1,6 +1,6 @@
 // Message-source exception rules from outside text: an import file and stored values of any
-// shape go through the load, which raises nothing; every rule held is then found again by its own source, listed,
-// updated in place and deleted.
+// shape go through the load, which raises nothing; every rule held is then found again by its own
+// source, listed, updated in place and deleted.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "core/Utf8.h"
 #include "SecurityFuzzSupport.h"
+#include "core/Utf8.h"
 #include "hl7/er7/HL7FTConverter.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"

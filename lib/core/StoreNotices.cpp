@@ -59,8 +59,8 @@ bool TellStoreTrouble(const std::string& fileName, const std::string& kind,
   return true;
 }
 
-void TellStoreEvent(const std::string& fileName, const std::string& title,
-                    const std::string& text, const std::string& location) {
+void TellStoreEvent(const std::string& fileName, const std::string& title, const std::string& text,
+                    const std::string& location) {
   TStoreNoticePresenter show;
   {
     std::lock_guard<std::mutex> guard(Notices().Lock);

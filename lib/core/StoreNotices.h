@@ -21,8 +21,8 @@ bool TellStoreTrouble(const std::string& fileName, const std::string& kind,
                       const std::string& location);
 // Tells an event that names something new each time (a copy kept beside a file), logged and
 // shown like a trouble, without being remembered. Never raises.
-void TellStoreEvent(const std::string& fileName, const std::string& title,
-                    const std::string& text, const std::string& location);
+void TellStoreEvent(const std::string& fileName, const std::string& title, const std::string& text,
+                    const std::string& location);
 // A save that reached `fileName`: a failure after it is told again, of whatever kind.
 void StoreTroubleEnded(const std::string& fileName);
 // Whether `fileName` has told a trouble of any kind since it last ended.

@@ -36,7 +36,8 @@ inline constexpr const char* kAMTVersionKey = "AMTVersion";
 inline constexpr const char* kSavingNullString = "Saving null string to MIMS cache";
 // The notice of the first reply the folder could not take (full or read-only disk), told once
 // in the log and the notification area until a reply is written again.
-inline constexpr const char* kMimsCacheStoreFailedTitle = "The drug information cache cannot be saved";
+inline constexpr const char* kMimsCacheStoreFailedTitle =
+    "The drug information cache cannot be saved";
 inline constexpr const char* kMimsCacheStoreFailed =
     "The drug information cache in %s cannot be written (%s); replies are kept in memory only";
 // The log line of a cache folder that another user may change: its files are neither read nor

@@ -35,8 +35,7 @@ std::string KeptStem(const std::string& fileName) {
 
 // Renames without replacing: false when `to` exists.
 bool RenameToNewName(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
   // A file system without the flag: a second link is as exclusive.
   if (errno != EINVAL && errno != ENOSYS) RaiseNotSetAside(from, errno);

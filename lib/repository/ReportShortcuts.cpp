@@ -376,8 +376,10 @@ std::string TReportShortcuts::DroppedByTheLoad() {
     TRef<IZSC> zsc = Segment(number);
     if (!zsc) continue;
     const bool own = !IsValidHD(zsc->getAssigning_Facility()) || ShortcutOwn(zsc);
-    if (own && !ShortcutValid(zsc)) ++dropped;
-    else if (!seen.emplace(UpperCase(zsc->getShortcut()), true).second) ++dropped;
+    if (own && !ShortcutValid(zsc))
+      ++dropped;
+    else if (!seen.emplace(UpperCase(zsc->getShortcut()), true).second)
+      ++dropped;
   }
   return dropped == 0 ? std::string()
                       : Format("%d shortcuts that are not valid or repeated left out", {dropped});

@@ -25,24 +25,24 @@
 #include "core/ebLogIntf.h"
 #include "core/ebPxaSync.h"
 #include "core/ebStatusIntf.h"
+#include "hl7/IMSAGen.h"
+#include "hl7/IZDLGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/er7/HL7FTConverter.h"
-#include "hl7/model/HL7MsgTran.h"
-#include "util/UtilExceptions.h"
-#include "hl7/IMSAGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/types/HL7TypesCodes.h"
 #include "hl7/types/HL7Validators.h"
-#include "hl7/IZDLGen.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
-#include "hl7/types/HL7TypesCodes.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7server/HL7MessageModifier.h"
-#include "platform/SetAsideFiles.h"
 #include "platform/FolderWatch.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 #include "routing/RoutingStatus.h"
+#include "util/UtilExceptions.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -245,7 +245,8 @@ void TTolvaneACKManager::Init() {
   }
   if (problem.empty()) return;
   // Never over a copy set aside earlier in the same second; the person is told where it is.
-  const std::string aside = folder + "ACKMANAGER." + FormatDateTime("yyyymmddhhnnss", CurrentTime());
+  const std::string aside =
+      folder + "ACKMANAGER." + FormatDateTime("yyyymmddhhnnss", CurrentTime());
   try {
     const std::string kept = SetAsideFileAs(FFilename, aside);
     TellStoreEvent(FFilename, kSetAsideTitle, Format(kSetAsideText, {FFilename, problem, kept}),
@@ -265,8 +266,10 @@ std::string TTolvaneACKManager::DropUnreadableEntries() {
   std::string first;
   for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
     std::string reason;
-    if (decoder.GetSegmentName(index) != "MSH") reason = "a segment that is no message header";
-    else SegmentReadsWhole(FCombo->HL7Message().GetHL7SegmentString(index), "", reason);
+    if (decoder.GetSegmentName(index) != "MSH")
+      reason = "a segment that is no message header";
+    else
+      SegmentReadsWhole(FCombo->HL7Message().GetHL7SegmentString(index), "", reason);
     if (reason.empty()) continue;
     dropped.push_back(index);
     if (first.empty()) first = reason;

@@ -206,16 +206,18 @@ std::string DamagedSettingsFile(const std::string& fileName) {
       if (name.rfind("sqlite_autoindex_", 0) == 0 && !sqlText) continue;
       const std::string folded = FoldedSql(sqlText ? sqlText : "");
       const std::string lower = FoldedSql(name);
-      const auto own = std::find_if(expected.begin(), expected.end(),
-                                    [&](const TSchemaObject& object) { return object.Name == lower; });
+      const auto own =
+          std::find_if(expected.begin(), expected.end(),
+                       [&](const TSchemaObject& object) { return object.Name == lower; });
       // Another program's objects beside the store's are its own affair; one of the store's under
       // another name (its name or its text damaged) is not.
-      const bool renamed = std::any_of(expected.begin(), expected.end(), [&](const TSchemaObject& o) {
-        if (o.Sql == folded) return true;
-        const std::size_t at = folded.find(lower);
-        return at != std::string::npos &&
-               folded.substr(0, at) + o.Name + folded.substr(at + lower.size()) == o.Sql;
-      });
+      const bool renamed =
+          std::any_of(expected.begin(), expected.end(), [&](const TSchemaObject& o) {
+            if (o.Sql == folded) return true;
+            const std::size_t at = folded.find(lower);
+            return at != std::string::npos &&
+                   folded.substr(0, at) + o.Name + folded.substr(at + lower.size()) == o.Sql;
+          });
       if ((own != expected.end() && own->Sql != folded) || (own == expected.end() && renamed))
         problem = "the schema holds \"" + name + "\" as the store does not make it";
     }

@@ -29,7 +29,6 @@ inline constexpr const char* kSettingsSetAsideText =
     "default settings until they are set again.";
 inline constexpr const char* kSettingsSetAsideLocation = "TDISQLite3ThreadsafeIniFile";
 
-
 // How long a pooled settings file waits for a free connection and for the write lock, and, when
 // it goes, for connections still lent to come back.
 struct TSQLiteIniPoolTimeouts {

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "Halyard/HalyardServices.h"
-#include "core/ebFrame.h"
-#include "platform/Paths.h"
 #include "collections/HDValue.h"
+#include "core/ebFrame.h"
 #include "hl7client/registrar/HL7MessageSourceExceptions.h"
+#include "platform/Paths.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

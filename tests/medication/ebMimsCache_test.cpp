@@ -12,8 +12,8 @@
 
 #include "MedicationTestSupport.h"
 #include "core/Exception.h"
-#include "core/SysUtils.h"
 #include "core/StoreNotices.h"
+#include "core/SysUtils.h"
 #include "platform/SetAsideFiles.h"
 #include "store/ebIniFiles.h"
 #include "support/ByteSweep.h"

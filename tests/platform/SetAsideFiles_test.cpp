@@ -87,8 +87,8 @@ TEST(SetAsideFiles, TheNoticeNamesTheCopyOnceAndAFileThatStaysIsToldSo) {
   EXPECT_TRUE(SetAsideUnreadableFile(file, "no MSH", "TTest.Load").empty());
   EXPECT_TRUE(SetAsideUnreadableFile(file, "no MSH", "TTest.Load").empty());
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1].rfind(file + " could not be read whole (no MSH) and could not be set aside", 0),
-            0u)
+  EXPECT_EQ(
+      texts[1].rfind(file + " could not be read whole (no MSH) and could not be set aside", 0), 0u)
       << texts[1];
   SetStoreNoticeHook(nullptr);
   ForgetStoreNotices();

@@ -13,10 +13,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -445,11 +445,11 @@ class DamagedSettingsFileTest : public PooledIniFileTest {
  protected:
   void SetUp() override {
     PooledIniFileTest::SetUp();
-    SetStoreNoticeHook([this](const std::string&, const std::string& title,
-                              const std::string& text) {
-      std::lock_guard<std::mutex> guard(FLock);
-      FNotices.push_back(title + ": " + text);
-    });
+    SetStoreNoticeHook(
+        [this](const std::string&, const std::string& title, const std::string& text) {
+          std::lock_guard<std::mutex> guard(FLock);
+          FNotices.push_back(title + ": " + text);
+        });
   }
   void TearDown() override {
     SetStoreNoticeHook(nullptr);
@@ -515,7 +515,8 @@ TEST_F(DamagedSettingsFileTest, AHeaderThatStopsWritesOrReadsIsSetAside) {
     writer.WriteString("SECTION", "Key", "value");
   }
   const std::string valid = FileBytes(DbFile());
-  for (const std::size_t offset : {std::size_t{18}, std::size_t{19}, std::size_t{44}, std::size_t{47}}) {
+  for (const std::size_t offset :
+       {std::size_t{18}, std::size_t{19}, std::size_t{44}, std::size_t{47}}) {
     SCOPED_TRACE(offset);
     Clean();
     std::string damaged = valid;
@@ -539,7 +540,8 @@ TEST_F(DamagedSettingsFileTest, AHeaderThatStopsWritesOrReadsIsSetAside) {
 // alone.
 TEST_F(DamagedSettingsFileTest, EveryDamageOfASettingsFileEndsNormallyAndKeepsWhatItCannotRead) {
   const std::vector<std::pair<std::string, std::string>> values = {
-      {"Alpha", "first-value-AAAAAAAA"}, {"Beta", "second-value-BBBBBBBB"},
+      {"Alpha", "first-value-AAAAAAAA"},
+      {"Beta", "second-value-BBBBBBBB"},
       {"Gamma", "third-value-CCCCCCCC"}};
   {
     TDISQLite3ThreadsafeIniFile writer(DbFile(), kShortWaits);
@@ -587,8 +589,7 @@ TEST_F(DamagedSettingsFileTest, EveryDamageOfASettingsFileEndsNormallyAndKeepsWh
       ASSERT_NE(at, std::string::npos);
       const bool whole = variant.Bytes.size() >= at + value.size() &&
                          variant.Bytes.compare(at, value.size(), value) == 0;
-      if (whole && variant.Bytes.size() == valid.size())
-        EXPECT_EQ(read[key], value) << key;
+      if (whole && variant.Bytes.size() == valid.size()) EXPECT_EQ(read[key], value) << key;
     }
   }
   EXPECT_GT(keptAside, 0);

@@ -279,7 +279,8 @@ TEST_F(SharedStoreTest, ANonDatabaseMainFileIsSetAsideAndTheStoreAnswersItsDefau
   auto main = MakeRef<TMobileSharedSQLiteStore>();
   EXPECT_EQ(main->ReadString("S", "K", "default"), "default");
   std::vector<std::string> kept;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(MainFile()).parent_path()))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(MainFile()).parent_path()))
     if (IsSetAsideNameOf(entry.path().filename().string(),
                          std::filesystem::path(MainFile()).filename().string()))
       kept.push_back(ReadTextFile(entry.path().string()));

@@ -34,7 +34,9 @@ std::vector<std::string_view> Lines(std::string_view text, char recordEnd) {
 
 }  // namespace
 
-TByteAlphabet ER7Alphabet() { return {"\r|^~&", '\\'}; }
+TByteAlphabet ER7Alphabet() {
+  return {"\r|^~&", '\\'};
+}
 
 std::vector<TByteVariant> ByteSweepVariants(const std::string& valid, const TByteAlphabet& alphabet,
                                             bool escapes) {
@@ -95,10 +97,11 @@ std::vector<std::string> LostRecords(const std::vector<std::string>& whole,
   std::vector<std::string> lost;
   for (const std::string& record : whole) {
     if (std::find(readBack.begin(), readBack.end(), record) != readBack.end()) continue;
-    const bool kept = std::any_of(keptCopies.begin(), keptCopies.end(), [&](const std::string& copy) {
-      const std::vector<std::string_view> lines = Lines(copy, recordEnd);
-      return std::find(lines.begin(), lines.end(), record) != lines.end();
-    });
+    const bool kept =
+        std::any_of(keptCopies.begin(), keptCopies.end(), [&](const std::string& copy) {
+          const std::vector<std::string_view> lines = Lines(copy, recordEnd);
+          return std::find(lines.begin(), lines.end(), record) != lines.end();
+        });
     if (!kept) lost.push_back(record);
   }
   return lost;

@@ -8,7 +8,9 @@
 
 namespace halyard {
 
-TFailingDisk::TFailingDisk(int error, int callNumber) { ArmIoFault(callNumber, true, error); }
+TFailingDisk::TFailingDisk(int error, int callNumber) {
+  ArmIoFault(callNumber, true, error);
+}
 
 TFailingDisk::~TFailingDisk() {
   if (FArmed) DisarmIoFault();

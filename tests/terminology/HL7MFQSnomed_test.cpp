@@ -416,12 +416,14 @@ TEST_F(MFQSnomedTest, EveryDamageOfAStoredReplyAnswersTheLookUpAndKeepsEveryWhol
         kept.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
       }
     keptAside += !kept.empty();
-    const std::vector<std::string> lost =
-        LostRecords(WholeRecords(valid, variant.Bytes, '\r', isRow), {}, [&] {
+    const std::vector<std::string> lost = LostRecords(
+        WholeRecords(valid, variant.Bytes, '\r', isRow), {},
+        [&] {
           std::vector<std::string> all = kept;
           all.push_back(answer);
           return all;
-        }(), '\r');
+        }(),
+        '\r');
     EXPECT_TRUE(lost.empty()) << "lost " << lost.front();
     ReleaseSMFileCache();
     const int asked = Server->Calls("CONCEPT_SEARCH");

@@ -295,8 +295,9 @@ TEST_F(TReleasePackageTest, APackageOfTooManyEntriesOrFolderLevelsIsRefusedNamin
   TEntries tooDeep = signatures;
   tooDeep.emplace_back(deep + "\\d\\x", "");
   EXPECT_EQ(Verify(Package(content, tooDeep)).Raised,
-            "The secure package entry \"" + deep + "\\d\\x\" lies 65 folder levels deep, more "
-            "than the 64 allowed");
+            "The secure package entry \"" + deep +
+                "\\d\\x\" lies 65 folder levels deep, more "
+                "than the 64 allowed");
   std::vector<std::pair<std::string, std::string>> many;
   for (std::int64_t index = 0; index <= kMaxPackageEntries; ++index)
     many.emplace_back(std::to_string(index), "");

@@ -231,8 +231,7 @@ TFTConverter::TFTConverter(std::string_view delimitors, bool leaveBoldCode, int 
   FSubComponentChar = delimitors[4];
 }
 
-bool SegmentReadsWhole(std::string_view line, std::string_view delimitors,
-                         std::string& reason) {
+bool SegmentReadsWhole(std::string_view line, std::string_view delimitors, std::string& reason) {
   const std::string_view separators =
       delimitors.size() >= 5 ? delimitors : std::string_view(kDefaultDelimitors);
   const char escape = separators[3];

@@ -27,7 +27,8 @@ inline constexpr const char* kLookupCacheNameLocation = "THL7LookupTables.CacheF
 inline constexpr const char* kLookupCacheLoadLocation = "THL7LookupTables.LoadTableFromCache";
 // The notice of the first table the cache folder could not take (told once, until one is written
 // again): the folder and why. The tables stay in memory for the run.
-inline constexpr const char* kLookupCacheStoreFailedTitle = "The look-up table cache cannot be saved";
+inline constexpr const char* kLookupCacheStoreFailedTitle =
+    "The look-up table cache cannot be saved";
 inline constexpr const char* kLookupCacheStoreFailed =
     "The look-up table cache in %s cannot be written (%s); the tables are kept in memory for "
     "this run";

@@ -29,7 +29,6 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/calls/GetSecurityToken.h"
 #include "hl7client/masterfiles/DMFQCreate.h"
-#include "hl7client/masterfiles/DMFQCreate.h"
 #include "platform/SetAsideFiles.h"
 #include "util/ebCommon.h"
 #include "util/ebString.h"

@@ -238,8 +238,10 @@ struct TReportTemplates::TCollection {
       std::string reason;
       std::string leftOut;
       if (Read(disk, reason, leftOut)) merged = Items(*disk, &header);
-      if (!reason.empty()) KeepDamaged(reason);
-      else if (!leftOut.empty()) KeepDamaged(leftOut);
+      if (!reason.empty())
+        KeepDamaged(reason);
+      else if (!leftOut.empty())
+        KeepDamaged(leftOut);
     }
     std::map<std::string, std::string> before;
     for (const TItem& item : Baseline) before[item.Key] = item.Line;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "config/ConfigObjects.h"
+#include "core/StoreNotices.h"
 #include "core/StringList.h"
+#include "core/SysError.h"
 #include "ebobj/ebBusyIndicator.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7Contrns.h"
@@ -22,8 +24,6 @@
 #include "hl7client/VQQTestSupport.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "hl7client/registrar/HL7Registrar.h"
-#include "core/StoreNotices.h"
-#include "core/SysError.h"
 #include "platform/SetAsideFiles.h"
 #include "support/ByteSweep.h"
 #include "support/FakeStore.h"

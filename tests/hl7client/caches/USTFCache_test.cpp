@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "collections/ebPxaPool.h"
-#include "core/StoreNotices.h"
 #include "core/DateUtils.h"
+#include "core/StoreNotices.h"
+#include "core/SysError.h"
 #include "core/ebPxaThread.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPRDGen.h"
@@ -34,9 +35,8 @@
 #include "hl7client/HL7ClientFixture.h"
 #include "hl7client/MFQTestSupport.h"
 #include "hl7client/caches/USTFCache.h"
-#include "platform/SetAsideFiles.h"
-#include "core/SysError.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 #include "support/ByteSweep.h"
 #include "support/FakeStorage.h"
 #include "support/IoFaultLoop.h"
@@ -92,11 +92,11 @@ class TSTFCacheTest : public THL7ClientTest {
       ++FDispatches;
       return false;
     });
-    SetStoreNoticeHook([this](const std::string& name, const std::string& title,
-                              const std::string& text) {
-      std::lock_guard<std::mutex> guard(FNoticesLock);
-      FNotices.push_back({name, title, text});
-    });
+    SetStoreNoticeHook(
+        [this](const std::string& name, const std::string& title, const std::string& text) {
+          std::lock_guard<std::mutex> guard(FNoticesLock);
+          FNotices.push_back({name, title, text});
+        });
     OpenSTFCache();
   }
   void TearDown() override {
@@ -759,9 +759,11 @@ TEST_F(TSTFCacheTest, AFileThatASaveWouldChangeIsKeptAsItWasBesideTheRecordsTake
 // file kept beside. Found by fuzzing: an open escape before such bytes read where it was held and
 // raised in every copy.
 TEST_F(TSTFCacheTest, ARecordWhoseCopyWouldNotReadIsLeftOutAndTheFileKeptBeside) {
-  const std::string content = "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r"
-                              "STF|PK1|D\\ROUT\xbb\x83\xa1\xab" "0\t\t\r" +
-                              STFLine("PK2", ProviderCX("2540617F")) + "\r";
+  const std::string content =
+      "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r"
+      "STF|PK1|D\\ROUT\xbb\x83\xa1\xab"
+      "0\t\t\r" +
+      STFLine("PK2", ProviderCX("2540617F")) + "\r";
   {
     std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
     file << content;
@@ -797,7 +799,8 @@ TEST_F(TSTFCacheTest, OnAFullDiskTheRecordsStayInMemoryTheFailureIsToldOnceAndTh
   ASSERT_TRUE(cache->WaitForSaves());
   auto full = std::make_unique<TFailingDisk>(ENOSPC);
   for (int serial = 1; serial <= 20; ++serial) {
-    EXPECT_NO_THROW(cache->AddSTF(STF(STFLine("PK" + std::to_string(serial), MakerCX(MakerID(serial))))));
+    EXPECT_NO_THROW(
+        cache->AddSTF(STF(STFLine("PK" + std::to_string(serial), MakerCX(MakerID(serial))))));
     EXPECT_FALSE(cache->WaitForSaves()) << serial;
   }
   EXPECT_TRUE(full->Mend());
@@ -844,8 +847,8 @@ TEST_F(TSTFCacheTest, TheCloseTriesAFailedSaveAgainAndLogsALastSaveThatDidNotRea
       EXPECT_EQ(NewCache()->Count(), 2);
     } else {
       ASSERT_EQ(lost.size(), 1u);
-      EXPECT_EQ(lost[0].Value.rfind("The last save of the provider cache did not reach " +
-                                        CacheFile(), 0),
+      EXPECT_EQ(lost[0].Value.rfind(
+                    "The last save of the provider cache did not reach " + CacheFile(), 0),
                 0u)
           << lost[0].Value;
       EXPECT_EQ(NewCache()->Count(), 1);

@@ -9,19 +9,19 @@
 #include "config/HL7Identity.h"
 #include "core/ebSecurityIntf.h"
 #include "ebobj/ebUserLevel.h"
-#include "platform/SetAsideFiles.h"
-#include "security/HL7SecurityIntf.h"
 #include "hl7/HL7SegmentLine.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
-#include "hl7client/masterfiles/DMFQCreate.h"
 #include "hl7client/HL7RegistrarFixture.h"
+#include "hl7client/masterfiles/DMFQCreate.h"
 #include "login/LoginTcp.h"
+#include "platform/SetAsideFiles.h"
+#include "security/HL7SecurityIntf.h"
 #include "support/FakeLogin.h"
-#include "util/UtilExceptions.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {

@@ -296,7 +296,8 @@ TEST_F(ReportTemplatesTest, LinksAreSetReplacedListedAndRemoved) {
 std::vector<std::string> KeptCopies(const std::string& folder, const std::string& name) {
   std::vector<std::string> kept;
   for (const auto& entry : fs::directory_iterator(folder))
-    if (IsSetAsideNameOf(entry.path().filename().string(), name)) kept.push_back(entry.path().string());
+    if (IsSetAsideNameOf(entry.path().filename().string(), name))
+      kept.push_back(entry.path().string());
   return kept;
 }
 
@@ -310,18 +311,30 @@ TEST_F(ReportTemplatesTest, ADamagedFileIsKeptAsideAndMadeAfreshFromWhatCouldBeR
   };
   const Case cases[] = {
       {"no message", kReportTemplatesFile, "this is no HL7 message\r\x01\x02", {}},
-      {"no MSH first", kReportTemplatesFile,
-       "ZRT|0252557D-9429-4F07-B758-DF2228313780^Specialist Letter^GUID\r", {}},
-      {"identifier that does not decode", kReportTemplatesFile,
-       std::string(kHeader) + "ZRT|U1^User^GUID\rZRT|ABC\\\r", {"U1"}},
-      {"a value that does not decode", kReportTemplatesFile,
-       std::string(kHeader) + "ZRT|U1^User^GUID|||a\\^b\rZRT|U2^User^GUID\r", {"U2"}},
-      {"a segment name that holds a separator", kReportTemplatesFile,
-       std::string(kHeader) + "ZR^|U1^User^GUID\rZRT|U2^User^GUID\r", {"U2"}},
-      {"a header that does not decode", kReportTemplatesFile,
-       "MSH|^~\\&|HALYARD\\|HOMEAF||||20240601090000+1000||||P|2.3.1\rZRT|U2^User^GUID\r", {}},
-      {"link keys that do not decode", kReportLinkingFile,
-       "MSH|^~\\&\rZRS||20240101|HF1|T1|P1\\\r", {}},
+      {"no MSH first",
+       kReportTemplatesFile,
+       "ZRT|0252557D-9429-4F07-B758-DF2228313780^Specialist Letter^GUID\r",
+       {}},
+      {"identifier that does not decode",
+       kReportTemplatesFile,
+       std::string(kHeader) + "ZRT|U1^User^GUID\rZRT|ABC\\\r",
+       {"U1"}},
+      {"a value that does not decode",
+       kReportTemplatesFile,
+       std::string(kHeader) + "ZRT|U1^User^GUID|||a\\^b\rZRT|U2^User^GUID\r",
+       {"U2"}},
+      {"a segment name that holds a separator",
+       kReportTemplatesFile,
+       std::string(kHeader) + "ZR^|U1^User^GUID\rZRT|U2^User^GUID\r",
+       {"U2"}},
+      {"a header that does not decode",
+       kReportTemplatesFile,
+       "MSH|^~\\&|HALYARD\\|HOMEAF||||20240601090000+1000||||P|2.3.1\rZRT|U2^User^GUID\r",
+       {}},
+      {"link keys that do not decode",
+       kReportLinkingFile,
+       "MSH|^~\\&\rZRS||20240101|HF1|T1|P1\\\r",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -382,7 +395,8 @@ TEST_F(ReportTemplatesTest, EveryDamageOfAFileKeepsEveryWholeItemAndTheNextOnes)
     // They are valid: taken whole and not written back.
     for (const auto& [name, content] : valid) FData.Write(name, content);
     NewStore()->Load(false);
-    for (const auto& [name, content] : valid) EXPECT_EQ(ReadWhole(File(name.c_str())), content) << name;
+    for (const auto& [name, content] : valid)
+      EXPECT_EQ(ReadWhole(File(name.c_str())), content) << name;
   }
   const auto isItem = [](std::string_view line) {
     return !line.empty() && !line.starts_with("MSH|");
@@ -415,7 +429,8 @@ TEST_F(ReportTemplatesTest, EveryDamageOfAFileKeepsEveryWholeItemAndTheNextOnes)
       }
       const std::string saved = ReadWhole(folder.File(swept));
       std::vector<std::string> kept;
-      for (const std::string& copy : KeptCopies(folder.Path(), swept)) kept.push_back(ReadWhole(copy));
+      for (const std::string& copy : KeptCopies(folder.Path(), swept))
+        kept.push_back(ReadWhole(copy));
       const std::vector<std::string> lost =
           LostRecords(WholeRecords(bytes, variant.Bytes, '\r', isItem), {}, {saved}, '\r');
       const std::vector<std::string> lostBesides = LostRecords(lost, {}, kept, '\r');

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -473,7 +473,8 @@ TEST(PracticeServer, EveryDamageOfARecordsFileKeepsEveryWholeMessageAndTheNextOn
     try {
       std::string keptAs;
       TPracticeServer::TakeRecordsFile(file, keptAs);
-      std::ofstream(file, std::ios::binary | std::ios::app) << TPracticeServer::RecordsText({added});
+      std::ofstream(file, std::ios::binary | std::ios::app)
+          << TPracticeServer::RecordsText({added});
       std::string again;
       for (const TReceivedMessage& message : TPracticeServer::TakeRecordsFile(file, again))
         readBack.push_back(message.Text);
