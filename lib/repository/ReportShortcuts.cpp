@@ -337,8 +337,10 @@ bool TReportShortcuts::LocalLoad(bool keepWhatLoadsDrop) {
   // that no save after this load writes fewer shortcuts than the file held.
   std::string problem;
   try {
+    // Read once: the bytes compared with what a save would write are the bytes taken.
     const std::string bytes = ReadFileToString(FFilePath);
-    FCombo->LoadFromFile(FFilePath);
+    TStringStream read(bytes);
+    FCombo->LoadFromStream(read);
     THL7MsgTranslator& decoder = FCombo->HL7Decoder();
     std::vector<std::int32_t> unreadable;
     for (std::int32_t number = 1; number < decoder.GetCount(); ++number) {

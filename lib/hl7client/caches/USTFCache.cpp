@@ -191,8 +191,10 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
   std::string problem;
   bool fresh = false;
   try {
+    // Read once: the bytes compared with what a save would write are the bytes taken.
     const std::string bytes = ReadFileToString(fileName);
-    Fcombo->LoadFromFile(fileName);
+    TStringStream read(bytes);
+    Fcombo->LoadFromStream(read);
     // Record i is segment i+1: a file without its header is no cache file.
     if (Fcombo->HL7Decoder().GetCount() == 0 || Fcombo->HL7Decoder().GetSegmentName(0) != "MSH")
       throw EHL7ParserException("The file does not begin with an MSH segment");

@@ -140,7 +140,10 @@ struct TReportTemplates::TCollection {
   bool Read(std::unique_ptr<THL7Combo>& into, std::string& reason, std::string& leftOut) const {
     into = std::make_unique<THL7Combo>();
     try {
-      into->LoadFromFile(FileName);
+      // Read once: the bytes compared with what a save would write are the bytes taken.
+      const std::string bytes = ReadFileToString(FileName);
+      TStringStream read(bytes);
+      into->LoadFromStream(read);
       THL7MsgTranslator& decoder = into->HL7Decoder();
       if (decoder.GetCount() == 0 || decoder.GetSegmentName(0) != "MSH") {
         reason = "the first segment is no MSH";
@@ -177,7 +180,7 @@ struct TReportTemplates::TCollection {
       if (leftOut.empty()) {
         TStringStream probe;
         into->SaveToStream(probe);
-        if (probe.DataString() != ReadFileToString(FileName))
+        if (probe.DataString() != bytes)
           leftOut = "the file does not read back as it was written";
       }
       into->HL7Message().SetRewritable(true);
