@@ -589,7 +589,9 @@ TEST_F(DamagedSettingsFileTest, EveryDamageOfASettingsFileEndsNormallyAndKeepsWh
       ASSERT_NE(at, std::string::npos);
       const bool whole = variant.Bytes.size() >= at + value.size() &&
                          variant.Bytes.compare(at, value.size(), value) == 0;
-      if (whole && variant.Bytes.size() == valid.size()) EXPECT_EQ(read[key], value) << key;
+      if (whole && variant.Bytes.size() == valid.size()) {
+        EXPECT_EQ(read[key], value) << key;
+      }
     }
   }
   EXPECT_GT(keptAside, 0);
