@@ -104,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Lines the parser reads as records of their own (split at a line feed too) are compared as the
   // parser sees them, so the check holds for files of carriage returns only.
   if (input.find('\n') == std::string::npos) {
-    const auto isRecord = [](std::string_view line) { return line.starts_with("STF|"); };
+    // A record of the added provider's number is replaced by it, as a record received again is.
+    const auto isRecord = [](std::string_view line) {
+      return line.starts_with("STF|") && line.find("540617") == std::string_view::npos;
+    };
     const std::vector<std::string> records = WholeRecords(input, input, '\r', isRecord);
     std::vector<std::string> copies = KeptCopiesBeside(Folder(), name);
     copies.push_back(ReadWhole(fileName));
