@@ -23,6 +23,7 @@
 #include "config_ui/ClientConfigFrames.h"
 #include "connection/ConnectionManager.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
+#include "core/StoreNotices.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebHaltHandler.h"
@@ -147,7 +148,9 @@ class THalyardProgramActions : public IHalyardStartActions {
       result = QApplication::exec();
       FTarget.Attach(nullptr);
     }
-    // The notifications' link to the session bus goes while the application object still lives.
+    // The notifications' link to the session bus goes while the application object still lives;
+    // the stores' notices after it have nowhere to go.
+    SetStoreNoticePresenter(nullptr);
     ReleaseNotificationManager();
     return result;
   }

@@ -21,6 +21,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "ui/ClientErrHnd.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -255,7 +256,8 @@ void TVitalsEditor::BuildPages() {
     auto* form = new QFormLayout(page);
     TValuePage& fields = FPages[single.Page];
     fields.Units = NewUnitsCombo(page, single.Units);
-    form->addRow(QString::fromUtf8(single.Caption), valueRow(page, fields.Value, fields.Units));
+    form->addRow(AsPlainText(QString::fromUtf8(single.Caption)),
+                 valueRow(page, fields.Value, fields.Units));
     fields.Date = NewVitalsDate(page);
     form->addRow(QStringLiteral("Date"), fields.Date);
     if (single.HasTime) {

@@ -5,10 +5,15 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
+#include "platform/AtomicFile.h"
+#include "platform/SetAsideFiles.h"
 #include "support/net/Loopback.h"
 #include "support/net/PracticeCaptureForm.h"
 #include "support/net/SealedAckPeer.h"
@@ -272,6 +277,12 @@ std::string TPracticeServer::RecordsText(const std::vector<TReceivedMessage>& me
 }
 
 std::vector<TReceivedMessage> TPracticeServer::ReadRecordsText(const std::string& text) {
+  std::size_t readTo = 0;
+  return ReadRecordsText(text, readTo);
+}
+
+std::vector<TReceivedMessage> TPracticeServer::ReadRecordsText(const std::string& text,
+                                                               std::size_t& readTo) {
   std::vector<TReceivedMessage> messages;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -289,6 +300,24 @@ std::vector<TReceivedMessage> TPracticeServer::ReadRecordsText(const std::string
     messages.push_back({head[0], head[1], text.substr(start, length)});
     at = start + length + 1;
   }
+  readTo = at;
+  return messages;
+}
+
+std::vector<TReceivedMessage> TPracticeServer::TakeRecordsFile(const std::string& fileName,
+                                                               std::string& keptAs) {
+  keptAs.clear();
+  std::error_code missing;
+  if (!std::filesystem::exists(fileName, missing)) return {};
+  std::string kept;
+  {
+    std::ifstream in(fileName, std::ios::binary);
+    kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::size_t readTo = 0;
+  std::vector<TReceivedMessage> messages = ReadRecordsText(kept, readTo);
+  if (readTo < kept.size()) keptAs = SetAsideFile(fileName);
+  WriteFileAtomically(fileName, RecordsText(messages));
   return messages;
 }
 

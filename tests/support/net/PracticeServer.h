@@ -187,6 +187,15 @@ class TPracticeServer {
   // records before it).
   static std::string RecordsText(const std::vector<TReceivedMessage>& messages);
   static std::vector<TReceivedMessage> ReadRecordsText(const std::string& text);
+  // The same, with where the reading stopped: the text's size when it read whole.
+  static std::vector<TReceivedMessage> ReadRecordsText(const std::string& text,
+                                                       std::size_t& readTo);
+  // The records file of an earlier run taken for this one: its records read, then the file
+  // written again whole with them, so that what this run appends follows a whole record. A file
+  // that does not read whole to its end is first kept beside itself under a name of its own,
+  // given in `keptAs`, so that no record after a damaged one is lost. No file is no records.
+  static std::vector<TReceivedMessage> TakeRecordsFile(const std::string& fileName,
+                                                       std::string& keptAs);
   // The messages kept so far, all or those whose MSH-9 starts with `typePrefix` ("ORU", "OMG").
   std::vector<TReceivedMessage> Messages(const std::string& typePrefix = {}) const;
   // Waits (bounded) until `count` messages of that type have come.

@@ -12,13 +12,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/SetAsideFiles.h"
+#include "support/ByteSweep.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeDrugServer.h"
@@ -533,6 +536,57 @@ TEST(PracticeServer, RecordsTextReadsBackWhatWasWrittenAndStopsAtACutRecord) {
   };
   for (const auto& c : cases)
     EXPECT_TRUE(same(TPracticeServer::ReadRecordsText(c.Text), c.Read)) << c.Name;
+}
+
+// The byte sweep of a records file: whatever a cut or a flipped byte did to it, taking it and
+// appending one record, then taking it again, keeps the appended record and every message the
+// damaged file still holds whole (its head, text and line end as written), read back or in the
+// copy kept beside.
+TEST(PracticeServer, EveryDamageOfARecordsFileKeepsEveryWholeMessageAndTheNextOne) {
+  const std::vector<TReceivedMessage> messages = {
+      {"ORU^R01^ORU_R01", "H1", "MSH|^~\\&|A|||||||H1\rPID|1"},
+      {"ACK", "A9", "MSH|^~\\&|B|||||||A9"},
+      {"REF^I12", "R2", "MSH|^~\\&|C|||||||R2\rRF1|1"},
+  };
+  const std::string valid = TPracticeServer::RecordsText(messages);
+  const TReceivedMessage added{"ORU^R01", "NEW", "MSH|^~\\&|N|||||||NEW"};
+  int keptAside = 0;
+  for (const TByteVariant& variant : ByteSweepVariants(valid, {"\t\n", 0})) {
+    SCOPED_TRACE(variant.Name);
+    ScopedFolder folder("halyard-records");
+    const std::string file = folder.Write("records.txt", variant.Bytes);
+    std::vector<std::string> readBack;
+    try {
+      std::string keptAs;
+      TPracticeServer::TakeRecordsFile(file, keptAs);
+      std::ofstream(file, std::ios::binary | std::ios::app)
+          << TPracticeServer::RecordsText({added});
+      std::string again;
+      for (const TReceivedMessage& message : TPracticeServer::TakeRecordsFile(file, again))
+        readBack.push_back(message.Text);
+      EXPECT_TRUE(again.empty()) << "what was written reads whole";
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    EXPECT_NE(std::find(readBack.begin(), readBack.end(), added.Text), readBack.end());
+    std::string copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      if (IsSetAsideNameOf(entry.path().filename().string(), "records.txt")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        copies.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ++keptAside;
+      }
+    for (const TReceivedMessage& message : messages) {
+      const std::string record = TPracticeServer::RecordsText({message});
+      if (variant.Bytes.find(record) == std::string::npos) continue;
+      const bool readAgain =
+          std::find(readBack.begin(), readBack.end(), message.Text) != readBack.end();
+      EXPECT_TRUE(readAgain || copies.find(record) != std::string::npos)
+          << "lost " << message.ControlID;
+    }
+  }
+  EXPECT_GT(keptAside, 0);
 }
 
 TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
