@@ -32,7 +32,7 @@ TfrmPKIConfirm::TfrmPKIConfirm(QWidget* parent, std::function<int()> tokenCount,
       FWriteSignReferrals(std::move(writeSignReferrals)) {
   if (!FTokenCount) FTokenCount = [] { return PKISigningServices()->TokenCount(); };
   if (!FWriteSignReferrals)
-    FWriteSignReferrals = [](bool value) { GetPKIConfig()->SetPKI_Sign_Referrals(value); };
+    FWriteSignReferrals = [](bool value) { GetPKIConfig()->KeepPKI_Sign_Referrals(value); };
   setWindowTitle(kPKIConfirmCaption);
   auto* layout = new QVBoxLayout(this);
   FImage1 = NewPlainLabel(this);

@@ -256,15 +256,10 @@ std::string TReferralSend::Sign(THL7ComboBase& combo, const TSendRoadSettings& s
   }
   std::string text;
   FSite.RunInBackground([&] {
-    if (settings.SignReferrals) {
-      try {
-        text = GetPKISigner()->SignORUMessage(combo, signedFlag, settings.SignatureType, nullptr);
-      } catch (const EPKIException& e) {
-        // No token given: where unsigned referrals are allowed the letter still goes.
-        if (!settings.AllowUnsigned || e.Message() != kTokenRequestRefused) throw;
-        signedFlag = false;
-      }
-    }
+    // "Send without signature" at the token wait comes back unsigned; the wait closed any other
+    // way raises, and the send ends with nothing sent.
+    if (settings.SignReferrals)
+      text = GetPKISigner()->SignORUMessage(combo, signedFlag, settings.SignatureType, nullptr);
     if (!signedFlag) text = combo.AsString();
   });
   return text;
