@@ -1,6 +1,5 @@
 #include "PKI_ui/PKIConfirmfrm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "PKI/PKIGlobal.h"
 #include "PKI/SignatureStrategies.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -67,7 +67,8 @@ TfrmPKIConfirm::TfrmPKIConfirm(QWidget* parent, std::function<int()> tokenCount,
 }
 
 bool TfrmPKIConfirm::WaitForToken() {
-  TfrmPKIConfirm dialog(QApplication::activeWindow());
+  // Over the window the send came from: the preview just closed may still be the active one.
+  TfrmPKIConfirm dialog(DialogOwnerWindow());
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -13,6 +13,8 @@
 
 #include "PKI/PKIObjects.h"
 #include "core/ebInterface.h"
+// kNoProviderWithNumber: "Referral to" holds a provider number the look-up found no provider for.
+#include "hl7client/caches/TypedProvider.h"
 #include "shell_ui/UHalyardSendingThread.h"
 
 namespace halyard {
@@ -26,8 +28,6 @@ inline constexpr const char* kGivenNameRequired = "You must supply a given name"
 inline constexpr const char* kDOBInvalid = "DOB is invalid";
 inline constexpr const char* kNothingToSend = "Nothing to send!";
 inline constexpr const char* kNoOneToSendTo = "No one to send to!";
-// "Referral to" holds a provider number the look-up found no provider for.
-inline constexpr const char* kNoProviderWithNumber = "No provider with number %s";
 inline constexpr const char* kUnableToCommunicateRetry =
     "Unable to communicate with server. Would you like to retry?";
 inline constexpr const char* kNoServerConnected = "No server connected. Unable to send message!";

@@ -516,6 +516,28 @@ TEST_F(MainWindowTest, TheStatusLineShowsAServersTextAsText) {
       2000));
 }
 
+// The status line tells the last message's outcome until another message starts: a blank one
+// and one from the clipboard start with it empty (the PDF message's road is its own test).
+TEST_F(MainWindowTest, TheStatusLineClearsForANewMessage) {
+  RegisterStatusManagerClasses();
+  TfrmHalyard window(Host(true));
+  window.show();
+  const QString sent = QStringLiteral("Message sent successfully");
+  for (const char* start : {"blank", "clipboard"}) {
+    SCOPED_TRACE(start);
+    Framework()->StatusManager()->SetStatusText(sent.toStdString(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.OtherStatusPane->text() == sent; }, 2000));
+    if (std::string(start) == "blank") {
+      window.ActionByName("actNewMessage")->trigger();
+    } else {
+      QGuiApplication::clipboard()->setText(QStringLiteral("Re: Jane Citizen"));
+      window.StartMessageFromClipboard();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.OtherStatusPane->text().isEmpty(); }, 2000))
+        << window.OtherStatusPane->text().toStdString();
+  }
+}
+
 // The caption names the logged-in provider after events of other kinds (an upgrade check's
 // outcome, the monitor's traffic): only the security level's event changes it.
 TEST_F(MainWindowTest, TheCaptionKeepsTheUserThroughOtherStatusEvents) {

@@ -177,32 +177,9 @@ TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndM
 
   // The same run: the main window clicked, "Utility", the door; the practice's list and the
   // log-in when the program asks for them, then the form.
-  ClickIn(FMain, 400, 400);
-  EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
-  keys.Alt(XK_u);
-  keys.Key(XK_h);
-  std::vector<xcb_window_t> seen = {FMain};
-  xcb_window_t again = 0;
-  for (int step = 0; step < 3 && again == 0; ++step) {
-    const xcb_window_t shown = WaitForNewWindow(seen);
-    ASSERT_NE(shown, 0u) << "the way to the form again\n" << ReadWhole(LogPath());
-    seen.push_back(shown);
-    const std::string title = WindowTitle(shown);
-    if (title == formTitle) {
-      again = shown;
-    } else if (title == chooserTitle) {
-      keys.Key(XK_Down);
-      keys.Key(XK_Return);
-    } else {
-      keys.Type("alice");
-      keys.Key(XK_Tab);
-      keys.Type("any password");
-      keys.Key(XK_Return);
-    }
-  }
+  const xcb_window_t again = OpenTheHealthRecordAgain(formTitle, chooserTitle, 0);
   ASSERT_NE(again, 0u) << "the health record again\n" << ReadWhole(LogPath());
   FForm = again;
-  FSeen = seen;
   EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
       << "the history asked for again\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return Painted(again); }, 5000));

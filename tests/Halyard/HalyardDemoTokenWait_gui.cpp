@@ -64,12 +64,7 @@ TEST_F(DemoTokenWaitGui, EscapeAtTheTokenWaitSendsNothingAndSendWithoutSignature
   ASSERT_TRUE(StartProgram()) << "the main window";
   TKeyboard keys(FDisplay);
   // The patient, the addressee by provider number, and the letter typed into the editor.
-  keys.Type("Citizen");
-  keys.Key(XK_Tab);
-  keys.Type("Jane");
-  keys.Key(XK_Tab);
-  keys.Type("01/02/1960");
-  keys.Key(XK_Tab);
+  TypeThePatient(keys);
   keys.Type("0498765B");
   keys.Key(XK_Tab);
   EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF 0498765B"); }, 10000))
