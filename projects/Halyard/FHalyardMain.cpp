@@ -533,7 +533,8 @@ void TfrmHalyard::Execute(const std::string& action) {
 void TfrmHalyard::EditConfiguration() {
   TRef<IEditConfig> editor = Framework()->Config();
   if (!editor) throw EQDException(kNoConfigurationEditor);
-  editor->Edit();
+  // The page a person setting the program up needs first.
+  editor->EditAt(kMessagingServersFrameClass);
   if (FHost.ConfigurationEdited) FHost.ConfigurationEdited();
 }
 

@@ -367,6 +367,10 @@ class TRecordingEditConfig : public TebInterfacedObject, public virtual IEditCon
     Calls.push_back("Edit");
     return true;
   }
+  bool EditAt(const std::string& configClassName) override {
+    Calls.push_back("EditAt " + configClassName);
+    return true;
+  }
   void AddEditor(const std::string&, const std::string&, const TRef<IInterface>&) override {}
   bool EditSpecific(const std::string& configClassName) override {
     Calls.push_back("EditSpecific " + configClassName);
@@ -418,7 +422,9 @@ TEST_F(MainWindowTest, TheMenuItemsReachWhatTheyName) {
     window.ActionByName("actEditConfig")->trigger();
     window.ActionByName("actIgnoreProviders")->trigger();
     EXPECT_EQ(editor->Calls,
-              (std::vector<std::string>{"Edit", "EditSpecific TIgnoreProviderIDs"}));
+              (std::vector<std::string>{"EditAt TfraMessagingServers",
+                                        "EditSpecific TIgnoreProviderIDs"}))
+      << "\"Edit Configuration\" opens at \"Messaging Servers\"";
     EXPECT_EQ(edited, 1) << "the search string is taken again after the editor";
 
     // "Check for Upgrade" asks the upgrade manager for a check now, on the messaging server, and
