@@ -1,11 +1,13 @@
 // The prescription writer's widgets follow its presenter's control state (offscreen).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 
 #include "prescribing_ui/PrescriptionWriterTestSupport.h"
 #include "prescribing_ui/writer/FPrescriptionWriter.h"
@@ -51,6 +53,24 @@ TEST_F(TPrescriptionWriterTest, WidgetsFollowTheModes) {
     EXPECT_FALSE(form.Widget("pnlAuthority")->isVisibleTo(&form));
     EXPECT_TRUE(form.Widget("pnlInteractions")->isVisibleTo(&form));
   }
+}
+
+// The writer opens with the keyboard in the medication search: the first letters typed search.
+TEST_F(TPrescriptionWriterTest, TheWriterOpensWithTheSearchFocused) {
+  EnsureApplication();
+  ReplyPack("123", R"({"Description":"Widgetol 5 mg tablet","PrescribableID":41})");
+  TfrmPrescriptionWriter form(nullptr, MakeRef<TRxPackList>(), nullptr, Rx);
+  form.Presenter().ValidUsers = [] { return WriterTestUsers(); };
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QWidget* search = form.findChild<QWidget*>(QStringLiteral("edMedicationSelection"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == search; }, 2000))
+      << (QApplication::focusWidget()
+              ? QApplication::focusWidget()->objectName().toStdString()
+              : std::string("no widget"))
+      << " has the keyboard";
 }
 
 TEST_F(TPrescriptionWriterTest, TypingWritesTheControlStateAndCodeDoesNotEcho) {
