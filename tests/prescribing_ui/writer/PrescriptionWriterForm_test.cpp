@@ -9,8 +9,10 @@
 #include <QSplitter>
 #include <QTest>
 
+#include "logging/ebStatusManager.h"
 #include "prescribing_ui/PrescriptionWriterTestSupport.h"
 #include "prescribing_ui/writer/FPrescriptionWriter.h"
+#include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -71,6 +73,31 @@ TEST_F(TPrescriptionWriterTest, TheWriterOpensWithTheSearchFocused) {
               ? QApplication::focusWidget()->objectName().toStdString()
               : std::string("no widget"))
       << " has the keyboard";
+}
+
+// The framework's log-out reaches an open writer (it is modal over the record, which hears it
+// too): the prescriber list empties and the script names no prescriber.
+TEST_F(TPrescriptionWriterTest, ALogOutReachesAnOpenWriter) {
+  EnsureApplication();
+  RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
+  ReplyPack("123", R"({"Description":"Widgetol 5 mg tablet","PrescribableID":41})");
+  bool loggedIn = true;
+  {
+    TfrmPrescriptionWriter form(nullptr, MakeRef<TRxPackList>(), nullptr, Rx);
+    form.Presenter().ValidUsers = [&]() -> TRef<IHL7XCNList> {
+      return loggedIn ? WriterTestUsers() : nullptr;
+    };
+    form.Presenter().FormShow();
+    TWriterControls& c = form.Presenter().Controls();
+    ASSERT_FALSE(c.cbPrescribers.Items().empty());
+    loggedIn = false;
+    Framework()->StatusManager()->TriggerStatusEvent(kWriterLoginStatusEvent, "Not logged in", 0,
+                                                     nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.cbPrescribers.Items().empty(); }, 2000))
+        << "the log-out's list";
+    EXPECT_EQ(Rx->GetProviderNumber(), "");
+  }
+  RunningTestFramework().FStatusManager = nullptr;
 }
 
 TEST_F(TPrescriptionWriterTest, TypingWritesTheControlStateAndCodeDoesNotEcho) {
