@@ -39,7 +39,9 @@ TEST_F(TypedProviderTest, HL7FormNamesAProviderWithItsIDAndFamilyName) {
     SCOPED_TRACE(c.Typed);
     const TRef<IHL7XCN> provider = ProviderInHL7Form(c.Typed);
     ASSERT_EQ(static_cast<bool>(provider), *c.Family != '\0');
-    if (provider) EXPECT_EQ(provider->GetFamilyName(), c.Family);
+    if (provider) {
+      EXPECT_EQ(provider->GetFamilyName(), c.Family);
+    }
   }
 }
 
