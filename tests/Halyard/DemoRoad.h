@@ -770,6 +770,22 @@ class TDemoRoad : public ::testing::Test {
         20000);
     return arrived(segments) ? segments : std::vector<std::vector<std::string>>{};
   }
+  // OK at the bottom right of `form` (a record opened again), then the segments of the message of
+  // `type` that many `later` after the first, once the double has kept it whole (empty when it
+  // did not within the bound).
+  std::vector<std::vector<std::string>> SendAgainAndReceive(xcb_window_t form,
+                                                            const std::string& type, int later) {
+    const auto [width, height] = SizeOf(form);
+    ClickIn(form, width - 137, height - 24);
+    std::vector<std::vector<std::string>> segments;
+    PollUntil(
+        [&] {
+          segments = KeptSegments(ReadWhole(LogPath()), type, later);
+          return !segments.empty();
+        },
+        20000);
+    return segments;
+  }
 };
 
 }  // namespace halyard

@@ -80,15 +80,8 @@ TEST_F(DemoProvidersGui, ATypedProviderNumberIsLookedUpAndOKSendsIt) {
   EXPECT_GT(RoleCaptionColumns(Picture(again)), 60) << "the row's roles laid out, not squeezed";
 
   // 5. OK takes the provider it showed.
-  const auto [width, height] = SizeOf(again);
-  ClickIn(again, width - 137, height - 24);
-  std::vector<std::vector<std::string>> resent;
-  EXPECT_TRUE(PollUntil(
-      [&] {
-        resent = KeptSegments(ReadWhole(LogPath()), record, 1);
-        return !resent.empty();
-      },
-      20000))
+  const std::vector<std::vector<std::string>> resent = SendAgainAndReceive(again, record, 1);
+  EXPECT_FALSE(resent.empty())
       << "the record sent again, no \"You must add at least one Provider\"\n"
       << ReadWhole(LogPath());
   EXPECT_EQ(SegmentsHolding(resent, "PRD", 2, {"Carter", "Ben"}), 1) << ReadWhole(LogPath());

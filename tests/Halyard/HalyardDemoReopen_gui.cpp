@@ -210,16 +210,8 @@ TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndM
 
   // OK sends the record as it came back: the medication, the allergy and the provider again, as
   // an update of the one the server keeps.
-  const auto [width, height] = SizeOf(again);
-  ClickIn(again, width - 137, height - 24);
-  std::vector<std::vector<std::string>> resent;
-  EXPECT_TRUE(PollUntil(
-      [&] {
-        resent = KeptSegments(ReadWhole(LogPath()), record, 1);
-        return !resent.empty();
-      },
-      20000))
-      << ReadWhole(LogPath());
+  const std::vector<std::vector<std::string>> resent = SendAgainAndReceive(again, record, 1);
+  EXPECT_FALSE(resent.empty()) << ReadWhole(LogPath());
   EXPECT_EQ(RecordHolds(resent), 3) << ReadWhole(LogPath());
   EXPECT_EQ(SegmentsHolding(resent, "RF1", 1, {"C"}), 1) << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, again); }, 10000))
