@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Halyard/HalyardCommandLine.h"
 #include "Halyard/HalyardDesktopEntries.h"
@@ -194,6 +196,16 @@ int main(int argc, char** argv) {
     InstallCrashReportInformationBox();
     InstallCrashReportWindow();
     RegisterHalyardServices();
+    // A profile that cannot be written would fail deep in the settings stores ("attempt to
+    // write a readonly database"): the folder is named here, with what to do.
+    if (const std::optional<TUnwritableFolder> unwritable =
+            FirstUnwritableFolder({ClientDataFolder(), ConfigHome()})) {
+      const std::string text = UnwritableFolderText(*unwritable);
+      std::fprintf(stderr, "Halyard could not start: %s\n", text.c_str());
+      ShowMessageBox(TMsgDlgType::mtError, text);
+      Finish();
+      return 1;
+    }
     StartFramework();
     std::string dataFolder = Framework()->Base_Directory();
     EnsureLogFolder(dataFolder + "LOG");

@@ -707,6 +707,53 @@ class TDemoRoad : public ::testing::Test {
     EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, lookup); }, 10000));
     EXPECT_TRUE(Shot(shot));
   }
+  // The demo's patient typed into the main window from its surname on: surname, given name and
+  // date of birth, each field left with Tab.
+  static void TypeThePatient(TKeyboard& keys) {
+    keys.Type("Citizen");
+    keys.Key(XK_Tab);
+    keys.Type("Jane");
+    keys.Key(XK_Tab);
+    keys.Type("01/02/1960");
+    keys.Key(XK_Tab);
+  }
+  // The health record's door taken again in the running program, once a record was sent: the
+  // main window clicked, "Utility", the door; the practice's list (row `providerRow` chosen,
+  // its title `chooserTitle`) and the log-in when the program asks for them, then the form
+  // titled `formTitle` (0 when it did not come; the windows met are FSeen).
+  xcb_window_t OpenTheHealthRecordAgain(const std::string& formTitle,
+                                        const std::string& chooserTitle, int providerRow) {
+    TKeyboard keys(FDisplay);
+    ClickIn(FMain, 400, 400);
+    EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
+    keys.Alt(XK_u);
+    keys.Key(XK_h);
+    std::vector<xcb_window_t> seen = {FMain};
+    xcb_window_t again = 0;
+    for (int step = 0; step < 3 && again == 0; ++step) {
+      const xcb_window_t shown = WaitForNewWindow(seen);
+      EXPECT_NE(shown, 0u) << "the way to the form again\n" << ReadWhole(LogPath());
+      if (shown == 0) break;
+      seen.push_back(shown);
+      const std::string title = WindowTitle(shown);
+      if (title == formTitle) {
+        again = shown;
+      } else if (title == chooserTitle) {
+        keys.Key(XK_End);
+        keys.Key(XK_Home);
+        for (int row = 0; row < providerRow; ++row) keys.Key(XK_Down);
+        keys.Key(XK_Return);
+      } else {
+        keys.Type("alice");
+        keys.Key(XK_Tab);
+        keys.Type("any password");
+        keys.Key(XK_Return);
+      }
+    }
+    FSeen = seen;
+    return again;
+  }
+
   // OK at the form's bottom right, then the segments of the first message of `type` the double
   // kept, once `arrived` holds for them (empty when it did not within the bound).
   std::vector<std::vector<std::string>> SendAndReceive(
@@ -754,6 +801,23 @@ class TDemoRoad : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     XTestFakeKeyEvent(FDisplay, f11, False, CurrentTime);
     XSync(FDisplay, False);
+  }
+
+  // OK at the bottom right of `form` (a record opened again), then the segments of the message of
+  // `type` that many `later` after the first, once the double has kept it whole (empty when it
+  // did not within the bound).
+  std::vector<std::vector<std::string>> SendAgainAndReceive(xcb_window_t form,
+                                                            const std::string& type, int later) {
+    const auto [width, height] = SizeOf(form);
+    ClickIn(form, width - 137, height - 24);
+    std::vector<std::vector<std::string>> segments;
+    PollUntil(
+        [&] {
+          segments = KeptSegments(ReadWhole(LogPath()), type, later);
+          return !segments.empty();
+        },
+        20000);
+    return segments;
   }
 };
 

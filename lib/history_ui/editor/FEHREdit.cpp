@@ -73,6 +73,7 @@
 #include "hl7/util/HL7PatientIdentity.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
+#include "hl7client/caches/TypedProvider.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "hl7client/masterfiles/ebAlerts.h"
 #include "html/generators/ebhtmlREF.h"
@@ -81,6 +82,7 @@
 #include "security/HL7SecurityIntf.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
 #include "ui/ebStatusClient.h"
 
@@ -211,8 +213,11 @@ std::string PlainTextToEHRFT(const std::string& text) {
 // ---- Construction -------------------------------------------------------------------------------
 
 TfrmEHREdit* TfrmEHREdit::CreateEditor(bool modal) {
-  // Owned by the application: the window that happens to be active may go first.
-  return new TfrmEHREdit(nullptr, modal);
+  // Owned by the application: the window that happens to be active may go first. It belongs to
+  // that window all the same, so that it opens over it, also over a main window kept on top.
+  auto* form = new TfrmEHREdit(nullptr, modal);
+  BelongToWindow(*form, DialogOwnerWindow());
+  return form;
 }
 
 TfrmEHREdit::TfrmEHREdit(QWidget* owner, bool modal)
@@ -1085,6 +1090,14 @@ void TfrmEHREdit::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmEHREdit::Validate() {
+  // What was typed into a provider row and not yet left is the provider meant, as "Referral to"
+  // takes it on a send; a number nobody has is named.
+  edProviders->TakeTypedProviders();
+  if (const std::string number = edProviders->UnknownTypedNumber(); !number.empty()) {
+    pcEHR->setCurrentIndex(tsProviders);
+    ShowMessageBox(TMsgDlgType::mtInformation, Format(kNoProviderWithNumber, {number}));
+    return false;
+  }
   std::vector<TRef<IPRD>> providers;
   for (int index = 0; index < edProviders->Count(); ++index)
     providers.push_back(edProviders->RetrievePRD(index));

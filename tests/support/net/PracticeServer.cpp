@@ -192,6 +192,7 @@ TPracticeServer::TPracticeServer(TPracticeSetup setup)
   FTables["PrintCaptureFFD"] = DemoPrintCaptureForms();
   FHL7Tables = DemoHL7Tables();
   LoadDemoDrugs(*FDrugs);
+  LoadDemoDrugPrefixes(*FDrugs);
   FHttp.OnRequest("GET", "/rest/template/byname",
                   [this](const THttpRequest& request) { return Template(request); });
   FHttp.OnRequest("POST", "/hl7/admin",
@@ -988,6 +989,18 @@ void TPracticeServer::LoadDemoDrugs(TFakeDrugServer& drugs) {
                 "Severe|3|<p>Made-up reference</p>|<b>Watch for stomach upset</b>|G1|G2|alphaprin|"
                 "testoprofen\r"
                 "RDT|MIMS_INTERACTION_ACTIONS|A200|P100|A1|Review the dose|G1|G2\r");
+}
+
+void TPracticeServer::LoadDemoDrugPrefixes(TFakeDrugServer& drugs) {
+  const std::string name = "testoprofen";
+  for (std::size_t length = 3; length <= name.size(); ++length) {
+    std::string typed = name.substr(0, length);
+    for (int capital = 0; capital < 2; ++capital) {
+      if (capital) typed[0] = 'T';
+      drugs.SetRestReply("prescribable/lookup/search?Concept=" + typed + "&searchType=any",
+                         R"({"PrescribableItems":[{"Id":51,"Description":"Testoprofen"}]})");
+    }
+  }
 }
 
 }  // namespace halyard::testnet

@@ -243,6 +243,9 @@ class TPracticeServer {
   // status (2), address type (190), route of administration (162) and country (399).
   static std::map<int, std::vector<std::vector<std::string>>> DemoHL7Tables();
   static void LoadDemoDrugs(TFakeDrugServer& drugs);
+  // The writer's search as a drug database answers it: every beginning of "testoprofen" from
+  // three letters on, in either case of its first letter, finds the demo's prescribable.
+  static void LoadDemoDrugPrefixes(TFakeDrugServer& drugs);
   // The concepts the terminology server's SNOMED Lite search and concept tree answer from:
   // a few findings (asthma, hypertension, myocardial infarction, diabetes and their parents)
   // and a procedure.
