@@ -84,6 +84,8 @@ struct TDatasetBenchWorld {
     services.BaseDirectory = Folder + "/";
     StartTestFramework(services);
     ReleaseFrameworkConfig();
+    // A manager of its own: engines an earlier world registered would stay in force before ours.
+    ShutdownEncryptionManager();
     StartEncryptionManager();
     GetEncryptionManager()->RegisterEngine(etPKI, "PKI",
                                            EncryptionEngineClass<TBenchStandInEngine>());

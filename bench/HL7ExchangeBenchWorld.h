@@ -76,6 +76,8 @@ struct TExchangeBenchWorld {
     services.BaseDirectory = Folder + "/";
     StartTestFramework(services);
     ReleaseFrameworkConfig();
+    // A manager of its own: engines an earlier world registered would stay in force before ours.
+    ShutdownEncryptionManager();
     StartEncryptionManager();
     GetEncryptionManager()->RegisterEngine(etPKI, "PKI",
                                            EncryptionEngineClass<TBenchStandInEngine>());

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <string>
 
+#include "BenchFailures.h"
 #include "HL7ExchangeBenchWorld.h"
 #include "config/ConfigExclusiveLock.h"
 #include "core/DateUtils.h"
@@ -65,7 +66,7 @@ void BM_RPCRoundTripLoopback(benchmark::State& state) {
   }
   state.counters["calls_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "calls");
 }
 
 // Reference: the same request text posted by the same server kind, nothing built or read.
@@ -77,7 +78,7 @@ void BM_HttpPostOfTheSameRequest(benchmark::State& state) {
     if (server->SendHL7Message(world.Request, THL7MessageType::mtORU_W).empty()) ++failures;
   state.counters["posts_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "posts");
 }
 
 BENCHMARK(BM_ControlIDTextOnly)->Threads(1)->Threads(4)->UseRealTime();

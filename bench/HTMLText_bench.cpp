@@ -1,8 +1,11 @@
 // The page text layer's speed: TextToHTML over 1 MB of report text with links, beside a plain
-// byte-by-byte copy of the same text; HTMLToXHTML of a 1 MB received page, beside the light XML
-// reader parsing a well-formed page of the same size; and the clean-up's work and memory for
-// pages at its 32 MiB bound, beside its ceilings.
+// byte-by-byte copy of the same text; HTMLToXHTML of a 1 MB received page, beside the same
+// clean-up in this process and the light XML reader parsing a well-formed page of the same size;
+// what each page's child costs, a normal page's clean-up in its child beside the same clean-up in
+// this process; and the clean-up's work and memory for pages at its 32 MiB bound, beside its
+// ceilings, and the CPU time their children take, beside the children's limit.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -10,6 +13,7 @@
 #include "XML/XMLLite.h"
 #include "html/RegisterHTML.h"
 #include "html/xhtml/HTMLLinkEvaluatorIntf.h"
+#include "html/xhtml/UHTMLCleanUpWork.h"
 #include "html/xhtml/UHTMLText.h"
 #include "html/xhtml/UHTMLToXHTML.h"
 
@@ -86,6 +90,47 @@ void BM_HTMLToXHTML_1MB(benchmark::State& state) {
 }
 BENCHMARK(BM_HTMLToXHTML_1MB)->Unit(benchmark::kMillisecond);
 
+// Reference: the same clean-up in this process, the work the child does for the page.
+void BM_HTMLToXHTML_1MB_ReferenceInThisProcess(benchmark::State& state) {
+  RegisterXML();
+  RegisterHTML();
+  const std::string page = ReceivedPage();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(CleanUpHTMLHere(page, THTMLCleanUpForm::Strict).Output);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_HTMLToXHTML_1MB_ReferenceInThisProcess)->Unit(benchmark::kMillisecond);
+
+// A normal received page (a letter with a table of results, 1.3 kB).
+std::string NormalPage() {
+  std::string page =
+      "<html><head><title>Pathology report</title></head><body><h2>Full blood count</h2>"
+      "<p>Dear Doctor,<br>Results for your patient are below.</p><table border=1>";
+  for (int row = 0; row < 12; ++row)
+    page += "<tr><td>Test " + std::to_string(row) + "<td><b>" + std::to_string(120 + row) +
+            "</b> g/L<td>(115 - 165)";
+  return page + "</table><p>Regards,<br>the laboratory</p></body></html>";
+}
+
+// What a page's child costs: its start, the page and the reply through pipes, and its end.
+void BM_HTMLToXHTML_NormalPage(benchmark::State& state) {
+  RegisterXML();
+  RegisterHTML();
+  const std::string page = NormalPage();
+  for (auto _ : state) benchmark::DoNotOptimize(HTMLToXHTML(page));
+}
+BENCHMARK(BM_HTMLToXHTML_NormalPage)->Unit(benchmark::kMillisecond);
+
+// Reference: the same page cleaned in this process.
+void BM_HTMLToXHTML_NormalPage_ReferenceInThisProcess(benchmark::State& state) {
+  RegisterXML();
+  RegisterHTML();
+  const std::string page = NormalPage();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(CleanUpHTMLHere(page, THTMLCleanUpForm::Strict).Output);
+}
+BENCHMARK(BM_HTMLToXHTML_NormalPage_ReferenceInThisProcess)->Unit(benchmark::kMillisecond);
+
 // Pages at the clean-up's 32 MiB bound, with their work and their peak memory beside the
 // ceilings: plain paragraphs of report text, and the dense received page above.
 std::string PlainPage(std::size_t bytes) {
@@ -118,6 +163,35 @@ void BM_HTMLToXHTML_32MB_DenseReport(benchmark::State& state) {
   CleanUpAtTheBound(state, ReceivedPage(kMaxHTMLDocumentBytes));
 }
 BENCHMARK(BM_HTMLToXHTML_32MB_DenseReport)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same pages in their children: the CPU time a child took, beside the children's limits.
+// (The kernel's largest resident size of the children counts this process's own, which a child
+// shares until it runs the helper, so it says nothing of the child.)
+void ChildAtTheBound(benchmark::State& state, const std::string& page) {
+  RegisterXML();
+  RegisterHTML();
+  rusage before{};
+  ::getrusage(RUSAGE_CHILDREN, &before);
+  for (auto _ : state) benchmark::DoNotOptimize(HTMLToXHTML(page));
+  rusage after{};
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+  const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) -
+                     seconds(before.ru_utime) - seconds(before.ru_stime);
+  const THTMLCleanUpLimits limits = HTMLCleanUpLimits();
+  state.counters["child_cpu_s"] = cpu / static_cast<double>(state.iterations());
+  state.counters["cpu_limit_s"] = static_cast<double>(limits.CpuSeconds);
+}
+
+void BM_HTMLToXHTML_32MB_Plain_Child(benchmark::State& state) {
+  ChildAtTheBound(state, PlainPage(kMaxHTMLDocumentBytes));
+}
+BENCHMARK(BM_HTMLToXHTML_32MB_Plain_Child)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_HTMLToXHTML_32MB_DenseReport_Child(benchmark::State& state) {
+  ChildAtTheBound(state, ReceivedPage(kMaxHTMLDocumentBytes));
+}
+BENCHMARK(BM_HTMLToXHTML_32MB_DenseReport_Child)->Unit(benchmark::kSecond)->Iterations(1);
 
 // Reference: the light XML reader over a well-formed page of the same size.
 void BM_HTMLToXHTML_1MB_ReferenceXMLParse(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "BenchFailures.h"
 #include "PKISendBenchWorld.h"
 #include "connection/HTTPServers.h"
 
@@ -26,7 +27,7 @@ void BM_HttpSendEnciphered(benchmark::State& state) {
   }
   state.counters["messages_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "sends");
 }
 
 // The reference: enciphering and signing the same message, nothing sent.

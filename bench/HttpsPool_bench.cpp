@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFailures.h"
 #include "BenchFramework.h"
 #include "config/RegisterConfig.h"
 #include "connection/HL7HTTPClient.h"
@@ -69,7 +70,7 @@ void Posts(benchmark::State& state, int poolSize) {
   }
   state.counters["posts_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "posts");
 }
 
 void BM_HttpsComsPostPooled(benchmark::State& state) { Posts(state, kHTTPSClientPoolSize); }

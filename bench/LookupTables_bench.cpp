@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailures.h"
 #include "HL7ExchangeBenchWorld.h"
 #include "core/StringList.h"
 #include "hl7/HL7DataTypesGen.h"
@@ -87,7 +88,7 @@ void BM_VQQRoundTripLoopback(benchmark::State& state) {
   }
   state.counters["queries_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "queries");
 }
 
 // Reference: the same request text posted by the same server kind, nothing built or read.
@@ -104,7 +105,7 @@ void BM_HttpPostOfTheVQQRequest(benchmark::State& state) {
     if (server->SendHL7Message(request, THL7MessageType::mtORU_R).empty()) ++failures;
   state.counters["posts_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "posts");
 }
 
 BENCHMARK(BM_StringListValuesReference)->Threads(1)->Threads(4)->UseRealTime();

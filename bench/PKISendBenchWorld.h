@@ -2,7 +2,8 @@
 // and the server's certificate, the PKI engines, the HTTPS client pool, the fake messaging server
 // and an MLLP peer on the loopback (each opens the request with OpenSSL's CMS functions and seals
 // a signed acknowledgement, through tests/support/net/SealedAckPeer.h), the server definition
-// "Bench" and a 3 KB message. One world per process, made at first use.
+// "Bench" and a 3 KB message. One world at a time, made at first use and again once another
+// file's world has ended its framework.
 #pragma once
 
 #include <cstdlib>
@@ -74,10 +75,14 @@ struct TSendBenchWorld {
     services.UserStorage = MakeRef<TFakeStorage>();
     services.BaseDirectory = Folder + "/";
     StartTestFramework(services);
+    // A manager of its own: engines an earlier world registered would stay in force before ours.
+    ShutdownEncryptionManager();
     StartEncryptionManager();
     RegisterPKIEnginesWithManager();
     CreateHTTPSClientPool();
     Keys.Load(*Ring, Folder + "/ring.pfx");
+    // This world's key ring, not the one an earlier world's PKI instance holds.
+    ReleasePKIGlobals();
     SetPKIFactory([this]() -> TRef<IPKI> { return Ring; });
 
     Responder = std::make_unique<testnet::TSealedAckResponder>(*Server, *Practice);
@@ -98,8 +103,14 @@ struct TSendBenchWorld {
     Message = "MSH|^~\\&|Halyard|Clinic|Lab|Lab|20240102||REF^I12|1|P|2.3.1\r";
     while (Message.size() < 3 * 1024) Message += "OBX|1|FT|||" + std::string(70, 'x') + "\r";
   }
+  // The world the files of halyard_bench share; made again when a file run in between ended its
+  // framework for one of its own (the old world stays as it was, its objects belonging to the
+  // framework that stopped).
   static TSendBenchWorld& Shared_() {
-    static TSendBenchWorld* world = new TSendBenchWorld;
+    static TSendBenchWorld* world = nullptr;
+    if (world == nullptr || IsFrameworkStopped() ||
+        RunningTestFramework().FGlobalStorage.get() != static_cast<IebStorage*>(world->Global.get()))
+      world = new TSendBenchWorld;
     return *world;
   }
 };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFailures.h"
 #include "BenchLatencies.h"
 #include "HL7ExchangeBenchWorld.h"
 #include "collections/ebPxaPool.h"
@@ -85,7 +86,7 @@ void BM_RequestThreadBatch(benchmark::State& state) {
   }
   state.counters["requests_per_s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kBatchRequests, benchmark::Counter::kIsRate);
-  state.counters["failures"] = static_cast<double>(world.Failures);
+  ReportFailures(state, world.Failures, "batches' requests");
 }
 BENCHMARK(BM_RequestThreadBatch)
     ->Arg(1)
@@ -124,7 +125,7 @@ void BM_DirectStaticExecuter(benchmark::State& state) {
     latencies.Add(std::chrono::steady_clock::now() - start);
   }
   latencies.Report(state);
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "executions");
 }
 BENCHMARK(BM_DirectStaticExecuter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

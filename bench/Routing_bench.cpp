@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "BenchFailures.h"
 #include "PKISendBenchWorld.h"
 #include "encrypt/ebEncrypt.h"
 #include "routing/HTTPConnections.h"
@@ -37,7 +38,7 @@ void RouteMessages(benchmark::State& state, int port) {
   }
   state.counters["messages_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "sends");
 }
 
 void BM_RoutedHTTP(benchmark::State& state) {

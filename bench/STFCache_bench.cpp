@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailures.h"
 #include "HL7ExchangeBenchWorld.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/ISTFGen.h"
@@ -164,7 +165,7 @@ void BM_UncachedLookUpLoopback(benchmark::State& state) {
     if (!cache->STFFromProviderNo(kProviderNumber, "UPIN", false, true)) ++failures;
   }
   Rate(state, "lookups_per_s");
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "look-ups");
 }
 
 // Reference: the same query text posted by the same server kind, nothing built or read.
@@ -175,7 +176,7 @@ void BM_HttpPostOfTheSameQuery(benchmark::State& state) {
   for (auto _ : state)
     if (server->SendHL7Message(world.ProviderRequest, THL7MessageType::mtSTF).empty()) ++failures;
   Rate(state, "posts_per_s");
-  state.counters["failures"] = static_cast<double>(failures);
+  ReportFailures(state, failures, "posts");
 }
 
 BENCHMARK(BM_IndexProbeOnly)->Threads(1)->Threads(4)->UseRealTime();

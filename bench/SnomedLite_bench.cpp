@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFailures.h"
 #include "BenchFramework.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
@@ -140,7 +141,7 @@ void Report(benchmark::State& state, std::vector<double>& ms, int failures) {
   state.counters["p95_ms"] = at(0.95);
   state.counters["max_ms"] = ms.back();
   state.counters["states"] = static_cast<double>(ms.size());
-  state.counters["failed"] = failures;
+  ReportFailures(state, failures, "searches", "failed");
 }
 
 template <class F>

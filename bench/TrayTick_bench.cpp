@@ -65,6 +65,7 @@ class TTrayBenchSite : public ITrayFormSite {
   TRef<IHL7HD> PracticeFacility() override { return nullptr; }
   std::string SendToDefaultServer(const std::string&) override { return {}; }
   bool RunOnMainThread(const std::function<bool()>& work) override { return work(); }
+  void TellPrintedRequest(const std::string&, const std::string&) override {}
 };
 
 void BM_TrayTick_MegabyteClipboardText(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // The light XML model's speed: parsing and writing generated documents of 1 MB and 10 MB in two
 // shapes (an HTML page of a message, and a model file of classes and attributes), with libxml2's
-// xmlReadMemory over the same text as the reference; and loading and visiting every row of a
-// 100 MB CSV file, with a plain line split of the same text as the reference.
+// xmlReadMemory over the same text as the reference; one tag of 40,000 attributes beside the same
+// attributes in tags of 16 each; and loading and visiting every row of a 100 MB CSV file, with a
+// plain line split of the same text as the reference.
 #include <benchmark/benchmark.h>
 
 #include <libxml/parser.h>
@@ -131,6 +132,40 @@ BENCHMARK(BM_XMLLite_Parse)->Apply(XMLArgs);
 BENCHMARK(BM_libxml2_xmlReadMemory)->Apply(XMLArgs);
 BENCHMARK(BM_XMLLite_KitOnly)->Apply(XMLArgs);
 BENCHMARK(BM_XMLLite_Write)->Apply(XMLArgs);
+
+// Attributes "a0" to "a39999" in tags of `perTag` attributes each, inside one root.
+std::string AttributesInTags(int perTag) {
+  constexpr int kAttributes = 40000;
+  std::string text = "<r>";
+  for (int index = 0; index < kAttributes; ++index) {
+    if (index % perTag == 0) text += "<p";
+    text += " a" + std::to_string(index) + "=\"" + std::to_string(index % 97) + "\"";
+    if (index % perTag == perTag - 1 || index == kAttributes - 1) text += "/>";
+  }
+  return text + "</r>";
+}
+
+void ParseAttributes(benchmark::State& state, const std::string& text) {
+  RegisterXML();
+  for (auto _ : state) {
+    TXMLDoc doc;
+    doc.ReadFromString(text);
+    benchmark::DoNotOptimize(doc.Root());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// Each attribute read is added after a look-up of its name in the tag's list so far.
+void BM_XMLLite_OneTagOf40000Attributes(benchmark::State& state) {
+  ParseAttributes(state, AttributesInTags(40000));
+}
+BENCHMARK(BM_XMLLite_OneTagOf40000Attributes)->Unit(benchmark::kMillisecond);
+
+// Reference: the same 40,000 attributes in tags of 16, each list short enough to be scanned.
+void BM_XMLLite_OneTagOf40000Attributes_ReferenceTagsOf16(benchmark::State& state) {
+  ParseAttributes(state, AttributesInTags(16));
+}
+BENCHMARK(BM_XMLLite_OneTagOf40000Attributes_ReferenceTagsOf16)->Unit(benchmark::kMillisecond);
 
 const std::string& CSVText() {
   static const std::string text = [] {

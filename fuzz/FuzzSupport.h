@@ -25,6 +25,17 @@ void Guarded(F&& call) {
   }
 }
 
+// Runs `call` where no exception may come out: one that does is a finding (the stores promise
+// their callers that whatever their files hold, they answer).
+template <class F>
+void Unraised(F&& call) {
+  try {
+    call();
+  } catch (...) {
+    __builtin_trap();
+  }
+}
+
 // A text of at most `maxLength` bytes taken from the input.
 inline std::string TakeText(FuzzedDataProvider& input, std::size_t maxLength = 256) {
   return input.ConsumeRandomLengthString(maxLength);

@@ -1,6 +1,8 @@
-// Any bytes as received HTML through both clean-up forms: text or EHTMLToXHTMLException /
-// EXMLParseError, never a crash or a hang; whatever parses afterwards carries no script element
-// and no event-handler attribute.
+// Any bytes as received HTML through both clean-up forms (in this process: fuzz targets link
+// HTMLCleanUpHere.cpp): text or EHTMLToXHTMLException / EXMLParseError, never a crash or a hang;
+// whatever parses afterwards carries no script element and no event-handler attribute. The same
+// bytes as the clean-up helper's reply, which the program reads from another process: read or
+// refused, never a crash, and a reply that reads is written back as the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 #include "core/StrCase.h"
 #include "html/HTMLExceptions.h"
 #include "html/RegisterHTML.h"
+#include "html/xhtml/UHTMLCleanUpWork.h"
 #include "html/xhtml/UHTMLToXHTML.h"
 #include "util/ebString.h"
 
@@ -47,11 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bool registered = (halyard::RegisterXML(), halyard::RegisterHTML(), true);
   (void)registered;
   const std::string input(reinterpret_cast<const char*>(data), size);
-  CheckParsed(halyard::ReplaceAll(halyard::TidyHTMLToXHTML(input), "&nbsp;", "&#160;"));
+  const std::string lenient = halyard::TidyHTMLToXHTML(input);
+  CheckParsed(halyard::ReplaceAll(lenient, "&nbsp;", "&#160;"));
   try {
     CheckParsed(halyard::HTMLToXHTML(input));
   } catch (const halyard::EHTMLToXHTMLException&) {
   } catch (const halyard::EXMLParseError&) {
   }
+
+  if (const auto reply = halyard::DecodeHTMLCleanUpReply(input)) {
+    if (halyard::EncodeHTMLCleanUpReply(*reply) != input) __builtin_trap();
+  }
+  halyard::THTMLCleanUpReply made;
+  made.Result.Errors = input;
+  made.Result.Output = lenient;
+  made.Result.Status = static_cast<int>(size) - 2;
+  const std::string bytes = halyard::EncodeHTMLCleanUpReply(made);
+  const auto back = halyard::DecodeHTMLCleanUpReply(bytes);
+  if (!back || back->Result.Errors != input || back->Result.Output != lenient ||
+      back->Result.Status != made.Result.Status)
+    __builtin_trap();
   return 0;
 }

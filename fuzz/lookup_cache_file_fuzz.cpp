@@ -1,7 +1,8 @@
 // Fuzzed cache files of the HL7 look-up tables: a ".vqq" file, a ".csv" file and a table with
 // both, read by a fresh service in a temporary data folder whose server answers nothing; each
-// table is then read in every list form, and the end of the run writes what it loaded. Only the
-// program's exceptions may come out; a CE list is never null.
+// table is then read in every list form, and the end of the run writes what it loaded. No
+// exception may reach the caller (a file that does not read is set aside and the table asked of
+// the server); a CE list is never null.
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,18 +43,18 @@ void Write(const std::string& name, const std::string& bytes) {
 }
 
 void ReadTable(IHL7TableLookupService& lookup, const std::string& table, const std::string& code) {
-  fuzz::Guarded([&] {
+  fuzz::Unraised([&] {
     TRef<IHL7CEList> rows = lookup.HL7Table(table, true);
     if (!rows) __builtin_trap();
     for (std::int32_t row = 0; row < rows->GetCount() && row < 8; ++row)
       (void)rows->GetItem(row)->GetText();
   });
-  fuzz::Guarded([&] { (void)lookup.CodeDescription(table, code); });
-  fuzz::Guarded([&] {
+  fuzz::Unraised([&] { (void)lookup.CodeDescription(table, code); });
+  fuzz::Unraised([&] {
     std::string description, scheme;
     (void)lookup.GetCodingDetails(table, code, description, scheme);
   });
-  fuzz::Guarded([&] {
+  fuzz::Unraised([&] {
     TStringList list;
     lookup.FillTableList(table, list);
   });
@@ -68,20 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string vqq = fuzz::TakeText(input, 4096);
   const std::string csv = input.ConsumeRemainingBytesAsString();
   std::error_code ignored;
-  for (const char* name : {"VQQ.vqq", "CSV.vqq", "BOTH.vqq", "CSV.csv", "BOTH.csv"})
-    fs::remove(folder + "/" + name, ignored);
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    fs::remove(entry.path(), ignored);
   Write("vqq.vqq", vqq);
   Write("csv.csv", csv);
   Write("both.vqq", vqq);
   Write("both.csv", csv);
 
   HL7TableLookupStart();
-  fuzz::Guarded([&] {
+  fuzz::Unraised([&] {
     TRef<IHL7TableLookupService> lookup = GetHL7TableLookup();
     for (const char* table : {"vqq", "csv", "both"}) ReadTable(*lookup, table, code);
   });
   // The end of the run writes the tables it loaded.
-  fuzz::Guarded([] { HL7TableLookupStop(); });
+  fuzz::Unraised([] { HL7TableLookupStop(); });
   for (const char* name : {"vqq.vqq", "csv.csv", "both.vqq", "both.csv"})
     fs::remove(folder + "/" + name, ignored);
   return 0;

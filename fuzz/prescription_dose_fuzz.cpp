@@ -1,7 +1,8 @@
 // A typed dose read into the order message's amount and units: never a crash; an amount is always
-// one HL7 number; the dose as it travels reads back the same (so showing it changes nothing), and
-// an order written from it shows it as typed. The same bytes as an RXO of another system: the
-// dose shown never crashes and has no blank at its ends.
+// one HL7 number, so are both ends of a range; the dose as it travels reads back the same (so
+// showing it changes nothing), and an order written from it shows it as typed, stored and read
+// again too. The same bytes as an RXO of another system: the dose shown never crashes, has no
+// blank at its ends and never leaves out the amount or the upper end of a range.
 #include <string>
 
 #include "FuzzSupport.h"
@@ -10,7 +11,7 @@
 #include "hl7/IRXOGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
-#include "prescribing/UPrescriptionDose.h"
+#include "hl7/util/UPrescriptionDose.h"
 
 using namespace halyard;
 
@@ -45,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (reading.Valid && !reading.Amount.empty() && reading.Amount[0] == '-') __builtin_trap();
   if (!reading.Amount.empty() && !IsHL7Number(reading.Amount)) __builtin_trap();
   if (reading.Valid && reading.Text.rfind(reading.Amount, 0) != 0) __builtin_trap();
+  if (!reading.Amount.empty() && !IsDoseAmount(reading.Amount)) __builtin_trap();
+  const TDoseRangeReading range = ReadDoseRange(typed);
+  if (range.Valid && (!IsHL7Number(range.Lower) || !IsHL7Number(range.Upper))) __builtin_trap();
+  if (!range.Valid && (!range.Lower.empty() || !range.Upper.empty())) __builtin_trap();
   const TDoseReading again = ReadDose(reading.Text);
   if (again.Valid != reading.Valid || again.Amount != reading.Amount ||
       again.Units != reading.Units || again.Text != reading.Text)
@@ -56,15 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TRef<IRXO> written = Supports<IRXO>(THL7ComboBase::SegmentFromString("RXO", "RXO|"));
     WriteDoseToRXO(typed, *written);
     if (DoseShownOfRXO(*written) != reading.Text) __builtin_trap();
+    const TRef<IRXO> stored = Supports<IRXO>(THL7ComboBase::SegmentFromString(
+        "RXO", Supports<IHL7Segment>(written)->GetSegmentString()));
+    if (!stored || DoseShownOfRXO(*stored) != reading.Text) __builtin_trap();
   }
 
   fuzz::Guarded([&] {
     const TRef<IRXO> received =
         Supports<IRXO>(THL7ComboBase::SegmentFromString("RXO", "RXO|" + typed));
     if (!received) return;
-    const std::string shown = DoseShownOfRXO(*received);
+    const TDoseOfRXO dose = DoseOfRXO(*received);
+    const std::string& shown = dose.Shown;
     if (!shown.empty() && (static_cast<unsigned char>(shown.front()) <= ' ' ||
                            static_cast<unsigned char>(shown.back()) <= ' '))
+      __builtin_trap();
+    if (shown.find(dose.Amount) == std::string::npos ||
+        shown.find(dose.Upper) == std::string::npos)
       __builtin_trap();
   });
   return 0;

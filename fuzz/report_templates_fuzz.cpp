@@ -1,7 +1,8 @@
 // Fuzzed report template files (templates, header/footers, links) loaded by a fresh store in a
 // scratch data folder, then a header/footer looked up for a fuzzed provider and template and the
-// store saved and loaded again. Only the program's exceptions may come out; a load never loses a
-// ZRT of a templates file that is an HL7 message, and a file that is none is kept aside whole.
+// store saved and loaded again. No exception may reach the caller; a load never loses a ZRT of a
+// templates file that is an HL7 message unless the file is kept aside whole, as one that is none
+// always is.
 // A fuzzed merge-field text is read as a list filter marker over a fuzzed identifier list; what
 // it picks is an ID number of the list.
 #include <filesystem>
@@ -14,14 +15,15 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/er7/HL7Decoder.h"
-#include "hl7/metadata/HL7ListFilter.h"
-#include "hl7/types/HL7DTDecoder.h"
-#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/metadata/HL7ListFilter.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DTDecoder.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "hl7client/templates/UTemplateIntf.h"
+#include "platform/SetAsideFiles.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
@@ -89,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool message = ZRTIdentifiers(templatesFile, expected);
 
   auto store = MakeRef<TReportTemplates>(folder);
-  fuzz::Guarded([&] { store->Load(false); });
+  fuzz::Unraised([&] { store->Load(false); });
   std::multiset<std::string> loaded;
-  fuzz::Guarded([&] {
+  fuzz::Unraised([&] {
     for (std::int32_t index = 0; index < store->TemplateCount(); ++index)
       if (TRef<IZRT> zrt = store->GetTemplate(index))
         loaded.insert(zrt->getTemplateID()->GetIdentifier());
@@ -99,14 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A file the store could not use is kept whole; otherwise none of its ZRTs is missing.
   bool kept = false;
   for (const auto& entry : fs::directory_iterator(folder, ignored))
-    if (entry.path().filename().string().starts_with(std::string(kReportTemplatesFile) +
-                                                     kDamagedTemplateFileInfix))
+    if (IsSetAsideNameOf(entry.path().filename().string(), kReportTemplatesFile))
       kept = kept || ReadWhole(entry.path()) == templates;
   if (!message && !kept) __builtin_trap();
   if (!kept)
     for (const std::string& id : expected)
       if (loaded.count(id) < expected.count(id)) __builtin_trap();
-  fuzz::Guarded([&] {
+  fuzz::Unraised([&] {
     auto provider = MakeRef<TDefaultXCN>();
     provider->SetIDNumber(providerID);
     auto reportTemplate = MakeRef<TDefaultCE>(templateID, "", "GUID", "", "", "");

@@ -1,6 +1,6 @@
 // A fuzzed "RPT-Shortcuts.hl7" in a scratch base directory through the report shortcuts: the
 // look-up of a partial load, the full load with its clean-up, look-ups, sorting and saving.
-// Only the program's exceptions may come out; a file that cannot be read is never lost (kept
+// No exception may come out; a file that cannot be read is never lost (kept
 // aside byte for byte), after a full load every shortcut found is valid, the saved file loads
 // again with the same shortcuts (ill-formed UTF-8 of a damaged file filed as U+FFFD; a damaged
 // header may change them once), and a file the program wrote reads back as written.
@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A machine out of disk space says nothing about the program.
     if (error || !out.flush()) return 0;
   }
-  fuzz::Guarded([&] {
+  // Whatever the file holds, the store answers: an exception that reaches here is a finding.
+  fuzz::Unraised([&] {
     TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
     std::string text;
     shortcuts->ReplaceShortcutText(probe, text);

@@ -1,8 +1,9 @@
-// Fuzzed bytes as the provider cache file: the cache initialises from them (a file that is no
-// cache starts an empty cache), hands out each record it took (a line copied as kept text reads
-// as the same line parsed), lists and indexes them, and takes one more record and saves. Only
-// the program's exceptions may come out, and a new cache over the saved file holds as many
-// records: whatever the file held, the save after it is made.
+// Fuzzed bytes as the provider cache file: the cache initialises from them, hands out each record
+// it took (a line copied as kept text reads as the same line parsed), lists and indexes them, and
+// takes one more record and saves. No exception may reach the caller: whatever the file holds,
+// the cache answers. A new cache over the saved file holds as many records (or keeps a copy of
+// it), the added one among them, and every staff record line of the file is in the saved file or
+// in a copy kept beside.
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "hl7/segments/HL7STFMessageObjects.h"
 #include "hl7client/caches/USTFCache.h"
 #include "platform/Paths.h"
+#include "support/ByteSweep.h"
 #include "util/ebString.h"
 
 using namespace halyard;
@@ -31,6 +33,13 @@ const std::string& Folder() {
 // Every text property of a record.
 std::string DebugText(const TRef<ISTF>& stf) { return dynamic_cast<THL7STF&>(*stf).DebugText(); }
 
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+constexpr const char* kAddedID = "2540617F";
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,57 +50,68 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)started;
-  const std::string fileName = Folder() + ChangeFileExt(ExecutableName(), kSTFFileExtension);
+  const std::string name = ChangeFileExt(ExecutableName(), kSTFFileExtension);
+  const std::string fileName = Folder() + name;
+  const std::string input(reinterpret_cast<const char*>(data), size);
   {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+      std::filesystem::remove_all(entry.path(), ignored);
     std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    file << input;
   }
   TRef<TSTFCache> cache = MakeRef<TSTFCache>();
-  std::int32_t count = -1;
-  fuzz::Guarded([&] {
+  fuzz::Unraised([&] {
     cache->Initialise();
-    count = cache->Count();
-  });
-  if (count < 0) return 0;
-  for (std::int32_t index = 0; index < count && index < 64; ++index)
-    fuzz::Guarded([&] {
-      if (TRef<ISTF> stf = cache->GetSTF(index)) {
-        (void)cache->HaveProviderinCache(stf->getStaff_ID_Code(0)->GetIDNumber());
-        (void)STFIsRoutable(stf);
-        // A line that a copy parsed from it gives back unchanged (the kind the cache copies as
-        // kept text) reads the same kept as text and parsed, and as the copy handed out.
-        const std::string values = DebugText(stf);
-        const std::string line = Supports<IHL7Segment>(stf)->GetSegmentString();
-        TRef<ISTF> parsed;
-        if (!THL7ComboBase::SegmentFromString("STF", line, parsed)) __builtin_trap();
-        const std::string parsedValues = DebugText(parsed);
-        if (Supports<IHL7Segment>(parsed)->GetSegmentString() == line) {
-          TRef<ISTF> kept = Supports<ISTF>(THL7ComboBase::SegmentFromLine(line));
-          if (!kept || DebugText(kept) != parsedValues || parsedValues != values)
-            __builtin_trap();
-          if (Supports<IHL7Segment>(kept)->GetSegmentString() != line) __builtin_trap();
-        }
+    const std::int32_t count = cache->Count();
+    for (std::int32_t index = 0; index < count && index < 64; ++index) {
+      TRef<ISTF> stf = cache->GetSTF(index);
+      if (!stf) __builtin_trap();
+      (void)cache->HaveProviderinCache(stf->getStaff_ID_Code(0)->GetIDNumber());
+      (void)STFIsRoutable(stf);
+      // A line that a copy parsed from it gives back unchanged (the kind the cache copies as kept
+      // text) reads the same kept as text and parsed, and as the copy handed out.
+      const std::string values = DebugText(stf);
+      const std::string line = Supports<IHL7Segment>(stf)->GetSegmentString();
+      TRef<ISTF> parsed;
+      if (!THL7ComboBase::SegmentFromString("STF", line, parsed)) __builtin_trap();
+      const std::string parsedValues = DebugText(parsed);
+      if (Supports<IHL7Segment>(parsed)->GetSegmentString() == line) {
+        TRef<ISTF> kept = Supports<ISTF>(THL7ComboBase::SegmentFromLine(line));
+        if (!kept || DebugText(kept) != parsedValues || parsedValues != values) __builtin_trap();
+        if (Supports<IHL7Segment>(kept)->GetSegmentString() != line) __builtin_trap();
       }
-    });
-  fuzz::Guarded([&] {
+    }
     TStringList names;
     cache->STFList(names);
-  });
-  bool saved = false;
-  fuzz::Guarded([&] {
     TRef<ISTF> record;
-    if (THL7ComboBase::SegmentFromString("STF", "STF|PKF|1234W^^^AUSHICPR^UPIN|Family^Given",
-                                         record))
-      cache->AddSTF(record);
-    saved = true;
-  });
-  if (!saved) return 0;
-  // The cache saves on a thread of its own: the file is read again once that save is made.
-  cache->WaitForSaves();
-  TRef<TSTFCache> reloaded = MakeRef<TSTFCache>();
-  fuzz::Guarded([&] {
+    if (!THL7ComboBase::SegmentFromString(
+            "STF", std::string("STF|PKF|") + kAddedID + "^^^AUSHICPR^UPIN|Family^Given", record))
+      __builtin_trap();
+    cache->AddSTF(record);
+    // The cache saves on a thread of its own: the file is read again once that save is made.
+    if (!cache->WaitForSaves()) __builtin_trap();
+    // What the cache wrote it reads again, unless it keeps a copy of that too (a value that
+    // read as bytes that are no UTF-8 need not read once written as UTF-8).
+    const std::size_t keptBefore = KeptCopiesBeside(Folder(), name).size();
+    TRef<TSTFCache> reloaded = MakeRef<TSTFCache>();
     reloaded->Initialise();
-    if (reloaded->Count() != cache->Count()) __builtin_trap();
+    const bool keptAgain = KeptCopiesBeside(Folder(), name).size() > keptBefore;
+    if ((reloaded->Count() != cache->Count() && !keptAgain) ||
+        !reloaded->HaveProviderinCache(kAddedID))
+      __builtin_trap();
   });
+  // Lines the parser reads as records of their own (split at a line feed too) are compared as the
+  // parser sees them, so the check holds for files of carriage returns only.
+  if (input.find('\n') == std::string::npos) {
+    // A record of the added provider's number is replaced by it, as a record received again is.
+    const auto isRecord = [](std::string_view line) {
+      return line.starts_with("STF|") && line.find("540617") == std::string_view::npos;
+    };
+    const std::vector<std::string> records = WholeRecords(input, input, '\r', isRecord);
+    std::vector<std::string> copies = KeptCopiesBeside(Folder(), name);
+    copies.push_back(ReadWhole(fileName));
+    if (!LostRecords(records, {}, copies, '\r').empty()) __builtin_trap();
+  }
   return 0;
 }

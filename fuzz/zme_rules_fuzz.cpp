@@ -1,6 +1,6 @@
 // Message-source exception rules from outside text: an import file and stored values of any
-// shape go through the load; every rule held is then found again by its own source, listed,
-// updated in place and deleted.
+// shape go through the load, which raises nothing; every rule held is then found again by its own
+// source, listed, updated in place and deleted.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,8 +10,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "core/Utf8.h"
 #include "SecurityFuzzSupport.h"
+#include "core/Utf8.h"
+#include "hl7/er7/HL7FTConverter.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/segments/HL7ZMEMessageObjects.h"
@@ -35,10 +36,12 @@ bool PlainText(const std::string& text) {
   return true;
 }
 
-// Whether a stored value is a rule the load must hold: one plain ZME line whose fields all read.
+// Whether a stored value is a rule the load must hold: one plain ZME line whose every value
+// reads.
 TRef<IZME> StoredRule(const std::string& key, const std::string& value) {
+  std::string reason;
   if (!PlainText(key) || !PlainText(value) || key.find('=') != std::string::npos ||
-      value.rfind("ZME|", 0) != 0)
+      value.rfind("ZME|", 0) != 0 || !SegmentReadsWhole(value, "", reason))
     return nullptr;
   try {
     // In a message of its own, as the rules' message holds it (a segment parsed alone takes a
@@ -90,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gGlobal->Set(kMsgSrcExceptionsSection, fuzz::TakeText(input, 32), fuzz::TakeText(input, 512));
 
   auto rules = MakeRef<TMessageSourceExceptions>(Framework());
+  // Whatever the import file and the stored values hold, the load answers.
   bool loaded = false;
-  fuzz::Guarded([&] {
+  fuzz::Unraised([&] {
     rules->LoadFromFramework();
     loaded = true;
   });

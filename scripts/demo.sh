@@ -25,6 +25,12 @@
 # in the next. HALYARD_DEMO_SETTINGS=FILE (an ini file: "[SNOMED]" then "USE_EMBEDDED=1") puts
 # its settings into the demo's profile, on a first start and on a kept profile alike.
 set -euo pipefail
+# Every step that fails says which, in the words of the shell, before the script ends.
+set -o errtrace
+step_failed() {
+  echo "demo.sh: the step at line $2 failed (status $1): ${3%%$'\n'*}" >&2
+}
+trap 'step_failed $? $LINENO "$BASH_COMMAND"' ERR
 if [[ $# -lt 2 ]]; then
   echo "usage: $0 PROGRAM DOUBLE [arguments]" >&2
   exit 2
@@ -33,8 +39,13 @@ program="$(readlink -f "$1")"
 double="$2"
 shift 2
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# A folder the demo cannot write is named with what to do, before anything is started in it.
+unwritable() {
+  echo "The demo cannot write to \"$1\"${2:+ ($2)}. Make that folder writable for the user \"$(id -un)\", or name another profile with HALYARD_DEMO_PROFILE=DIR." >&2
+  exit 2
+}
 if [[ -n "${HALYARD_DEMO_PROFILE:-}" ]]; then
-  mkdir -p "$HALYARD_DEMO_PROFILE"
+  made="$(mkdir -p "$HALYARD_DEMO_PROFILE" 2>&1)" || unwritable "$HALYARD_DEMO_PROFILE" "${made##*: }"
   profile="$(cd "$HALYARD_DEMO_PROFILE" && pwd)"
   keep=1
 else
@@ -85,8 +96,14 @@ copy_running() {
   return 1
 }
 
-mkdir -p "$profile/home" "$profile/config" "$profile/data" "$profile/cache" "$profile/state" \
-         "$profile/runtime"
+for folder in "$profile" "$profile/home" "$profile/config" "$profile/data" "$profile/cache" \
+              "$profile/state" "$profile/runtime" "$profile/data/Quandrel" \
+              "$profile/data/Quandrel/Halyard"; do
+  made="$(mkdir -p "$folder" 2>&1)" || unwritable "$folder" "${made##*: }"
+  probe="$folder/.demo-write-check-$$"
+  written="$( (: >"$probe") 2>&1)" || unwritable "$folder" "${written##*: }"
+  rm -f "$probe"
+done
 chmod 700 "$profile/runtime"
 # The demo shows the EHR edit form with its medications and prescription writer (an installation
 # chooses it with this setting; without it the history opens as an archetyped form, whose
@@ -97,7 +114,7 @@ case "${HALYARD_DEMO_EDITOR:-ehr}" in
   archetyped) medication_editor=0 ;;
   *) echo "HALYARD_DEMO_EDITOR is ehr or archetyped, not \"$HALYARD_DEMO_EDITOR\"" >&2; exit 2 ;;
 esac
-mkdir -p -m 700 "$profile/data/Quandrel" "$profile/data/Quandrel/Halyard"
+chmod 700 "$profile/data/Quandrel" "$profile/data/Quandrel/Halyard"
 settings="$profile/data/Quandrel/Halyard/Halyard"
 demo_settings() {
   printf '[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=%s\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n' \
@@ -110,20 +127,25 @@ if [[ ! -f "$settings.db3" ]]; then
 else
   # A kept profile has imported its file already: the settings go into its store, where the
   # program reads them (sections and keys named without regard to case, as it names them).
+  # A store that cannot be written is said in a line, not in Python's traceback.
+  [[ -w "$settings.db3" ]] || unwritable "$settings.db3" "the settings store is read-only"
   demo_settings | python3 -c '
 import configparser, sqlite3, sys
 ini = configparser.ConfigParser(interpolation=None, strict=False)
 ini.optionxform = str
 ini.read_string(sys.stdin.read())
-db = sqlite3.connect(sys.argv[1])
-for section in ini.sections():
-    db.execute("INSERT OR IGNORE INTO Sections(SectionName) VALUES (?)", (section,))
-    (sid,) = db.execute("SELECT SectionID FROM Sections WHERE SectionName = ? COLLATE NOCASE",
-                        (section,)).fetchone()
-    for key, value in ini.items(section):
-        db.execute("INSERT OR REPLACE INTO Keys(SectionID, KeyName, KeyValue) VALUES (?, ?, ?)",
-                   (sid, key, value))
-db.commit()
+try:
+    db = sqlite3.connect(sys.argv[1])
+    for section in ini.sections():
+        db.execute("INSERT OR IGNORE INTO Sections(SectionName) VALUES (?)", (section,))
+        (sid,) = db.execute("SELECT SectionID FROM Sections WHERE SectionName = ? COLLATE NOCASE",
+                            (section,)).fetchone()
+        for key, value in ini.items(section):
+            db.execute("INSERT OR REPLACE INTO Keys(SectionID, KeyName, KeyValue) VALUES (?, ?, ?)",
+                       (sid, key, value))
+    db.commit()
+except sqlite3.Error as failure:
+    sys.exit("The demo cannot write its settings into \"%s\" (%s). Make the profile writable, or name another with HALYARD_DEMO_PROFILE=DIR." % (sys.argv[1], failure))
 ' "$settings.db3"
 fi
 export HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
@@ -157,7 +179,9 @@ start_cupsd() {
   cupsd_pid=$!
   local deadline=$((SECONDS + 60))
   while ((SECONDS < deadline)); do
-    CUPS_SERVER="$cups/cups.sock" lpstat -r >/dev/null 2>&1 && return 0
+    # lpstat -r ends with 0 whether the scheduler runs or not: its words tell.
+    [[ "$(CUPS_SERVER="$cups/cups.sock" lpstat -r 2>/dev/null)" == "scheduler is running" ]] &&
+      return 0
     kill -0 "$cupsd_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -204,8 +228,12 @@ if [[ "${HALYARD_DEMO_PRINTER:-0}" == 1 ]]; then
     "<Policy default>" "<Limit All>" "Order deny,allow" "</Limit>" "</Policy>" \
     >"$cups/conf/cupsd.conf"
   start_cupsd
-  CUPS_SERVER="$cups/cups.sock" lpadmin -p Printed -E -v "file://$cups/spool/tmp/printed.pdf" \
-    -P "$ppd" 2>/dev/null
+  if ! CUPS_SERVER="$cups/cups.sock" lpadmin -p Printed -E -v "file://$cups/spool/tmp/printed.pdf" \
+    -P "$ppd" 2>"$cups/log/lpadmin.log"; then
+    echo "The demo's printer could not be set up (lpadmin -p Printed):" >&2
+    cat "$cups/log/lpadmin.log" >&2
+    exit 1
+  fi
   # The installer adds the capture queue's policy to the server's configuration, which the server
   # reads on its next start; then it makes the queue.
   install_capture() {

@@ -16,8 +16,18 @@ projects/ goes through the plain-text widgets of lib/ui/PlainText.h:
 - no widget is switched to rich or automatic text format;
 - markup is shown through a document that reads no picture from a file or the network: a text
   document is a TEmbeddedOnlyTextDocument, never a QTextDocument made of its own;
-- a text given to setHtml, insertHtml or QTextDocumentFragment::fromHtml is a string literal of
-  the program's own or has its outside parts escaped (EscapedForMarkup, toHtmlEscaped);
+- a text given to setHtml, insertHtml, QPlainTextEdit::appendHtml or
+  QTextDocumentFragment::fromHtml is a string literal of the program's own or has every one of its
+  outside parts escaped (EscapedForMarkup, toHtmlEscaped): each operand of a concatenation and
+  each argument of an .arg(); a text given to QTextDocument::setMarkdown is a literal (escaping
+  for HTML does not stop Markdown);
+- the other sinks that read a text in automatic format take it through AsPlainText or as a
+  literal without markup: QTextEdit::setText and append and a QTextEdit made with a text, the
+  label text of QFormLayout::addRow, QWizardPage::setTitle and setSubTitle,
+  QSplashScreen::showMessage and QErrorMessage::showMessage (the receiver's type is read from its
+  declaration in the file or its header, or from a class of the file deriving from the type), and
+  a QStaticText made or set with a text; a message box's informative text is set only on a
+  TPlainMessageBox, which shows it as text;
 - no QGraphicsTextItem (it shows markup; QGraphicsSimpleTextItem draws text), and no item
   delegate that paints its rows as markup (through a text document or setHtml).
 
@@ -72,8 +82,32 @@ DOCUMENT = re.compile(r"\bnew\s+QTextDocument\b|\bQTextDocument\s+[A-Za-z_]\w*\s
 GRAPHICS_TEXT = re.compile(r"\bnew\s+QGraphicsTextItem\b|\bQGraphicsTextItem\s+[A-Za-z_]\w*\s*[({;=]|"
                            r"make_unique\s*<\s*QGraphicsTextItem\s*>|\bpublic\s+QGraphicsTextItem\b")
 # Calls that read their text as markup; the argument must be literal or escaped.
-HTML_CALLS = re.compile(r"\b(?:setHtml|insertHtml|QTextDocumentFragment::fromHtml)\s*\(")
+HTML_CALLS = re.compile(r"\b(?:setHtml|insertHtml|appendHtml|QTextDocumentFragment::fromHtml)\s*\(")
 MARKUP_ESCAPED = re.compile(r"\b(?:toHtmlEscaped|EscapedForMarkup)\s*\(")
+MARKDOWN_CALLS = re.compile(r"\bsetMarkdown\s*\(")
+# Texts in automatic format on receivers of a type: the method, the types whose objects read the
+# text so, and the argument (0: the first).
+TYPED_TEXT_CALLS = (
+    ("setText", ("QTextEdit", "QStaticText"), 0),
+    ("append", ("QTextEdit",), 0),
+    ("setTitle", ("QWizardPage",), 0),
+    ("setSubTitle", ("QWizardPage",), 0),
+    ("showMessage", ("QSplashScreen", "QErrorMessage"), 0),
+)
+TRACKED_TYPES = ("QTextEdit", "QStaticText", "QWizardPage", "QSplashScreen", "QErrorMessage",
+                 "TPlainMessageBox")
+TEXT_CONSTRUCTIONS = re.compile(r"\bnew\s+(?:QTextEdit|QStaticText)\s*\(|"
+                                r"\b(?:QTextEdit|QStaticText)\s+[A-Za-z_]\w*\s*\(|"
+                                r"(?<![\w:>.])QStaticText\s*\(")
+FORM_ROW = re.compile(r"(?:->|\.)\s*addRow\s*\(")
+# A first argument of addRow that is a text rather than a widget or a layout.
+TEXTUAL = re.compile(r"^\s*(?:\"|QString\b|QStringLiteral\b|QLatin1String\b|tr\s*\(|"
+                     r"AsPlainText\b)")
+INFORMATIVE = re.compile(r"\bsetInformativeText\s*\(")
+ERROR_HANDLER = re.compile(r"\bQErrorMessage::qtHandler\s*\(\s*\)\s*->\s*showMessage\s*\(")
+# The wrappers that make a QString of what they hold, looked through to the parts inside.
+STRING_WRAPPER = re.compile(r"^\s*(?:QString::fromStdString|QString::fromUtf8|QString::fromLatin1|"
+                            r"QStringLiteral|QLatin1String|QString|tr)\s*\($")
 DELEGATE = re.compile(r"\bclass\s+\w+\s*(?:final\s*)?:\s*public\s+"
                       r"(?:QStyledItemDelegate|QItemDelegate|QAbstractItemDelegate)\b")
 DELEGATE_MARKUP = re.compile(r"\b(?:QTextDocument|TEmbeddedOnlyTextDocument|setHtml|"
@@ -173,13 +207,129 @@ def shown_plain(code, text, span):
         not MARKUP.search(text[span[0]:span[1]])
 
 
+def top_level_split(expression, separator):
+    """The parts of `expression` between the separators that lie outside every bracket."""
+    parts, depth, start = [], 0, 0
+    for index, char in enumerate(expression):
+        if char in "([{":
+            depth += 1
+        elif char in ")]}":
+            depth -= 1
+        elif char == separator and depth == 0:
+            parts.append(expression[start:index])
+            start = index + 1
+    parts.append(expression[start:])
+    return parts
+
+
+def matching_open(expression, close):
+    """The offset of the parenthesis that the one at `close` closes, or -1."""
+    depth = 0
+    for index in range(close, -1, -1):
+        if expression[index] == ")":
+            depth += 1
+        elif expression[index] == "(":
+            depth -= 1
+            if depth == 0:
+                return index
+    return -1
+
+
+def markup_part_safe(part):
+    """Whether one operand of a markup text is the program's own: a literal, or an escape of an
+    outside text, looked through the string makers and an .arg() whose arguments are each safe."""
+    part = part.strip()
+    while part.startswith("(") and part.endswith(")") and matching_open(part, len(part) - 1) == 0:
+        part = part[1:-1].strip()
+    if not part or re.fullmatch(r'(?:"\s*"\s*)+', part):
+        return True
+    if not part.endswith(")"):
+        return False
+    open_paren = matching_open(part, len(part) - 1)
+    if open_paren <= 0:
+        return False
+    head = part[:open_paren].rstrip()
+    arguments = [part[start:end] for start, end in split_arguments(part, open_paren)]
+    if head.endswith(".arg"):
+        return markup_part_safe(head[:-len(".arg")]) and all(map(markup_part_safe, arguments))
+    if head.endswith(".toHtmlEscaped") or head == "EscapedForMarkup":
+        return True
+    if STRING_WRAPPER.match(head + "("):
+        return all(markup_safe(argument) for argument in arguments)
+    return False
+
+
+def markup_safe(expression):
+    """Whether every operand of the concatenation `expression` is the program's own."""
+    return all(markup_part_safe(part) for part in top_level_split(expression, "+"))
+
+
 def shown_as_markup_safely(code, text, span):
     """Whether the markup argument at `span` is the program's own: a string literal (in Qt's
-    string makers or bare) or a text whose outside parts are escaped."""
-    argument = code[span[0]:span[1]]
-    if MARKUP_ESCAPED.search(argument):
-        return True
-    return '"' in argument and not LITERAL_MAKER.sub("", argument)
+    string makers or bare), or a text each of whose outside parts is escaped."""
+    return markup_safe(code[span[0]:span[1]])
+
+
+def class_bases(code):
+    """{class: the tracked type it derives from, directly or through the file's classes}."""
+    bases = {}
+    for match in re.finditer(r"\bclass\s+([A-Za-z_]\w*)\s*(?:final\s*)?:\s*([^{;]*)\{", code):
+        bases[match.group(1)] = re.findall(r"\b(?:public|protected|private)\s+([A-Za-z_]\w*)",
+                                           match.group(2))
+    resolved = {}
+
+    def tracked(name, seen=()):
+        if name in TRACKED_TYPES:
+            return name
+        if name in seen:
+            return None
+        for base in bases.get(name, ()):
+            found = tracked(base, seen + (name,))
+            if found:
+                return found
+        return None
+
+    for name in bases:
+        kind = tracked(name)
+        if kind:
+            resolved[name] = kind
+    return resolved
+
+
+def declared_names(code):
+    """{name: type} of the objects of the tracked types (and of the file's classes deriving from
+    them) that the code declares or makes, and {class: type} of those classes."""
+    types = {name: name for name in TRACKED_TYPES}
+    derived = class_bases(code)
+    types.update(derived)
+    names = {}
+    alternatives = "|".join(sorted(types, key=len, reverse=True))
+    for match in re.finditer(r"\b(" + alternatives + r")\b\s*[*&]?\s*([A-Za-z_]\w*)\s*[;=({,)\[]",
+                             code):
+        names[match.group(2)] = types[match.group(1)]
+    for match in re.finditer(r"\b([A-Za-z_]\w*)\s*=\s*(?:new\s+|std::make_unique\s*<\s*)(" +
+                             alternatives + r")\b", code):
+        names[match.group(1)] = types[match.group(2)]
+    return names, derived
+
+
+def enclosing_class(code, offset):
+    """The class whose member the code at `offset` lies in: the class of the member function
+    defined around it (Class::Name(...) {), or the class whose body holds it; None outside."""
+    best = None
+    for match in re.finditer(r"\b([A-Za-z_]\w*)::~?[A-Za-z_]\w*\s*\([^;{}]*\)[^;{}]*\{", code):
+        if match.end() > offset:
+            break
+        body = rest_of_block(code, match.end())
+        if match.end() + len(body) >= offset:
+            best = match.group(1)
+    for match in re.finditer(r"\bclass\s+([A-Za-z_]\w*)[^;{]*\{", code):
+        if match.end() > offset:
+            break
+        body = rest_of_block(code, match.end())
+        if match.end() + len(body) >= offset:
+            best = best or match.group(1)
+    return best
 
 
 def call_arguments(code, open_paren):
@@ -230,10 +380,12 @@ def line_of(code, offset):
     return code.count("\n", 0, offset) + 1
 
 
-def sites(relative, text):
+def sites(relative, text, header=""):
     """(line, what) for each site in one file's text that needs the plain-text widgets, and the
-    names of the labels made at each line (for the rich labels' texts)."""
+    names of the labels made at each line (for the rich labels' texts). `header` is the text of
+    the file's own header, whose declarations name the types of its members."""
     code = blank_comments_and_strings(text)
+    header_code = blank_comments_and_strings(header)
     found = []
     for pattern, what in ((LABEL, "a label not made by NewPlainLabel"),
                           (MESSAGE_BOX, "a message box that is not a TPlainMessageBox"),
@@ -254,6 +406,47 @@ def sites(relative, text):
         spans = split_arguments(code, match.end() - 1)
         if spans and not shown_as_markup_safely(code, text, spans[-1]):
             found.append((line_of(code, match.start()), "markup made of a text not escaped"))
+    for match in MARKDOWN_CALLS.finditer(code):
+        spans = split_arguments(code, match.end() - 1)
+        if spans and not ('"' in code[spans[0][0]:spans[0][1]] and
+                          not LITERAL_MAKER.sub("", code[spans[0][0]:spans[0][1]])):
+            found.append((line_of(code, match.start()), "Markdown made of a text not the program's"))
+    names, derived = declared_names(code + "\n" + header_code)
+    for method, types, position in TYPED_TEXT_CALLS:
+        for match in re.finditer(r"(?:\b([A-Za-z_]\w*)\s*(?:->|\.)\s*|(?<![\w>.]))" + method +
+                                 r"\s*\(", code):
+            receiver = match.group(1)
+            kind = names.get(receiver) if receiver else \
+                derived.get(enclosing_class(code, match.start()))
+            if kind not in types:
+                continue
+            spans = split_arguments(code, match.end() - 1)
+            if len(spans) > position and not shown_plain(code, text, spans[position]):
+                found.append((line_of(code, match.start()), "a text shown without AsPlainText"))
+    for match in ERROR_HANDLER.finditer(code):
+        spans = split_arguments(code, match.end() - 1)
+        if spans and not shown_plain(code, text, spans[0]):
+            found.append((line_of(code, match.start()), "a text shown without AsPlainText"))
+    for match in TEXT_CONSTRUCTIONS.finditer(code):
+        spans = split_arguments(code, match.end() - 1)
+        textual = spans and (len(spans) > 1 or "QStaticText" in match.group(0) or
+                             TEXTUAL.search(code[spans[0][0]:spans[0][1]]))
+        if textual and code[spans[0][0]:spans[0][1]].strip() and \
+                not shown_plain(code, text, spans[0]):
+            found.append((line_of(code, match.start()), "a text shown without AsPlainText"))
+    for match in FORM_ROW.finditer(code):
+        spans = split_arguments(code, match.end() - 1)
+        if len(spans) > 1 and TEXTUAL.search(code[spans[0][0]:spans[0][1]]) and \
+                not shown_plain(code, text, spans[0]):
+            found.append((line_of(code, match.start()), "a form label shown without AsPlainText"))
+    for match in re.finditer(r"(?:\b([A-Za-z_]\w*)\s*(?:->|\.)\s*|(?<![\w>.]))setInformativeText"
+                             r"\s*\(", code):
+        receiver = match.group(1)
+        plain = (names.get(receiver) if receiver else
+                 derived.get(enclosing_class(code, match.start()))) == "TPlainMessageBox"
+        if not plain:
+            found.append((line_of(code, match.start()),
+                          "an informative text set on a box that may show it as markup"))
     for match in DELEGATE.finditer(code):
         body = code[match.end():]
         opening = body.find("{")
@@ -278,7 +471,15 @@ def problems(root):
         except (UnicodeDecodeError, OSError):
             continue
         lines = text.splitlines()
-        file_sites, code = sites(relative, text)
+        header = ""
+        stem, suffix = os.path.splitext(path)
+        if suffix != ".h" and os.path.isfile(stem + ".h"):
+            try:
+                with open(stem + ".h", encoding="utf-8") as declarations:
+                    header = declarations.read()
+            except (UnicodeDecodeError, OSError):
+                header = ""
+        file_sites, code = sites(relative, text, header)
         rich_labels = set()
         for number, what in file_sites:
             key = (relative, lines[number - 1].strip())

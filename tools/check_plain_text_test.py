@@ -31,6 +31,17 @@ void TForm::Build() {
   void Fill(QTextDocument& document, const QTextDocument* other);
   page.resource(QTextDocument::ImageResource, url);
   auto* caption = new QGraphicsSimpleTextItem(QString::fromStdString(name));
+  box.setInformativeText(QString::fromStdString(reply));
+  QTextEdit* notes = FindNotes();
+  notes->setText(AsPlainText(QString::fromStdString(reply)));
+  notes->append(QStringLiteral("Done"));
+  QLineEdit* field = FindField();
+  field->setText(QString::fromStdString(reply));
+  form->addRow(Buddy("&Name", field, this), field);
+  form->addRow(AsPlainText(QString::fromLatin1(caption)), field);
+  FGroup->setTitle(QString::fromStdString(reply));
+  page.setHtml(QStringLiteral("<a href=\\"#\\">%1</a>").arg(QString::fromStdString(name).toHtmlEscaped()));
+  QStaticText fixed(QStringLiteral("Patient"));
   // QMessageBox::warning(this, a, b) and new QLabel(x) in a comment are not sites.
   const char* text = "new QLabel(x) in a string is not one either";
 }
@@ -88,6 +99,27 @@ class PlainTextCheckTest(ScratchTreeTest):
              "markup made of a text"),
             ("auto* caption = new QGraphicsTextItem(name);", "a graphics text item"),
             ("QGraphicsTextItem caption(name);", "a graphics text item"),
+            ("QTextEdit* edit = Find(); edit->setText(QString::fromStdString(reply));",
+             "a text shown"),
+            ("QTextEdit* log = Find(); log->append(QString::fromStdString(reply));", "a text shown"),
+            ("auto* edit = new QTextEdit(QString::fromStdString(reply), this);", "a text shown"),
+            ("form->addRow(QString::fromStdString(name), edit);", "a form label shown"),
+            ("QWizardPage* page = Page(); page->setTitle(QString::fromStdString(name));",
+             "a text shown"),
+            ("QWizardPage* page = Page(); page->setSubTitle(QString::fromStdString(name));",
+             "a text shown"),
+            ("QSplashScreen* splash = Splash(); splash->showMessage(QString::fromStdString(step));",
+             "a text shown"),
+            ("editor->appendHtml(QString::fromStdString(reply));", "markup made of a text"),
+            ("document.setMarkdown(QString::fromStdString(reply));", "Markdown made of a text"),
+            ("box->setInformativeText(QString::fromStdString(reply));", "an informative text"),
+            ("QErrorMessage::qtHandler()->showMessage(QString::fromStdString(reply));",
+             "a text shown"),
+            ("QStaticText caption(QString::fromStdString(name));", "a text shown"),
+            ("page.setHtml(QString::fromStdString(\"<b>\" + EscapedForMarkup(name) + \"</b>\" + reply));",
+             "markup made of a text"),
+            ("page.setHtml(QStringLiteral(\"%1 %2\").arg(a.toHtmlEscaped(), b));",
+             "markup made of a text"),
         ]
         for code, what in cases:
             with self.subTest(code=code):
@@ -100,6 +132,24 @@ class PlainTextCheckTest(ScratchTreeTest):
                 self.assertTrue(lines[0].endswith(code), lines)
                 self.assertEqual(len(lines), 2)  # the site and the advice
         self.write("projects/Halyard/Planted.cpp", "// Planted.\n")
+
+    def test_a_class_deriving_from_a_sink_type_reads_its_own_unqualified_calls(self):
+        self.write("lib/shell_ui/Pages.h", """// Pages.
+class TWelcomePage : public QWizardPage {};
+class TNameEdit : public QLineEdit {};
+""")
+        self.write("lib/shell_ui/Pages.cpp", """// Pages.
+void TWelcomePage::Fill() {
+  setTitle(QString::fromStdString(practice));
+}
+
+void TNameEdit::Fill() {
+  setText(QString::fromStdString(practice));
+}
+""")
+        self.assertEqual(check_plain_text.problems(self.root),
+                         ["lib/shell_ui/Pages.cpp:3: a text shown without AsPlainText: "
+                          "setTitle(QString::fromStdString(practice));"])
 
     def test_a_delegate_that_paints_its_rows_as_markup_is_a_site(self):
         self.write("lib/history_ui/Rows.cpp", """// Rows.

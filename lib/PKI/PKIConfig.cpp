@@ -120,6 +120,13 @@ void TPKIConfig::Save() {
   storage->WriteBool(kPKISection, kPKIConversionCheckedKey, FPKIConversionChecked);
 }
 
+void TPKIConfig::KeepPKI_Sign_Referrals(bool value) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FPKI_SignReferrals = value;
+  TSyncBracket bracket(FFramework->StorageSync(), true);
+  FFramework->GlobalStorage()->WriteBool(kPKISection, kPKISignReferralsKey, value);
+}
+
 #define HALYARD_PKI_CONFIG_GETTER(Type, Name, Field) \
   Type TPKIConfig::Name() {                          \
     std::lock_guard<std::mutex> guard(FLock);        \

@@ -56,6 +56,8 @@ class IPKIConfig : public virtual IInterface {
   virtual void SetPKI_DefaultHash(TSignatureType value) = 0;
   virtual void SetPKI_Options(TPKI_Options value) = 0;
   virtual void SetPKI_Sign_Referrals(bool value) = 0;
+  // Sets PKI_Sign_Referrals and writes that one setting to the store at once.
+  virtual void KeepPKI_Sign_Referrals(bool value) = 0;
 };
 
 // Every read and write holds the object's own lock for its duration, not the PKI lock, so the
@@ -92,6 +94,7 @@ class TPKIConfig : public TebInterfacedObject, public virtual IPKIConfig {
   void SetPKI_DefaultHash(TSignatureType value) override;
   void SetPKI_Options(TPKI_Options value) override;
   void SetPKI_Sign_Referrals(bool value) override;
+  void KeepPKI_Sign_Referrals(bool value) override;
 
   TRef<IFramework> Framework() const { return FFramework; }
 

@@ -310,7 +310,9 @@ std::string TPKIEncryptionEngine::EncryptHL7Message(const std::string& hl7Messag
     return pki->MimeEncode(mail);
   }
   std::string result = pki->EncryptString(hl7Message, recipient, kDefaultSigningKey);
-  if (asAttachment == kNotAsAttachment) result = RadixEncode(result, kPKIEncryptedHeader);
+  // The armour holds the enciphered text's own 8-bit bytes.
+  if (asAttachment == kNotAsAttachment)
+    result = RadixEncode(EncodeText(result, teANSI), kPKIEncryptedHeader);
   return result;
 }
 

@@ -1,6 +1,5 @@
 #include "PKI_ui/PKIConfirmfrm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "PKI/PKIGlobal.h"
 #include "PKI/SignatureStrategies.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -32,7 +32,7 @@ TfrmPKIConfirm::TfrmPKIConfirm(QWidget* parent, std::function<int()> tokenCount,
       FWriteSignReferrals(std::move(writeSignReferrals)) {
   if (!FTokenCount) FTokenCount = [] { return PKISigningServices()->TokenCount(); };
   if (!FWriteSignReferrals)
-    FWriteSignReferrals = [](bool value) { GetPKIConfig()->SetPKI_Sign_Referrals(value); };
+    FWriteSignReferrals = [](bool value) { GetPKIConfig()->KeepPKI_Sign_Referrals(value); };
   setWindowTitle(kPKIConfirmCaption);
   auto* layout = new QVBoxLayout(this);
   FImage1 = NewPlainLabel(this);
@@ -67,7 +67,8 @@ TfrmPKIConfirm::TfrmPKIConfirm(QWidget* parent, std::function<int()> tokenCount,
 }
 
 bool TfrmPKIConfirm::WaitForToken() {
-  TfrmPKIConfirm dialog(QApplication::activeWindow());
+  // Over the window the send came from: the preview just closed may still be the active one.
+  TfrmPKIConfirm dialog(DialogOwnerWindow());
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -23,7 +23,7 @@ class TfrmPKIConfirm : public QDialog {
   Q_OBJECT
  public:
   // `tokenCount` answers the number of tokens present; `writeSignReferrals` stores the setting
-  // PKI_Sign_Referrals. Both default to the PKI's own.
+  // PKI_Sign_Referrals. Both default to the PKI's own (the setting written to the store at once: the box holds for the next run too).
   explicit TfrmPKIConfirm(QWidget* parent = nullptr, std::function<int()> tokenCount = nullptr,
                           std::function<void(bool)> writeSignReferrals = nullptr);
 

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "core/CharClass.h"
 #include "core/Encoding.h"
@@ -375,6 +379,20 @@ std::string TXMLAttribute::GetNamespaceURI() const {
   return FParent != nullptr ? FParent->GetNamespaceURI() : std::string();
 }
 
+namespace {
+
+// Counts renames of attributes anywhere: an index made before the last one may name attributes by
+// names they no longer have (documents are used by one thread at a time, so a stale count only
+// costs an index made again).
+std::atomic<std::uint64_t> gAttributeRenames{0};
+
+}  // namespace
+
+void TXMLAttribute::SetName(std::string_view name) {
+  FName = name;
+  gAttributeRenames.fetch_add(1, std::memory_order_relaxed);
+}
+
 void TXMLAttribute::Encode(TXMLWriter& writer) const {
   writer.Put(FName);
   writer.Put("=\"");
@@ -389,6 +407,23 @@ void TXMLAttribute::Encode(TXMLWriter& writer) const {
 
 // ---- TXMLAttributeList --------------------------------------------------------------------------
 
+// Names are keys into the attributes' own names, which stay where they are while the index
+// lives: attributes are held by pointer, and a rename makes the index again.
+struct TXMLAttributeNameIndex {
+  std::unordered_map<std::string_view, TXMLAttribute*> First;
+  std::uint64_t Renames = 0;
+};
+
+namespace {
+
+// Up to this many attributes a name is found by a scan, which beats hashing it.
+constexpr std::size_t kAttributeIndexFrom = 16;
+
+}  // namespace
+
+TXMLAttributeList::TXMLAttributeList() = default;
+TXMLAttributeList::~TXMLAttributeList() = default;
+
 void TXMLAttributeList::SetName(std::string_view) {
   FName = "#attributes";
 }
@@ -398,7 +433,29 @@ int TXMLAttributeList::Add(std::unique_ptr<TXMLAttribute> attribute) {
     throw EXMLDuplicateAttribute(kDuplicateAttribute, {attribute->Name()});
   if (FItems.empty()) FItems.reserve(kListStartCapacity);
   FItems.push_back(std::move(attribute));
+  Appended();
   return Count() - 1;
+}
+
+TXMLAttribute* TXMLAttributeList::FindIndexed(std::string_view name) const {
+  const std::uint64_t renames = gAttributeRenames.load(std::memory_order_relaxed);
+  if (!FIndex || FIndex->Renames != renames) {
+    FIndex = std::make_unique<TXMLAttributeNameIndex>();
+    FIndex->Renames = renames;
+    FIndex->First.reserve(FItems.size());
+    for (const auto& attribute : FItems) FIndex->First.emplace(attribute->Name(), attribute.get());
+  }
+  const auto found = FIndex->First.find(name);
+  return found == FIndex->First.end() ? nullptr : found->second;
+}
+
+void TXMLAttributeList::Appended() {
+  // Kept by appends only; emplace leaves an earlier attribute of the same name the first.
+  if (FIndex) FIndex->First.emplace(FItems.back()->Name(), FItems.back().get());
+}
+
+void TXMLAttributeList::DropIndex() const {
+  FIndex.reset();
 }
 
 TXMLAttribute* TXMLAttributeList::Items(int index) const {
@@ -408,15 +465,18 @@ TXMLAttribute* TXMLAttributeList::Items(int index) const {
 
 void TXMLAttributeList::SetItems(int index, std::unique_ptr<TXMLAttribute> attribute) {
   CheckIndex(FItems, index);
+  DropIndex();
   FItems[static_cast<std::size_t>(index)] = std::move(attribute);
 }
 
 void TXMLAttributeList::Delete(int index) {
   CheckIndex(FItems, index);
+  DropIndex();
   FItems.erase(FItems.begin() + index);
 }
 
 TXMLAttribute* TXMLAttributeList::GetByName(std::string_view name) const {
+  if (FItems.size() >= kAttributeIndexFrom) return FindIndexed(name);
   for (const auto& attribute : FItems)
     if (attribute->Name() == name) return attribute.get();
   return nullptr;
@@ -433,11 +493,13 @@ void TXMLAttributeList::SetValueByName(std::string_view name, std::string_view v
     return;
   }
   FItems.push_back(std::make_unique<TXMLAttribute>(name, XMLEscape(value)));
+  Appended();
 }
 
 bool TXMLAttributeList::DeleteAttributeByName(std::string_view name) {
   for (auto it = FItems.begin(); it != FItems.end(); ++it) {
     if ((*it)->Name() == name) {
+      DropIndex();
       FItems.erase(it);
       return true;
     }

@@ -77,6 +77,8 @@ class TXMLAttribute : public TXMLObj {
 
   // With a prefix, the prefix's namespace; without one, the parent element's.
   std::string GetNamespaceURI() const override;
+  // Renaming tells every attribute list's name index that names may have moved.
+  void SetName(std::string_view name) override;
   void Encode(TXMLWriter& writer) const override;
 
  private:
@@ -84,10 +86,15 @@ class TXMLAttribute : public TXMLObj {
   std::string FValueDirect;
 };
 
-// The attributes of an element or a declaration, owned, in insertion order, names unique.
+struct TXMLAttributeNameIndex;
+
+// The attributes of an element or a declaration, owned, in insertion order, names unique. Past a
+// few attributes a name is found through a hashed index, so that reading a tag of n attributes
+// (each added after a look-up of its name) takes time in proportion to n.
 class TXMLAttributeList : public TXMLObj {
  public:
-  TXMLAttributeList() = default;
+  TXMLAttributeList();
+  ~TXMLAttributeList() override;
   void SetName(std::string_view name) override;
 
   // Raises EXMLDuplicateAttribute (freeing `attribute`) when the name is present already.
@@ -112,8 +119,17 @@ class TXMLAttributeList : public TXMLObj {
   void Encode(TXMLWriter& writer) const override;
 
  private:
+  // The first attribute named `name`, through the index (made or made again when missing or out
+  // of date).
+  TXMLAttribute* FindIndexed(std::string_view name) const;
+  void Appended();
+  void DropIndex() const;
+
   std::vector<std::unique_ptr<TXMLAttribute>, TParseArenaAllocator<std::unique_ptr<TXMLAttribute>>>
       FItems;
+  // The first attribute of each name, made on the first look-up in a list past the linear
+  // scan's reach, kept up to date by appends and dropped by every other change.
+  mutable std::unique_ptr<TXMLAttributeNameIndex> FIndex;
 };
 
 // The children of an element, owned, in document order, with a view of the elements among them.

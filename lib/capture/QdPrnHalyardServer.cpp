@@ -9,6 +9,7 @@
 
 #include "capture/CaptureExceptions.h"
 #include "capture/EMFPageText.h"
+#include "capture/ForwardedJobNotes.h"
 #include "capture/OrderStamp.h"
 #include "capture/CapturePDFPages.h"
 #include "capture/QDPrnProtocolServer.h"
@@ -201,6 +202,10 @@ void TQdPrnTargetServer::StopPrintReceiver() {
   FServer.reset();
 }
 
+std::vector<TForwardedPrintJob> TQdPrnTargetServer::TakeForwardedJobs() {
+  return TakeForwardedJobNotes();
+}
+
 // The print-job log's header: "QDPT", its size 56, the first value (one byte widened to 32
 // bits), the second and third values and a zero word, then the name as UTF-16LE in 32 bytes
 // (none here), all little-endian.
@@ -274,7 +279,17 @@ void TQdPrnTargetServer::ProcessOrderForm(const TCapturedPage& page, ICapturedPa
   THL7Combo order;
   std::string retrievalKey;
   std::string placerGroupNumber;
-  if (!BuildOrderMessage(page, fields, *mapper, order, retrievalKey, placerGroupNumber)) return;
+  bool built = false;
+  try {
+    built = BuildOrderMessage(page, fields, *mapper, order, retrievalKey, placerGroupNumber);
+  } catch (const Exception& e) {
+    if (FEvents.OnOrderNotTaken) FEvents.OnOrderNotTaken(e.Message());
+    throw;
+  }
+  if (!built) {
+    if (FEvents.OnOrderNotTaken) FEvents.OnOrderNotTaken(kCapturedRequestNotBuilt);
+    return;
+  }
   if (!DoSendOrderMessage(order)) return;
   try {
     StampOrderCodes(page, retrievalKey, placerGroupNumber, fields.FormFieldDefs());

@@ -29,6 +29,9 @@ inline constexpr const char* kOverrideStarProviderNumberKey = "OverrideStarProvi
 inline constexpr const char* kOrderFormDefinitionLoadFailed =
     "ReLoadOrderFormDefinitionFromDataRepositoryIfChanged - FormName: \"%s\"";
 inline constexpr const char* kCapturedOrderStampFailed = "Captured order sent, stamping failed";
+// Why a recognised order form gave no order.
+inline constexpr const char* kCapturedRequestNotBuilt =
+    "no patient, or no test, could be read from it";
 inline constexpr const char* kPrintReceiverNameHeld =
     "Printed orders cannot be received: another receiver holds the name %s";
 // The special fields whose rectangles mark where the stamp goes.
@@ -111,6 +114,8 @@ class TQdPrnTargetServer : public TebInterfacedObject, public virtual IPrintTarg
   void StartPrintReceiver(const std::string& receiverName) override;
   void StopPrintReceiver() override;
   std::vector<std::uint8_t> SpoolHeader(int recordKind) override;
+  // The notes the capture printer left (ForwardedJobNotes).
+  std::vector<TForwardedPrintJob> TakeForwardedJobs() override;
   // Starts the receiver on a target name of the caller's choice (tests).
   void Start(const std::string& targetName);
 

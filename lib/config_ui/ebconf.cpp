@@ -337,10 +337,13 @@ void TConfigItemList::AddEditor(const std::string& frameClassName, const std::st
   if (IndexOfClass(frameClassName) < 0) Add(frameClassName, tabName, model);
 }
 
-bool TConfigItemList::Edit() {
+bool TConfigItemList::Edit() { return EditAt(""); }
+
+bool TConfigItemList::EditAt(const std::string& configClassName) {
   TRef<IFramework> framework = Framework();
   TOskelConfigEditForm form;
   form.Framework = framework;
+  form.OpenAtClass = configClassName;
   if (FOffsetForm) {
     form.setWindowTitle(kEditPropertyCaption);
     form.move(FLeft, FTop);

@@ -108,6 +108,7 @@ class TConfigItemList : public TebInterfacedObject, public virtual IEditConfig {
   // The new item's index, or -1 (nothing raised) when it could not be appended.
   int Add(const std::string& className, const std::string& tabName, const TRef<IInterface>& model);
   int IndexOfClass(const std::string& className) const;
+  bool EditAt(const std::string& configClassName) override;
 
   bool Edit() override;
   void AddEditor(const std::string& frameClassName, const std::string& tabName,

@@ -11,6 +11,7 @@
 #include "config/GeneralConfig.h"
 #include "core/StringList.h"
 #include "core/ebLogIntf.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -29,7 +30,7 @@ TClientLogSetup::TClientLogSetup(QWidget* parent) : TClientConfigFrame(parent) {
     auto* e = new QLineEdit(gbEmail);
     e->setObjectName(QString::fromLatin1(name));
     e->setMinimumWidth(260);
-    form->addRow(QString::fromLatin1(label), e);
+    form->addRow(AsPlainText(QString::fromLatin1(label)), e);
     connect(e, &QLineEdit::textEdited, this, [this] { SetEdited(true); });
     return e;
   };

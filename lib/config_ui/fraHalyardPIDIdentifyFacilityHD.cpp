@@ -10,6 +10,7 @@
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "ui/ClientErrHnd.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -22,7 +23,7 @@ THalyardSendingPIDIdentifier::THalyardSendingPIDIdentifier(QWidget* parent)
   auto edit = [this, box, form](const char* name, const char* label) {
     auto* e = new QLineEdit(box);
     e->setObjectName(QString::fromLatin1(name));
-    form->addRow(QString::fromLatin1(label), e);
+    form->addRow(AsPlainText(QString::fromLatin1(label)), e);
     connect(e, &QLineEdit::textChanged, this, [this] { SetEdited(true); });
     return e;
   };

@@ -54,7 +54,7 @@ bool EditRecipientHDInDialog(QWidget* owner, const TRef<IHL7HD>& hd) {
   auto edit = [&](const char* label, const std::string& value) {
     auto* e = new QLineEdit(QString::fromStdString(value), &dialog);
     e->setMinimumWidth(280);
-    form->addRow(QString::fromLatin1(label), e);
+    form->addRow(AsPlainText(QString::fromLatin1(label)), e);
     return e;
   };
   QLineEdit* ns = edit("NameSpace ID", hd->GetNameSpaceID());

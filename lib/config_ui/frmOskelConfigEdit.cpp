@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "config_ui/ebconf.h"
+#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebCommon.h"
@@ -119,6 +120,14 @@ void TOskelConfigEditForm::FormShow() {
   std::vector<int> rows;
   FPresenter.Filter("", rows);
   FillListBox(rows);
+  for (int row = 0; row < ListBox1->count() && !OpenAtClass.empty(); ++row) {
+    const int index = ListBox1->item(row)->data(kOskelEntryIndexRole).toInt();
+    if (SameText(FPresenter.Entries()[static_cast<std::size_t>(index)].Item->FrameClassName(),
+                 OpenAtClass)) {
+      ListBox1->setCurrentRow(row);
+      break;
+    }
+  }
   edtSearch->setFocus();
 }
 

@@ -35,6 +35,8 @@ class TOskelConfigEditForm : public TConfigEditorWindow {
 
   TRef<IFramework> Framework;
   TConfigItemList* ConfigItemList = nullptr;
+  // The page shown when the editor opens (its frame class); none chosen when empty or unlisted.
+  std::string OpenAtClass;
 
   QLineEdit* edtSearch = nullptr;
   QListWidget* ListBox1 = nullptr;

@@ -13,6 +13,7 @@
 #include "connection/HttpAdminObject.h"
 #include "connection/ReplySigner.h"
 #include "connection/ServerReachability.h"
+#include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -253,7 +254,10 @@ void TBaseHTTPServer::ExchangeEncrypted(TStream& request, TStream& reply) {
   }
   FFramework->SendSecurityMessage(kConnectionTo, {url});
 
-  TStringStream body(enciphered);
+  // The engine gives text; the body carries its 8-bit bytes, and the reply's bytes are read back
+  // as 8-bit text for the engine, so that each byte of the message and of its answer goes as it
+  // is, whatever encoding the message names.
+  TStringStream body(EncodeText(enciphered, teANSI));
   TStringStream answer;
   if (clearText) {
     // The null engine's password goes in clear: the transport lets only this request carry it,
@@ -275,8 +279,8 @@ void TBaseHTTPServer::ExchangeEncrypted(TStream& request, TStream& reply) {
   }
   std::string signer;
   std::string encryptionKey;
-  const std::string plain =
-      engine.DecryptToRawByteString(answer.DataString(), signer, encryptionKey, true);
+  const std::string plain = engine.DecryptToRawByteString(DecodeText(answer.DataString(), teANSI),
+                                                         signer, encryptionKey, true);
   CheckReplySigner(engine, signer, FServerEncryptionKey, FFramework);
   WriteWhole(reply, plain);
   FFramework->SendSecurityMessage(kSignedResponse, {signer});

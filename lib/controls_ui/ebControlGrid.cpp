@@ -307,10 +307,19 @@ void TebControlGrid::mousePressEvent(QMouseEvent* event) {
 
 void TebControlGrid::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
+  // The rows are as wide as the grid, also those added while it was hidden and narrow (a
+  // record's rows read before its form shows).
+  for (TebControlPanel* panel : FPanels) panel->resize(viewport()->width(), panel->height());
   if (!FPanels.empty()) {
     const TebControlPanel* last = FPanels.back();
     FContent->resize(viewport()->width(), last->y() + last->height());
   }
+}
+
+void TebControlGrid::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  // A grid laid out while hidden has its width before it shows; its rows may not have followed.
+  for (TebControlPanel* panel : FPanels) panel->resize(viewport()->width(), panel->height());
 }
 
 }  // namespace halyard

@@ -112,6 +112,7 @@ class TebControlGrid : public QScrollArea {
   virtual void DoAddPanel(TebControlPanel* panel);
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CheckIndex(int index) const;

@@ -20,6 +20,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/util/HL7LOINC.h"
 #include "hl7/util/HL7UtilMessages.h"
+#include "hl7/util/UPrescriptionDose.h"
 
 namespace halyard::rtf2hl7 {
 
@@ -87,17 +88,6 @@ TRef<IOBX> AddDataTableOBX(const TRef<IEditingModelOBXTarget>& model, int& obxID
 
 void SetDataTableText(const TRef<IOBX>& obx, const std::string& text) {
   Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0))->SetSimpleTypeValue(text);
-}
-
-std::string DoseCharacters(std::string_view dose, bool amount) {
-  std::string kept;
-  for (char c : dose) {
-    const bool digit = c >= '0' && c <= '9';
-    const bool keep = amount ? digit || c == '+' || c == '-' || c == '.'
-                             : !(digit || c == ' ' || c == '.' || c == '-');
-    if (keep) kept += c;
-  }
-  return kept;
 }
 
 }  // namespace
@@ -228,14 +218,17 @@ void TPastHistory::WriteToModel(const TRef<IEditingModelOBXTarget>& model, int i
 
 TMedicationDose SplitMedicationDose(const std::string& dose) {
   TMedicationDose split;
-  split.Amount = DoseCharacters(dose, true);
-  split.Units = DoseCharacters(dose, false);
-  const std::size_t dash = split.Amount.find('-');
-  if (dash != std::string::npos) {
+  // A range first: its units may be more than one word ("1 big tablet - 2 big tablets").
+  if (const TDoseRangeReading range = ReadDoseRange(dose); range.Valid) {
     split.Range = true;
-    split.UpperAmount = split.Amount.substr(dash + 1);
-    split.Amount.erase(dash);
-    split.Units = DoseCharacters(std::string_view(dose).substr(dose.find('-') + 1), false);
+    split.Amount = range.Lower;
+    split.UpperAmount = range.Upper;
+    split.Units = range.Units;
+  } else if (const TDoseReading one = ReadDose(dose); one.Valid) {
+    split.Amount = one.Amount;
+    split.Units = one.Units;
+  } else {
+    split.Refused = true;
   }
   return split;
 }
@@ -265,13 +258,18 @@ void TCurrentMedications::WriteToModel(const TRef<IEditingModelOBXTarget>& model
   timing->GetInterval()->SetRepeatPattern(FTable.Cell(index, 2));
   orc->setOrder_Control(kMedicationOrderControl);
 
-  const TMedicationDose dose = SplitMedicationDose(FTable.Cell(index, 1));
+  const std::string cell = FTable.Cell(index, 1);
+  const TMedicationDose dose = SplitMedicationDose(cell);
   timing->GetQuantity()->SetQuantity(dose.Amount);
   timing->GetQuantity()->GetUnits()->SetIdentifier(dose.Units);
-  rxo->SetRequested_Give_Amount_Minimum(dose.Amount);
-  SetDataTableCode(rxo->GetRequested_Give_Units(), dose.Units, dose.Units,
-                   kMedicationUnitsCodingSystem);
-  if (dose.Range) rxo->SetRequested_Give_Amount_Maximum(dose.UpperAmount);
+  if (dose.Refused) {
+    WriteDoseToRXO(cell, *rxo);
+  } else {
+    rxo->SetRequested_Give_Amount_Minimum(dose.Amount);
+    SetDataTableCode(rxo->GetRequested_Give_Units(), dose.Units, dose.Units,
+                     kMedicationUnitsCodingSystem);
+    if (dose.Range) rxo->SetRequested_Give_Amount_Maximum(dose.UpperAmount);
+  }
 
   medication->SetRXRIndex(0);
   TRef<IHL7CE> route = medication->GetRXR()->getRoute();

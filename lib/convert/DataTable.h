@@ -98,12 +98,17 @@ class TCurrentMedications : public TDataTableStrategy {
   bool FCaptureAsREF;
 };
 
-// The amount, upper amount (for a range such as "500-1000 mg") and units of a dose.
+// A dose cell as the medication order carries it, read as a prescription's dose is read
+// (ReadDose): one amount with its units ("10 mg/5 mL" is 10 of "mg/5 mL"), or a range whose ends
+// are each one amount ("500-1000 mg", `Range`). Any other text (a fraction, a decimal comma, digits
+// split by a blank, a dose below zero) is `Refused`: the order sends it whole and no amount, as
+// the prescription's order does, since its digits run together would make another number.
 struct TMedicationDose {
   std::string Amount;
   std::string UpperAmount;
   std::string Units;
   bool Range = false;
+  bool Refused = false;
 };
 TMedicationDose SplitMedicationDose(const std::string& dose);
 

@@ -27,6 +27,7 @@
 #include "hl7/util/HL7REF2ORU.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilMessages.h"
+#include "hl7/util/UPrescriptionDose.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "util/ebGUIDText.h"
 
@@ -232,11 +233,28 @@ void TLetterBuilder::WriteMedication() {
     const TRef<IRXO> rxo = FRef->GetRXO();
     const TRef<IHL7TQ> timing = FRef->GetRXO_ORC()->getQuantity();
     const std::string subID = IntToStr(FGroup) + "." + IntToStr(index + 1);
-    TRef<IOBX> dose = AddOBX("NM", subID);
+    // The dose as the referral's own pages show it: a number with its units, a range of two
+    // numbers as a structured number, anything else (a dose sent whole, "1/2 tablet") as its
+    // text, so that no digit of it is lost or run into another number.
+    const TDoseOfRXO ordered = DoseOfRXO(*rxo);
+    const bool numbers = IsDoseAmount(ordered.Amount) &&
+                         (ordered.Upper.empty() || IsDoseAmount(ordered.Upper));
+    TRef<IOBX> dose = AddOBX(!numbers ? "ST" : ordered.Upper.empty() ? "NM" : "SN", subID);
     AssignCE(rxo->GetRequested_Give_Code(), dose->GetObservation_Identifier(), kValueCopy);
     dose->SetDate_Of_Observation(timing->GetStartDate());
-    SetOBXText(dose, rxo->GetRequested_Give_Amount_Minimum());
-    AssignCE(rxo->GetRequested_Give_Units(), dose->GetUnits(), kValueCopy);
+    if (!numbers) {
+      SetOBXText(dose, ordered.Shown);
+    } else {
+      if (ordered.Upper.empty()) {
+        SetOBXText(dose, ordered.Amount);
+      } else {
+        const TRef<IHL7SN> range = Supports<IHL7SN>(dose->GetObservation_Value(0));
+        range->SetNum1(ordered.Amount);
+        range->SetSeparator("-");
+        range->SetNum2(ordered.Upper);
+      }
+      if (ordered.Units) AssignCE(ordered.Units, dose->GetUnits(), kValueCopy);
+    }
     TRef<IOBX> sig = AddOBX("ST", subID + ".1");
     SetConvertedCode(sig->GetObservation_Identifier(), "SIG", "Sig", "L");
     SetOBXText(sig, timing->GetInterval()->GetRepeatPattern());

@@ -16,6 +16,7 @@ struct TFaultState {
   int callsLeft = 0;  // calls before the failing one
   bool persistent = false;
   bool fired = false;
+  int error = EIO;
 };
 
 TFaultState& State() {
@@ -40,13 +41,20 @@ bool CountCall() {
 
 }  // namespace io_fault_detail
 
-void ArmIoFault(int callNumber, bool persistent) {
+void ArmIoFault(int callNumber, bool persistent, int error) {
   io_fault_detail::TFaultState& state = io_fault_detail::State();
   std::lock_guard<std::mutex> guard(state.lock);
   state.callsLeft = callNumber > 1 ? callNumber - 1 : 0;
   state.persistent = persistent;
   state.fired = false;
+  state.error = error;
   io_fault_detail::gArmed.store(true, std::memory_order_relaxed);
+}
+
+int IoFaultError() {
+  io_fault_detail::TFaultState& state = io_fault_detail::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.error;
 }
 
 bool DisarmIoFault() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 
 namespace halyard {
 
@@ -15,8 +16,11 @@ bool CountCall();
 }  // namespace io_fault_detail
 
 // Makes the `callNumber`th hooked I/O call from now (counting from 1) fail; with `persistent`
-// every call after it fails as well, as a disk that has gone away would.
-void ArmIoFault(int callNumber, bool persistent = false);
+// every call after it fails as well, as a disk that has gone away (or is full, with `error`
+// ENOSPC) would. A call that sets errno sets `error`.
+void ArmIoFault(int callNumber, bool persistent = false, int error = EIO);
+// The error number the armed fault gives.
+int IoFaultError();
 // Stops failing; true when the armed fault fired.
 bool DisarmIoFault();
 

@@ -24,6 +24,12 @@ class IEditConfig : public virtual IInterface {
   };
   // The main editor over every page; true when closed with OK.
   virtual bool Edit() = 0;
+  // The same, opened at the page of class `configClassName` (without regard to case); an editor
+  // without such a page opens as Edit does.
+  virtual bool EditAt(const std::string& configClassName) {
+    (void)configClassName;
+    return Edit();
+  }
   // Lists the page of class `frameClassName` under `tabName`, handed `model` (may be null) when
   // made; a class listed already keeps its first caption.
   virtual void AddEditor(const std::string& frameClassName, const std::string& tabName,

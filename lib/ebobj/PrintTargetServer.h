@@ -22,6 +22,18 @@ struct TPrintTargetEvents {
   std::function<void(TStream& pdf)> OnLogProducedPDFToFile;
   // The spool data of a job as received.
   std::function<void(TStream& spool)> OnReceivedSpoolStreamEvent;
+  // A page recognised as an order form that gave no order to send, with why (a send that fails
+  // is the sender's own to tell).
+  std::function<void(const std::string& reason)> OnOrderNotTaken;
+};
+
+// A job the capture printer passed on as it came, because it reached no receiver of the program
+// (the program was not running, or did not answer): the job's title, when it was printed (local
+// time, "yyyy-mm-dd hh:nn") and why.
+struct TForwardedPrintJob {
+  std::string Title;
+  std::string When;
+  std::string Reason;
 };
 
 class IPrintTargetServer : public virtual IInterface {
@@ -35,6 +47,8 @@ class IPrintTargetServer : public virtual IInterface {
   // The header of a logged print job: the 56-byte "QDPT" header with `recordKind` as its first
   // value, every other value zero and no name.
   virtual std::vector<std::uint8_t> SpoolHeader(int recordKind) = 0;
+  // The jobs passed on as they came since the last call, oldest first; each is given once.
+  virtual std::vector<TForwardedPrintJob> TakeForwardedJobs() = 0;
 };
 
 using TPrintTargetServerMaker = std::function<TRef<IPrintTargetServer>()>;

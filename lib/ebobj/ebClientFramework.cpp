@@ -1,12 +1,18 @@
 // The client framework: data folder, cluster id and services made on first use.
 #include "ebobj/ebClientFramework.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "core/RetryOnEintr.h"
+#include "core/ScopedFd.h"
 #include "core/StrCase.h"
 #include "core/SysError.h"
 #include "core/SysUtils.h"
@@ -103,18 +109,53 @@ void TClientFramework::LoadOrCreateClusterId() {
   SetAppClusterID(id);
 }
 
+std::string ClientDataFolder() {
+  std::string target;
+  if (GetTargetSwitch(target))
+    return IncludeTrailingChar(CollapseSeparators(ExtractFilePath(target)), '/');
+  return IncludeTrailingChar(CollapseSeparators(DataHome() + "/Quandrel"), '/') +
+         ExecutableBaseName() + "/";
+}
+
+std::optional<TUnwritableFolder> FirstUnwritableFolder(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return TUnwritableFolder{folder, error.message()};
+    const std::string probe = IncludeTrailingChar(folder, '/') + ".halyard-write-check-" +
+                              std::to_string(::getpid());
+    {
+      const TScopedFd fd(RetryOnEintr(
+          [&] { return ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); }));
+      if (!fd) return TUnwritableFolder{folder, std::strerror(errno)};
+    }
+    ::unlink(probe.c_str());
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      if (entry.path().extension() != ".db3" || !entry.is_regular_file(error)) continue;
+      const TScopedFd store(
+          RetryOnEintr([&] { return ::open(entry.path().c_str(), O_WRONLY | O_CLOEXEC); }));
+      if (!store) return TUnwritableFolder{entry.path().string(), std::strerror(errno)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string UnwritableFolderText(const TUnwritableFolder& folder) {
+  const passwd* user = ::getpwuid(::geteuid());
+  return Format(kUnwritableFolderText,
+                {folder.Folder, folder.Reason,
+                 user && user->pw_name ? std::string(user->pw_name) : std::to_string(::geteuid())});
+}
+
 void TClientFramework::ResolveDataFolder() {
   FUseUserProfileAppDataDir = true;
   // Older installations kept their data under the program folder on Windows; no such folder
   // exists on this platform, so there is nothing to migrate.
+  FStorePath = ClientDataFolder();
   std::string target;
-  if (GetTargetSwitch(target)) {
-    FStorePath = IncludeTrailingChar(CollapseSeparators(ExtractFilePath(target)), '/');
-  } else {
-    const std::string ownRoot = CollapseSeparators(DataHome() + "/Quandrel");
-    FStorePath = IncludeTrailingChar(ownRoot, '/') + ExecutableBaseName() + "/";
+  if (!GetTargetSwitch(target)) {
     // A folder the target switch names keeps the modes its administrator gave it.
-    ForcePrivateDirectories(FStorePath, ownRoot);
+    ForcePrivateDirectories(FStorePath, CollapseSeparators(DataHome() + "/Quandrel"));
   }
   FStorePathSet = true;
 }

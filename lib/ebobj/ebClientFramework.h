@@ -2,6 +2,10 @@
 // use through the class registrar under a creation lock.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -122,6 +126,27 @@ class TClientFramework : public TFrameworkBase, public IebSettingsLinks {
 
 // The product kind of an executable name: "Halyard" and "halyardsetup" are known.
 TQDApplication ProductKindOf(const std::string& executableName);
+
+// The data folder the client framework keeps its settings, logs and stores in, with a trailing
+// "/": the folder of the "target" switch's file, else $XDG_DATA_HOME/Quandrel/<program name>/.
+// Nothing is made.
+std::string ClientDataFolder();
+
+// A folder the program must write and cannot.
+struct TUnwritableFolder {
+  std::string Folder;
+  std::string Reason;  // the system's words
+};
+// The first of `folders` this user cannot write: each is made when missing and a file is made
+// in it and removed again; an existing settings store ("*.db3") in it that cannot be opened for
+// writing counts too. Empty when every folder can be written.
+std::optional<TUnwritableFolder> FirstUnwritableFolder(const std::vector<std::string>& folders);
+// What a person reads when the program cannot start for it: the folder, why, and what to do.
+std::string UnwritableFolderText(const TUnwritableFolder& folder);
+inline constexpr const char* kUnwritableFolderText =
+    "Halyard cannot write to the folder \"%s\" (%s), where it keeps its settings and data. Give "
+    "the user \"%s\" write access to that folder, or start Halyard with a profile of its own "
+    "(another HOME or XDG_DATA_HOME and XDG_CONFIG_HOME).";
 
 // Makes TClientFramework the class of the default framework.
 void RegisterClientFramework();

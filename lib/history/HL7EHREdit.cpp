@@ -12,6 +12,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7PatientIdentity.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "hl7client/lookups/HL7HistoryQueries.h"
 #include "ocl/ebOCLAny.h"
@@ -79,23 +80,6 @@ TRef<IPID> DetachedEHRPID(const TRef<IPID>& pid) {
   return Supports<IPID>(THL7ComboBase::SegmentHolder("PID", pid));
 }
 
-// The four texts that tell one patient from another.
-struct TEHRPatientKey {
-  std::string Family, Given, Birth, External;
-  bool operator==(const TEHRPatientKey&) const = default;
-};
-
-TEHRPatientKey EHRPatientKeyOf(const TRef<IPID>& pid) {
-  TEHRPatientKey key;
-  if (!pid) return key;
-  const TRef<IHL7XPN> name = pid->GetPatient_Name(0);
-  key.Family = name->GetFamilyName();
-  key.Given = name->GetGivenName();
-  key.Birth = pid->GetDate_Of_Birth();
-  key.External = pid->GetExternal_PID()->GetIDNumber();
-  return key;
-}
-
 }  // namespace
 
 TEHRData::~TEHRData() = default;
@@ -145,7 +129,7 @@ TRef<IPID> TEHRData::RecordPID() {
 }
 
 void TEHRData::UpdatePID(const TRef<IPID>& pid) {
-  if (pid && EHRPatientKeyOf(RecordPID()) == EHRPatientKeyOf(pid)) return;
+  if (pid && SameRecordPatient(RecordPID(), pid)) return;
   DropRecord();
   FPID = DetachedEHRPID(pid);
   FDataRetrieved = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
@@ -21,11 +22,15 @@ namespace {
 
 constexpr int kNewTSDigits = 20;
 constexpr int kTodayDigits = 14;
+constexpr int kDateDigits = 8;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr std::int64_t kMSecsPerDay = 86400000;
 
 TRef<IGelloMeasureUnits> SecondUnits() {
   return GetUnitsByName(kTSSecondUnits);
+}
+TRef<IGelloMeasureUnits> DayUnits() {
+  return GetUnitsByName(kTSDayUnits);
 }
 
 TRef<ITS> NullTS() {
@@ -95,21 +100,50 @@ double EndWrittenMSecs() {
   return (EncodeDate(9999, 12, 31) + 1) * static_cast<double>(kMSecsPerDay);
 }
 
-// The clock time of `measure` as seconds in UTC: less the zone offset of `ts`, or, for local time
-// (no zone, or a point in time of another class), less the machine's offset in force then.
-double UTCSeconds(IGelloMeasure* measure, const TTS* ts) {
-  const double seconds = measure->Convert(SecondUnits().get())->Value();
-  if (ts && !ts->GetZone().empty()) return seconds - ts->GetZoneMinutes() * 60.0;
-  if (!std::isfinite(seconds)) return seconds;
-  // The machine's zone is known over the calendar's years; beyond them its nearest offset holds.
-  const double local = std::clamp(seconds / kSecondsPerDay, EncodeDate(1, 1, 2),
-                                  EncodeDate(9999, 12, 30));
-  return seconds - std::nearbyint((local - LocalTimeToUTC(local)) * kSecondsPerDay);
+// Seconds since 1899-12-30 00:00, counted straight on also before it, as the date-time serial
+// the time-zone routines take (whose days before it count their time of day forward: -1.25 is
+// 1899-12-29 06:00, -64800 s). The machine's zone is known over the calendar's years; beyond
+// them the nearest day's offset holds.
+TDateTime SerialOfSeconds(double seconds) {
+  const double within = std::clamp(seconds, EncodeDate(1, 1, 2) * kSecondsPerDay,
+                                   EncodeDate(9999, 12, 30) * kSecondsPerDay);
+  return UnixMsToDateTime(static_cast<std::int64_t>(std::nearbyint(within * 1000.0)) +
+                          DateTimeToUnixMs(0.0));
 }
 
-// Whether either point in time has a zone: then they meet as instants in UTC.
-bool EitherZoned(const TTS* mine, const TTS* theirs) {
-  return !mine->GetZone().empty() || (theirs && !theirs->GetZone().empty());
+// The machine's offset east of UTC, in seconds, in force at a local clock time (in the hour a
+// clock change repeats, the one the system library chooses).
+double LocalOffsetSeconds(double seconds) {
+  if (!std::isfinite(seconds)) return 0;
+  const TDateTime local = SerialOfSeconds(seconds);
+  const std::int64_t offsetMs = DateTimeToUnixMs(local) - DateTimeToUnixMs(LocalTimeToUTC(local));
+  return std::nearbyint(static_cast<double>(offsetMs) / 1000.0);
+}
+
+// The clock time of `measure` as the instant in UTC, in seconds and exactly: less the zone offset
+// of `ts`, or, for local time (no zone, or a point in time of another class), less the offset
+// arithmetic left it with, else less the machine's offset in force then.
+TRef<IGelloMeasure> UTCInstant(IGelloMeasure* measure, const TTS* ts) {
+  TRef<IGelloMeasure> clock = measure->Convert(SecondUnits().get());
+  double offset = 0;
+  if (ts && !ts->GetZone().empty())
+    offset = ts->GetZoneMinutes() * 60.0;
+  else if (ts && ts->GetLocalOffset())
+    offset = *ts->GetLocalOffset();
+  else
+    offset = LocalOffsetSeconds(clock->Value());
+  return clock->OperatorMinus(offset);
+}
+
+// Whether either point in time is an instant of its own, by its zone or by the offset arithmetic
+// left it with: then they meet as instants in UTC.
+bool EitherInstant(const TTS* mine, const TTS* theirs) {
+  auto instant = [](const TTS* ts) { return !ts->GetZone().empty() || ts->GetLocalOffset(); };
+  return instant(mine) || (theirs && instant(theirs));
+}
+
+TRef<IGelloMeasure> Seconds(double value) {
+  return NewGelloMeasure(value, SecondUnits().get());
 }
 
 }  // namespace
@@ -151,11 +185,48 @@ TRef<TTS> TTS::CreateNullFlavor(const std::string& code) {
   return made;
 }
 
-TRef<TTS> TTS::InMyZone(const TRef<IGelloMeasure>& measure) const {
+TRef<TTS> TTS::InMyZone(const TRef<IGelloMeasure>& measure, std::int32_t digits) const {
   auto made = MakeRef<TTS>();
   made->FZone = FZone;
   made->FZoneMinutes = FZoneMinutes;
+  made->Setdigits(digits);
   made->SetasMeasure(measure->Convert(SecondUnits().get()));
+  return made;
+}
+
+bool TTS::DateOnly() const {
+  return Fhl7precision == u'Y' || Fhl7precision == u'L' || Fhl7precision == u'D';
+}
+
+// A stamp and a duration are both seconds: a stamp with a time moves by the elapsed time, across
+// a clock change too (Sydney's spring night: 01:00 + 2 h is 04:00). A date alone is local
+// midnight of that date: whole days move the date, any other duration is elapsed time from that
+// midnight.
+TRef<TTS> TTS::Moved(const TRef<IGelloMeasure>& mine, const TRef<IGelloMeasure>& duration,
+                     bool earlier) const {
+  if (DateOnly()) {
+    if (const std::optional<std::int64_t> days = WholeCountOf(duration.get(), DayUnits().get())) {
+      const double step = static_cast<double>(*days) * kSecondsPerDay;
+      const double clock = mine->Convert(SecondUnits().get())->Value();
+      return InMyZone(Seconds(earlier ? clock - step : clock + step), kDateDigits);
+    }
+  }
+  // A zone keeps one offset: its clock moves by the duration itself.
+  if (!FZone.empty()) {
+    return InMyZone(earlier ? mine->OperatorMinus(duration.get()) : mine->OperatorPlus(duration.get()),
+                    kNewTSDigits);
+  }
+  TRef<IGelloMeasure> utc = UTCInstant(mine.get(), this);
+  TRef<IGelloMeasure> moved =
+      earlier ? utc->OperatorMinus(duration.get()) : utc->OperatorPlus(duration.get());
+  const double instant = moved->Value();
+  if (!std::isfinite(instant)) throw Exception(kTSValueTooLarge);
+  const int offset = UTCOffsetAt(SerialOfSeconds(instant));
+  TRef<TTS> made = InMyZone(moved->OperatorPlus(static_cast<double>(offset)), kNewTSDigits);
+  // In the hour a clock change repeats the clock reads alike twice: the result keeps the offset
+  // it is at, where reading its clock back would take the other one.
+  if (UTCInstant(made->FasMeasure.get(), nullptr)->CompareTo(moved.get()) != 0)
+    made->FLocalOffset = offset;
   return made;
 }
 
@@ -181,7 +252,12 @@ TRef<TTS> TTS::CreateFromText(const TRef<IOCLString>& text) {
 double TTS::GetasDateTime() {
   TRef<IGelloMeasure> measure = GetasMeasure();
   if (!measure) return 0;
-  return measure->Convert(SecondUnits().get())->Value() / kSecondsPerDay;
+  const double seconds = measure->Convert(SecondUnits().get())->Value();
+  if (!std::isfinite(seconds)) return seconds / kSecondsPerDay;
+  // The measure counts straight on before 1899-12-30; a date-time's days before it count their
+  // time of day forward (-1.25 is 1899-12-29 06:00).
+  return UnixMsToDateTime(static_cast<std::int64_t>(std::nearbyint(seconds * 1000.0)) +
+                          DateTimeToUnixMs(0.0));
 }
 
 TRef<IOCLString> TTS::Getvalue() {
@@ -204,7 +280,11 @@ void TTS::SetasDateTime(double value) {
   // A date-time of the program is local time.
   FZone.clear();
   FZoneMinutes = 0;
-  SetasMeasure(NewGelloMeasure(value * kSecondsPerDay, SecondUnits().get()));
+  const double seconds =
+      std::isfinite(value)
+          ? static_cast<double>(DateTimeToUnixMs(value) - DateTimeToUnixMs(0.0)) / 1000.0
+          : value * kSecondsPerDay;
+  SetasMeasure(NewGelloMeasure(seconds, SecondUnits().get()));
   Fhl7precision = u's';
 }
 
@@ -218,6 +298,7 @@ void TTS::Setvalue(const TRef<IOCLString>& value) {
 
 void TTS::SetasMeasure(const TRef<IGelloMeasure>& value) {
   FasMeasure = value;
+  FLocalOffset.reset();
   if (!value) {
     Fvalue = nullptr;
     return;
@@ -244,6 +325,7 @@ void TTS::SetasString(const std::string& value) {
   const std::string text = Trim(value);
   if (text.empty()) {
     FasMeasure = nullptr;
+    FLocalOffset.reset();
     FZone.clear();
     FZoneMinutes = 0;
     return;
@@ -324,6 +406,7 @@ void TTS::SetasString(const std::string& value) {
                                SecondUnits().get());
   FZone = rest;
   FZoneMinutes = zoneMinutes;
+  FLocalOffset.reset();
 }
 
 std::string TTS::GetasString() {
@@ -376,10 +459,8 @@ int TTS::Compare(const TRef<ITS>& other) {
   if (!mine) return theirs ? -1 : 0;
   if (!theirs) return 1;
   const TTS* them = dynamic_cast<const TTS*>(other.get());
-  if (!EitherZoned(this, them)) return mine->CompareTo(theirs.get());
-  const double a = UTCSeconds(mine.get(), this);
-  const double b = UTCSeconds(theirs.get(), them);
-  return a < b ? -1 : a > b ? 1 : 0;
+  if (!EitherInstant(this, them)) return mine->CompareTo(theirs.get());
+  return UTCInstant(mine.get(), this)->CompareTo(UTCInstant(theirs.get(), them).get());
 }
 
 TRef<ITS> TTS::min(const TRef<ITS>& other) {
@@ -427,7 +508,7 @@ TRef<ITS> TTS::_PLUS_(const TRef<IPQ>& other) {
   try {
     TRef<IGelloMeasure> mine = GetasMeasure();
     TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
-    if (mine && theirs) return TRef<ITS>(InMyZone(mine->OperatorPlus(theirs.get())).get());
+    if (mine && theirs) return TRef<ITS>(Moved(mine, theirs, false).get());
   } catch (const std::exception& error) {
     // Any failure (a duration of another dimension, NaN, a year the text cannot hold) is "NI",
     // with the failure's message.
@@ -440,7 +521,7 @@ TRef<ITS> TTS::_MINUS_(const TRef<IPQ>& other) {
   try {
     TRef<IGelloMeasure> mine = GetasMeasure();
     TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
-    if (mine && theirs) return TRef<ITS>(InMyZone(mine->OperatorMinus(theirs.get())).get());
+    if (mine && theirs) return TRef<ITS>(Moved(mine, theirs, true).get());
   } catch (const std::exception& error) {
     // As for _PLUS_.
     return FailedTS(error);
@@ -454,11 +535,16 @@ TRef<IPQ> TTS::_MINUS_(const TRef<ITS>& other) {
     TRef<IGelloMeasure> mine = GetasMeasure();
     TRef<IGelloMeasure> theirs = other->GetasMeasure();
     if (!mine || !theirs) return NullDuration();
-    // Both as instants, also when neither has a zone: local times are this machine's, so on
-    // the night the clocks go forward 01:00 to 03:00 is one hour.
+    // Two dates alone in one zone are their calendar days apart, 86,400 s each. Otherwise both
+    // as instants, also when neither has a zone: local times are this machine's, so on the night
+    // the clocks go forward 01:00 to 03:00 is one hour.
     const TTS* them = dynamic_cast<const TTS*>(other.get());
-    const double span = UTCSeconds(mine.get(), this) - UTCSeconds(theirs.get(), them);
-    return TRef<IPQ>(TPQ::CreateValued(NewGelloMeasure(span, SecondUnits().get())).get());
+    TRef<IGelloMeasure> span;
+    if (them && DateOnly() && them->DateOnly() && FZone == them->FZone)
+      span = mine->Convert(SecondUnits().get())->OperatorMinus(theirs.get());
+    else
+      span = UTCInstant(mine.get(), this)->OperatorMinus(UTCInstant(theirs.get(), them).get());
+    return TRef<IPQ>(TPQ::CreateValued(span).get());
   } catch (const std::exception& error) {
     // "NI", with the failure's message.
     return TRef<IPQ>(NullWithFailure<TPQ>(error).get());

@@ -12,6 +12,7 @@
 #define HALYARD_ISO21090_ISOTS_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/DateUtils.h"
@@ -42,6 +43,7 @@ inline constexpr const char* kTSGtIncompatible = "TS.GT(QTY) incompatible types"
 inline constexpr const char* kTSNowText = "now";
 inline constexpr const char* kTSTodayText = "today";
 inline constexpr const char* kTSSecondUnits = "s";
+inline constexpr const char* kTSDayUnits = "d";
 // The longest text read: "YYYYMMDDHHMMSS.ffff+zzzz"; a longer (trimmed) text is refused.
 inline constexpr std::size_t kTSMaxText = 24;
 
@@ -94,6 +96,12 @@ class TTS : public TTSGen<TQTY, TTS> {
   // The zone offset as read ("+1000", "-0330"), empty for local time; in minutes east of UTC.
   const std::string& GetZone() const { return FZone; }
   int GetZoneMinutes() const { return FZoneMinutes; }
+  // The offset east of UTC, in seconds, of a local clock time that arithmetic reached in the hour
+  // a clock change repeats (which of the two readings it is); none otherwise, and none once the
+  // time is set or read again.
+  const std::optional<int>& GetLocalOffset() const { return FLocalOffset; }
+  // A year, a month or a day alone (letter Y, L or D).
+  bool DateOnly() const;
 
   // Reads YYYY[MM[DD[HH[MM[SS[.ffff]]]]]][+/-ZZZZ] after trimming; a zone may follow a date or a
   // date and time, and is kept. An empty text clears the measure. Raises "string -> TS: not
@@ -107,12 +115,16 @@ class TTS : public TTSGen<TQTY, TTS> {
   // empty without a measure.
   std::string GetasString() override;
 
-  // Durations (PQ of a time unit) added or taken away: a new point in time in the same zone with
-  // digits 20; any failure answers a TS with null flavour "NI".
+  // Durations (PQ of a time unit) added or taken away, in the same zone: a point in time with a
+  // time moves by that elapsed time, across a clock change too, with digits 20; a date alone
+  // (a year, month or day) is local midnight of that date: whole days move the date (digits 8),
+  // any other duration is elapsed time from that midnight (digits 20). Any failure answers a TS
+  // with null flavour "NI".
   TRef<ITS> _PLUS_(const TRef<IPQ>& other) override;
   TRef<ITS> _MINUS_(const TRef<IPQ>& other) override;
-  // The duration from other to this in seconds, between the instants (UTC) when either has a
-  // zone; "NI" when either has no instant.
+  // The duration from other to this in seconds: two dates alone in one zone are their calendar
+  // days apart (86,400 s each); otherwise the elapsed time between the instants (local times in
+  // the machine's zone). "NI" when either has no instant.
   TRef<IPQ> _MINUS_(const TRef<ITS>& other) override;
   // One of the two (this on a tie).
   TRef<ITS> min(const TRef<ITS>& other) override;
@@ -143,8 +155,12 @@ class TTS : public TTSGen<TQTY, TTS> {
  private:
   // The text form of `measure` at this precision and in this zone.
   std::string TextOf(IGelloMeasure* measure);
-  // A new point in time of `measure` (converted to seconds) in the zone of this one.
-  TRef<TTS> InMyZone(const TRef<IGelloMeasure>& measure) const;
+  // A new point in time of `measure` (converted to seconds) in the zone of this one, with those
+  // digits.
+  TRef<TTS> InMyZone(const TRef<IGelloMeasure>& measure, std::int32_t digits) const;
+  // This point in time (its measure `mine`) moved later or earlier by `duration`.
+  TRef<TTS> Moved(const TRef<IGelloMeasure>& mine, const TRef<IGelloMeasure>& duration,
+                  bool earlier) const;
 
   TRef<IGelloMeasure> FasMeasure;
   std::int32_t Fdigits = 0;
@@ -152,6 +168,7 @@ class TTS : public TTSGen<TQTY, TTS> {
   TRef<IOCLString> Fvalue;
   std::string FZone;
   int FZoneMinutes = 0;
+  std::optional<int> FLocalOffset;
 };
 
 }  // namespace halyard

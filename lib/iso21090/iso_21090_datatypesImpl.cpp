@@ -522,7 +522,8 @@ TRef<TPQ> TPQ::CreateValued(const TRef<IOCLReal>& value, const TRef<IOCLString>&
 
 TRef<TPQ> TPQ::CreateValued(const TRef<IGelloMeasure>& measure) {
   auto made = MakeRef<TPQ>();
-  if (measure) made->SetasMeasure(NewGelloMeasure(measure->Value(), measure->MeasureUnit().get()));
+  // A copy that keeps the exact value arithmetic made (1 h + 20 min is 4/3 h).
+  if (measure) made->SetasMeasure(CopyGelloMeasure(measure.get()));
   return made;
 }
 
@@ -556,10 +557,18 @@ void TPQ::SetasMeasure(const TRef<IGelloMeasure>& value) {
     F_unit_ = nullptr;
     return;
   }
-  if (Fvalue)
-    Fvalue->SetasExtended(value->Value());
-  else
-    Fvalue = OCLNewReal(value->Value(), -1);
+  // The value as its shortest decimal: 0.1 g + 0.2 g is written 0.3 g. An existing value object
+  // takes it in place without its modified flag (an Integer takes the number alone).
+  const double number = value->Value();
+  const std::string digits = OCLShortestRealToString(number);
+  if (!Fvalue) {
+    Fvalue = TRef<IOCLReal>(MakeRef<TOCLReal>(digits).get());
+  } else if (InterfaceCast<IOCLInteger>(Fvalue.get())) {
+    Fvalue->SetasExtended(number);
+  } else {
+    Fvalue->SetasString(digits);
+    Fvalue->WasModified();
+  }
   TRef<IGelloMeasureUnits> units = value->MeasureUnit();
   std::string text = units ? units->ToString() : std::string();
   if (F_unit_)

@@ -10,6 +10,7 @@
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/StoreNotices.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -24,6 +25,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/ProcessTasks.h"
+#include "platform/SetAsideFiles.h"
 #include "platform/TempFiles.h"
 #include "platform/ebSystemInfo.h"
 #include "store/ebIniFiles.h"
@@ -204,11 +206,11 @@ TMimsBytes TMimsDiskCache::Cached(const std::string& fileName) {
   return bytes;
 }
 
-void TMimsDiskCache::Forget(const std::string& fileName) {
+void TMimsDiskCache::Forget(const std::string& fileName, const std::string& reason) {
   FMemCache.Remove(fileName);
-  if (!FFolderRefusal.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove(FCacheDir + fileName, ignored);
+  if (!FFolderRefusal.empty() || !FileExists(FCacheDir + fileName)) return;
+  // Damaged outside the program: kept beside, so that nothing it held is lost, and asked again.
+  SetAsideUnreadableFile(FCacheDir + fileName, reason, kCacheLocation);
 }
 
 std::string TMimsDiskCache::Exchange(const TBuild& build) {
@@ -248,10 +250,12 @@ TRef<IMIMS_ACCESS> TMimsDiskCache::Fetch(const TFetch& fetch) {
         bytes && !(fetch.EmptyIsAbsent && bytes->empty())) {
       try {
         std::unique_ptr<TMemoryStream> stream = StreamOf(*bytes);
-        return CreateMimsAccess(*stream, fetch.Encoding);
-      } catch (const std::exception&) {
+        TRef<IMIMS_ACCESS> access = CreateMimsAccess(*stream, fetch.Encoding);
+        if (fetch.Read) fetch.Read(*access);
+        return access;
+      } catch (const std::exception& e) {
         // A file that is no reply (damaged outside the program) counts as absent.
-        Forget(fetch.FileName);
+        Forget(fetch.FileName, e.what());
       }
     }
   }
@@ -259,6 +263,7 @@ TRef<IMIMS_ACCESS> TMimsDiskCache::Fetch(const TFetch& fetch) {
   // callers missing the same name both ask (the later store wins; both hold the same reply).
   const std::string reply = Exchange(fetch.Build);
   TRef<IMIMS_ACCESS> access = LoadReply(reply);
+  if (fetch.Read) fetch.Read(*access);
   Store(fetch.FileName, reply);
   return access;
 }
@@ -268,18 +273,17 @@ void TMimsDiskCache::Store(const std::string& fileName, const std::string& bytes
   std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   auto copy = std::make_shared<const std::string>(bytes);
   try {
-    if (FFolderRefusal.empty()) WriteFileAtomically(FCacheDir + fileName, *copy);
+    if (FFolderRefusal.empty()) {
+      WriteFileAtomically(FCacheDir + fileName, *copy);
+      StoreTroubleEnded(FCacheDir);
+    }
   } catch (const std::exception& e) {
     // The reply lives in memory only. A full or read-only disk fails every store after it, so
-    // it is told once.
-    if (!FStoreFailureLogged) {
-      FStoreFailureLogged = true;
-      try {
-        if (TRef<IebLog> log = FrameworkLog())
-          log->SendString(2, kStoreLocation, Format(kMimsCacheStoreFailed, {FCacheDir, e.what()}));
-      } catch (...) {  // NOLINT(bugprone-empty-catch): the reply is kept whatever the log does
-      }
-    }
+    // it is told once, until a store goes through again.
+    TellStoreTrouble(FCacheDir, "store failed", kMimsCacheStoreFailedTitle,
+                     Format(kMimsCacheStoreFailed, {FCacheDir, e.what()}), kStoreLocation);
+    FMemCache.Push(fileName, std::move(copy));
+    return;
   }
   FMemCache.Push(fileName, std::move(copy));
 }
@@ -302,26 +306,30 @@ TRef<IMIMS_ACCESS> TMimsDiskCache::GetMimsQueryAbbrevProductByProdCode(
 }
 
 TRef<IMESSAGE_MIMS_TOC> TMimsDiskCache::GetMimsTOC() {
-  return Fetch({kMimsTOCFile, kEncodingUTF8, [](TdmVQQ& vqq) { vqq.Build_Mims_TOC_Query(); }, true})
+  return Fetch({kMimsTOCFile, kEncodingUTF8, [](TdmVQQ& vqq) { vqq.Build_Mims_TOC_Query(); }, true,
+                [](IMIMS_ACCESS& access) { access.MIMS_TOC(); }})
       ->MIMS_TOC();
 }
 
 TRef<IMESSAGE_MIMS_DRUG_RESULT> TMimsDiskCache::GetMimsSubIndex(const std::string& section,
                                                                 const std::string& subsection) {
   return Fetch({FileNamed("MIMS_TOC_%s_%s.hl7", {section, subsection}), kEncodingUTF8,
-                [&](TdmVQQ& vqq) { vqq.Build_Mims_Drugs_By_TCI_subsection(section, subsection); }})
+                [&](TdmVQQ& vqq) { vqq.Build_Mims_Drugs_By_TCI_subsection(section, subsection); },
+                false, [](IMIMS_ACCESS& access) { access.MIMS_DRUG_RESULTS(); }})
       ->MIMS_DRUG_RESULTS();
 }
 
 TRef<IMIMSSeverityList> TMimsDiskCache::GetMimsSeverityList() {
   return Fetch({"MIMS_INT_SEVERITY.hl7", kEncodingUTF8,
-                [](TdmVQQ& vqq) { vqq.Build_Mims_Query_Severity_List(); }})
+                [](TdmVQQ& vqq) { vqq.Build_Mims_Query_Severity_List(); }, false,
+                [](IMIMS_ACCESS& access) { access.GetMIMS_SeverityList(); }})
       ->GetMIMS_SeverityList();
 }
 
 TRef<IMESSAGE_MIMS_MANIDDAT_LIST> TMimsDiskCache::GetMimsImageColours() {
   return Fetch({"MIMS_MANIDDAT_LIST.hl7", kEncodingUTF8,
-                [](TdmVQQ& vqq) { vqq.Build_Mims_Query_List_Image_Colours(); }})
+                [](TdmVQQ& vqq) { vqq.Build_Mims_Query_List_Image_Colours(); }, false,
+                [](IMIMS_ACCESS& access) { access.GetMIMS_MANIDDAT_LIST(); }})
       ->GetMIMS_MANIDDAT_LIST();
 }
 
@@ -350,8 +358,8 @@ TRef<IMims_Header> TMimsDiskCache::GetMimsHeader(bool exceptOnError) {
         try {
           std::unique_ptr<TMemoryStream> stream = StreamOf(*bytes);
           access = CreateMimsAccess(*stream, "");
-        } catch (const std::exception&) {
-          Forget(kMimsTOCFile);
+        } catch (const std::exception& e) {
+          Forget(kMimsTOCFile, e.what());
         }
       }
     }

@@ -34,7 +34,10 @@ inline constexpr const char* kDataVersionWriteKey = "dataVersion";
 inline constexpr const char* kAMTCodeSystemKey = "AMTCodeSystem";
 inline constexpr const char* kAMTVersionKey = "AMTVersion";
 inline constexpr const char* kSavingNullString = "Saving null string to MIMS cache";
-// The log line of the first reply the folder could not take (full or read-only disk).
+// The notice of the first reply the folder could not take (full or read-only disk), told once
+// in the log and the notification area until a reply is written again.
+inline constexpr const char* kMimsCacheStoreFailedTitle =
+    "The drug information cache cannot be saved";
 inline constexpr const char* kMimsCacheStoreFailed =
     "The drug information cache in %s cannot be written (%s); replies are kept in memory only";
 // The log line of a cache folder that another user may change: its files are neither read nor
@@ -181,12 +184,17 @@ class TMimsDiskCache {
     std::string Encoding;
     TBuild Build;
     bool EmptyIsAbsent = false;
+    // What the caller reads of the reply: run on a stored reply before it is used (one it
+    // raises on was damaged, and the server is asked instead) and on the server's before it is
+    // stored.
+    std::function<void(IMIMS_ACCESS&)> Read = nullptr;
   };
   // The reader of the cached reply, else of the server's (then stored).
   TRef<IMIMS_ACCESS> Fetch(const TFetch& fetch);
   // The cached bytes of a file name from memory or the folder; null when absent.
   TMimsBytes Cached(const std::string& fileName);
-  void Forget(const std::string& fileName);
+  // Drops the name from memory and sets its file aside (why: `reason`).
+  void Forget(const std::string& fileName, const std::string& reason);
   std::string Exchange(const TBuild& build);
   // A reader of a server's reply, with the version checks its header asks for.
   TRef<IMIMS_ACCESS> LoadReply(const std::string& reply);
@@ -197,8 +205,6 @@ class TMimsDiskCache {
   std::string FCacheDir;
   std::string FFolderRefusal;
   std::map<std::string, std::unique_ptr<TMemIniFile>> FHeldIndexes;
-  // A failed write of the folder has been logged (once per cache).
-  bool FStoreFailureLogged = false;
   TNamedObjectQueue FMemCache{kDefaultMaxMemElements};
 };
 

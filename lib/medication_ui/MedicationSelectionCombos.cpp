@@ -55,7 +55,7 @@ std::string ShownText(const TRef<IHL7CE>& ce) {
 // ---- TebMIMSSelectionCombo
 
 TebMIMSSelectionCombo::TebMIMSSelectionCombo(QWidget* parent)
-    : TebSelectionComboBase(parent), FSelectedConcept(MakeRef<TDefaultCE>()) {
+    : TebSelectionComboBase(parent, true), FSelectedConcept(MakeRef<TDefaultCE>()) {
   Box()->OnFilterChanged = [this](QObject*) { FilterChanged(); };
   Box()->OnNeedDisplayText = [this](TqdSelectionBox*, int index, int, std::string& cellText) {
     cellText = FResultSet && index >= 0 && index < FResultSet->GetCount()

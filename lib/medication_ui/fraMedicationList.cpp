@@ -25,6 +25,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
+#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
 #include "history_ui/pages/fraAllergyList.h"
 #include "hl7/IOBXGen.h"
@@ -127,6 +128,11 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
   actPrintMedicationList = MedicationListAction(this, "Print", "Print medication list", nullptr);
   actGenericSort->setCheckable(true);
   actDateSort->setCheckable(true);
+  // What these do leaves the record as it was: a view, a report, a leaflet, a print; and a
+  // prescription, whose saving the form keeps track of itself.
+  for (QAction* viewing : {actWritePrescription, actReprescribe, actExpandAll, actCollapseAll,
+                           actInteractions, actMIMSLookup, actCMI, actPrintMedicationList})
+    MarkChangesNothing(*viewing);
 
   FToolbar->addAction(actWritePrescription);
   QAction* represcribeButton = FToolbar->addAction(tr("Re-prescribe"));

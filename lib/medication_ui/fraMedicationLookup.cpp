@@ -66,6 +66,9 @@ TfrMedicationLookup::TfrMedicationLookup(QWidget* parent) : QWidget(parent) {
   FSelection->installEventFilter(this);
   FSelection->OnNewSelected = [this](QObject*) { edMedicationSelectionNewSelected(); };
   layout->addWidget(FSelection);
+  // The frame given the focus (the writer opening) hands it to its search box: the first
+  // letters typed are the search's.
+  setFocusProxy(FSelection);
 
   auto* searchRow = new QHBoxLayout();
   FProduct = new QRadioButton(tr("Product"), this);

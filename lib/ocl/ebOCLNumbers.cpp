@@ -115,11 +115,27 @@ std::string TrimFraction(std::string text) {
   return text;
 }
 
-std::string GeneralForm(double value) {
+// The fewest significant digits of `value` (non-zero, finite) that read back as it, and the
+// exponent of the first one.
+void ShortestDigits(double value, std::string& digits, int& exponent) {
+  char buffer[64];
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                               std::chars_format::scientific);
+  std::string text(buffer, written.ptr);
+  std::size_t e = text.find('e');
+  digits = text.substr(0, 1) + (e > 2 ? text.substr(2, e - 2) : std::string());
+  exponent = std::atoi(text.c_str() + e + 1);
+}
+
+// Plain notation while the decimal exponent lies in -4..16, else the shortest exponent form.
+std::string GeneralForm(double value, bool shortest = false) {
   if (value == 0) return "0";
   std::string digits;
   int exponent = 0;
-  Digits17(value, digits, exponent);
+  if (shortest)
+    ShortestDigits(value, digits, exponent);
+  else
+    Digits17(value, digits, exponent);
   std::string sign = value < 0 ? "-" : "";
   if (exponent >= -4 && exponent <= 16) {
     std::string text;
@@ -127,6 +143,7 @@ std::string GeneralForm(double value) {
       text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     } else {
       std::size_t point = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() < point) digits.append(point - digits.size(), '0');
       text = digits.substr(0, point) + "." + digits.substr(point);
     }
     return sign + TrimFraction(text);
@@ -165,6 +182,12 @@ std::string OCLRealToString(double value, int decimals) {
     if (text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
   }
   return text;
+}
+
+std::string OCLShortestRealToString(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  return GeneralForm(value, true);
 }
 
 bool OCLTryStringToReal(std::string_view text, double& value) {

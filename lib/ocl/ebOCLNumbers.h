@@ -21,6 +21,9 @@ inline constexpr const char* kOCLIntegerDivideByZero = "Division by zero";
 // exponent lies in -3..17, else the shortest exponent form that reads back ("1E-5", "1.5E20");
 // the fixed form with that many decimals (at most 17). "NAN", "INF", "-INF".
 std::string OCLRealToString(double value, int decimals);
+// The general form's notation with the fewest significant digits that read back as the value:
+// 0.3 for the double nearest to 0.3, where the general form writes 0.29999999999999999.
+std::string OCLShortestRealToString(double value);
 // "NAN", "INF", "-INF" exactly, else a decimal number with "." (sign, digits, fraction,
 // exponent). False for anything else.
 bool OCLTryStringToReal(std::string_view text, double& value);

@@ -31,6 +31,7 @@
 #include "html/matrix/UCumulativeSpecification.h"
 #include "pit/HL7SeriesFormatter.h"
 #include "pit/PITLineFactory.h"
+#include "util/UDateTimeUtils.h"
 #include "pit/PathUtil.h"
 #include "util/UtilExceptions.h"
 #include "routing/RoutingExceptions.h"
@@ -260,9 +261,11 @@ std::string THL72PIT::Age(const std::string& birthDate, const std::string& repor
       throw EHL7DateTimeConversion(
           Format(kAgeBirthAfterReport, {Trim(birthDate), Trim(reportDate)}));
   }
-  // The calendar age: a year counts up on the birthday (a 29 February birth on 1 March in a
-  // common year), a month on the same day of the month, then whole days. Years of 365.25 days
-  // would give an age one short on many birthdays.
+  // The calendar age (TryAgeInYears) in years; under a year, a month counts up on the same day
+  // of the month (the first of the next where the month is too short), then whole days, so that
+  // the twelfth month and the first year come on one day.
+  int years = 0;
+  if (TryAgeInYears(birth, report, years) && years >= 1) return "Y" + std::to_string(years);
   int year = 0, month = 0, day = 0;
   DecodeDate(birth, year, month, day);
   int reportYear = 0, reportMonth = 0, reportDayOfMonth = 0;
@@ -271,7 +274,6 @@ std::string THL72PIT::Age(const std::string& birthDate, const std::string& repor
   int months = (reportYear - year) * 12 + (reportMonth - month);
   if (months > 0 && AgeMonthsAfter(year, month, day, months) > reportDay) --months;
   if (months < 0) months = 0;
-  if (months >= 12) return "Y" + std::to_string(months / 12);
   if (months >= 1) return "M" + std::to_string(months);
   const auto days = std::llround(reportDay - EncodeDate(year, month, day));
   return "D" + std::to_string(days < 0 ? 0 : days);

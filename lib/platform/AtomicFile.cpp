@@ -69,10 +69,10 @@ mode_t CurrentUmask() {
   return static_cast<mode_t>(mask & 0777);
 }
 
-// A hooked call that the fault injection fails: errno EIO and the caller's failure value.
+// A hooked call that the fault injection fails: its errno and the caller's failure value.
 bool FaultFires() {
   if (!IoFaultDue()) return false;
-  errno = EIO;
+  errno = IoFaultError();
   return true;
 }
 

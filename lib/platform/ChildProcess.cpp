@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,22 @@ int ExitStatus(int status) {
   return status;
 }
 
+// Sets the request's limits on the child just started, soft and hard alike. A child whose limits
+// cannot be set is ended and reaped, and the failure raised: it never runs unbounded.
+void ApplyLimits(pid_t pid, const TChildLimits& limits) {
+  auto apply = [pid](auto resource, std::uint64_t value) {
+    const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    if (::prlimit(pid, resource, &limit, nullptr) == 0) return;
+    const int error = errno;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    RetryOnEintr([&] { return ::waitpid(pid, &status, 0); });
+    throw ESpawnError(error);
+  };
+  if (limits.CpuSeconds) apply(RLIMIT_CPU, *limits.CpuSeconds);
+  if (limits.AddressSpaceBytes) apply(RLIMIT_AS, *limits.AddressSpaceBytes);
+}
+
 void ReapInBackground(pid_t pid) {
   std::thread([pid] {
     int status = 0;
@@ -126,6 +143,7 @@ pid_t Spawn(const TSpawnRequest& request, int inputFd, int outputFd) {
                         : posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(),
                                        argv.data(), environment);
   if (error != 0) throw ESpawnError(error);
+  ApplyLimits(pid, request.Limits);
   return pid;
 }
 
@@ -306,6 +324,13 @@ TWaitOutcome TChildProcess::Wait(std::uint32_t timeoutMs) {
     }
   }
   return outcome;
+}
+
+void TChildProcess::Kill() {
+  if (FReaped) return;
+  // Not reaped yet, so the id is still this child's, even if it has just ended.
+  ::kill(FPid, SIGKILL);
+  Wait(kInfiniteWait);
 }
 
 pid_t SpawnDetached(const TSpawnRequest& request) {

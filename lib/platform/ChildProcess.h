@@ -1,5 +1,6 @@
 // Starting other programs from an argument vector (posix_spawn, never a shell line), feeding and
-// capturing their standard streams through pipes, and waiting for their end with a time-out.
+// capturing their standard streams through pipes, bounding them with hard resource limits, and
+// waiting for their end with a time-out.
 #pragma once
 
 #include <sys/types.h>
@@ -30,6 +31,14 @@ class ESpawnError : public EOSError {
 // Waits without limit.
 constexpr std::uint32_t kInfiniteWait = 0xFFFFFFFF;
 
+// Hard limits on a child, each both its soft and its hard limit, so the child can never raise it.
+// Past its CPU seconds the kernel kills the child (SIGKILL); past its address space its
+// allocations fail.
+struct TChildLimits {
+  std::optional<std::uint64_t> CpuSeconds;
+  std::optional<std::uint64_t> AddressSpaceBytes;
+};
+
 // What to start and how.
 struct TSpawnRequest {
   // Arguments[0] is the program: a path, or a bare name looked up on PATH.
@@ -47,6 +56,9 @@ struct TSpawnRequest {
   // never looked up again; Arguments[0] is then only the name the program is given. The child
   // keeps the file open as descriptor 3 (a script's interpreter reads it from there).
   int ProgramFile = -1;
+  // Set on the child as soon as it is started, before it is given any input: it has read nothing
+  // of ours while unbounded.
+  TChildLimits Limits;
 };
 
 // How a wait ended.
@@ -57,7 +69,7 @@ enum class TWaitOutcome { Ended, TimedOut, Failed };
 class TChildProcess {
  public:
   // Starts the program. Raises ESpawnError when it cannot be started (program missing or not
-  // executable, working folder missing).
+  // executable, working folder missing) or its limits cannot be set (the child is then ended).
   explicit TChildProcess(const TSpawnRequest& request);
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;
@@ -68,6 +80,9 @@ class TChildProcess {
   // collecting its output meanwhile. After a time-out the child keeps running; its pipes are
   // closed when this object goes.
   TWaitOutcome Wait(std::uint32_t timeoutMs);
+  // Ends the child (SIGKILL) and waits for its end; ExitCode is then 128 + 9, unless it had ended
+  // on its own first. Nothing when it was waited for to its end already.
+  void Kill();
   // The code the child passed to exit, or 128 + the signal number that ended it; 0 until Wait
   // returned Ended.
   int ExitCode() const { return FExitCode; }

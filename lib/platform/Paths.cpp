@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -122,6 +123,35 @@ namespace {
 std::string ExecutableName() {
   std::string path = ExecutablePath();
   return path.substr(path.rfind(PathDelim) + 1);
+}
+
+namespace {
+
+struct THelperFolder {
+  std::mutex Lock;
+  std::string Folder;  // empty: the executable's own
+};
+
+THelperFolder& HelperFolder() {
+  static THelperFolder folder;
+  return folder;
+}
+
+}  // namespace
+
+std::string HelperProgramFolder() {
+  {
+    THelperFolder& helper = HelperFolder();
+    std::lock_guard guard(helper.Lock);
+    if (!helper.Folder.empty()) return helper.Folder;
+  }
+  return FolderOfFile(ExecutablePath());
+}
+
+void SetHelperProgramFolder(std::string folder) {
+  THelperFolder& helper = HelperFolder();
+  std::lock_guard guard(helper.Lock);
+  helper.Folder = ExcludeTrailingPathDelimiter(folder);
 }
 
 std::string IncludeTrailingPathDelimiter(const std::string& path) {

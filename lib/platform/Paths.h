@@ -27,6 +27,13 @@ std::string RuntimeDir();
 std::string ExecutablePath();
 std::string ExecutableName();
 
+// The folder of the program's own helper executables: the running executable's folder, unless
+// this process named another with SetHelperProgramFolder (a program run from the build tree, a
+// test or a benchmark, names the folder the build puts the program and its helpers in). No
+// trailing delimiter.
+std::string HelperProgramFolder();
+void SetHelperProgramFolder(std::string folder);
+
 // "" gives "/", as the class library does.
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 // Removes one trailing delimiter: "/" gives "".

@@ -16,9 +16,9 @@
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7Validators.h"
+#include "hl7/util/UPrescriptionDose.h"
 #include "html/xhtml/UXHTMLDocument.h"
 #include "prescribing/HL7PIDWrapper.h"
-#include "prescribing/UPrescriptionDose.h"
 
 namespace halyard {
 

@@ -1,7 +1,6 @@
 // The content blocks of the printed prescription's boxes: prescriber, practice and patient,
 // the medicine lines with quantity and repeats, the signature area and the authority details.
 // Every data value goes in escaped; only the fixed fragments are markup.
-#include <cmath>
 #include <string>
 
 #include "core/DateUtils.h"
@@ -24,7 +23,6 @@ namespace {
 
 constexpr const char* kRxLineBreak = "<br />";
 constexpr const char* kRxRule = "<hr class=\"line\"/>";
-constexpr double kDaysPerYearOfAge = 365.25;
 // The empty date of medication items and HL7 date conversions.
 constexpr TDateTime kRxEmptyDate = -30000;
 
@@ -109,11 +107,8 @@ std::string TPrescriptionHTMLGenerator::PatientNameHTML() const {
   std::string result = Escaped(FData->GetPatientName());
   const TDateTime dob = FData->GetPatientDOB();
   if (FData->ShowPatientDOB()) result += "&nbsp;&nbsp;&nbsp;(DOB: " + RxShortDate(dob) + ")";
-  if (FData->ShowPatientAge()) {
-    const double days = std::fabs(Now() - dob);
-    const int age = static_cast<int>(std::floor(days / kDaysPerYearOfAge));
-    result += "&nbsp;&nbsp;&nbsp;(Age: " + std::to_string(age) + ")";
-  }
+  if (FData->ShowPatientAge())
+    result += "&nbsp;&nbsp;&nbsp;(Age: " + std::to_string(FData->PatientAge()) + ")";
   return result;
 }
 

@@ -1,7 +1,6 @@
 // The prescription's ORM^O01, assembled field by field: the patient, then one pharmacy order
 // group for the first item.
 #include "prescribing/UPrescriptionMessageBuilder.h"
-#include "prescribing/UPrescriptionDose.h"
 
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -22,6 +21,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7TypesAssign.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7/util/UPrescriptionDose.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "medication/URxPackList.h"
 #include "medication/ebMimsCache.h"

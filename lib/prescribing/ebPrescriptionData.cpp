@@ -8,6 +8,7 @@
 #include "core/SysUtils.h"
 #include "medication/URxPackList.h"
 #include "prescribing/ebMedicationItemStates.h"
+#include "util/UDateTimeUtils.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -24,9 +25,6 @@ constexpr const char* kTooManyItems =
     "You have attempted to print a prescription with %d items on it; only %d %s allowed for "
     "this particular prescription.";
 
-
-// 365.25 days.
-constexpr std::int64_t kMillisecondsPerYear = 31557600000LL;
 
 std::mutex& PartsLock() {
   static std::mutex lock;
@@ -207,12 +205,16 @@ bool TQDPrescriptionData::GetIsValid() {
          !Trim(FPatientState).empty() && !Trim(FPatientAddress).empty();
 }
 
-bool TQDPrescriptionData::ShowPatientAge() {
-  if (FPrescriber->GetState() != "NSW") return false;
+int TQDPrescriptionData::PatientAge() {
   const TDateTime now = FClock ? FClock() : Now();
-  std::int64_t difference = DateTimeToMilliseconds(now) - DateTimeToMilliseconds(FPatientDOB);
-  if (difference < 0) difference = -difference;
-  return difference / kMillisecondsPerYear <= 11;
+  int years = 0;
+  // A birth date after now counts by its distance, as the age of the printed form always has.
+  if (!TryAgeInYears(FPatientDOB, now, years)) TryAgeInYears(now, FPatientDOB, years);
+  return years;
+}
+
+bool TQDPrescriptionData::ShowPatientAge() {
+  return FPrescriber->GetState() == "NSW" && PatientAge() <= 11;
 }
 
 bool TQDPrescriptionData::ShowPatientDOB() {

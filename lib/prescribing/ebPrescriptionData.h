@@ -131,7 +131,7 @@ class TQDPrescriptionData : public TebInterfacedObject, public virtual IQDPrescr
   // Appends the texts of the status changes still open to the prescription, in ordinal order.
   void AddPossiblePrescriptionActions(const TRef<IJSONArray>& AJSONArray);
 
-  // The clock ShowPatientAge reads; Now() unless set.
+  // The clock PatientAge reads; Now() unless set.
   void SetClock(TPrescriptionClock clock) { FClock = std::move(clock); }
 
   HALYARD_QD_RX_TRIMMED(ProviderNumber)
@@ -189,6 +189,7 @@ class TQDPrescriptionData : public TebInterfacedObject, public virtual IQDPrescr
   bool GetDisplayNumbered() override;
   bool GetHaveDVANumber() override;
   bool GetIsValid() override;
+  int PatientAge() override;
   bool ShowPatientAge() override;
   bool ShowPatientDOB() override;
 

@@ -81,6 +81,9 @@ class IQDPrescriptionData : public virtual IInterface {
   HALYARD_QD_RX_PROPERTY(std::string, PrescriberCountry)
   // Keeps the segment and copies the patient's details from it.
   virtual void SetPID(const TRef<IPID>& value) = 0;
+  // The patient's calendar age (TryAgeInYears) from `PatientDOB` to now, as printed; a birth
+  // date after now counts by its distance.
+  virtual int PatientAge() = 0;
   // The prescriber practises in "NSW" (exact) and the patient is at most 11 years old.
   virtual bool ShowPatientAge() = 0;
   // Controlled, and the prescriber practises in "QLD" or "SA" (exact).

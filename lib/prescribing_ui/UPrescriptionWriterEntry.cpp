@@ -16,6 +16,7 @@
 #include "core/ebPxaThread.h"
 #include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -27,7 +28,10 @@ class TPrescriptionWriterWindow : public IPrescriptionWriterWindow {
                             const TRef<IQDAllergies>& allergies,
                             const TRef<IQDPrescriptionData>& prescription)
       : FForm(std::make_unique<TfrmPrescriptionWriter>(nullptr, currentMedications, allergies,
-                                                       prescription)) {}
+                                                       prescription)) {
+    // Over the health record that opens it, which may go first.
+    BelongToWindow(*FForm, DialogOwnerWindow());
+  }
   void SetOnSavePrescription(TSavePrescriptionProc value) override {
     FForm->SetOnSavePrescription(std::move(value));
   }

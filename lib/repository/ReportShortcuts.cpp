@@ -12,6 +12,7 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
+#include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
@@ -19,6 +20,7 @@
 #include "core/ebStorageIntf.h"
 #include "hl7/IZSCGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/er7/HL7FTConverter.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/segments/HL7ZSCMessageObjects.h"
@@ -29,6 +31,7 @@
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7client/datasets/HL7ClientDataSet.h"
 #include "platform/AtomicFile.h"
+#include "platform/SetAsideFiles.h"
 #include "repository/RepositoryExceptions.h"
 
 namespace halyard {
@@ -327,25 +330,61 @@ TRef<IZSC> TReportShortcuts::Segment(std::int32_t number) {
   return Supports<IZSC>(FCombo->HL7Decoder().GetSegment(number));
 }
 
-bool TReportShortcuts::LocalLoad() {
+bool TReportShortcuts::LocalLoad(bool keepWhatLoadsDrop) {
   std::error_code error;
   if (!std::filesystem::exists(FFilePath, error)) return true;
+  // Why the file is not taken as it stands: it is then kept beside under a name of its own, so
+  // that no save after this load writes fewer shortcuts than the file held.
+  std::string problem;
   try {
-    FCombo->LoadFromFile(FFilePath);
-    return true;
+    // Read once: the bytes compared with what a save would write are the bytes taken.
+    const std::string bytes = ReadFileToString(FFilePath);
+    TStringStream read(bytes);
+    FCombo->LoadFromStream(read);
+    THL7MsgTranslator& decoder = FCombo->HL7Decoder();
+    std::vector<std::int32_t> unreadable;
+    for (std::int32_t number = 1; number < decoder.GetCount(); ++number) {
+      std::string reason;
+      if (SegmentReadsWhole(FCombo->HL7Message().GetHL7SegmentString(number), "", reason)) continue;
+      unreadable.push_back(number);
+      if (problem.empty()) problem = reason;
+    }
+    for (auto number = unreadable.rbegin(); number != unreadable.rend(); ++number)
+      decoder.DeleteSegment(*number);
+    if (!unreadable.empty())
+      problem = Format("%d shortcuts that cannot be read left out (%s)",
+                       {static_cast<std::int32_t>(unreadable.size()), problem});
+    if (problem.empty() && FileBytes(*FCombo) != bytes)
+      problem = "the file does not read back as it was written";
+    if (problem.empty() && keepWhatLoadsDrop) problem = DroppedByTheLoad();
   } catch (const Exception& e) {
     if (TRef<IebLog> log = FrameworkLog())
       log->SendException(e, "TReportShortcuts.LocalLoad", false);
+    NewMessage(*FCombo);
+    // Writing the empty message back would lose every shortcut of the unreadable file.
+    SetAsideUnreadableFile(FFilePath, e.Message(), "TReportShortcuts.LocalLoad");
+    return false;
   }
-  NewMessage(*FCombo);
-  // Writing the empty message back would lose every shortcut of the unreadable file: it is
-  // kept aside under a name of its own.
-  const std::string aside =
-      FFilePath + ".unreadable-" + DateTimeToHL7TS(Now(), 5, false);
-  std::filesystem::rename(FFilePath, aside, error);
-  if (TRef<IebLog> log = FrameworkLog())
-    log->SendString(2, "TReportShortcuts.LocalLoad: unreadable shortcut file kept as", aside);
-  return false;
+  if (!problem.empty()) SetAsideUnreadableFile(FFilePath, problem, "TReportShortcuts.LocalLoad");
+  return true;
+}
+
+std::string TReportShortcuts::DroppedByTheLoad() {
+  // The full load leaves out the program's own shortcuts that are not valid and those repeated
+  // (the saves then write only what it kept): the file keeps them beside.
+  std::map<std::string, bool> seen;
+  std::int32_t dropped = 0;
+  for (std::int32_t number = SegmentCount() - 1; number >= 1; --number) {
+    TRef<IZSC> zsc = Segment(number);
+    if (!zsc) continue;
+    const bool own = !IsValidHD(zsc->getAssigning_Facility()) || ShortcutOwn(zsc);
+    if (own && !ShortcutValid(zsc))
+      ++dropped;
+    else if (!seen.emplace(UpperCase(zsc->getShortcut()), true).second)
+      ++dropped;
+  }
+  return dropped == 0 ? std::string()
+                      : Format("%d shortcuts that are not valid or repeated left out", {dropped});
 }
 
 void TReportShortcuts::RebuildIndex() {
@@ -359,7 +398,7 @@ void TReportShortcuts::RebuildIndex() {
 
 void TReportShortcuts::PartialLoad() {
   if (FPartiallyLoaded) return;
-  LocalLoad();
+  LocalLoad(false);
   RebuildIndex();
   FPartiallyLoaded = true;
 }
@@ -401,7 +440,7 @@ void TReportShortcuts::RemoveDuplicates() {
   }
 }
 
-void TReportShortcuts::WriteFile(THL7ComboBase& message) {
+std::string TReportShortcuts::FileBytes(THL7ComboBase& message) {
   // The message names no character set, which would write it as ASCII and turn every other
   // character into "?". A file of other characters is written in UTF-8 behind a byte-order
   // mark: the loader takes the mark at its word, where unmarked 8-bit text could be read back
@@ -409,10 +448,11 @@ void TReportShortcuts::WriteFile(THL7ComboBase& message) {
   const std::string text = message.AsString();
   bool ascii = true;
   for (unsigned char c : text) ascii = ascii && c < 0x80;
-  if (ascii)
-    WriteFileAtomically(FFilePath, text);
-  else
-    WriteFileAtomically(FFilePath, "\xEF\xBB\xBF" + EncodeText(text, teUTF8));
+  return ascii ? text : "\xEF\xBB\xBF" + EncodeText(text, teUTF8);
+}
+
+void TReportShortcuts::WriteFile(THL7ComboBase& message) {
+  WriteFileAtomically(FFilePath, FileBytes(message));
   FPartiallyLoaded = false;
 }
 
@@ -420,7 +460,7 @@ void TReportShortcuts::Load(bool forceLoad) {
   if (FLoaded && !forceLoad) return;
   std::error_code error;
   if (std::filesystem::exists(FFilePath, error)) {
-    const bool readable = LocalLoad();
+    const bool readable = LocalLoad(true);
     Normalise();
     if (readable) WriteFile(*FCombo);
     RemoveForeignAndInvalid();

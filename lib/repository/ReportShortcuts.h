@@ -84,7 +84,14 @@ class TReportShortcuts : public TebInterfacedObject, public virtual IReportShort
 
  private:
   // False when the file could not be read: the message is then empty and the file kept aside.
-  bool LocalLoad();
+  // A file taken but not as it stands (a shortcut that does not read, bytes a save would change,
+  // and, with `keepWhatLoadsDrop`, own shortcuts the full load leaves out) is kept aside too.
+  bool LocalLoad(bool keepWhatLoadsDrop);
+  // Why the full load would leave out own shortcuts of the message (not valid, repeated); empty
+  // when it leaves out none.
+  std::string DroppedByTheLoad();
+  // The bytes WriteFile writes for `message`.
+  static std::string FileBytes(THL7ComboBase& message);
   void PartialLoad();
   void RebuildIndex();
   void Normalise();

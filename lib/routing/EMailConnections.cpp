@@ -17,6 +17,7 @@
 #include "routing/ConnectionMonitor.h"
 #include "config/FrameworkConfigIntf.h"
 #include "core/DateUtils.h"
+#include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -26,6 +27,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSAGen.h"
 #include "hl7/IZDLGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7server/HL7MessageModifier.h"
@@ -82,6 +84,19 @@ std::string SegmentField(const std::string& line, int index) {
     ++start;
   }
   return line.substr(start, line.find(separator, start) - start);
+}
+
+// A message's bytes, as its MSH-18 names them, in clear and inside an envelope alike. One that
+// names no character set goes as the program holds it, as such mail always went in clear.
+std::string HL7MessageBytes(const std::string& message) {
+  const std::size_t msh = message.rfind("MSH", 0) == 0 ? 0 : message.find("\rMSH");
+  if (msh == std::string::npos) return message;
+  const std::size_t start = msh == 0 ? 0 : msh + 1;
+  if (SegmentField(message.substr(start, message.find('\r', start) - start), 18).empty())
+    return message;
+  return THL7Message::ConvertFromStringToTHL7EncodedData(
+      message, std::nullopt, false, false,
+      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18);
 }
 
 std::string Component(const std::string& field, char separator, int index) {
@@ -199,16 +214,20 @@ std::string TEMailConnection::SendHL7Message(const std::string& message) {
   if (!pit && CEText(FConfig->GetEMAIL_Enveloping_Format()) == kSMimeNoBatchEnvelope) {
     const std::vector<std::string> parts = SplitHL7Messages(text);
     for (std::size_t i = 0; i < parts.size(); ++i)
-      SendEncryptedPart(parts[i], NumberedFileName(fileName, static_cast<int>(i)), *mail);
+      SendEncryptedPart(HL7MessageBytes(parts[i]), NumberedFileName(fileName, static_cast<int>(i)),
+                        *mail);
   } else {
-    SendEncryptedPart(text, fileName, *mail);
+    SendEncryptedPart(pit ? text : HL7MessageBytes(text), fileName, *mail);
   }
   return AutoACK(message);
 }
 
-void TEMailConnection::SendEncryptedPart(const std::string& text, const std::string& fileName,
+void TEMailConnection::SendEncryptedPart(const std::string& bytes, const std::string& fileName,
                                          THL7RoutingEmail& mail) {
-  const std::string enciphered = FEncryptionHandler->EncryptHL7Message(text, FConfig, fileName);
+  // An engine works on 8-bit text: it gets the part's bytes read so, and the mail carries the
+  // 8-bit bytes of the text it gives back, so that each byte of the part goes as it is.
+  const std::string enciphered = EncodeText(
+      FEncryptionHandler->EncryptHL7Message(DecodeText(bytes, teANSI), FConfig, fileName), teANSI);
   const std::string envelope = CEText(FConfig->GetEMAIL_Enveloping_Format());
   if (envelope == kSMimeBatchEnvelope || envelope == kSMimeNoBatchEnvelope) {
     mail.SendMIMEMessage(enciphered);
@@ -379,7 +398,7 @@ std::string TMIMEConnection::BuildSMIMEMessage(const std::string& message,
   TPKILockBracket lock;
   TRef<IPKI> pki = GetPKI();
   TRef<IPKIMimeMessage> mime = pki->NewMimeMessage();
-  mime->AddAttachment(message, controlID, "text/plain");
+  mime->AddAttachmentBytes(HL7MessageBytes(message), controlID, "text/plain");
   mime->AddRecipient(FRecipient);
   mime->SetSigningKey(FSigner);
   mime->SetAddressedTo(providerID + "@" + config->GetMailDomain());

@@ -88,7 +88,8 @@ class TEMailConnection : public TebInterfacedObject, public virtual IRoutingConn
 
  private:
   TRef<THL7RoutingEmail> NewMail();
-  void SendEncryptedPart(const std::string& text, const std::string& fileName,
+  // Enciphers one part (its bytes) with the record's engine and mails it.
+  void SendEncryptedPart(const std::string& bytes, const std::string& fileName,
                          THL7RoutingEmail& mail);
 
   bool FBatchesAllowed = true;

@@ -8,6 +8,7 @@
 #include "connection/HL7HTTPClient.h"
 #include "connection/HTTPServers.h"
 #include "connection/ReplySigner.h"
+#include "core/Encoding.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
@@ -190,7 +191,9 @@ std::string THTTPConnection::SendHL7Message(const std::string& message) {
     const THL7EncodedData bytes =
         THL7Message::ConvertFromStringToTHL7EncodedData(message, encoding, updateMSH18, false, rule);
     LogPayloadSent(bytes);
-    const std::string body = engine.EncryptString(bytes, FServerKeyName, kRoutingSigningKey);
+    // The engine gives text; the body carries its 8-bit bytes.
+    const std::string body =
+        EncodeText(engine.EncryptString(bytes, FServerKeyName, kRoutingSigningKey), teANSI);
     const std::string url = URL();
     Security(kRoutingConnectionTo, {url, FServerKeyName});
     const int timeout = RoutingPostTimeout(body.size(), FTimeOut);
@@ -203,8 +206,7 @@ std::string THTTPConnection::SendHL7Message(const std::string& message) {
     } catch (const EwltHTTPProtocolException&) {
       monitor->SocketCompletedConnectionNormally();
       TRef<IConnectionProperties> response = http->ResponseProperties();
-      const std::string contentType = response ? response->ContentType() : std::string();
-      HandleRoutingResponse(Decode(answer.DataString(), contentType), url, response.get());
+      HandleRoutingResponse(answer.DataString(), url, response.get());
       throw;
     } catch (...) {
       monitor->SocketCompletedConnectionNormally();
@@ -212,18 +214,16 @@ std::string THTTPConnection::SendHL7Message(const std::string& message) {
     }
     monitor->SocketCompletedConnectionNormally();
     TRef<IConnectionProperties> response = http->ResponseProperties();
-    const std::string contentType = response ? response->ContentType() : std::string();
-    const std::string result =
-        HandleRoutingResponse(Decode(answer.DataString(), contentType), url, response.get());
+    const std::string result = HandleRoutingResponse(answer.DataString(), url, response.get());
     LogPayloadReceived(result);
     return result;
   });
 }
 
-std::string THTTPConnection::HandleRoutingResponse(const std::string& responseText,
+std::string THTTPConnection::HandleRoutingResponse(const std::string& body,
                                                    const std::string& url,
                                                    IConnectionProperties* response) {
-  std::string reply = responseText;
+  std::string reply = Decode(body, response ? response->ContentType() : std::string());
   const std::string contentEncoding = response ? response->ContentEncoding() : std::string();
   const std::string mediaType = response ? response->ContentTypeMediaType() : std::string();
   Log(llDebug, kRawResponse, {contentEncoding}, reply);
@@ -236,18 +236,21 @@ std::string THTTPConnection::HandleRoutingResponse(const std::string& responseTe
   }
   Log(llInfo, kRoutingSuccess, {url, response ? response->ContentType() : std::string()});
   std::string signer;
-  if (!DecryptReply(reply, signer, contentEncoding))
+  if (!DecryptReply(reply, signer, contentEncoding, body))
     throw EQDException(kUnableToHandleResponse, {url});
   return reply;
 }
 
 bool THTTPConnection::DecryptReply(std::string& reply, std::string& signer,
-                                   const std::string& contentEncoding) {
+                                   const std::string& contentEncoding, const std::string& body) {
   if (contentEncoding != "pgp-encrypted" && contentEncoding != "base64-pki-encrypted" &&
       !contentEncoding.empty())
     return false;
+  // The engine reads the body's bytes as 8-bit text and gives back the plain bytes, every one as
+  // it came; the message's own encoding is read from them.
   std::string key;
-  const std::string plain = FEncryption->DecryptToRawByteString(reply, signer, key, true);
+  const std::string plain =
+      FEncryption->DecryptToRawByteString(DecodeText(body, teANSI), signer, key, true);
   CheckReplySigner(*FEncryption, signer, FServerKeyName, RunningFramework());
   reply = THL7Message::ConvertFromTHL7EncodedDataToString(plain, std::nullopt, false);
   return true;
@@ -324,8 +327,8 @@ TRef<IHttpComs> THTTPSConnection::GetHttp() {
 }
 
 bool THTTPSConnection::DecryptReply(std::string& reply, std::string& signer,
-                                    const std::string& contentEncoding) {
-  if (THTTPConnection::DecryptReply(reply, signer, contentEncoding)) return true;
+                                    const std::string& contentEncoding, const std::string& body) {
+  if (THTTPConnection::DecryptReply(reply, signer, contentEncoding, body)) return true;
   return contentEncoding == kPlainHL7Encoding;  // plain HL7 over TLS, taken as it came
 }
 

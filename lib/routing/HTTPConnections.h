@@ -56,12 +56,13 @@ class THTTPConnection : public TTCPConnection {
 
  protected:
   virtual TRef<IHttpComs> GetHttp();
-  // Deciphers `reply` in place when its Content-Encoding says it is enciphered.
+  // Deciphers the reply when its Content-Encoding says it is enciphered: `reply` (the body as its
+  // charset reads) becomes the plain message. The engine reads `body`, the bytes as they came.
   virtual bool DecryptReply(std::string& reply, std::string& signer,
-                            const std::string& contentEncoding);
+                            const std::string& contentEncoding, const std::string& body);
   virtual std::string Scheme() { return "http"; }
-  // Raises the server's own error, or deciphers the reply (raising when it cannot).
-  std::string HandleRoutingResponse(const std::string& responseText, const std::string& url,
+  // Raises the server's own error, or deciphers the reply body (raising when it cannot).
+  std::string HandleRoutingResponse(const std::string& body, const std::string& url,
                                     IConnectionProperties* response);
 
   TRef<IConnectionProperties> FConnectionProperties;
@@ -79,8 +80,8 @@ class THTTPSConnection : public THTTPConnection {
   // Always the pooled HTTPS transport, with the client certificate of that common name.
   TRef<IHttpComs> GetHttp() override;
   // Also accepts a plain "application/hl7" reply unchanged: HL7 over TLS.
-  bool DecryptReply(std::string& reply, std::string& signer,
-                    const std::string& contentEncoding) override;
+  bool DecryptReply(std::string& reply, std::string& signer, const std::string& contentEncoding,
+                    const std::string& body) override;
   std::string Scheme() override { return "https"; }
 
  private:

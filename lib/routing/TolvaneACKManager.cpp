@@ -14,6 +14,7 @@
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/StoreNotices.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -24,21 +25,24 @@
 #include "core/ebLogIntf.h"
 #include "core/ebPxaSync.h"
 #include "core/ebStatusIntf.h"
-#include "hl7/model/HL7MsgTran.h"
-#include "util/UtilExceptions.h"
 #include "hl7/IMSAGen.h"
-#include "hl7/model/HL7ComboBase.h"
-#include "hl7/types/HL7DateTime.h"
-#include "hl7/types/HL7Validators.h"
 #include "hl7/IZDLGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/er7/HL7FTConverter.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7/types/HL7TypesCodes.h"
+#include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
-#include "hl7/types/HL7TypesCodes.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7server/HL7MessageModifier.h"
 #include "platform/FolderWatch.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 #include "routing/RoutingStatus.h"
+#include "util/UtilExceptions.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -229,15 +233,53 @@ void TTolvaneACKManager::Init() {
   std::error_code error;
   const auto size = fs::file_size(FFilename, error);
   if (error || size == 0) return;
+  std::string problem;
   try {
     FCombo->LoadFromFile(FFilename);
+    problem = DropUnreadableEntries();
   } catch (const EHL7ParserException& e) {
     LogRoutingException(e, kInitPlace);
     ShowRoutingStatus(kLoadErrorText, {e.ClassName(), e.Message()});
-    const std::string aside = folder + "ACKMANAGER." + FormatDateTime("yyyymmddhhnnss", CurrentTime());
-    fs::rename(FFilename, aside, error);
     FCombo->Clear();
+    problem = e.Message();
   }
+  if (problem.empty()) return;
+  // Never over a copy set aside earlier in the same second; the person is told where it is.
+  const std::string aside =
+      folder + "ACKMANAGER." + FormatDateTime("yyyymmddhhnnss", CurrentTime());
+  try {
+    const std::string kept = SetAsideFileAs(FFilename, aside);
+    TellStoreEvent(FFilename, kSetAsideTitle, Format(kSetAsideText, {FFilename, problem, kept}),
+                   kInitPlace);
+  } catch (const Exception& notKept) {
+    // Left where it is, to be written over by the next save of what was taken.
+    LogRoutingException(notKept, kInitPlace);
+  }
+}
+
+std::string TTolvaneACKManager::DropUnreadableEntries() {
+  // Every entry is a tracked message's header whose values read: anything else would be written
+  // back at every save and raise at every check that reads it. Taken out here, it stays in the
+  // copy set aside.
+  THL7MsgTranslator& decoder = FCombo->HL7Decoder();
+  std::vector<std::int32_t> dropped;
+  std::string first;
+  for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
+    std::string reason;
+    if (decoder.GetSegmentName(index) != "MSH")
+      reason = "a segment that is no message header";
+    else
+      SegmentReadsWhole(FCombo->HL7Message().GetHL7SegmentString(index), "", reason);
+    if (reason.empty()) continue;
+    dropped.push_back(index);
+    if (first.empty()) first = reason;
+  }
+  if (dropped.empty()) return {};
+  for (auto index = dropped.rbegin(); index != dropped.rend(); ++index)
+    FCombo->HL7Message().DeleteSegment(*index);
+  decoder.ReadData(THL7ChangeType::hl7DeleteSegment);
+  return Format("%d entries that cannot be read left out (%s)",
+                {static_cast<std::int32_t>(dropped.size()), first});
 }
 
 void TTolvaneACKManager::Save() { FCombo->SaveToFile(FFilename); }

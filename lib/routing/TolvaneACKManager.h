@@ -158,6 +158,9 @@ class TTolvaneACKManager : public TebInterfacedObject, public virtual IACKManage
 
  private:
   void Init();
+  // Takes out the entries that are no message header or whose values do not read; why, or
+  // empty when none was.
+  std::string DropUnreadableEntries();
   void Save();
   std::string AckForTheSender(const std::string& ackMessage, const TRef<IMSH>& entry);
   std::int32_t EntryCount();

@@ -191,54 +191,63 @@ bool TTolvaneArchiver::FindSentMessage(const std::string& entityIdentifier,
   for (const std::string& name : names) {
     const std::string type = SentTypeOf(name);
     if (type != ".ORU" && type != ".REF" && type != ".ORM") continue;
-    THL7ComboBase combo;
+    // One archived file that no longer reads (damaged on the disk) is passed over, left as it
+    // is, and the search goes on with the others.
     try {
-      combo.LoadFromFile(folder + name);
-    } catch (const std::exception& error) {
-      LogRoutingException(error, kFindPlace);
-    }
-    THL7MsgTranslator& decoder = combo.HL7Decoder();
-    TRef<IMSH> msh;
-    if (!decoder.FirstOfSegmentType<IMSH>("MSH", msh)) continue;
-    mshID = msh->GetMessage_Control_ID();
-    sendingApplication = msh->GetSending_Application();
-    const std::string messageType = msh->GetMessage_Type()->GetMessageType();
-    bool matched = false;
-    if (SameText(messageType, "ORU")) {
-      TRef<IPV1> pv1;
-      if (decoder.FirstOfSegmentType<IPV1>("PV1", pv1))
-        matched = xcnIDList.IndexOf(pv1->GetConsulting_Doctor(0)->GetIDNumber()) >= 0;
-    } else if (SameText(messageType, "REF")) {
-      const TRef<IHL7XCN> recipient =
-          FindIntendedRecipient(decoder, decoder.IndexOfFirst<IMSH>(), false);
-      matched = recipient && xcnIDList.IndexOf(recipient->GetIDNumber()) >= 0;
-    } else if (SameText(messageType, "MDM")) {
-      for (std::int32_t index = decoder.GetCount() - 1; index >= 0; --index) {
-        const std::string segment = decoder.GetSegmentName(index);
-        if (segment == "PV1") {
-          TRef<IPV1> pv1;
-          decoder.RetrieveSegment<IPV1>(index, pv1);
-          const std::string id = pv1->GetConsulting_Doctor(0)->GetIDNumber();
-          matched = id.empty() || xcnIDList.IndexOf(id) >= 0;
-        } else if (segment == "TXA") {
-          TRef<ITXA> txa;
-          decoder.RetrieveSegment<ITXA>(index, txa);
-          if (SameText(txa->GetUnique_Document_Number()->GetEntityIdentifier(),
-                       entityIdentifier)) {
-            fileName = folder + name;
-            return true;
+      THL7ComboBase combo;
+      try {
+        combo.LoadFromFile(folder + name);
+      } catch (const std::exception& error) {
+        LogRoutingException(error, kFindPlace);
+      }
+      THL7MsgTranslator& decoder = combo.HL7Decoder();
+      TRef<IMSH> msh;
+      if (!decoder.FirstOfSegmentType<IMSH>("MSH", msh)) continue;
+      mshID = msh->GetMessage_Control_ID();
+      sendingApplication = msh->GetSending_Application();
+      const std::string messageType = msh->GetMessage_Type()->GetMessageType();
+      bool matched = false;
+      if (SameText(messageType, "ORU")) {
+        TRef<IPV1> pv1;
+        if (decoder.FirstOfSegmentType<IPV1>("PV1", pv1))
+          matched = xcnIDList.IndexOf(pv1->GetConsulting_Doctor(0)->GetIDNumber()) >= 0;
+      } else if (SameText(messageType, "REF")) {
+        const TRef<IHL7XCN> recipient =
+            FindIntendedRecipient(decoder, decoder.IndexOfFirst<IMSH>(), false);
+        matched = recipient && xcnIDList.IndexOf(recipient->GetIDNumber()) >= 0;
+      } else if (SameText(messageType, "MDM")) {
+        for (std::int32_t index = decoder.GetCount() - 1; index >= 0; --index) {
+          const std::string segment = decoder.GetSegmentName(index);
+          if (segment == "PV1") {
+            TRef<IPV1> pv1;
+            decoder.RetrieveSegment<IPV1>(index, pv1);
+            const std::string id = pv1->GetConsulting_Doctor(0)->GetIDNumber();
+            matched = id.empty() || xcnIDList.IndexOf(id) >= 0;
+          } else if (segment == "TXA") {
+            TRef<ITXA> txa;
+            decoder.RetrieveSegment<ITXA>(index, txa);
+            if (SameText(txa->GetUnique_Document_Number()->GetEntityIdentifier(),
+                         entityIdentifier)) {
+              fileName = folder + name;
+              return true;
+            }
           }
         }
       }
-    }
-    // No recipient rule exists for orders: they never match.
-    TRef<IOBR> obr;
-    if (decoder.FirstOfSegmentType<IOBR>("OBR", obr)) {
-      if (matched && SameText(obr->GetFiller_Order_No()->GetEntityIdentifier(), entityIdentifier)) {
-        fileName = folder + name;
-        return true;
+      // No recipient rule exists for orders: they never match.
+      TRef<IOBR> obr;
+      if (decoder.FirstOfSegmentType<IOBR>("OBR", obr)) {
+        if (matched &&
+            SameText(obr->GetFiller_Order_No()->GetEntityIdentifier(), entityIdentifier)) {
+          fileName = folder + name;
+          return true;
+        }
+        mshID.clear();
       }
+    } catch (const Exception& error) {
+      LogRoutingException(error, kFindPlace);
       mshID.clear();
+      sendingApplication = MakeRef<TDefaultHD>();
     }
   }
   return false;

@@ -9,6 +9,7 @@
 #include "PKI/SignatureStrategies.h"
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
+#include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/HeartbeatConfig.h"
 #include "connection/LLPServers.h"
@@ -63,6 +64,20 @@ void LogFailedSend(const std::string& cause, const std::string& detail) {
     log->SendString(llError, kSendFailedLog, cause == detail ? cause : cause + " (" + detail + ")");
 }
 
+// A domain reserved never to exist (RFC 2606): mail for it cannot be delivered.
+bool NeverDeliveredDomain(const std::string& domain) {
+  std::string name = LowerCase(Trim(domain));
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  const auto endsWith = [&](const std::string& suffix) {
+    return name == suffix || (name.size() > suffix.size() &&
+                              name.compare(name.size() - suffix.size() - 1, std::string::npos,
+                                           "." + suffix) == 0);
+  };
+  for (const char* reserved : {"example", "invalid", "example.com", "example.net", "example.org"})
+    if (endsWith(reserved)) return true;
+  return false;
+}
+
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
@@ -89,6 +104,19 @@ bool IsPKIFailure(const std::string& errorMessage) {
   std::string_view text = errorMessage;
   if (text.rfind(kSentOKPrefix, 0) == 0) text.remove_prefix(std::string_view(kSentOKPrefix).size());
   return text.rfind("EPKI", 0) == 0;
+}
+
+std::string ErrorReportRefusal() {
+  TRef<IFrameworkConfig> config = FrameworkConfig();
+  if (!config->GeneralConfig()->GetAdminNotification()) return kReportsTurnedOff;
+  TRef<IEmailConfig> email = config->EmailConfig();
+  const std::string address = Trim(email->GetAdminAddress());
+  const std::size_t at = address.rfind('@');
+  if (at == std::string::npos || NeverDeliveredDomain(address.substr(at + 1)))
+    return kNoAdministratorAddress;
+  const std::string server = Trim(email->GetSMTPHost());
+  if (server.empty() || NeverDeliveredDomain(server)) return kNoMailServer;
+  return {};
 }
 
 TSendFailure ClassifySendFailure(const std::string& errorMessage, const std::string& server) {
@@ -256,15 +284,10 @@ std::string TReferralSend::Sign(THL7ComboBase& combo, const TSendRoadSettings& s
   }
   std::string text;
   FSite.RunInBackground([&] {
-    if (settings.SignReferrals) {
-      try {
-        text = GetPKISigner()->SignORUMessage(combo, signedFlag, settings.SignatureType, nullptr);
-      } catch (const EPKIException& e) {
-        // No token given: where unsigned referrals are allowed the letter still goes.
-        if (!settings.AllowUnsigned || e.Message() != kTokenRequestRefused) throw;
-        signedFlag = false;
-      }
-    }
+    // "Send without signature" at the token wait comes back unsigned; the wait closed any other
+    // way raises, and the send ends with nothing sent.
+    if (settings.SignReferrals)
+      text = GetPKISigner()->SignORUMessage(combo, signedFlag, settings.SignatureType, nullptr);
     if (!signedFlag) text = combo.AsString();
   });
   return text;
@@ -401,6 +424,15 @@ void TReferralSend::HalyardThreadback(bool success, const std::string& errorMess
     report = FSite.Dialog(TSendDialogKind::Error, first + "\r\n" + kOfferErrorReport,
                           TSendDialogButtons::OKCancel);
     subject = kErrorSubject;
+  }
+  // A report the installation cannot mail is said, not dropped as if it went.
+  const std::string refusal = report ? ErrorReportRefusal() : std::string();
+  if (!refusal.empty()) {
+    if (TRef<IebLog> log = Framework()->Log())
+      log->SendString(llError, "HalyardThreadback", Format(kErrorReportCannotBeSent, {refusal}));
+    FSite.Dialog(TSendDialogKind::Information, Format(kErrorReportCannotBeSent, {refusal}),
+                 TSendDialogButtons::OK);
+    return;
   }
   if (report) {
     try {

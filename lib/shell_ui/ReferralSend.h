@@ -13,6 +13,8 @@
 
 #include "PKI/PKIObjects.h"
 #include "core/ebInterface.h"
+// kNoProviderWithNumber: "Referral to" holds a provider number the look-up found no provider for.
+#include "hl7client/caches/TypedProvider.h"
 #include "shell_ui/UHalyardSendingThread.h"
 
 namespace halyard {
@@ -26,8 +28,6 @@ inline constexpr const char* kGivenNameRequired = "You must supply a given name"
 inline constexpr const char* kDOBInvalid = "DOB is invalid";
 inline constexpr const char* kNothingToSend = "Nothing to send!";
 inline constexpr const char* kNoOneToSendTo = "No one to send to!";
-// "Referral to" holds a provider number the look-up found no provider for.
-inline constexpr const char* kNoProviderWithNumber = "No provider with number %s";
 inline constexpr const char* kUnableToCommunicateRetry =
     "Unable to communicate with server. Would you like to retry?";
 inline constexpr const char* kNoServerConnected = "No server connected. Unable to send message!";
@@ -46,6 +46,12 @@ inline constexpr const char* kPKILibraryError =
     "Message not sent - Error in PKI library - please try again";
 inline constexpr const char* kErrorSendingLater = "Error Sending - Please try again later";
 inline constexpr const char* kOfferErrorReport = "OK to send error report to Quandrel?";
+// The report offered and asked for, but the installation cannot mail it.
+inline constexpr const char* kErrorReportCannotBeSent = "The error report cannot be sent: %s.";
+inline constexpr const char* kReportsTurnedOff = "administrator notifications are turned off";
+inline constexpr const char* kNoAdministratorAddress =
+    "no administrator's e-mail address is configured";
+inline constexpr const char* kNoMailServer = "no mail server is configured";
 // The cause a failure dialog names, and the time-out's own text: the message went out and no
 // answer came, so the server may hold it already.
 inline constexpr const char* kCauseNoPKIToken = "no PKI token";
@@ -73,6 +79,11 @@ enum class TSendDialogButtons { OK, OKCancel, RetryCancel };
 // Whether a sending thread's failure text is a failure of the PKI: it names "PKCS", or its
 // exception class is of the PKI's family ("EPKI...", after the "SENTOK:" prefix).
 bool IsPKIFailure(const std::string& errorMessage);
+// Why an error report would not reach the administrator, read from the settings the e-mail
+// sender uses ("GENERAL"/"AdminNotification", "EMAIL"/"ADMIN", "EMAIL"/"SMTPHOST"); empty when
+// it can be sent. An address or a mail server in a domain reserved never to exist (RFC 2606:
+// "example", "invalid", example.com, .net, .org), as the built-in placeholders are, is none.
+std::string ErrorReportRefusal();
 
 // What a failed send's text (the sending thread's "Class:Message", perhaps after "SENTOK:", or a
 // failure before the thread) says went wrong: the cause the dialog names, `server` standing for

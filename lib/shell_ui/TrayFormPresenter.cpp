@@ -6,6 +6,7 @@
 
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "core/Streams.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -31,6 +32,14 @@ void TrayLog(int level, const std::string& message, const std::string& valueFmt,
 
 void TrayLogException(const Exception& e, const std::string& location) {
   if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, location, true);
+}
+
+// The text ending as a sentence does.
+std::string AsSentence(const std::string& text) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) return "The send failed.";
+  const char last = trimmed.back();
+  return last == '.' || last == '!' || last == '?' ? trimmed : trimmed + ".";
 }
 
 // A parameter that is "-" or "/" followed by the name, in any case.
@@ -69,6 +78,7 @@ void TTrayFormPresenter::FormCreate() {
     };
     events.OnLogProducedPDFToFile = [this](TStream& pdf) { LogProducedPDF(pdf); };
     events.OnReceivedSpoolStreamEvent = [this](TStream& spool) { LogReceivedSpoolStream(spool); };
+    events.OnOrderNotTaken = [this](const std::string& reason) { CapturedOrderNotTaken(reason); };
     FPrintServer->SetEvents(events);
   }
   try {
@@ -114,6 +124,25 @@ void TTrayFormPresenter::InitialiseHalyard() {
   if (FPrintServer) FPrintServer->StartPrintReceiver(kPrintReceiverName);
 }
 
+void TTrayFormPresenter::TellForwardedJobs() {
+  if (!FPrintServer) return;
+  std::vector<TForwardedPrintJob> jobs;
+  try {
+    jobs = FPrintServer->TakeForwardedJobs();
+  } catch (const Exception& e) {
+    TrayLogException(e, "TfrmMain.TellForwardedJobs");
+    return;
+  }
+  for (std::size_t index = 0; index < jobs.size() && index < kForwardedJobsToldSingly; ++index)
+    FSite.TellPrintedRequest(kForwardedJobTitle,
+                             Format(kForwardedJobText, {jobs[index].Title, jobs[index].When,
+                                                        jobs[index].Reason}));
+  if (jobs.size() > kForwardedJobsToldSingly)
+    FSite.TellPrintedRequest(
+        kForwardedJobTitle,
+        Format(kForwardedJobsMoreText, {static_cast<int>(jobs.size() - kForwardedJobsToldSingly)}));
+}
+
 void TTrayFormPresenter::Tick() {
   CheckDataRepositoryUpdate();
   if (FExtracting) return;
@@ -127,6 +156,7 @@ void TTrayFormPresenter::Tick() {
       FSite.ShowError(e.what());
     }
   }
+  if (FInitialized) TellForwardedJobs();
   try {
     const TClipboardSnapshot snapshot = FSite.Clipboard();
     if (!ClipboardOffered(snapshot)) {
@@ -249,16 +279,35 @@ void TTrayFormPresenter::AppRestart() {
 }
 
 bool TTrayFormPresenter::SendCapturedPrintedOrderMessage(THL7ComboBase& order) {
+  TCapturedOrderSummary summary;
+  std::string failure;
   try {
-    if (!FSite.EnsureLoggedIntoLocalServer()) return false;
-    FixOrderFacilities(order, FSite.PracticeFacility());
-    const std::string reply = FSite.SendToDefaultServer(order.AsString());
-    THL7ComboBase::CheckHL7MessageForErrors(reply);
-    return true;
+    summary = SummariseCapturedOrder(order);
+    if (FSite.EnsureLoggedIntoLocalServer()) {
+      FixOrderFacilities(order, FSite.PracticeFacility());
+      const std::string reply = FSite.SendToDefaultServer(order.AsString());
+      THL7ComboBase::CheckHL7MessageForErrors(reply);
+      FSite.TellPrintedRequest(kPrintedRequestSentTitle,
+                               Format(kPrintedRequestSentText, {summary.Patient, summary.Tests}));
+      return true;
+    }
+    failure = kPrintedRequestNotLoggedIn;
   } catch (const Exception& e) {
     TrayLogException(e, "SendCapturedPrintedOrderMessage");
-    return false;
+    failure = AsSentence(e.Message());
   }
+  FSite.TellPrintedRequest(kPrintedRequestNotSentTitle,
+                           Format(kPrintedRequestNotSentText,
+                                  {summary.Patient, summary.Tests, failure}));
+  return false;
+}
+
+void TTrayFormPresenter::CapturedOrderNotTaken(const std::string& reason) {
+  const std::string text = Format(kPrintedRequestNotReadText, {reason});
+  FSite.RunOnMainThread([this, &text] {
+    FSite.TellPrintedRequest(kPrintedRequestNotSentTitle, text);
+    return true;
+  });
 }
 
 void TTrayFormPresenter::LogReceivedSpoolStream(TStream& source) {

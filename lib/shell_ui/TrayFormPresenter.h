@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,28 @@ inline constexpr const char* kHotKeyUnavailableText =
     "The hot key %s cannot be used: another program holds it, or this desktop does not let "
     "programs take keys. Copy the letter and choose \"Capture From Clipboard\", or choose "
     "another hot key on the configuration page \"Report capture options\".";
+// What the person is told of a printed request: sent as an order (patient and tests), or not and
+// why; and of jobs the capture printer passed on as they came while nothing took them.
+inline constexpr const char* kPrintedRequestSentTitle = "Printed request sent as an order";
+inline constexpr const char* kPrintedRequestSentText =
+    "%s: %s. The page prints with the order's code.";
+inline constexpr const char* kPrintedRequestNotSentTitle = "Printed request not sent as an order";
+inline constexpr const char* kPrintedRequestNotSentText =
+    "%s: %s. %s The page prints without the order's code; print the request again once this is "
+    "put right.";
+inline constexpr const char* kPrintedRequestNotLoggedIn =
+    "Halyard could not log in to the practice's server.";
+inline constexpr const char* kPrintedRequestNotReadText =
+    "The request could not be read as an order: %s. The page prints without the order's code.";
+inline constexpr const char* kForwardedJobTitle = "Printed job not sent as an order";
+inline constexpr const char* kForwardedJobText =
+    "\"%s\", printed %s, went to the printer as it came: %s. A request in it was not sent as an "
+    "order; print it again to send it.";
+inline constexpr const char* kForwardedJobsMoreText =
+    "%d more printed jobs went to the printer as they came; requests in them were not sent as "
+    "orders.";
+// At most this many forwarded jobs are told one by one; the rest in one more notification.
+inline constexpr std::size_t kForwardedJobsToldSingly = 3;
 inline constexpr const char* kNoDesktopShortcutsSwitch = "doNotCreateDesktopShortcuts";
 inline constexpr const char* kResetSearchStringTitle = "Reset Search String";
 inline constexpr const char* kResetSearchStringPrompt = "Search For:";
@@ -118,6 +141,8 @@ class ITrayFormSite {
   virtual TRef<IHL7HD> PracticeFacility() = 0;
   virtual std::string SendToDefaultServer(const std::string& message) = 0;
   virtual bool RunOnMainThread(const std::function<bool()>& work) = 0;
+  // Tells the person, through the tray's notifications, what became of printed requests.
+  virtual void TellPrintedRequest(const std::string& title, const std::string& text) = 0;
 };
 
 class TTrayFormPresenter {
@@ -158,8 +183,13 @@ class TTrayFormPresenter {
   void ReadCaptureLogSettings();
 
   // On the main thread: fixes the order's facilities, sends it and checks the reply when the
-  // main window is logged into the local server; false otherwise or when it fails (logged).
+  // main window is logged into the local server; false otherwise or when it fails (logged). The
+  // person is told either way, with the order's patient and tests.
   bool SendCapturedPrintedOrderMessage(THL7ComboBase& order);
+  // A recognised request that gave no order (on the receiver's thread): the person is told why.
+  void CapturedOrderNotTaken(const std::string& reason);
+  // The jobs the capture printer passed on as they came are told, once each.
+  void TellForwardedJobs();
 
   // The print server's logging events (on its thread).
   void LogReceivedSpoolStream(TStream& source);

@@ -184,6 +184,10 @@ class TfrmMain::TSite : public ITrayFormSite {
         Format(kHotKeyUnavailableText, {FrameworkConfig()->CaptureMessage()->GetReferralHotKey()}),
         nullptr);
   }
+  void TellPrintedRequest(const std::string& title, const std::string& text) override {
+    if (TRef<INotificationManager> notifications = GetNotificationManager())
+      notifications->Add(title, text, nullptr);
+  }
   void UnregisterHotKey() override { FForm.FHotKey->Unregister(); }
   void SendSelectAllCopyEnd() override { TGlobalHotKey::SendSelectAllCopyEnd(); }
   bool DispatchRepositoryUpdate() override {

@@ -1,6 +1,16 @@
 // Settings files kept in SQLite.
 #include "store/DISQLite3IniFile.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 
@@ -65,6 +75,158 @@ class TListUpdate {
 };
 
 }  // namespace
+
+namespace {
+
+// The schema text SQLite keeps of one of the statements above ("IF NOT EXISTS" and the closing
+// semicolon left out), blanks folded and letters in one case, with the object's name.
+struct TSchemaObject {
+  std::string Name;
+  std::string Sql;
+};
+
+std::string FoldedSql(std::string_view sql) {
+  std::string folded;
+  for (const char c : sql) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (!folded.empty() && folded.back() != ' ') folded += ' ';
+    } else {
+      folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+  }
+  while (!folded.empty() && (folded.back() == ' ' || folded.back() == ';')) folded.pop_back();
+  return folded;
+}
+
+std::vector<TSchemaObject> ExpectedSchema() {
+  std::vector<TSchemaObject> objects;
+  for (const char* statement : kSchema) {
+    std::string sql = statement;
+    if (sql.rfind("CREATE ", 0) != 0) continue;
+    const std::size_t clause = sql.find("IF NOT EXISTS ");
+    if (clause != std::string::npos) sql.erase(clause, 14);
+    std::string folded = FoldedSql(sql);
+    // "create table name(...", "create index name on ...", "create trigger name after ..."
+    const std::size_t nameStart = folded.find(' ', 7) + 1;
+    const std::size_t nameEnd = folded.find_first_of(" (", nameStart);
+    objects.push_back({folded.substr(nameStart, nameEnd - nameStart), std::move(folded)});
+  }
+  return objects;
+}
+
+bool Damaged(int code) {
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT;
+}
+
+// The first row's first column of `sql`, or the error: false when it could not be had.
+bool FirstText(sqlite3* db, const char* sql, std::string& text, int& code) {
+  sqlite3_stmt* statement = nullptr;
+  code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  if (code == SQLITE_OK) {
+    code = sqlite3_step(statement);
+    if (code == SQLITE_ROW) {
+      const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      text = value ? value : "";
+      code = SQLITE_OK;
+    } else if (code == SQLITE_DONE) {
+      text.clear();
+      code = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(statement);
+  return code == SQLITE_OK;
+}
+
+}  // namespace
+
+namespace {
+
+// What the file's header says against SQLite's file format: the fields that, damaged, leave a
+// file SQLite opens but will not write (a write version past 2) or not read (a read version past
+// 2, a schema format past 4); empty when they are sound or the header is not there to read.
+std::string DamagedSettingsHeader(const std::string& fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  unsigned char header[100] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+  if (std::string_view(reinterpret_cast<const char*>(header), 16) !=
+      std::string_view("SQLite format 3\0", 16))
+    return {};  // SQLite's own open says what it is
+  if (header[18] < 1 || header[18] > 2) return "the file's write version is damaged";
+  if (header[19] < 1 || header[19] > 2) return "the file's read version is damaged";
+  const std::uint32_t schemaFormat = (std::uint32_t{header[44]} << 24) |
+                                     (std::uint32_t{header[45]} << 16) |
+                                     (std::uint32_t{header[46]} << 8) | header[47];
+  if (schemaFormat > 4) return "the file's schema format is damaged";
+  return {};
+}
+
+}  // namespace
+
+std::string DamagedSettingsFile(const std::string& fileName) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(fileName, error) ||
+      std::filesystem::file_size(fileName, error) == 0)
+    return {};
+  if (std::string header = DamagedSettingsHeader(fileName); !header.empty()) return header;
+  sqlite3* db = nullptr;
+  std::string problem;
+  int code =
+      sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (code != SQLITE_OK) {
+    if (Damaged(code)) problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    sqlite3_close_v2(db);
+    return problem;
+  }
+  sqlite3_busy_timeout(db, kSettingsBusyTimeoutMs);
+  // The whole check: the quick one leaves out whether the indexes hold what their tables do,
+  // and a damaged index loses keys as surely as a damaged table.
+  std::string answer;
+  if (!FirstText(db, "PRAGMA integrity_check(1);", answer, code)) {
+    if (Damaged(code)) problem = sqlite3_errmsg(db);
+  } else if (answer != "ok" && answer.find("error code=") == std::string::npos) {
+    // (A page the check could not read is an I/O failure of the moment, not damage.)
+    problem = answer.empty() ? "the check failed" : answer;
+  }
+  // The schema as the store made it: a damaged schema text checks as sound but changes what the
+  // store reads (a key that is no longer the row's number, a column or collation it no longer
+  // names, a table under another name), so each of the store's objects must be as it made it.
+  if (problem.empty()) {
+    const std::vector<TSchemaObject> expected = ExpectedSchema();
+    sqlite3_stmt* statement = nullptr;
+    code = sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master;", -1, &statement, nullptr);
+    while (code == SQLITE_OK && problem.empty()) {
+      const int step = sqlite3_step(statement);
+      if (step != SQLITE_ROW) {
+        if (step != SQLITE_DONE && Damaged(step)) problem = sqlite3_errmsg(db);
+        break;
+      }
+      const auto* nameText = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      const auto* sqlText = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+      const std::string name = nameText ? nameText : "";
+      if (name.rfind("sqlite_autoindex_", 0) == 0 && !sqlText) continue;
+      const std::string folded = FoldedSql(sqlText ? sqlText : "");
+      const std::string lower = FoldedSql(name);
+      const auto own =
+          std::find_if(expected.begin(), expected.end(),
+                       [&](const TSchemaObject& object) { return object.Name == lower; });
+      // Another program's objects beside the store's are its own affair; one of the store's under
+      // another name (its name or its text damaged) is not.
+      const bool renamed =
+          std::any_of(expected.begin(), expected.end(), [&](const TSchemaObject& o) {
+            if (o.Sql == folded) return true;
+            const std::size_t at = folded.find(lower);
+            return at != std::string::npos &&
+                   folded.substr(0, at) + o.Name + folded.substr(at + lower.size()) == o.Sql;
+          });
+      if ((own != expected.end() && own->Sql != folded) || (own == expected.end() && renamed))
+        problem = "the schema holds \"" + name + "\" as the store does not make it";
+    }
+    if (code != SQLITE_OK && Damaged(code)) problem = sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close_v2(db);
+  return problem;
+}
 
 EDISQLite3IniFileDb::EDISQLite3IniFileDb(int errorCode, const std::string& sqliteMessage)
     : Exception(Format("DISQLite3IniFileDb Error %d: %s", {errorCode, sqliteMessage})),

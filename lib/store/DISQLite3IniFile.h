@@ -31,6 +31,11 @@ class EDISQLite3IniFileDb : public Exception {
 // The busy time-out of every settings connection.
 inline constexpr int kSettingsBusyTimeoutMs = 5000;
 
+// Why the settings file `fileName` cannot be read whole: empty when it can (or is missing, empty,
+// or only busy or locked by another writer), else SQLite's message, the failing check's first
+// line, or the schema object that is not as the store makes it.
+std::string DamagedSettingsFile(const std::string& fileName);
+
 // One connection to a settings database. Opening creates the file and its schema when missing.
 // Section and key names compare without regard to the case of ASCII letters and keep the
 // spelling of their first write; a section exists exactly while it holds a key. Statements are

@@ -5,9 +5,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
+#include "core/Exception.h"
+#include "core/StoreNotices.h"
 #include "core/SysUtils.h"
+#include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 #include "util/ebCommon.h"
 #include "util/ebString.h"
 
@@ -50,10 +56,39 @@ TDISQLite3IniFileDb& TSQLiteIniPooledItem::DB(const std::string& fileName) {
 TDISQLite3ThreadsafeIniFile::TDISQLite3ThreadsafeIniFile(const std::string& fileName)
     : TDISQLite3ThreadsafeIniFile(fileName, DefaultSQLiteIniPoolTimeouts()) {}
 
+namespace {
+
+// Sets aside a damaged settings file and its journal (a journal left beside a new, empty file
+// would be played into it) and tells the person once which file it was.
+void SetAsideDamagedSettingsFile(const std::string& fileName) {
+  const std::string problem = DamagedSettingsFile(fileName);
+  if (problem.empty()) return;
+  std::string kept;
+  try {
+    kept = SetAsideFile(fileName);
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+      if (FileExists(fileName + suffix)) SetAsideFile(fileName + suffix);
+  } catch (const Exception& e) {
+    // Left in place: every use of the store then reports what SQLite finds.
+    TellStoreTrouble(fileName, "not set aside", kSettingsSetAsideTitle,
+                     Format(kNotSetAsideText, {fileName, problem, e.Message()}),
+                     kSettingsSetAsideLocation);
+    return;
+  }
+  TellStoreEvent(fileName, kSettingsSetAsideTitle,
+                 Format(kSettingsSetAsideText, {fileName, problem, kept}),
+                 kSettingsSetAsideLocation);
+}
+
+}  // namespace
+
 TDISQLite3ThreadsafeIniFile::TDISQLite3ThreadsafeIniFile(const std::string& fileName,
                                                          const TSQLiteIniPoolTimeouts& timeouts)
     : TebCustomIniFile(fileName), FFilename(fileName), FCache(fileName) {
   HALYARD_ASSERT(!fileName.empty(), "Assertion failure");
+  // A damaged file would fail every read and write of the settings: it is kept beside, and the
+  // store starts empty, on defaults.
+  SetAsideDamagedSettingsFile(fileName);
   FPool = std::make_unique<TSemaphoreQueueWithWriteLock>(
       PooledItemClass<TSQLiteIniPooledItem>(), kSettingsPoolSize,
       static_cast<std::int32_t>(timeouts.ConnectionWaitMs), WriteLockNameFor(fileName),

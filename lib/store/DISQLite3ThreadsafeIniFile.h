@@ -20,6 +20,14 @@ inline constexpr int kSettingsPoolSize = 10;
 inline constexpr const char* kSettingsWriteLockPrefix = "QD_MUTEX_";
 // The write lock's file, beside the database, shared by every user of the installation.
 inline constexpr const char* kSettingsWriteLockFileSuffix = ".writelock";
+// A settings file SQLite finds damaged (not a database, or one whose check fails) is set aside
+// beside itself with its journal when the file is first opened, and the person told which file
+// and that the program runs on defaults: the file, why, and the name it is kept under.
+inline constexpr const char* kSettingsSetAsideTitle = "Settings set aside";
+inline constexpr const char* kSettingsSetAsideText =
+    "The settings file %s could not be read whole (%s). It is kept as %s, and the program runs on "
+    "default settings until they are set again.";
+inline constexpr const char* kSettingsSetAsideLocation = "TDISQLite3ThreadsafeIniFile";
 
 // How long a pooled settings file waits for a free connection and for the write lock, and, when
 // it goes, for connections still lent to come back.

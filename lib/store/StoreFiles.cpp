@@ -75,7 +75,7 @@ void RemoveIfAbandoned(const std::string& path) {
 // Renames `source` to `target` unless `target` exists; false when it exists or the rename fails.
 bool RenameNoReplace(const std::string& source, const std::string& target) {
   if (IoFaultDue()) {
-    errno = EIO;
+    errno = IoFaultError();
     return false;
   }
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)

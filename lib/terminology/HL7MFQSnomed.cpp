@@ -74,10 +74,18 @@ void TMFQSnomed::Send(const TRef<IQRD>& qrd, const std::string& server, bool cac
   std::string hash;
   if (cached) {
     std::string reply;
+    const std::string request = AsString();
     if (SMFileCache()->HaveQuery(qrd, reply, hash)) {
-      LoadFromString(reply);
-      CheckForErrors();
-      return;
+      try {
+        LoadFromString(reply);
+        CheckForErrors();
+        return;
+      } catch (const Exception& e) {
+        // Only replies that passed their check are stored: one that no longer does was damaged
+        // on the disk. It is kept beside, and the server answers instead.
+        SMFileCache()->SetAsideReply(hash, e.Message());
+        LoadFromString(request);
+      }
     }
   }
   Execute(THL7MessageType::mtMASTER, server);

@@ -8,6 +8,7 @@
 #include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/StoreNotices.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -17,6 +18,7 @@
 #include "hl7client/calls/HL7Combo.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 #include "platform/TempFiles.h"
 #include "platform/ebFileList.h"
 #include "platform/ebSystemInfo.h"
@@ -109,13 +111,41 @@ void TSMFileCache::ReadDirectory(const std::string& folder) {
 void TSMFileCache::AddFile(const std::string& hash, const std::string& replyText) {
   const std::string name = FileName(hash);
   std::lock_guard<std::mutex> guard(FLock);
-  if (FCachedFiles.count(name) || !FFolderRefusal.empty()) return;
-  WriteFileAtomically(FSaveFolder + name, replyText);
-  FCachedFiles.insert(name);
+  if (FCachedFiles.count(name) || FInMemory.count(name) || !FFolderRefusal.empty()) return;
+  try {
+    WriteFileAtomically(FSaveFolder + name, replyText);
+    FCachedFiles.insert(name);
+    StoreTroubleEnded(FSaveFolder);
+    return;
+  } catch (const std::exception& e) {
+    // The server's answer is used all the same: a full or read-only disk costs the cache, never
+    // the answer. It fails every store after the first, so it is told once.
+    TellStoreTrouble(FSaveFolder, "store failed", kSMFileCacheStoreFailedTitle,
+                     Format(kSMFileCacheStoreFailed, {FSaveFolder, e.what()}),
+                     kSMFileCacheStoreLocation);
+  }
+  FInMemory[name] = replyText;
+  FInMemoryOrder.push_back(name);
+  while (FInMemoryOrder.size() > kSMFileCacheMemoryReplies) {
+    FInMemory.erase(FInMemoryOrder.front());
+    FInMemoryOrder.pop_front();
+  }
+}
+
+void TSMFileCache::SetAsideReply(const std::string& hash, const std::string& reason) {
+  const std::string name = FileName(hash);
+  std::lock_guard<std::mutex> guard(FLock);
+  FInMemory.erase(name);
+  std::erase(FInMemoryOrder, name);
+  if (!FCachedFiles.erase(name)) return;
+  if (FileExists(FSaveFolder + name))
+    SetAsideUnreadableFile(FSaveFolder + name, reason, kSMFileCacheLocation);
 }
 
 void TSMFileCache::ClearCache() {
   std::lock_guard<std::mutex> guard(FLock);
+  FInMemory.clear();
+  FInMemoryOrder.clear();
   for (const std::string& name : FCachedFiles) std::remove((FSaveFolder + name).c_str());
   FCachedFiles.clear();
 }
@@ -155,9 +185,20 @@ bool TSMFileCache::HaveQuery(const std::string& hash, std::string& replyText) {
   if (!FVersionChecked) CheckSnomedVersion();
   const std::string name = FileName(hash);
   std::lock_guard<std::mutex> guard(FLock);
+  if (const auto held = FInMemory.find(name); held != FInMemory.end()) {
+    replyText = held->second;
+    return true;
+  }
   if (!FCachedFiles.count(name) || !FileExists(FSaveFolder + name)) return false;
-  replyText = LoadFileToString(FSaveFolder + name, teUTF8);
-  return true;
+  try {
+    replyText = LoadFileToString(FSaveFolder + name, teUTF8);
+    return true;
+  } catch (const Exception& e) {
+    replyText.clear();
+    FCachedFiles.erase(name);
+    SetAsideUnreadableFile(FSaveFolder + name, e.Message(), kSMFileCacheLocation);
+    return false;
+  }
 }
 
 bool TSMFileCache::HaveQuery(const TRef<IQRD>& qrd, std::string& replyText, std::string& hash) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -27,6 +29,15 @@ inline constexpr int kSMFileCacheShutdownPriority = 100;
 inline constexpr const char* kSMFileCacheFolderRefused =
     "The terminology cache in %s is not used (%s); every query goes to the server";
 inline constexpr const char* kSMFileCacheLocation = "TSMFileCache.ReadDirectory";
+inline constexpr const char* kSMFileCacheStoreLocation = "TSMFileCache.AddFile";
+// The notice of the first reply the folder could not take (a full or read-only disk): the folder
+// and why. Told once, until a reply is written again.
+inline constexpr const char* kSMFileCacheStoreFailedTitle = "The terminology cache cannot be saved";
+inline constexpr const char* kSMFileCacheStoreFailed =
+    "The terminology cache in %s cannot be written (%s); replies are kept in memory only";
+// Replies kept in memory while the folder cannot take them; the oldest goes first (asked of the
+// server again when it is needed).
+inline constexpr std::size_t kSMFileCacheMemoryReplies = 200;
 
 class ISMFileCache : public virtual IInterface {
  public:
@@ -34,14 +45,20 @@ class ISMFileCache : public virtual IInterface {
   // cache's own). A folder that another user may change (CheckTrustedFolder) is logged
   // (kSMFileCacheFolderRefused) and not used: nothing is listed, and AddFile writes nothing.
   virtual void ReadDirectory(const std::string& folder) = 0;
-  // Writes the reply under the hash unless a file of that hash is listed; one locked step.
+  // Writes the reply under the hash unless a file of that hash is listed; one locked step. A
+  // reply the folder cannot take is kept in memory, and the failure told once
+  // (kSMFileCacheStoreFailed); nothing is raised, so the query that fetched it is answered.
   virtual void AddFile(const std::string& hash, const std::string& replyText) = 0;
+  // A stored reply that no longer reads or passes its check (damaged on the disk): its file is
+  // set aside beside itself and forgotten, so that the server is asked again.
+  virtual void SetAsideReply(const std::string& hash, const std::string& reason) = 0;
   // Empties the cache when the server's release is newer than the stored one.
   virtual void CheckSnomedVersion() = 0;
   // Deletes every listed file (one that cannot be deleted stays on disk, unlisted).
   virtual void ClearCache() = 0;
   // Checks the release first until a check has succeeded in this run; true with the stored
-  // reply when the hash is listed and its file exists.
+  // reply when the hash is listed and its file exists (or the reply is held in memory). A file
+  // that cannot be read is set aside and counts as absent.
   virtual bool HaveQuery(const std::string& hash, std::string& replyText) = 0;
   // The same for the query the QRD asks, its key given back for AddFile.
   virtual bool HaveQuery(const TRef<IQRD>& qrd, std::string& replyText, std::string& hash) = 0;
@@ -57,6 +74,7 @@ class TSMFileCache : public TebInterfacedObject, public virtual ISMFileCache {
 
   void ReadDirectory(const std::string& folder) override;
   void AddFile(const std::string& hash, const std::string& replyText) override;
+  void SetAsideReply(const std::string& hash, const std::string& reason) override;
   // A server that cannot tell its release ("UNKNOWN") changes nothing: the cache keeps serving
   // what it holds. A failed query is logged and tried again at the next look-up.
   void CheckSnomedVersion() override;
@@ -79,6 +97,9 @@ class TSMFileCache : public TebInterfacedObject, public virtual ISMFileCache {
   std::string FSaveFolder;
   std::string FFolderRefusal;
   std::atomic<bool> FVersionChecked{false};
+  // Replies the folder could not take, by file name, and their order of arrival.
+  std::map<std::string, std::string> FInMemory;
+  std::deque<std::string> FInMemoryOrder;
 };
 
 // The key of a query's reply: the MD5 (32 lower-case digits) of the QRD's ER7 text with QRD-1

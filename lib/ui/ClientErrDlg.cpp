@@ -195,6 +195,9 @@ void TFrmErrorDlg::SetButtons(bool proceed) {
   Bind(FCancelButton, ActionFor(layout.CancelButtonAction), FCancelButtonChanged);
   FOkButton->setVisible(layout.OkButtonVisible);
   FCancelButton->setVisible(true);
+  // Return takes the button in the OK place: Proceed past warnings, else the one OK.
+  FOkButton->setDefault(layout.OkButtonVisible);
+  FCancelButton->setDefault(!layout.OkButtonVisible);
 }
 
 void TFrmErrorDlg::LoadButtonImages(const std::string&, const std::string&, const std::string&) {}

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QUrl>
@@ -79,6 +80,22 @@ TPlainMessageBox::TPlainMessageBox(Icon icon, const QString& title, const QStrin
   // one, and its word wrap chosen by it.
   setTextFormat(Qt::PlainText);
   setText(text);
+}
+
+void TPlainMessageBox::setInformativeText(const QString& text) {
+  QMessageBox::setInformativeText(text);
+  MakeInformativeTextPlain();
+}
+
+void TPlainMessageBox::showEvent(QShowEvent* event) {
+  MakeInformativeTextPlain();
+  QMessageBox::showEvent(event);
+}
+
+void TPlainMessageBox::MakeInformativeTextPlain() {
+  // The label QMessageBox makes for the informative text, by the name Qt gives it.
+  if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    label->setTextFormat(Qt::PlainText);
 }
 
 QMessageBox::StandardButton ShowPlainMessageBox(QMessageBox::Icon icon, QWidget* parent,

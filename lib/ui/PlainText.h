@@ -41,13 +41,24 @@ class TEmbeddedOnlyTextDocument : public QTextDocument {
   QVariant loadResource(int type, const QUrl& name) override;
 };
 
-// A message box whose text shows as plain text; the constructors are QMessageBox's.
+// A message box whose text and informative text show as plain text; the constructors are
+// QMessageBox's.
 class TPlainMessageBox : public QMessageBox {
  public:
   explicit TPlainMessageBox(QWidget* parent = nullptr);
   TPlainMessageBox(Icon icon, const QString& title, const QString& text,
                    StandardButtons buttons = NoButton, QWidget* parent = nullptr,
                    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+
+  // QMessageBox makes the informative text's label in automatic format: here it is plain.
+  void setInformativeText(const QString& text);
+
+ protected:
+  // An informative text set through QMessageBox itself is plain by the time the box shows.
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void MakeInformativeTextPlain();
 };
 
 // QMessageBox::information, warning, critical and question (by `icon`) as a plain-text box: the

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTreeView>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -197,11 +198,25 @@ void KeepWindowOnDesktop(QWidget& window) {
 }
 
 QWidget* DialogOwnerWindow() {
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
   for (QWidget* window : QApplication::topLevelWidgets())
     if (qobject_cast<QMainWindow*>(window) && window->isVisible()) return window;
   return nullptr;
+}
+
+QWidget* ShownOwnerWindow(QWidget* preferred) {
+  QWidget* window = preferred ? preferred->window() : nullptr;
+  return window && window->isVisible() ? window : DialogOwnerWindow();
+}
+
+void BelongToWindow(QWidget& window, QWidget* owner) {
+  QWidget* top = owner ? owner->window() : nullptr;
+  if (!top || top == &window || !window.isWindow()) return;
+  // Both native windows exist from here on: the transient parent is a native window's.
+  window.winId();
+  top->winId();
+  if (QWindow* handle = window.windowHandle()) handle->setTransientParent(top->windowHandle());
 }
 
 bool GetNormalWindowRect(const QWidget* window, TRect& r) {

@@ -28,6 +28,9 @@ void ShowModalMessageBox(TMsgDlgType kind, const std::string& caption, const std
   if (!owner) owner = QApplication::activeWindow();
   TPlainMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
                        QMessageBox::Ok, owner);
+  // Without a window of its own to open over (a second start's answer, "Not a PDF file"), the box
+  // is kept on top: the running copy's window may be kept on top and would cover it.
+  if (!owner) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.exec();
 }
 

@@ -129,8 +129,8 @@ std::string ReplaceFileKeepingOld(TStream& content, const std::string& target,
   if (existed) {
     old = target + oldInfix + ReplacementStamp();
     ::unlink(old.c_str());
-    const bool linked = IoFaultDue() ? (errno = EIO, false)
-                                     : ::link(target.c_str(), old.c_str()) == 0;
+    const bool linked =
+        IoFaultDue() ? (errno = IoFaultError(), false) : ::link(target.c_str(), old.c_str()) == 0;
     if (!linked) throw EOSError(OSErrorText(errno));
   }
   try {

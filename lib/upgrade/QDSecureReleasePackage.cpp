@@ -12,6 +12,7 @@
 #include <openssl/x509v3.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -20,8 +21,9 @@
 
 #include "core/CharClass.h"
 #include "core/StrCase.h"
-#include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
 #include "store/IniFiles.h"
 #include "upgrade/QDSecurePackageTrust.h"
 #include "upgrade/UpgradeStatus.h"
@@ -539,6 +541,18 @@ void VerifyPackage(TStream& stream, IwltCertStorage& trusted, const TPackageFile
                    bool checkFiles, TStream* metaOut, const TPackageVerifyError& onError,
                    bool checkTimestamp) {
   TPackageArchive archive(stream);
+  const zip_int64_t entries = archive.Count();
+  if (entries > kMaxPackageEntries)
+    throw Exception(
+        Format(kPackageTooManyEntries, {static_cast<std::int64_t>(entries), kMaxPackageEntries}));
+  for (zip_int64_t index = 0; index < entries; ++index) {
+    const std::string name = archive.Name(index);
+    const auto levels = static_cast<std::int32_t>(
+        std::count_if(name.begin(), name.end(), [](char c) { return c == '\\' || c == '/'; }));
+    if (levels > kMaxPackageFolderLevels)
+      throw Exception(
+          Format(kPackageTooDeep, {name.substr(0, 200), levels, kMaxPackageFolderLevels}));
+  }
   const std::string manifest = archive.ReadSmall(archive.Locate("META"));
 
   std::vector<X509*> anchors;

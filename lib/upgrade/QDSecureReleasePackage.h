@@ -3,6 +3,7 @@
 // signer chains to the package root with the package-signing key purpose.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,15 @@ inline constexpr const char* kPayloadWrongLength = "File \"%s\" payload wrong le
 // a package may carry; payloads are hashed in blocks whatever their size.
 inline constexpr std::size_t kMaxPackageEntryBytes = 1u << 20;
 inline constexpr int kMaxPackageSignatures = 64;
+// The most entries, and folder levels of an entry's name, a package may have: far past any
+// release, and what keeps a package (which only a signer can make, but which is read before its
+// signature is trusted) from holding the archive reader for long. Refused before anything else.
+inline constexpr std::int64_t kMaxPackageEntries = 100000;
+inline constexpr int kMaxPackageFolderLevels = 64;
+inline constexpr const char* kPackageTooManyEntries =
+    "The secure package holds %d entries, more than the %d allowed";
+inline constexpr const char* kPackageTooDeep =
+    "The secure package entry \"%s\" lies %d folder levels deep, more than the %d allowed";
 
 // A new stream with a listed file's content, at its start; the verification frees it.
 using TPackageFileProvider = std::function<std::unique_ptr<TStream>(const std::string& fileName)>;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 #include "config/EmailUpgradeConfig.h"
 #include "config/FrameworkConfigIntf.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 #include "upgrade_ui/UpgradeManager.h"
 
 namespace halyard {
@@ -88,20 +90,23 @@ void TFrmAutoUpgrade::btnYesClick() {
 
 TUpgradeManagerDialogs UpgradeManagerDialogs(QWidget* parent) {
   TUpgradeManagerDialogs dialogs;
-  dialogs.AskToDownload = [parent](TUpgradeManager& manager) {
-    TFrmAutoUpgrade form(manager.AppTitle(), parent);
+  // The answers open over the window that asked while it is shown; a check started from the
+  // tray's menu, the main window hidden, opens them over the window in front or the screen.
+  const QPointer<QWidget> asker(parent);
+  dialogs.AskToDownload = [asker](TUpgradeManager& manager) {
+    TFrmAutoUpgrade form(manager.AppTitle(), ShownOwnerWindow(asker));
     return form.exec() == QDialog::Accepted;
   };
-  dialogs.Information = [parent](const std::string& text) {
+  dialogs.Information = [asker](const std::string& text) {
     TPlainMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
                          QString::fromStdString(text).replace(QStringLiteral("\r\n"), "\n"),
-                         QMessageBox::Ok, parent);
+                         QMessageBox::Ok, ShownOwnerWindow(asker));
     return box.exec() == QMessageBox::Ok;
   };
-  dialogs.Failure = [parent](const std::string& text) {
+  dialogs.Failure = [asker](const std::string& text) {
     TPlainMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
                          QString::fromStdString(text).replace(QStringLiteral("\r\n"), "\n"),
-                         QMessageBox::Ok, parent);
+                         QMessageBox::Ok, ShownOwnerWindow(asker));
     box.exec();
   };
   return dialogs;

@@ -33,10 +33,15 @@ bool IsInFuture(TDateTime value) {
 }
 
 bool TryAgeInYears(TDateTime birthDate, TDateTime atDate, int& years) {
-  years = YearOf(atDate) - YearOf(birthDate);
-  // IncMonth moves 29 February to 28 February in a year that has none.
-  if (CompareDateTime(birthDate, IncMonth(atDate, -years * MonthsPerYear)) > 0) --years;
-  return CompareDateTime(birthDate, atDate) <= 0;
+  int birthYear = 0, birthMonth = 0, birthDay = 0;
+  int year = 0, month = 0, day = 0;
+  DecodeDate(birthDate, birthYear, birthMonth, birthDay);
+  DecodeDate(atDate, year, month, day);
+  // Before the birthday's month and day, the year has not counted up yet: 28 February is before
+  // a 29 February birthday, so a common year's count comes on 1 March.
+  const bool beforeBirthday = month < birthMonth || (month == birthMonth && day < birthDay);
+  years = year - birthYear - (beforeBirthday ? 1 : 0);
+  return year > birthYear || (year == birthYear && !beforeBirthday);
 }
 
 int AgeInYears(TDateTime birthDate, TDateTime atDate) {

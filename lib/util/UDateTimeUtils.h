@@ -1,5 +1,5 @@
 // Date helpers: comparisons with a millisecond tolerance, a test for a future date-time, and a
-// person's age in whole years.
+// person's age in whole years, the one calendar age of the program.
 #pragma once
 
 #include <string>
@@ -15,10 +15,11 @@ bool IsEarlierThan(TDateTime a, TDateTime b);
 // IsLaterThan(value, Now()).
 bool IsInFuture(TDateTime value);
 
-// Whole years from `birthDate` to `atDate`, the time of day included. Someone born on 29
-// February is a year older from 1 March in other years (`atDate` moved back to 28 February of
-// the birth year is still before the birth). Returns whether `birthDate` is not later
-// than `atDate`; `years` is set either way (negative then).
+// The calendar age, the one every age the program shows or checks is: the whole years from the
+// date of `birthDate` to the date of `atDate`. A year counts up on the birthday at any time of
+// day (a birth at 23:00 is a year older at 00:00 of its birthday); someone born on 29 February
+// is a year older from 1 March in common years and on 29 February in leap years. Returns whether
+// `birthDate`'s date is not after `atDate`'s; `years` is set either way (negative then).
 bool TryAgeInYears(TDateTime birthDate, TDateTime atDate, int& years);
 // As TryAgeInYears; a birth date after `atDate` fails an assertion.
 int AgeInYears(TDateTime birthDate, TDateTime atDate);

@@ -46,6 +46,26 @@ TDateTime UTCToLocalTime(TDateTime utcTime) {
 }
 
 TDateTime LocalTimeToUTC(TDateTime localTime) {
+  // The offsets in force a day before and a day after bound those that can hold at this clock
+  // time; each that reads back as this clock time is one it has. Of two (the hour a change
+  // repeats) the earlier instant is taken, whatever the system library chose on its last call.
+  std::int64_t clock = 0;
+  try {
+    clock = FloorDiv(DateTimeToUnixMs(localTime), MSecsPerSec);
+  } catch (const Exception&) {
+    return localTime;  // a value outside the calendar has no zone information
+  }
+  const long before = OffsetAtUnixTime(clock - SecsPerDay);
+  const long after = OffsetAtUnixTime(clock + SecsPerDay);
+  bool found = false;
+  long offset = 0;
+  for (const long candidate : {before, after}) {
+    if (OffsetAtUnixTime(clock - candidate) != candidate) continue;
+    if (!found || candidate > offset) offset = candidate;  // the larger offset is the earlier instant
+    found = true;
+  }
+  if (found) return IncSecond(localTime, -offset);
+  // The hour a change skips: the system library's reading.
   int year, month, day, hour, minute, second, milliSecond;
   DecodeDateTime(localTime, year, month, day, hour, minute, second, milliSecond);
   std::tm local{};

@@ -14,9 +14,10 @@ int CurrentTimeZoneBias();
 // Adelaide in summer). 0 when the zone information cannot be read.
 int UTCOffsetAt(TDateTime utcTime);
 
-// Local wall-clock time to UTC with the offset in force at that local time. A local time that
-// falls in the hour skipped or repeated at a daylight-saving change takes the offset the system
-// library chooses for it.
+// Local wall-clock time to UTC with the offset in force at that local time. A local time in the
+// hour repeated at a daylight-saving change is the earlier of its two instants (the offset before
+// the change), on every call; one in the hour skipped takes the offset the system library
+// chooses for it.
 TDateTime LocalTimeToUTC(TDateTime localTime);
 TDateTime UTCToLocalTime(TDateTime utcTime);
 

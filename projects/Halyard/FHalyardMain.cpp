@@ -77,6 +77,7 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/types/HL7Validators.h"
+#include "hl7client/caches/TypedProvider.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "history_ui/editor/FArchetypedEditor.h"
@@ -126,12 +127,6 @@ void ResetEditor(QTextEdit& editor) {
   cursor.setBlockCharFormat(QTextCharFormat());
   cursor.setCharFormat(QTextCharFormat());
   editor.setCurrentCharFormat(QTextCharFormat());
-}
-
-// The provider that typed text names in HL7 form ("ID^Family^Given"); null when it names none.
-TRef<IHL7XCN> TypedProvider(const QString& text) {
-  TRef<IHL7XCN> provider = TextToXCN(text.trimmed().toStdString());
-  return provider && IsValidXCN(provider) ? provider : nullptr;
 }
 
 // Sets a flag for a scope and puts back the value it had.
@@ -497,7 +492,7 @@ void TfrmHalyard::Execute(const std::string& action) {
       modal->activateWindow();
     }
   } else if (action == "actNewMessage") {
-    ClearControls();
+    StartNewMessage();
     ShowWindow(false);
   } else if (action == "actLogout") {
     FPresenter.Logout();
@@ -538,7 +533,8 @@ void TfrmHalyard::Execute(const std::string& action) {
 void TfrmHalyard::EditConfiguration() {
   TRef<IEditConfig> editor = Framework()->Config();
   if (!editor) throw EQDException(kNoConfigurationEditor);
-  editor->Edit();
+  // The page a person setting the program up needs first.
+  editor->EditAt(kMessagingServersFrameClass);
   if (FHost.ConfigurationEdited) FHost.ConfigurationEdited();
 }
 
@@ -736,9 +732,15 @@ void TfrmHalyard::Capture() {
   emit captureRequested();
 }
 
+void TfrmHalyard::StartNewMessage() {
+  ClearControls();
+  FPresenter.StatusText("", 1);
+  RefreshStatusBar();
+}
+
 void TfrmHalyard::StartMessageFromClipboard() {
   ShowWindow(false);
-  ClearControls();
+  StartNewMessage();
   const TClipboardDocument document =
       ReadClipboardDocument(QGuiApplication::clipboard()->mimeData(), 3072000);
   // A letter taken while the help shows replaces it: a click in the editor keeps the letter.
@@ -837,7 +839,7 @@ bool TfrmHalyard::AttachPDF(const std::string& path) {
   }
   const std::string surname = edSurname->text().toStdString();
   const std::string given = edGivenname->text().toStdString();
-  ClearControls();
+  StartNewMessage();
   FPDF = file.PDF;
   FPDFSending = true;
   WPRichText1->setPlainText(QStringLiteral("PDF document: %1 (%2 KB)")
@@ -866,34 +868,12 @@ void TfrmHalyard::SetReferTo(const std::string& xcnText) {
 
 TRef<IHL7XCN> TfrmHalyard::ProviderByNumber(const std::string& number) {
   if (FHost.ProviderByNumber) return FHost.ProviderByNumber(number);
-  // The server's staff record, whatever the number's check character says: a number the server
-  // knows is a provider of the network. A failing server raises.
-  const TRef<ISTF> stf = Supports<ISTF>(HL7STFCache()->STFFromProviderNo(number, "", true, false));
-  if (!stf) return nullptr;
-  TRef<IHL7XCN> provider = TDefaultXCN::CloneXCN(stf->GetAsXCN());
-  return provider && IsValidXCN(provider) ? provider : nullptr;
+  return StaffProviderByNumber(number);
 }
 
 void TfrmHalyard::ReferToLeft(bool sayUnknown) {
-  const QString typed = edReferTo->toPlainText();
-  if (typed.trimmed().isEmpty()) return;
-  TRef<IHL7XCN> provider = TypedProvider(typed);
-  if (!provider) {
-    const std::string number = TypedProviderNumber(typed.toStdString());
-    if (number.empty()) return;  // search text stays for the look-up
-    try {
-      provider = ProviderByNumber(number);
-    } catch (const Exception& e) {
-      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, e.Message());
-      return;
-    }
-    if (!provider) {
-      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, Format(kNoProviderWithNumber, {number}));
-      return;
-    }
-  }
-  if (edReferTo->isValidXCN() && SameXCN(provider, edReferTo->XCN(), true)) return;
-  edReferTo->SetXCN(provider);
+  edReferTo->TakeTypedProvider([this](const std::string& number) { return ProviderByNumber(number); },
+                               sayUnknown);
 }
 
 bool TfrmHalyard::FocusGoesToSend() const {

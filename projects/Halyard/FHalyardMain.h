@@ -246,6 +246,9 @@ class TfrmHalyard : public QMainWindow,
   void ChoosePDFMessage();
   // The checks of a PDF to attach with their dialogs; true when it is attached.
   bool AttachPDF(const std::string& path);
+  // A new message (blank, from the clipboard, a PDF) starts with empty fields and a status line
+  // that no longer tells the last message's outcome.
+  void StartNewMessage();
   // The "Referral to" handler: the actions follow the provider. The automatic send runs only for
   // an addressee given with the letter (SetReferTo) once the document is complete; a provider
   // the user chooses, types or looks up is sent with "Send Referral", never by itself.

@@ -2,7 +2,6 @@
 #include "Halyard/FHalyardMainPresenter.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "Halyard/HalyardEnvironment.h"
 #include "PKI/IPKIKeys.h"
@@ -205,18 +204,6 @@ void THalyardMainPresenter::StatusText(const std::string& text, int panel) {
       FMarquee = text;
       break;
   }
-}
-
-std::string TypedProviderNumber(const std::string& typed) {
-  const std::string number = Trim(typed);
-  if (number.empty()) return {};
-  bool digit = false;
-  for (const char c : number) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80)
-      return {};
-    digit = digit || std::isdigit(static_cast<unsigned char>(c));
-  }
-  return digit ? number : std::string();
 }
 
 std::string ServerCaptionName(const std::string& serverName) {

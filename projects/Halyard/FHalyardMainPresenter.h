@@ -72,10 +72,6 @@ struct TMenuEntry {
 const std::vector<TMenuEntry>& UtilityMenu();
 const std::vector<TMenuEntry>& TrayMenu();
 
-// Typed "Referral to" text that is a provider number alone (letters and digits, at least one
-// digit, nothing else but the blanks around it): the number, to be looked up; "" for any other
-// text (a name to search for, a provider in HL7 form).
-std::string TypedProviderNumber(const std::string& typed);
 // The server a caption names: a messaging server's definition ("_TOLVANE_" and the practice's
 // name) by the practice's name; any other name as it is.
 std::string ServerCaptionName(const std::string& serverName);

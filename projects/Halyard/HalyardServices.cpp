@@ -39,6 +39,7 @@
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "convert/RegisterConvert.h"
 #include "core/RegisterCore.h"
+#include "core/StoreNotices.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "dialogs_ui/RegisterDialogsUI.h"
@@ -84,6 +85,7 @@
 #include "security/RegisterSecurity.h"
 #include "shell_ui/AboutBoxes.h"
 #include "shell_ui/RegisterShellUI.h"
+#include "shell_ui/UNotifications.h"
 #include "snmp/ebInetMib1.h"
 #include "spelling/RegisterSpelling.h"
 #include "store/RegisterStore.h"
@@ -238,6 +240,20 @@ void RegisterHalyardServices() {
   // Status reports, a second copy's commands and the look-ups' replies reach the windows on the
   // main thread through Qt's event loop.
   InstallQtMainThreadDispatcher();
+  // A stored file set aside, or a store whose saves fail, is told in the notification area,
+  // from whichever thread found it: the notification is posted on the main thread.
+  SetStoreNoticePresenter(
+      [](const std::string& name, const std::string& title, const std::string& text) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application) return;
+        QMetaObject::invokeMethod(
+            application,
+            [name, title, text] {
+              if (TRef<INotificationManager> notifications = GetNotificationManager())
+                notifications->Add(name, title, text, nullptr);
+            },
+            Qt::QueuedConnection);
+      });
   // Offscreen nobody could answer a box: the texts go to stderr instead.
   if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString())) {
     SetMessageBoxPresenter(nullptr);

@@ -8,13 +8,18 @@
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "email/EMailSender.h"
 #include "hl7/IZMEGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7client/caches/DLookupTables.h"
+#include "hl7client/datasets/HL7VirtualFiles.h"
 #include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "images/HL7ORUImageBuilder.h"
 #include "medication/ebMimsCache.h"
 #include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "terminology/ebSMFileCache.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -53,6 +58,17 @@ std::vector<std::string> StaleTemporaryFolders() {
   } catch (const Exception&) {
   }
   folders.push_back(JoinPath(Framework()->Base_Directory(), kPageLogFolder));
+  // The stores of the data folder (its files, and the copies kept of those that could not be
+  // read), and the stores of one file per reply, table, virtual file or queued mail, each file
+  // written once: nothing else would find what a killed writer of theirs left.
+  folders.push_back(ExcludeTrailingPathDelimiter(Framework()->Base_Directory()));
+  try {
+    folders.push_back(ExcludeTrailingPathDelimiter(SMFileCacheFolder()));
+  } catch (const Exception&) {
+  }
+  folders.push_back(JoinPath(Framework()->Base_Directory(), kTableCacheSubFolder));
+  folders.push_back(VirtualFilesFolder());
+  folders.push_back(JoinPath(Framework()->Base_Directory(), kEMailQueueFolder));
   try {
     AddMessageSourceFolders(folders);
   } catch (const Exception&) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Halyard/HalyardCommandLine.h"
 #include "Halyard/HalyardDesktopEntries.h"
@@ -23,6 +25,7 @@
 #include "config_ui/ClientConfigFrames.h"
 #include "connection/ConnectionManager.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
+#include "core/StoreNotices.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebHaltHandler.h"
@@ -147,7 +150,9 @@ class THalyardProgramActions : public IHalyardStartActions {
       result = QApplication::exec();
       FTarget.Attach(nullptr);
     }
-    // The notifications' link to the session bus goes while the application object still lives.
+    // The notifications' link to the session bus goes while the application object still lives;
+    // the stores' notices after it have nowhere to go.
+    SetStoreNoticePresenter(nullptr);
     ReleaseNotificationManager();
     return result;
   }
@@ -191,6 +196,16 @@ int main(int argc, char** argv) {
     InstallCrashReportInformationBox();
     InstallCrashReportWindow();
     RegisterHalyardServices();
+    // A profile that cannot be written would fail deep in the settings stores ("attempt to
+    // write a readonly database"): the folder is named here, with what to do.
+    if (const std::optional<TUnwritableFolder> unwritable =
+            FirstUnwritableFolder({ClientDataFolder(), ConfigHome()})) {
+      const std::string text = UnwritableFolderText(*unwritable);
+      std::fprintf(stderr, "Halyard could not start: %s\n", text.c_str());
+      ShowMessageBox(TMsgDlgType::mtError, text);
+      Finish();
+      return 1;
+    }
     StartFramework();
     std::string dataFolder = Framework()->Base_Directory();
     EnsureLogFolder(dataFolder + "LOG");

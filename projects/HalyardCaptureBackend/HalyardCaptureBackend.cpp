@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "capture/CapturePDFPages.h"
+#include "capture/ForwardedJobNotes.h"
 #include "capture/QDPrnProtocolServer.h"
 #include "capture/QdPrnReceiverSettings.h"
+#include "capture/UNamedPipeCommon.h"
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/ScopedFd.h"
@@ -97,6 +99,24 @@ void SubmitToForwardQueue(const TCaptureJob& job, const std::string& file) {
       cupsPrintFile(job.ForwardQueue.c_str(), file.c_str(), job.Title.c_str(), count, options);
   cupsFreeOptions(count, options);
   if (id == 0) throw std::runtime_error(cupsLastErrorString());
+}
+
+// The job's user's program hears of a job passed on as it came when it runs next: a note in the
+// user's runtime folder, left only by the backend running as that user in a session that has one.
+void LeaveNoteForTheProgram(const TCaptureJob& job, const std::string& reason,
+                            const TBackendLog& log) {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwnam_r(job.User.c_str(), &entry, buffer, sizeof(buffer), &found) != 0 || !found ||
+      found->pw_uid != ::geteuid() || !std::getenv("XDG_RUNTIME_DIR"))
+    return;
+  TForwardedPrintJob note;
+  note.Title = job.Title;
+  note.Reason = reason == kReceiverNotRunning ? reason : "Halyard did not take it (" + reason + ")";
+  std::string error;
+  if (!LeaveForwardedJobNote(note, error))
+    log("INFO: Halyard capture: no note for the program (" + ForwardedJobNoteField(error) + ")");
 }
 
 }  // namespace
@@ -182,7 +202,13 @@ std::string CaptureJobThroughReceiver(const TCaptureJob& job, const std::string&
   try {
     TQdPrnProtocolClient client(target, static_cast<int>(kReadPiece));
     // Only the job's own user's program gets the job: a name taken by anyone else is refused.
-    client.Connect(5000, [uid](const TLocalPeer& peer) { return peer.Uid == uid; });
+    try {
+      client.Connect(5000, [uid](const TLocalPeer& peer) { return peer.Uid == uid; });
+    } catch (const EPipeError& e) {
+      if (e.ErrorCode() != PipeErrorCode(ENOENT)) throw;
+      reason = kReceiverNotRunning;
+      return std::string();
+    }
     client.SendJob(job.JobId, data);
     const std::string reply = client.ReceiveReplyJob(job.ReplyTimeoutMs);
     try {
@@ -231,6 +257,7 @@ int RunCaptureBackend(const TCaptureJob& job, const TBackendLog& log) {
     for (char& c : reason)
       if (c == '\n' || c == '\r') c = ' ';
     log("INFO: Halyard capture: forwarded unchanged (" + reason + ")");
+    LeaveNoteForTheProgram(job, reason, log);
     file = SpoolToTemporaryFile(data, input.Get());
   } else {
     file = SpoolToTemporaryFile(answered, -1);

@@ -19,6 +19,8 @@ inline constexpr const char* kCaptureBackendScheme = "halyard-capture";
 inline constexpr const char* kCaptureReceiverName = "HALYARD";
 // A reply takes at most this long (the user may be busy with the captured order).
 inline constexpr int kReplyTimeoutMs = 120000;
+// Why a job went on as it came when nobody listened for it.
+inline constexpr const char* kReceiverNotRunning = "Halyard was not running";
 // Jobs beyond this are never held in memory: they go to the forward queue as they are.
 inline constexpr std::int64_t kBackendMaxJobBytes = 64 * 1024 * 1024;
 
@@ -58,7 +60,9 @@ std::string CaptureJobThroughReceiver(const TCaptureJob& job, const std::string&
 // only stay the user it is (true when that is the job's user).
 bool BecomeJobUser(const std::string& user, std::string& reason);
 
-// Runs one job to its end; the exit code for CUPS.
+// Runs one job to its end; the exit code for CUPS. A job passed on as it came leaves a note for
+// the program of its user (ForwardedJobNotes), when the backend runs as that user and the
+// session has a runtime folder.
 int RunCaptureBackend(const TCaptureJob& job, const TBackendLog& log);
 
 }  // namespace halyard

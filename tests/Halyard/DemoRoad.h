@@ -707,6 +707,53 @@ class TDemoRoad : public ::testing::Test {
     EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, lookup); }, 10000));
     EXPECT_TRUE(Shot(shot));
   }
+  // The demo's patient typed into the main window from its surname on: surname, given name and
+  // date of birth, each field left with Tab.
+  static void TypeThePatient(TKeyboard& keys) {
+    keys.Type("Citizen");
+    keys.Key(XK_Tab);
+    keys.Type("Jane");
+    keys.Key(XK_Tab);
+    keys.Type("01/02/1960");
+    keys.Key(XK_Tab);
+  }
+  // The health record's door taken again in the running program, once a record was sent: the
+  // main window clicked, "Utility", the door; the practice's list (row `providerRow` chosen,
+  // its title `chooserTitle`) and the log-in when the program asks for them, then the form
+  // titled `formTitle` (0 when it did not come; the windows met are FSeen).
+  xcb_window_t OpenTheHealthRecordAgain(const std::string& formTitle,
+                                        const std::string& chooserTitle, int providerRow) {
+    TKeyboard keys(FDisplay);
+    ClickIn(FMain, 400, 400);
+    EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
+    keys.Alt(XK_u);
+    keys.Key(XK_h);
+    std::vector<xcb_window_t> seen = {FMain};
+    xcb_window_t again = 0;
+    for (int step = 0; step < 3 && again == 0; ++step) {
+      const xcb_window_t shown = WaitForNewWindow(seen);
+      EXPECT_NE(shown, 0u) << "the way to the form again\n" << ReadWhole(LogPath());
+      if (shown == 0) break;
+      seen.push_back(shown);
+      const std::string title = WindowTitle(shown);
+      if (title == formTitle) {
+        again = shown;
+      } else if (title == chooserTitle) {
+        keys.Key(XK_End);
+        keys.Key(XK_Home);
+        for (int row = 0; row < providerRow; ++row) keys.Key(XK_Down);
+        keys.Key(XK_Return);
+      } else {
+        keys.Type("alice");
+        keys.Key(XK_Tab);
+        keys.Type("any password");
+        keys.Key(XK_Return);
+      }
+    }
+    FSeen = seen;
+    return again;
+  }
+
   // OK at the form's bottom right, then the segments of the first message of `type` the double
   // kept, once `arrived` holds for them (empty when it did not within the bound).
   std::vector<std::vector<std::string>> SendAndReceive(
@@ -722,6 +769,55 @@ class TDemoRoad : public ::testing::Test {
         },
         20000);
     return arrived(segments) ? segments : std::vector<std::vector<std::string>>{};
+  }
+
+  // Another program's window, a word processor's stand-in showing `text` (written to `file` in
+  // the profile), once it is in front with its letter drawn; that program, or none when its
+  // window did not come to the front.
+  std::unique_ptr<TChildProcess> LetterWindowInFront(const std::string& file,
+                                                     const std::string& text) {
+    FProfile.Write(file, text);
+    TSpawnRequest request;
+    request.Arguments = {HALYARD_LETTER_WINDOW, FProfile.File(file)};
+    request.Environment = ProfileEnvironment();
+    auto other = std::make_unique<TChildProcess>(request);
+    const bool front = PollUntil(
+        [&] {
+          const xcb_window_t letter = ShownWindowOf(FX, FRoot, other->Id());
+          return letter != 0 && FocusedTopLevel(FX, FRoot) == letter && Painted(letter);
+        },
+        20000);
+    if (front) return other;
+    ::kill(other->Id(), SIGTERM);
+    other->Wait(10000);
+    return nullptr;
+  }
+  // The hot key (F11) held as a person presses it: the program's handler runs before the key is
+  // let go.
+  void PressTheHotKey() {
+    const KeyCode f11 = XKeysymToKeycode(FDisplay, XK_F11);
+    XTestFakeKeyEvent(FDisplay, f11, True, CurrentTime);
+    XSync(FDisplay, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    XTestFakeKeyEvent(FDisplay, f11, False, CurrentTime);
+    XSync(FDisplay, False);
+  }
+
+  // OK at the bottom right of `form` (a record opened again), then the segments of the message of
+  // `type` that many `later` after the first, once the double has kept it whole (empty when it
+  // did not within the bound).
+  std::vector<std::vector<std::string>> SendAgainAndReceive(xcb_window_t form,
+                                                            const std::string& type, int later) {
+    const auto [width, height] = SizeOf(form);
+    ClickIn(form, width - 137, height - 24);
+    std::vector<std::vector<std::string>> segments;
+    PollUntil(
+        [&] {
+          segments = KeptSegments(ReadWhole(LogPath()), type, later);
+          return !segments.empty();
+        },
+        20000);
+    return segments;
   }
 };
 

@@ -6,8 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -16,8 +22,10 @@
 #include "Halyard/FHalyardMain.h"
 #include "PKI/PKIConfig.h"
 #include "PKI/PKIGlobal.h"
+#include "PKI_ui/PKIConfirmfrm.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "editing/RegisterEditing.h"
+#include "history_ui/editor/FEHREdit.h"
 #include "logging/ebStatusManager.h"
 #include "parsers/DateEditParser.h"
 #include "support/ScopedFolder.h"
@@ -191,6 +199,43 @@ TEST_F(MainWindowPDFTest, AHandedInPDFOutlivesTheWindowsEventsAndIsSentAsItsByte
   EXPECT_FALSE(window.PDFSending()) << "a sent PDF message ends";
   EXPECT_TRUE(window.AttachedPDF().Empty());
   EXPECT_TRUE(window.edSurname->text().isEmpty());
+}
+
+// A PDF handed in brings the window up kept on top, as the tray form shows it; what it opens
+// afterwards belongs to it (the health record, the token wait), so that a window manager keeps
+// those over it: a window of their own would stay under it.
+TEST_F(MainWindowPDFTest, AfterAHandInTheWindowIsOnTopAndWhatItOpensBelongsToIt) {
+  FFolder.Write("letter.pdf", "%PDF-1.4\n%%EOF\n");
+  TCheckedWindow window(Host());
+  ChooseServer(window);
+  window.SetDialogAnswerer([](TSendDialogKind, const std::string&, TSendDialogButtons) { return true; });
+  // The last message's outcome is not this one's.
+  Framework()->StatusManager()->SetStatusText("Message sent successfully", 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.OtherStatusPane->text().isEmpty(); }, 2000));
+  window.SetupForPDFMessage(FFolder.File("letter.pdf"));
+  ASSERT_TRUE(window.PDFSending());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.OtherStatusPane->text().isEmpty(); }, 2000))
+      << "the status line clears for the PDF message";
+  window.ShowWindow(true);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  std::unique_ptr<TfrmEHREdit> record(TfrmEHREdit::CreateEditor(true));
+  ASSERT_NE(record->windowHandle(), nullptr);
+  EXPECT_EQ(record->windowHandle()->transientParent(), window.windowHandle())
+      << "the health record";
+  record.reset();
+
+  QWindow* waitOwner = nullptr;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* wait = QApplication::activeModalWidget()) {
+      if (QWindow* handle = wait->windowHandle()) waitOwner = handle->transientParent();
+      wait->close();
+    }
+  });
+  TfrmPKIConfirm::WaitForToken();
+  EXPECT_EQ(waitOwner, window.windowHandle()) << "the token wait";
 }
 
 // A failed send gives the PDF back to be sent again; another message is the person's discarding

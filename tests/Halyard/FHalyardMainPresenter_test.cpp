@@ -122,21 +122,6 @@ TEST(HalyardMainPresenter, TheCaptionNamesThePracticeNotTheStoredDefinition) {
   }
 }
 
-// Text typed into "Referral to" is a provider number to look up only when it is letters and
-// digits alone, with a digit; names, providers in HL7 form and anything else are not.
-TEST(HalyardMainPresenter, ATypedProviderNumberIsLettersAndDigitsAlone) {
-  const struct {
-    const char* Typed;
-    const char* Number;
-  } cases[] = {
-      {"0412345B", "0412345B"}, {" 0412345B\t", "0412345B"}, {"0400000X", "0400000X"},
-      {"0412345b", "0412345b"}, {"2233445", "2233445"},     {"Specialist", ""},
-      {"Sam 0412345B", ""},     {"0412345B^Specialist", ""}, {"0412-345B", ""},
-      {"", ""},                 {"   ", ""},                 {"04123\xc3\xa9", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(TypedProviderNumber(c.Typed), c.Number) << c.Typed;
-}
-
 // The log-in service announces an identity it logged in with at level 0 (an order form asking
 // for its user makes it do so): the caption keeps that user; only its "Not logged in" logs out.
 TEST(HalyardMainPresenter, ALogInAnnouncedAtLevelZeroKeepsTheUserInTheCaption) {

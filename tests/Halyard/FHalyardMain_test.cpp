@@ -367,6 +367,10 @@ class TRecordingEditConfig : public TebInterfacedObject, public virtual IEditCon
     Calls.push_back("Edit");
     return true;
   }
+  bool EditAt(const std::string& configClassName) override {
+    Calls.push_back("EditAt " + configClassName);
+    return true;
+  }
   void AddEditor(const std::string&, const std::string&, const TRef<IInterface>&) override {}
   bool EditSpecific(const std::string& configClassName) override {
     Calls.push_back("EditSpecific " + configClassName);
@@ -418,7 +422,9 @@ TEST_F(MainWindowTest, TheMenuItemsReachWhatTheyName) {
     window.ActionByName("actEditConfig")->trigger();
     window.ActionByName("actIgnoreProviders")->trigger();
     EXPECT_EQ(editor->Calls,
-              (std::vector<std::string>{"Edit", "EditSpecific TIgnoreProviderIDs"}));
+              (std::vector<std::string>{"EditAt TfraMessagingServers",
+                                        "EditSpecific TIgnoreProviderIDs"}))
+      << "\"Edit Configuration\" opens at \"Messaging Servers\"";
     EXPECT_EQ(edited, 1) << "the search string is taken again after the editor";
 
     // "Check for Upgrade" asks the upgrade manager for a check now, on the messaging server, and
@@ -514,6 +520,28 @@ TEST_F(MainWindowTest, TheStatusLineShowsAServersTextAsText) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return window.RzGlyphStatus->text().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")); },
       2000));
+}
+
+// The status line tells the last message's outcome until another message starts: a blank one
+// and one from the clipboard start with it empty (the PDF message's road is its own test).
+TEST_F(MainWindowTest, TheStatusLineClearsForANewMessage) {
+  RegisterStatusManagerClasses();
+  TfrmHalyard window(Host(true));
+  window.show();
+  const QString sent = QStringLiteral("Message sent successfully");
+  for (const char* start : {"blank", "clipboard"}) {
+    SCOPED_TRACE(start);
+    Framework()->StatusManager()->SetStatusText(sent.toStdString(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.OtherStatusPane->text() == sent; }, 2000));
+    if (std::string(start) == "blank") {
+      window.ActionByName("actNewMessage")->trigger();
+    } else {
+      QGuiApplication::clipboard()->setText(QStringLiteral("Re: Jane Citizen"));
+      window.StartMessageFromClipboard();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.OtherStatusPane->text().isEmpty(); }, 2000))
+        << window.OtherStatusPane->text().toStdString();
+  }
 }
 
 // The caption names the logged-in provider after events of other kinds (an upgrade check's

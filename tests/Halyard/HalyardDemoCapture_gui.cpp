@@ -9,7 +9,7 @@
 // stamped with the order's retrieval code.
 #include <QByteArray>
 
-#include "support/Cupsd.h"
+#include "Halyard/DemoCapturePrinter.h"
 #include "support/net/PracticeCaptureForm.h"
 // Xlib's macros after every other header.
 #include "Halyard/DemoRoad.h"
@@ -24,30 +24,7 @@ class DemoCaptureGui : public TDemoRoad {
     if (IsSkipped() || HasFatalFailure()) return;
     if (!TCupsd::Installed()) GTEST_SKIP() << "cupsd not installed";
   }
-  // A private cupsd whose jobs reach the demo profile's program (its runtime folder), a file queue
-  // "Forward", and the capture queue installed by the script.
-  void StartPrinter() {
-    std::ifstream policy(HALYARD_CAPTURE_POLICY);
-    TCupsd::TOptions options;
-    options.JobEnvironment = {"XDG_RUNTIME_DIR=" + FProfile.File("runtime")};
-    options.Configuration =
-        "DefaultAuthType Basic\n" + std::string(std::istreambuf_iterator<char>(policy), {});
-    FCupsd = std::make_unique<TCupsd>(std::vector<std::pair<std::string, std::string>>{},
-                                      options);
-    std::string output;
-    ASSERT_EQ(FCupsd->RunTool({"/usr/sbin/lpadmin", "-p", "Forward", "-E", "-v",
-                               "file://" + FCupsd->File("spool/tmp/forward.pdf"), "-P",
-                               HALYARD_CAPTURE_PPD},
-                              output),
-              0)
-        << output;
-    ASSERT_EQ(FCupsd->RunTool({"/bin/sh", HALYARD_INSTALL_CAPTURE, "--server-root",
-                               FCupsd->File("conf"), "--server-bin", FCupsd->File("bin"),
-                               "Forward", HALYARD_CAPTURE_BACKEND},
-                              output),
-              0)
-        << output;
-  }
+  void StartPrinter() { StartDemoCapturePrinter(FProfile.File("runtime"), FCupsd); }
   std::unique_ptr<TCupsd> FCupsd;
 };
 

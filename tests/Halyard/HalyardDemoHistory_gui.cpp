@@ -160,9 +160,10 @@ TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
   EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(FForm), score) >= 3; }, 10000))
       << "the rule's score";
   EXPECT_TRUE(Shot("demo-history-a2-count-and-score.png"));
+  // The weight to the one place the archetype keeps it to (more are refused as they are typed).
   keys.Type("72");
   keys.Key(XK_period);
-  keys.Type("55");
+  keys.Type("5");
   keys.Key(XK_Tab);
   ClickIn(FForm, 480, 102);
   keys.Type("Walks daily");
@@ -198,7 +199,7 @@ TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
     const char* Units;
   } values[] = {{"at0001", "Count", "NM", "3", ""},
                 {"at0002", "Score", "NM", "6", ""},
-                {"at0003", "Weight", "NM", "72.55", "kg"},
+                {"at0003", "Weight", "NM", "72.5", "kg"},
                 {"at0004", "Note", "ST", "Walks daily", ""}};
   for (const auto& value : values)
     EXPECT_EQ(SegmentsHolding(segments, "OBX",

@@ -265,29 +265,13 @@ TEST_F(DemoLetterGui, ALetterChosenThroughTheTrayMenuIsSentAsItsPDF) {
 TEST_F(DemoLetterGui, TheHotKeyOverAnotherWindowTakesItsLetter) {
   ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
   ASSERT_TRUE(StartProgram()) << "the main window";
-  FProfile.Write("letter.txt",
-                 "Dear Dr Specialist,\n\nRe: Jane Citizen\n\nPlease see Jane about her knee.\n\n"
-                 "Kind regards,\nDr Alice Author");
-  TSpawnRequest request;
-  request.Arguments = {HALYARD_LETTER_WINDOW, FProfile.File("letter.txt")};
-  request.Environment = ProfileEnvironment();
-  TChildProcess other(request);
-  xcb_window_t letter = 0;
-  ASSERT_TRUE(PollUntil(
-      [&] {
-        letter = ShownWindowOf(FX, FRoot, other.Id());
-        return letter != 0 && FocusedTopLevel(FX, FRoot) == letter && Painted(letter);
-      },
-      20000))
-      << "the other program's window in front";
+  const std::unique_ptr<TChildProcess> other = LetterWindowInFront(
+      "letter.txt",
+      "Dear Dr Specialist,\n\nRe: Jane Citizen\n\nPlease see Jane about her knee.\n\n"
+      "Kind regards,\nDr Alice Author");
+  ASSERT_TRUE(other) << "the other program's window in front";
   EXPECT_TRUE(Shot("demo-letter-5-other-window.png"));
-  // F11 held as a person presses it: the program's handler runs before the key is let go.
-  const KeyCode f11 = XKeysymToKeycode(FDisplay, XK_F11);
-  XTestFakeKeyEvent(FDisplay, f11, True, CurrentTime);
-  XSync(FDisplay, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  XTestFakeKeyEvent(FDisplay, f11, False, CurrentTime);
-  XSync(FDisplay, False);
+  PressTheHotKey();
   // The main window comes to the front with the letter.
   FMain = WaitForProgramFocus({});
   ASSERT_NE(FMain, 0u) << "the main window takes the letter";
@@ -303,8 +287,8 @@ TEST_F(DemoLetterGui, TheHotKeyOverAnotherWindowTakesItsLetter) {
         At(segment, 5).find("Please see Jane about her knee.") != std::string::npos)
       ++letterLines;
   EXPECT_EQ(letterLines, 1) << "the letter the other window held\n" << ReadWhole(LogPath());
-  ::kill(other.Id(), SIGTERM);
-  other.Wait(10000);
+  ::kill(other->Id(), SIGTERM);
+  other->Wait(10000);
 }
 
 }  // namespace

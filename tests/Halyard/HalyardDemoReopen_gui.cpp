@@ -177,32 +177,9 @@ TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndM
 
   // The same run: the main window clicked, "Utility", the door; the practice's list and the
   // log-in when the program asks for them, then the form.
-  ClickIn(FMain, 400, 400);
-  EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
-  keys.Alt(XK_u);
-  keys.Key(XK_h);
-  std::vector<xcb_window_t> seen = {FMain};
-  xcb_window_t again = 0;
-  for (int step = 0; step < 3 && again == 0; ++step) {
-    const xcb_window_t shown = WaitForNewWindow(seen);
-    ASSERT_NE(shown, 0u) << "the way to the form again\n" << ReadWhole(LogPath());
-    seen.push_back(shown);
-    const std::string title = WindowTitle(shown);
-    if (title == formTitle) {
-      again = shown;
-    } else if (title == chooserTitle) {
-      keys.Key(XK_Down);
-      keys.Key(XK_Return);
-    } else {
-      keys.Type("alice");
-      keys.Key(XK_Tab);
-      keys.Type("any password");
-      keys.Key(XK_Return);
-    }
-  }
+  const xcb_window_t again = OpenTheHealthRecordAgain(formTitle, chooserTitle, 0);
   ASSERT_NE(again, 0u) << "the health record again\n" << ReadWhole(LogPath());
   FForm = again;
-  FSeen = seen;
   EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
       << "the history asked for again\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return Painted(again); }, 5000));
@@ -233,16 +210,8 @@ TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndM
 
   // OK sends the record as it came back: the medication, the allergy and the provider again, as
   // an update of the one the server keeps.
-  const auto [width, height] = SizeOf(again);
-  ClickIn(again, width - 137, height - 24);
-  std::vector<std::vector<std::string>> resent;
-  EXPECT_TRUE(PollUntil(
-      [&] {
-        resent = KeptSegments(ReadWhole(LogPath()), record, 1);
-        return !resent.empty();
-      },
-      20000))
-      << ReadWhole(LogPath());
+  const std::vector<std::vector<std::string>> resent = SendAgainAndReceive(again, record, 1);
+  EXPECT_FALSE(resent.empty()) << ReadWhole(LogPath());
   EXPECT_EQ(RecordHolds(resent), 3) << ReadWhole(LogPath());
   EXPECT_EQ(SegmentsHolding(resent, "RF1", 1, {"C"}), 1) << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, again); }, 10000))

@@ -1,6 +1,7 @@
-// At start-up the program clears what writers killed in its last run left in the drug cache, the
-// document folders and the folders of the message-source rules: only the writers' own temporary names, only when no live writer holds
-// them, and only once old enough that another running copy's fresh file is left alone.
+// At start-up the program clears what writers killed in its last run left in the folders of its
+// stores (the drug and terminology caches among them), the document folders and the folders of
+// the message-source rules: only the writers' own temporary names, only when no live writer
+// holds them, and only once old enough that another running copy's fresh file is left alone.
 #include "Halyard/HalyardStaleTemporaries.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,10 @@
 #include <vector>
 
 #include "Halyard/HalyardServices.h"
-#include "core/ebFrame.h"
 #include "collections/HDValue.h"
+#include "core/ebFrame.h"
 #include "hl7client/registrar/HL7MessageSourceExceptions.h"
+#include "platform/Paths.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -87,9 +89,16 @@ TEST_F(HalyardStaleTemporariesTest, StartUpRemovesOnlyOldUnheldWriterTemporaries
   rules->AddRule(MakeRef<TDefaultHD>("CLINIC", "", ""), nullptr, "  " + clinicFolder + " ", "", "");
   rules->AddRule(MakeRef<TDefaultHD>("NONE", "", ""), nullptr, "", "", "");
   const std::vector<std::string> folders = StaleTemporaryFolders();
-  ASSERT_EQ(folders.size(), 5u);
-  EXPECT_EQ(folders[3], labFolder);
-  EXPECT_EQ(folders[4], clinicFolder);
+  ASSERT_EQ(folders.size(), 10u);
+  // Every store's folder of files written once, the terminology replies' among them.
+  const std::string data = ExcludeTrailingPathDelimiter(Framework()->Base_Directory());
+  EXPECT_EQ(folders[3], data);
+  EXPECT_EQ(folders[4], data + "/cache/snomed");
+  EXPECT_EQ(folders[5], data + "/cache/cds");
+  EXPECT_EQ(folders[6], data + "/FILES");
+  EXPECT_EQ(folders[7], data + "/EMAIL_OUT");
+  EXPECT_EQ(folders[8], labFolder);
+  EXPECT_EQ(folders[9], clinicFolder);
   std::vector<int> held;
   for (const std::string& folder : folders) {
     fs::create_directories(folder);

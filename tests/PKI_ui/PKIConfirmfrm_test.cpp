@@ -14,8 +14,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QKeyEvent>
+
 #include "../ui/UiTestSupport.h"
+#include "PKI/PKIConfig.h"
 #include "PKI/SignatureStrategies.h"
+#include "support/FakeStorage.h"
+#include "support/ScopedFolder.h"
+#include "support/TestFramework.h"
 
 namespace halyard {
 namespace {
@@ -66,6 +72,47 @@ TEST_F(PKIConfirmfrmTest, SendingWithoutSignatureAndTheReminder) {
                 }),
             QDialog::Accepted);
   EXPECT_EQ(Written, (std::vector<bool>{false, true, false}));
+}
+
+// The box ticked in one run is the setting the next run reads from the store, and cleared in
+// that run, the one after signs again.
+TEST_F(PKIConfirmfrmTest, DontShowThisAgainIsKeptForTheNextRun) {
+  ScopedFolder folder("pki-confirm-remind");
+  TTestServices services;
+  services.GlobalStorage = MakeRef<TFakeStorage>();
+  services.BaseDirectory = folder.Path() + "/";
+  services.ID = "REMIND";
+  // The store of a framework other than the running one, so that no key ring is made.
+  StartTestFramework();
+  const TRef<TTestFramework> framework = MakeTestFramework(services);
+  for (const bool tick : {true, false}) {
+    SCOPED_TRACE(tick ? "ticked" : "cleared");
+    const TRef<TPKIConfig> run = TPKIConfig::CreateForFramework(framework);
+    EXPECT_EQ(run->GetPKI_Sign_Referrals(), tick) << "as the run before left it";
+    TfrmPKIConfirm dialog(nullptr, [this] { return Tokens; },
+                          [&run](bool value) { run->KeepPKI_Sign_Referrals(value); });
+    EXPECT_EQ(Run(dialog,
+                  [&] {
+                    dialog.cbRemind()->setChecked(!tick);
+                    dialog.cbRemind()->click();
+                    dialog.lbSend()->click();
+                  }),
+              QDialog::Accepted);
+    EXPECT_EQ(TPKIConfig::CreateForFramework(framework)->GetPKI_Sign_Referrals(), !tick);
+  }
+  StopTestFramework();
+}
+
+// Escape is the close button's answer: the token request refused, not "Send without signature".
+TEST_F(PKIConfirmfrmTest, EscapeIsNoAnswer) {
+  TfrmPKIConfirm dialog(nullptr, [this] { return Tokens; }, [this](bool v) { Written.push_back(v); });
+  EXPECT_EQ(Run(dialog,
+                [&] {
+                  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                  QApplication::sendEvent(dialog.lbSend(), &escape);
+                }),
+            QDialog::Rejected);
+  EXPECT_TRUE(Written.empty());
 }
 
 TEST_F(PKIConfirmfrmTest, TheCloseButtonIsNoAnswer) {

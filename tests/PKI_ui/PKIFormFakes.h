@@ -36,6 +36,10 @@ class TFakePKIConfig : public TebInterfacedObject, public virtual IPKIConfig {
   void SetPKI_DefaultHash(TSignatureType value) override { DefaultHash = value; }
   void SetPKI_Options(TPKI_Options value) override { Options = value; }
   void SetPKI_Sign_Referrals(bool value) override { SignReferrals = value; }
+  void KeepPKI_Sign_Referrals(bool value) override {
+    SignReferrals = value;
+    ++Saves;
+  }
 
   bool ConversionChecked = false;
   std::string KeyringFilename, KeyRingPassword, DefaultKeyName;

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "XML/XMLLite.h"
 #include "XMLTestSupport.h"
@@ -145,6 +149,102 @@ TEST_F(XMLLiteModel, AttributesAndTheirErrors) {
     ExpectRaises<EXMLAttributeNotSupported>(call, "Attributes not supported on text nodes");
   EXPECT_EQ(text.GetAttributeByName("a"), "");
   EXPECT_EQ(text.AttributesCount(), 0);
+}
+
+// The attribute list's look-ups against the list's rule, kept here as a plain vector of names and
+// values in insertion order (the first attribute of a name is the one found; an add of a name
+// present is refused and changes nothing), through a fixed-seed run of every change the list
+// offers, on lists short enough to be scanned and long enough to be indexed.
+TEST_F(XMLLiteModel, AttributeLookUpsFollowEveryChangeAtAnyLength) {
+  std::vector<std::string> names;
+  for (int index = 0; index < 60; ++index) names.push_back("n" + std::to_string(index));
+  std::vector<std::pair<std::string, std::string>> expected;
+  auto first = [&](const std::string& name) {
+    for (std::size_t index = 0; index < expected.size(); ++index)
+      if (expected[index].first == name) return static_cast<int>(index);
+    return -1;
+  };
+  TXMLAttributeList list;
+  std::mt19937 random(282);
+  auto pick = [&](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  int value = 0;
+  int shortest = 1000;
+  int longest = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const std::string name = names[pick(names.size())];
+    const std::string text = "v" + std::to_string(++value);
+    const std::size_t action = pick(9);
+    SCOPED_TRACE("step " + std::to_string(step) + " action " + std::to_string(action));
+    if (action < 4 || expected.empty()) {
+      if (first(name) >= 0) {
+        EXPECT_THROW(list.Add(std::make_unique<TXMLAttribute>(name, text)),
+                     EXMLDuplicateAttribute);
+      } else {
+        EXPECT_EQ(list.Add(std::make_unique<TXMLAttribute>(name, text)),
+                  static_cast<int>(expected.size()));
+        expected.emplace_back(name, text);
+      }
+    } else if (action == 4) {
+      const std::size_t at = pick(expected.size());
+      list.Delete(static_cast<int>(at));
+      expected.erase(expected.begin() + static_cast<long>(at));
+    } else if (action == 5) {
+      const std::size_t at = pick(expected.size());
+      list.SetItems(static_cast<int>(at), std::make_unique<TXMLAttribute>(name, text));
+      expected[at] = {name, text};
+    } else if (action == 6) {
+      const int at = first(name);
+      EXPECT_EQ(list.DeleteAttributeByName(name), at >= 0);
+      if (at >= 0) expected.erase(expected.begin() + at);
+    } else if (action == 7) {
+      list.SetValueByName(name, text);
+      const int at = first(name);
+      if (at >= 0) {
+        expected[static_cast<std::size_t>(at)].second = text;
+      } else {
+        expected.emplace_back(name, text);
+      }
+    } else {
+      const std::size_t at = pick(expected.size());
+      list.Items(static_cast<int>(at))->SetName(name);
+      expected[at].first = name;
+    }
+    ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
+    shortest = std::min(shortest, list.Count());
+    longest = std::max(longest, list.Count());
+    for (const std::string& sought : names) {
+      const int at = first(sought);
+      const TXMLAttribute* found = list.GetByName(sought);
+      ASSERT_EQ(found != nullptr, at >= 0) << sought;
+      if (at >= 0) {
+        ASSERT_EQ(found, list.Items(at)) << sought;
+        ASSERT_EQ(list.GetValueByName(sought), expected[static_cast<std::size_t>(at)].second);
+      }
+    }
+  }
+  EXPECT_LT(shortest, 8);
+  EXPECT_GT(longest, 40);
+}
+
+// A tag of 40,000 attributes reads whole, each found by name; one more repeating a name fails as
+// a short tag does.
+TEST_F(XMLLiteModel, ATagOfManyAttributesReadsWholeAndRefusesADuplicate) {
+  std::string tag = "<p";
+  for (int index = 0; index < 40000; ++index)
+    tag += " a" + std::to_string(index) + "='" + std::to_string(index) + "'";
+  TXMLDoc doc;
+  doc.ReadFromString(tag + "/>");
+  TXMLAttributeList& attributes = *doc.Root()->Attributes();
+  ASSERT_EQ(attributes.Count(), 40000);
+  for (const int index : {0, 1, 15, 16, 17, 20000, 39999})
+    EXPECT_EQ(attributes.GetValueByName("a" + std::to_string(index)), std::to_string(index));
+  EXPECT_EQ(attributes.GetByName("a40000"), nullptr);
+  ExpectRaises<EXMLParseError>(
+      [&] { TXMLDoc().ReadFromString(tag + " a17='again'/>"); },
+      "XML error at line: 0 offset: 0 token:  state: 35 msg: Invalid XML. Duplicate attribute "
+      "\"a17\" found.");
 }
 
 TEST_F(XMLLiteModel, Searches) {

@@ -400,6 +400,35 @@ TEST(ADL14Parse, TextPastTheBoundIsRefusedBeforeItIsParsed) {
   EXPECT_EQ(PublishedRoundTripError(bounded), "");
 }
 
+// The writer's indents and line ends can make a text that read within the bound larger than it:
+// such an archetype is refused when written, never written to be refused when read again. One
+// that stays within the bound is written and read back.
+TEST(ADL14Parse, AnArchetypeWrittenPastTheBoundIsRefusedBeforeItIsWritten) {
+  const std::string text = Published("(adl_version=1.4)", kLanguage, kDescription, kDefinition);
+  const std::string small = ParseADL(text, "Autodetect")->asString();
+  // What the writer adds to this archetype beyond what it read.
+  ASSERT_GT(small.size(), text.size() + 2);
+  const std::size_t added = small.size() - text.size();
+  const std::size_t at = text.find("one\ntwo");
+  ASSERT_NE(at, std::string::npos);
+  const auto padded = [&](std::size_t size) {
+    std::string large = text;
+    large.insert(at, std::string(size - text.size(), 'y'));
+    return large;
+  };
+  const std::string over = padded(kMaxADLTextBytes - added / 2);
+  try {
+    (void)ParseADL(over, "Autodetect")->asString();
+    ADD_FAILURE() << "written";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().rfind("The archetype text would be too large to be read again: ", 0), 0u)
+        << e.Message();
+  }
+  const std::string written = ParseADL(padded(kMaxADLTextBytes - added), "Autodetect")->asString();
+  EXPECT_EQ(written.size(), kMaxADLTextBytes);
+  EXPECT_NO_THROW(ParseADL(written, "Autodetect"));
+}
+
 // What reading `text` raises; "(read)" when it reads.
 std::string RefusalOfText(const std::string& text) {
   try {

@@ -26,6 +26,7 @@
 #include "capture/CaptureTestPDF.h"
 #include "capture/CaptureTestPDFFields.h"
 #include "HalyardCaptureBackend/HalyardCaptureBackend.h"
+#include "capture/ForwardedJobNotes.h"
 #include "capture/UPDFPageText.h"
 #include "capture/QdPrnHalyardServer.h"
 #include "core/ScopedFd.h"
@@ -239,14 +240,23 @@ TEST_F(CaptureEndToEnd, AFilledFormGivesEachValueOnce) {
   }
 }
 
-TEST_F(CaptureEndToEnd, WithoutAReceiverTheJobIsForwardedUnchanged) {
+// The program hears of the job when it runs next: the backend's note, under the job's title.
+TEST_F(CaptureEndToEnd, WithoutAReceiverTheJobIsForwardedUnchangedAndTheProgramHearsOfIt) {
   FReceiver->StopPrintReceiver();
+  TakeForwardedJobNotes();
   const std::string forwarded = Print("two-pages.pdf", CaptureTestPDF(2));
   ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
   ExpectTwoPages();
-  EXPECT_NE(FCupsd->ErrorLog().find("Halyard capture: forwarded unchanged ("),
-            std::string::npos);
+  EXPECT_NE(FCupsd->ErrorLog().find("Halyard capture: forwarded unchanged (Halyard was not "
+                                    "running)"),
+            std::string::npos)
+      << FCupsd->ErrorLog();
   EXPECT_TRUE(FReceived.empty());
+  const std::vector<TForwardedPrintJob> notes = FReceiver->TakeForwardedJobs();
+  ASSERT_EQ(notes.size(), 1u) << FCupsd->ErrorLog();
+  EXPECT_EQ(notes[0].Title, "two-pages.pdf");
+  EXPECT_EQ(notes[0].Reason, "Halyard was not running");
+  EXPECT_EQ(notes[0].When.size(), 16u) << notes[0].When;
 }
 
 // The main road: a repository row with one PDF definition, the form recognised, the order built

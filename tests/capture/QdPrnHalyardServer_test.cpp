@@ -59,6 +59,7 @@ class QdPrnTargetServerTest : public ::testing::Test {
       return FSendResult;
     };
     events.OnLogProducedPDFToFile = [this](TStream&) { ++FPDFsLogged; };
+    events.OnOrderNotTaken = [this](const std::string& reason) { FNotTaken.push_back(reason); };
     FServer->SetEvents(events);
   }
   void TearDown() override {
@@ -98,6 +99,7 @@ class QdPrnTargetServerTest : public ::testing::Test {
   bool FMapperResult = true;
   bool FSendResult = true;
   std::vector<std::string> FSent;
+  std::vector<std::string> FNotTaken;
   int FPDFsLogged = 0;
 };
 
@@ -143,12 +145,16 @@ TEST_F(QdPrnTargetServerTest, PageGoesBackUnstampedWhenNoOrderIsSent) {
     std::string extraLines;
     int built;
     std::size_t sent;
+    // Why the recognised request gave no order, as the person is told; a failed send is the
+    // sender's to tell.
+    std::vector<std::string> notTaken;
   };
   const Case cases[] = {
-      {"no definitions table", false, true, true, kTargetServerStampLines, 0, 0},
-      {"the mapper builds no order", true, false, true, kTargetServerStampLines, 1, 0},
-      {"the send fails", true, true, false, kTargetServerStampLines, 1, 1},
-      {"no special fields", true, true, true, "", 1, 1},
+      {"no definitions table", false, true, true, kTargetServerStampLines, 0, 0, {}},
+      {"the mapper builds no order", true, false, true, kTargetServerStampLines, 1, 0,
+       {kCapturedRequestNotBuilt}},
+      {"the send fails", true, true, false, kTargetServerStampLines, 1, 1, {}},
+      {"no special fields", true, true, true, "", 1, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,12 +164,14 @@ TEST_F(QdPrnTargetServerTest, PageGoesBackUnstampedWhenNoOrderIsSent) {
     FSendResult = c.sendResult;
     FMapperLog = {};
     FSent.clear();
+    FNotTaken.clear();
     const std::string original = CaptureFormPathologyPage();
     TMetafile page(original);
     RunPage(page);
     EXPECT_EQ(page.Bytes(), original);
     EXPECT_EQ(FMapperLog.Built, c.built);
     EXPECT_EQ(FSent.size(), c.sent);
+    EXPECT_EQ(FNotTaken, c.notTaken);
   }
 }
 

@@ -66,6 +66,29 @@ TEST_F(OskelConfigEditTest, ThePageListIsSortedWithOneEntryACaption) {
   EXPECT_EQ(FForm.edtSearch->text().toStdString(), kSearchPrompt);
 }
 
+// Opened at a page (by its class, in any case): that page is chosen and shown at once; a class
+// the editor does not list chooses none.
+TEST_F(OskelConfigEditTest, OpenedAtAPageShowsThatPage) {
+  for (const char* opened : {"ttestloggingpage", "TTestNoSuchPage"}) {
+    SCOPED_TRACE(opened);
+    TOskelConfigEditForm form;
+    form.Framework = Framework();
+    form.ConfigItemList = FList.get();
+    form.OpenAtClass = opened;
+    PageCalls().clear();
+    form.FormShow();
+    if (std::string(opened) == "TTestNoSuchPage") {
+      EXPECT_EQ(form.LastConfigIndex(), -1);
+      EXPECT_TRUE(PageCalls().empty()) << ::testing::PrintToString(PageCalls());
+      continue;
+    }
+    ASSERT_NE(form.ListBox1->currentItem(), nullptr);
+    EXPECT_EQ(form.ListBox1->currentItem()->text().toStdString(), "logging");
+    EXPECT_EQ(form.LastConfigIndex(), 0);
+    EXPECT_EQ(Count("TTestLoggingPage.BeforeSetFocus"), 1) << ::testing::PrintToString(PageCalls());
+  }
+}
+
 TEST_F(OskelConfigEditTest, TheSearchBoxFrameTellsShortAndFailedSearches) {
   FForm.FormShow();
   const QColor standard = FForm.StandardFrameColour();

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "FakeOBXTarget.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
@@ -11,16 +15,33 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/Utf8.h"
 #include "hl7/IORCGen.h"
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
 #include "hl7/RegisterHL7.h"
 #include "support/FakeStorage.h"
+#include "support/OrderedDoses.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
 namespace halyard::rtf2hl7 {
 namespace {
+
+// A cell's text in RTF: every character past ASCII as a Unicode control word (without a
+// fallback character, which the letter reader takes as text unless told to skip it).
+std::string RTFText(std::string_view text) {
+  std::string rtf;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t code = Utf8DecodeNext(text, at);
+    if (code < 0x80)
+      rtf += static_cast<char>(code);
+    else
+      rtf += "\\u" +
+             std::to_string(static_cast<std::int16_t>(static_cast<std::uint16_t>(code))) + " ";
+  }
+  return rtf;
+}
 
 // One RTF table row of the given cells.
 std::string TableRow(const std::vector<std::string>& cells) {
@@ -188,9 +209,16 @@ TEST_F(DataTables, MedicationsCapturedAsReferralBecomeOrders) {
       {"Glycerol suppository", "1", "ORC|RE||||||1^tds",
        "RXO|Glycerol suppository^Glycerol suppository^MD|1||^^L",
        "RXR|PR^Rectal^HL70162"},
-      {"Salbutamol inhaler", "2 puffs+", "ORC|RE||||||2+&puffs+^tds",
-       "RXO|Salbutamol inhaler^Salbutamol inhaler^MD|2+||puffs+^puffs+^L",
+      // The sign belongs to the units: the amount is one number, as a prescription reads it.
+      {"Salbutamol inhaler", "2 puffs+", "ORC|RE||||||2&puffs+^tds",
+       "RXO|Salbutamol inhaler^Salbutamol inhaler^MD|2||puffs+^puffs+^L",
        "RXR|^Not specified"},
+      // A dose no number carries goes whole, its digits never run together.
+      {"Paracetamol liquid", "10 mg/5 mL", "ORC|RE||||||10&mg/5 mL^tds",
+       "RXO|Paracetamol liquid^Paracetamol liquid^MD|10||mg/5 mL^mg/5 mL^L",
+       "RXR|^Not specified"},
+      {"Aspirin tablet", "1/2 tablet", "ORC|RE||||||^tds",
+       "RXO|Aspirin tablet^Aspirin tablet^MD|||^^^^1/2 tablet", "RXR|PO^Per Oral^HL70162"},
   };
   std::vector<std::vector<std::string>> rows;
   for (const Case& c : cases) rows.push_back({c.drug, c.dose, "tds"});
@@ -225,7 +253,7 @@ TEST(MedicationDose, SplitsAmountUnitsAndRanges) {
       {"500-1000 mg", "500", "1000", "mg"},
       {"0.5 - 1 mL", "0.5", "1", "mL"},
       {"10mg", "10", "", "mg"},
-      {"as directed", "", "", "asdirected"},
+      {"as directed", "", "", "as directed"},
       {"", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -234,6 +262,42 @@ TEST(MedicationDose, SplitsAmountUnitsAndRanges) {
     EXPECT_EQ(dose.Amount, c.amount);
     EXPECT_EQ(dose.UpperAmount, c.upper);
     EXPECT_EQ(dose.Units, c.units);
+    EXPECT_EQ(dose.Range, *c.upper != 0);
+    EXPECT_FALSE(dose.Refused);
+  }
+  for (const char* refused : {"1/2 tablet", "0,5 mg", "1 000 mg", "500 mg - 1 g", "-5 mg"}) {
+    SCOPED_TRACE(refused);
+    const TMedicationDose dose = SplitMedicationDose(refused);
+    EXPECT_TRUE(dose.Refused);
+    EXPECT_EQ(dose.Amount + dose.UpperAmount + dose.Units, "");
+  }
+}
+
+// Every shape of dose a letter's table holds is the order of the shared table's rows, and its
+// ORC-7 quantity takes the same amount.
+TEST_F(DataTables, EveryDoseOfTheTableIsWrittenAsItsRowsOrder) {
+  std::vector<const TOrderedDose*> doses;
+  std::vector<std::vector<std::string>> rows;
+  for (const TOrderedDose& dose : OrderedDoses()) {
+    if (dose.Writer != TDoseWriter::Table) continue;
+    doses.push_back(&dose);
+    rows.push_back({"Drug one", RTFText(dose.Typed), "tds"});
+  }
+  TDataTableSettings settings;
+  settings.CaptureAsREF = true;
+  WriteTables(TitledTable("Current Medications", {"Drug", "Dose", "Directions"}, rows), settings);
+  TRef<IMOMedications> medications = FModel->GetMedication();
+  ASSERT_EQ(medications->Count(), static_cast<std::int32_t>(doses.size()));
+  for (std::size_t i = 0; i < doses.size(); ++i) {
+    const TOrderedDose& dose = *doses[i];
+    SCOPED_TRACE(dose.Name);
+    TRef<IMOMedication> medication = medications->GetItem(static_cast<std::int32_t>(i));
+    const std::string rxo = Supports<IHL7Segment>(medication->GetRXO())->GetSegmentString();
+    EXPECT_EQ(DoseFieldsOf(rxo), DoseFieldsOf(dose.RXO));
+    const std::string amount = SplitPart(dose.RXO, 2);
+    const std::string units = SplitPart(SplitPart(dose.RXO, 4), 0, '^');
+    const std::string orc = Supports<IHL7Segment>(medication->GetORC())->GetSegmentString();
+    EXPECT_EQ(SplitPart(orc, 7), (units.empty() ? amount : amount + "&" + units) + "^tds");
   }
 }
 

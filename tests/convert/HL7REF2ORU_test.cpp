@@ -11,6 +11,7 @@
 #include "core/Exception.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/handlers/DREFHandler.h"
+#include "support/OrderedDoses.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -26,6 +27,7 @@ struct TREF2ORUReferral {
   bool visit = true;
   bool displayOnly = false;  // the first group holds only a display segment
   std::string extraPRDs;     // after the three providers
+  std::string medicationRXO = "RXO|ASP^Aspirin^L|100||mg^milligram^L";
 
   std::string Text() const {
     std::string text =
@@ -56,9 +58,8 @@ struct TREF2ORUReferral {
     if (visit) text += "PV1|1|O\r";
     if (medication)
       text +=
-          "ORC|NW||||||^BD^^20240101\r"
-          "RXO|ASP^Aspirin^L|100||mg^milligram^L\r"
-          "RXR|PO\r";
+          "ORC|NW||||||^BD^^20240101\r" +
+          medicationRXO + "\rRXR|PO\r";
     return text;
   }
 };
@@ -302,6 +303,26 @@ TEST_F(REF2ORUTest, ProvidersWithoutRolesOrAlreadyCopiedReceiveOneCopy) {
   // referring provider interprets.
   EXPECT_EQ(ReferralTestField(letter, "OBR", 0, 28), "IRID^Rec^Ian~PLAINID^Plain^Pat");
   EXPECT_EQ(ReferralTestField(letter, "OBR", 0, 32), "LASTRP&Last&Rob");
+}
+
+// The letter's dose observation is the dose every reader of the order shows: one number with its
+// units, a range as a structured number, anything else as its text.
+TEST_F(REF2ORUTest, TheDoseObservationCarriesTheDoseOrdered) {
+  for (const TOrderedDose& dose : OrderedDoses()) {
+    SCOPED_TRACE(dose.Name);
+    TREF2ORUReferral referral;
+    referral.secondGroup = false;
+    referral.allergies = false;
+    referral.medicationRXO = dose.RXO;
+    std::string observation = "<none>";
+    for (const std::string& line : ReferralTestLines(REF2ORULetters(referral.Text()))) {
+      if (ReferralTestField(line, "OBX", 0, 3) != "D1^Drug one^L") continue;
+      observation = ReferralTestField(line, "OBX", 0, 2) + "|" +
+                    ReferralTestField(line, "OBX", 0, 5) + "|" +
+                    ReferralTestField(line, "OBX", 0, 6);
+    }
+    EXPECT_EQ(observation, dose.Letter);
+  }
 }
 
 TEST_F(REF2ORUTest, BadReferralsPassTheReadersErrorAndWriteNothing) {

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "core/ebAppClusterID.h"
 #include "core/ebLogBase.h"
+#include "platform/Paths.h"
 #include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
 #include "store/ebSharedStore.h"
@@ -85,6 +87,35 @@ TEST_F(ClientFrameworkTest, FolderThatCannotBeMadeStopsTheFramework) {
     EXPECT_EQ(std::string(e.what()), "Base directory could not be created \"" +
                                          (blocked / "sub").string() + "/\": File exists");
   }
+}
+
+// The program's check before it opens its stores: the first folder it cannot write is named with
+// the system's reason and what to do; folders that can be written (made when missing) pass and
+// keep nothing of the check. The folder is the one the framework takes, switch or not.
+TEST_F(ClientFrameworkTest, AFolderThatCannotBeWrittenIsNamedBeforeTheStoresOpen) {
+  fs::path blocked = FRoot / "blocked";
+  std::ofstream(blocked) << "a file, not a folder";
+  const std::string writable = (FRoot / "writable" / "new").string();
+  EXPECT_EQ(FirstUnwritableFolder({writable}), std::nullopt);
+  ASSERT_TRUE(fs::is_directory(writable)) << "made when missing";
+  EXPECT_TRUE(fs::is_empty(writable)) << "the check leaves nothing behind";
+  const std::optional<TUnwritableFolder> found =
+      FirstUnwritableFolder({writable, (blocked / "data").string(), (blocked / "config").string()});
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->Folder, (blocked / "data").string()) << "the first that fails";
+  EXPECT_EQ(found->Reason, "Not a directory");
+  const std::string text = UnwritableFolderText(*found);
+  EXPECT_NE(text.find("\"" + (blocked / "data").string() + "\" (Not a directory)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("write access"), std::string::npos) << text;
+
+  EXPECT_EQ(ClientDataFolder(), (FRoot / "data" / "Quandrel").string() + "/" +
+                                    fs::path(ExecutableName()).stem().string() + "/");
+  SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "site").string() + "/"});
+  EXPECT_EQ(ClientDataFolder(), (FRoot / "site").string() + "/");
+  StartFramework();
+  EXPECT_EQ(Framework()->Base_Directory(), ClientDataFolder());
 }
 
 TEST_F(ClientFrameworkTest, ServicesWithNothingRegistered) {

@@ -13,6 +13,7 @@
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
 #include "rtti/model/RTTIClass.h"
+#include "support/ScopedEnv.h"
 
 namespace halyard {
 namespace {
@@ -199,6 +200,35 @@ TEST_F(GelloRun, DoseRulesCompareAcrossUnits) {
       {"Factory.PQ(1, 'g') = Factory.PQ(1000, 'mg')", "Boolean true"},
       {"Factory.PQ(999, 'mg') >= Factory.PQ(1, 'g')", "Boolean false"},
       {"Factory.PQ(1, 'mg') = Factory.PQ(1, 's')", "Boolean false"},
+      // Three doses of 100 mg against a 300 mg limit; products, quotients and sums across
+      // units of exact ratio are the amounts they are on paper, written as shortest decimals.
+      {"Factory.PQ(0.1, 'g') * 3 <= Factory.PQ(300, 'mg')", "Boolean true"},
+      {"Factory.PQ(0.1, 'g') * 3", "PQ 0.3 g"},
+      {"Factory.PQ(0.3, 'g') / 3", "PQ 0.1 g"},
+      {"Factory.PQ(0.1, 'g') + Factory.PQ(0.2, 'g')", "PQ 0.3 g"},
+      {"Factory.PQ(1, 'h') + Factory.PQ(20, 'min') = Factory.PQ(80, 'min')", "Boolean true"},
+      {"Factory.PQ(1, 'd') + Factory.PQ(8, 'h') = Factory.PQ(32, 'h')", "Boolean true"},
+      {"Factory.PQ(1, 'inch') + Factory.PQ(1, 'mm') = Factory.PQ(26.4, 'mm')", "Boolean true"},
+      // Plain Reals stay binary.
+      {"0.1 * 3 = 0.3", "Boolean false"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RunSource("imports iso_21090_datatypes " + c.source), c.expected) << c.source;
+}
+
+// A rule's stamps and durations are both seconds: elapsed time across Sydney's spring night, and
+// two dates one calendar day apart over it.
+TEST_F(GelloRun, TimeRulesCountElapsedTimeAndCalendarDays) {
+  TScopedTimeZone zone("Australia/Sydney");
+  struct {
+    std::string source;
+    std::string expected;
+  } cases[] = {
+      {"Factory.TS('20201005') - Factory.TS('20201004')", "PQ 86400 s"},
+      {"Factory.TS('20201005') - Factory.TS('20201004') = Factory.PQ(1, 'd')", "Boolean true"},
+      {"Factory.TS('202010040100') + Factory.PQ(2, 'h')", "TS 20201004040000.000"},
+      {"Factory.TS('202010040100') + Factory.PQ(2, 'h') - Factory.TS('202010040100')", "PQ 7200 s"},
+      {"Factory.TS('20201004') + Factory.PQ(1, 'd')", "TS 20201005"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(RunSource("imports iso_21090_datatypes " + c.source), c.expected) << c.source;

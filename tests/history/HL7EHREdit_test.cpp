@@ -11,12 +11,14 @@
 #include "editing/EHRObjectIntf.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/util/HL7PatientIdentity.h"
 #include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/calls/StoredProcedureClient.h"
 #include "history/HL7EHREdit.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "support/LinesLog.h"
+#include "support/PatientPairs.h"
 #include "support/ServerAnswer.h"
 #include "util/ebTable.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
@@ -107,6 +109,20 @@ TEST_F(EHRDataTest, AnAcknowledgementWithoutAPatientIsNoHistory) {
   ASSERT_TRUE(pid);
   EXPECT_EQ(pid->GetPatient_Name(0)->GetFamilyName(), "Citizen");
   EXPECT_EQ(pid->GetDate_Of_Birth(), "19600101");
+}
+
+// A namesake with another number, card or hospital is another patient: the record of the first
+// is never kept for it.
+TEST_F(EHRDataTest, ThePatientPairsKeepTheRecordOnlyForTheSamePatient) {
+  for (const TPatientPair& pair : PatientPairs()) {
+    SCOPED_TRACE(pair.Name);
+    TRef<TEHRData> ehr = TEHRData::CreateForPID(EHRTestPID(pair.First));
+    ehr->SetPatientHistoryORU(EHRHistoryReply());
+    ehr->UpdatePID(EHRTestPID(pair.Second));
+    EXPECT_EQ(!ehr->GetPatientHistoryORU().empty(), pair.SameForRecord);
+    EXPECT_EQ(SameRecordPatient(EHRTestPID(pair.Second), EHRTestPID(pair.First)),
+              pair.SameForRecord);
+  }
 }
 
 TEST_F(EHRDataTest, APatientChangeDropsWhatIsHeldAndTheSamePatientKeepsIt) {

@@ -8,10 +8,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -22,6 +24,8 @@
 #include "PKI/RegisterPKI.h"
 #include "controls_ui/ebFormManager.h"
 #include "dialogs_ui/providers/FraPRDList.h"
+#include "dialogs_ui/providers/FraPRDSegment.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/family/HistoryStatus.h"
 #include "history_ui/grid/fraPastHistoryList.h"
@@ -31,6 +35,7 @@
 #include "history_ui/pages/fraVitalsHistory.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "security/HL7SecurityObj.h"
 #include "support/TestHelpers.h"
@@ -245,6 +250,52 @@ TEST_F(EHREditForm, OKRefusesAReferralWithoutAProviderAndKeepsTheFormOpen) {
   form->actOK->trigger();
   EXPECT_TRUE(Shown.empty());
   EXPECT_NE(form->ResultHL7Message().find("ORU^R01"), std::string::npos);
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
+// The health record opened from a window kept on top (the main window after a PDF was handed
+// in) belongs to it: transient for it, so that it opens over it and is raised with it, though
+// the application owns it (the opener may go first).
+TEST_F(EHREditForm, TheFormBelongsToTheWindowThatOpensIt) {
+  QMainWindow opener;
+  opener.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  opener.resize(640, 400);
+  opener.show();
+  opener.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+  std::unique_ptr<TfrmEHREdit> form(TfrmEHREdit::CreateEditor(true));
+  EXPECT_EQ(form->parent(), nullptr) << "not freed with its opener";
+  ASSERT_NE(form->windowHandle(), nullptr);
+  EXPECT_EQ(form->windowHandle()->transientParent(), opener.windowHandle());
+}
+
+// A provider number typed into a row and OK pressed before the field was left: the number is
+// the provider meant (looked up as leaving would), and one nobody has is named on the Providers
+// page, the form kept open; a known one is sent.
+TEST_F(EHREditForm, OKTakesAProviderNumberTypedAndNamesAnUnknownOne) {
+  auto form = NewForm();
+  form->FinalMessageType = "REF";
+  form->LoadMessage();
+  form->show();
+  form->edProviders->AddItem();
+  TfrPRDSegment* row = form->edProviders->GetFrame(0);
+  row->ProviderByNumber = [](const std::string& number) -> TRef<IHL7XCN> {
+    return number == "0498765B" ? TextToXCN("0498765B^Carter^Ben^^^Dr") : nullptr;
+  };
+  row->edXCN->setPlainText(QStringLiteral("0400000X"));
+  form->pcEHR->setCurrentIndex(0);
+  form->actOK->trigger();
+  EXPECT_EQ(Shown, std::vector<std::string>{"No provider with number 0400000X"});
+  EXPECT_EQ(form->pcEHR->currentIndex(), 7) << "the Providers page";
+  EXPECT_TRUE(form->ResultHL7Message().empty());
+  EXPECT_TRUE(form->isVisible());
+
+  Shown.clear();
+  row->edXCN->setPlainText(QStringLiteral("0498765B"));
+  form->actOK->trigger();
+  EXPECT_TRUE(Shown.empty()) << (Shown.empty() ? std::string() : Shown[0]);
+  EXPECT_NE(form->ResultHL7Message().find("|Carter^Ben^^^Dr|"), std::string::npos)
+      << form->ResultHL7Message();
   EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "controls_ui/HL7CodedComboBoxes.h"
+#include "core/DateUtils.h"
 #include "history/model/VitalsHistoryImpl.h"
 #include "history_ui/grid/HistoryGridSupport.h"
 #include "history_ui/pages/FVitalsEditor.h"
@@ -202,6 +203,29 @@ TEST_F(VitalsEditorTest, AConfirmedBloodPressureCarriesTheFieldsAndTheFailedOneS
   EXPECT_EQ(result->GetPatientPosition()->GetText(), "Sitting");
   EXPECT_NEAR(result->GetMeasurementDate(), kVitalsToday + 0.25, 1e-8);
   EXPECT_NE(dialog->BloodPressure().get(), result.get()) << "each read builds a new object";
+}
+
+TEST_F(VitalsEditorTest, AMeasurementKeepsItsDayAndHourOnEitherSideOfTheFirstDayNumber) {
+  // Before 30 December 1899 a date-time counts its time of day away from zero, as its date does.
+  struct Case {
+    int Year, Month, Day, Hour, Minute;
+  };
+  const Case cases[] = {{1898, 6, 15, 13, 0}, {1899, 12, 29, 23, 59}, {1899, 12, 30, 6, 0},
+                        {2020, 1, 5, 7, 30}};
+  std::unique_ptr<TVitalsEditor> dialog = NewEditor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Year << "-" << c.Month << "-" << c.Day << " " << c.Hour);
+    const TDateTime measured = EncodeDateTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, 0, 0);
+    const TRef<IBloodPressure> value = MakeRef<TBloodPressure>();
+    value->SetSystolic(120);
+    value->SetDiastolic(80);
+    value->SetMeasurementDate(measured);
+    dialog->SetBloodPressure(value);
+    EXPECT_EQ(dialog->DateEdit(TVitalsEditor::pgBloodPressure)->date(),
+              QDate(c.Year, c.Month, c.Day));
+    EXPECT_EQ(dialog->TimeEdit(TVitalsEditor::pgBloodPressure)->time(), QTime(c.Hour, c.Minute));
+    EXPECT_EQ(dialog->BloodPressure()->GetMeasurementDate(), measured);
+  }
 }
 
 TEST_F(VitalsEditorTest, TheBMIIsCalculatedForMetricOrImperialUnitsOnly) {

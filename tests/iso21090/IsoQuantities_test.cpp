@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/Exception.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
 #include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLJSON.h"
 #include "ocl/units/ebGelloMeasure.h"
 
@@ -410,6 +414,150 @@ TEST_F(IsoQuantities, PQSumsOfDecimalAmountsAreDecimal) {
   EXPECT_TRUE(truth(dose->_LE_(PQ(300, "mg"))));
   EXPECT_EQ(dose->equals(TRef<IANY>(PQ(300, "mg").get())).get(), TBL::BooleanValue(true).get());
   EXPECT_EQ(PQ(1, "h")->_PLUS_(PQ(10, "min"))->Getvalue()->GetasExtended(), 1 + 1.0 / 6);
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// scaled / 10^places written out as a person would: no trailing zeros, no point for a whole
+// number ("0.36", "1.2", "3").
+std::string DecimalText(std::int64_t scaled, int places) {
+  std::string digits = std::to_string(scaled < 0 ? -scaled : scaled);
+  if (digits.size() <= static_cast<std::size_t>(places))
+    digits.insert(0, static_cast<std::size_t>(places) + 1 - digits.size(), '0');
+  std::string whole = digits.substr(0, digits.size() - places);
+  std::string fraction = digits.substr(digits.size() - places);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return (scaled < 0 ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+bool IsTrue(const TRef<IOCLBoolean>& b) {
+  return b.get() == TOCLBoolean::BooleanValue(true).get();
+}
+
+// Products and quotients by a number, and of two quantities, are the decimal results and are
+// written so: 0.1 g * 3 is 0.3 g, equal to 300 mg, and 0.3 g / 3 is 0.1 g. The reference counts
+// whole units of the next smaller unit (1 g = 1000 mg, 1 mg = 1000 ug, 1 ug = 1000 ng).
+TEST_F(IsoQuantities, PQProductsAndQuotientsAreDecimal) {
+  struct TUnit {
+    const char* Name;
+    const char* Smaller;  // a thousandth of it
+  };
+  const TUnit units[] = {{"g", "mg"}, {"mg", "ug"}, {"ug", "ng"}};
+  for (const TUnit& unit : units)
+    for (std::int64_t k = 1; k <= 100; ++k)
+      for (std::int64_t n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(DecimalText(k, 2) + " " + unit.Name + " * " + std::to_string(n));
+        const TRef<IPQ> amount = PQ(DecimalNumber(k, 2), unit.Name);
+        for (const TRef<IPQ>& product :
+             {amount->_MULTIPLY_(OCLNewInteger(n)), amount->_MULTIPLY_(OCLNewReal(n)),
+              amount->_MULTIPLY_(PQ(static_cast<double>(n), ""))}) {
+          ASSERT_EQ(product->GetasString(), DecimalText(k * n, 2) + " " + unit.Name);
+          EXPECT_EQ(product->Getvalue()->GetasExtended(), DecimalNumber(k * n, 2));
+          // k/100 * n of the unit is 10 * k * n of the smaller one, neither more nor less.
+          const std::int64_t smaller = 10 * k * n;
+          EXPECT_TRUE(IsTrue(product->_LE_(PQ(static_cast<double>(smaller), unit.Smaller))));
+          EXPECT_TRUE(IsTrue(product->_GE_(PQ(static_cast<double>(smaller), unit.Smaller))));
+          EXPECT_TRUE(IsTrue(product->_LT_(PQ(static_cast<double>(smaller + 1), unit.Smaller))));
+          EXPECT_TRUE(IsTrue(product->_GT_(PQ(static_cast<double>(smaller - 1), unit.Smaller))));
+        }
+        // The total shared out again.
+        const TRef<IPQ> total = PQ(DecimalNumber(k * n, 2), unit.Name);
+        const TRef<IPQ> share = total->_DIVIDE_(OCLNewInteger(n));
+        ASSERT_EQ(share->GetasString(), DecimalText(k, 2) + " " + unit.Name);
+        EXPECT_EQ(share->equals(TRef<IANY>(PQ(static_cast<double>(10 * k), unit.Smaller).get())).get(),
+                  TBL::BooleanValue(true).get());
+        EXPECT_EQ(total->_DIVIDE_(OCLNewReal(n))->GetasString(), share->GetasString());
+      }
+  // A quantity times a quantity: k/100 mm * n/10 mm is k*n/1000 mm^2, and back.
+  for (std::int64_t k = 1; k <= 100; ++k)
+    for (std::int64_t n = 1; n <= 12; ++n) {
+      SCOPED_TRACE(DecimalText(k, 2) + " mm * " + DecimalText(n, 1) + " mm");
+      const TRef<IPQ> side = PQ(DecimalNumber(n, 1), "mm");
+      const TRef<IPQ> area = PQ(DecimalNumber(k, 2), "mm")->_MULTIPLY_(side);
+      EXPECT_EQ(area->Getvalue()->GetasString(), DecimalText(k * n, 3));
+      EXPECT_TRUE(IsTrue(area->_LE_(PQ(DecimalNumber(k * n, 3), "mm^2"))));
+      EXPECT_TRUE(IsTrue(area->_GE_(PQ(DecimalNumber(k * n, 3), "mm^2"))));
+      EXPECT_EQ(area->_DIVIDE_(side)->Getvalue()->GetasString(), DecimalText(k, 2));
+    }
+  // Plain Reals stay binary; a quantity's sum is written as its shortest decimal.
+  EXPECT_NE(OCLNewReal(0.1)->_MULTIPLY_(OCLNewReal(3))->GetasExtended(), 0.3);
+  EXPECT_EQ(PQ(0.1, "g")->_PLUS_(PQ(0.2, "g"))->GetasString(), "0.3 g");
+}
+
+// A measure set on a PQ that has a value object writes its shortest decimal into that object, in
+// place and without its modified flag, and keeps its exact amount; an Integer takes the number.
+TEST_F(IsoQuantities, PQMeasureSetInPlaceIsWrittenAsItsShortestDecimal) {
+  const TRef<IOCLReal> real = OCLNewReal(5);
+  auto pq = TPQ::CreateValued(real, OCLNewString("h"));
+  const TRef<IGelloMeasure> sum = NewGelloMeasure(0.1, GetUnitsByName("h").get())
+                                      ->OperatorPlus(NewGelloMeasure(12, GetUnitsByName("min").get()).get());
+  pq->SetasMeasure(sum);
+  EXPECT_EQ(pq->Getvalue().get(), real.get());
+  EXPECT_EQ(pq->GetasString(), "0.3 h");
+  EXPECT_FALSE(real->WasModified());
+  EXPECT_TRUE(IsTrue(TRef<IPQ>(pq.get())->_GE_(PQ(18, "min"))));
+  auto counted = TPQ::CreateValued(TRef<IOCLReal>(OCLNewInteger(5).get()), OCLNewString("h"));
+  counted->SetasMeasure(NewGelloMeasure(2, GetUnitsByName("h").get()));
+  EXPECT_EQ(counted->GetasString(), "2 h");
+}
+
+// A sum or difference across units of an exact ratio keeps the receiver's units and its exact
+// amount, so what is compared after it is exact: 1 h + 20 min is 80 min, 1 d + 8 h is 32 h,
+// 1 inch + 1 mm is 26.4 mm. The reference counts tenths of the smallest unit, from each unit's
+// definition (UCUM: min 60 s, h 60 min, d 24 h; [in_i] 2.54 cm, [ft_i] 12 [in_i]).
+TEST_F(IsoQuantities, PQSumsAcrossUnitsOfExactRatioAreExact) {
+  struct TUnit {
+    const char* Name;
+    std::int64_t Tenths;  // tenths of the smallest unit of its kind in one of it
+  };
+  struct TKind {
+    const char* Smallest;
+    std::vector<TUnit> Units;
+    std::vector<std::int64_t> Amounts;  // in tenths
+  };
+  const TKind kinds[] = {
+      {"s", {{"s", 10}, {"min", 600}, {"h", 36000}, {"d", 864000}}, {10, 5, 15, 80, 200, 300, 590, 900, 125}},
+      {"mm", {{"mm", 10}, {"cm", 100}, {"inch", 254}, {"foot", 3048}}, {10, 5, 20, 120, 254, 7}},
+  };
+  for (const TKind& kind : kinds)
+    for (const TUnit& left : kind.Units)
+      for (const TUnit& right : kind.Units)
+        for (const std::int64_t a : kind.Amounts)
+          for (const std::int64_t b : kind.Amounts)
+            for (const bool minus : {false, true}) {
+              SCOPED_TRACE(DecimalText(a, 1) + " " + left.Name + (minus ? " - " : " + ") +
+                           DecimalText(b, 1) + " " + right.Name);
+              const TRef<IPQ> x = PQ(DecimalNumber(a, 1), left.Name);
+              const TRef<IPQ> y = PQ(DecimalNumber(b, 1), right.Name);
+              const TRef<IPQ> sum = minus ? x->_MINUS_(y) : x->_PLUS_(y);
+              ASSERT_EQ(sum->GetUnits(), left.Name);
+              // In hundredths of the smallest unit, so every amount is a whole number.
+              const std::int64_t total = a * left.Tenths + (minus ? -b : b) * right.Tenths;
+              const TRef<IPQ> expected = PQ(DecimalNumber(total, 2), kind.Smallest);
+              EXPECT_EQ(sum->equals(TRef<IANY>(expected.get())).get(), TBL::BooleanValue(true).get());
+              EXPECT_TRUE(IsTrue(sum->_LE_(expected)));
+              EXPECT_TRUE(IsTrue(expected->_LE_(sum)));
+              EXPECT_TRUE(IsTrue(sum->_LT_(PQ(DecimalNumber(total + 1, 2), kind.Smallest))));
+              EXPECT_TRUE(IsTrue(sum->_GT_(PQ(DecimalNumber(total - 1, 2), kind.Smallest))));
+              // The exact amount goes on: taking the other part off again gives the first.
+              const TRef<IPQ> back = minus ? sum->_PLUS_(y) : sum->_MINUS_(y);
+              EXPECT_EQ(back->equals(TRef<IANY>(x.get())).get(), TBL::BooleanValue(true).get());
+              if (std::string(left.Name) == kind.Smallest) {
+                EXPECT_EQ(sum->GetasString(), DecimalText(total, 2) + " " + kind.Smallest);
+              }
+            }
+  // The cases that start it, and a second on an hour.
+  EXPECT_TRUE(IsTrue(PQ(1, "h")->_PLUS_(PQ(20, "min"))->_LE_(PQ(80, "min"))));
+  EXPECT_TRUE(IsTrue(PQ(1, "h")->_PLUS_(PQ(20, "min"))->_GE_(PQ(80, "min"))));
+  EXPECT_TRUE(IsTrue(PQ(1, "d")->_PLUS_(PQ(8, "h"))->_GE_(PQ(32, "h"))));
+  EXPECT_TRUE(IsTrue(PQ(1, "inch")->_PLUS_(PQ(1, "mm"))->_GE_(PQ(26.4, "mm"))));
+  EXPECT_TRUE(IsTrue(PQ(1, "h")->_PLUS_(PQ(1, "s"))->_GT_(PQ(3600, "s"))));
+  EXPECT_EQ(PQ(1, "h")->_PLUS_(PQ(1, "s"))->equals(TRef<IANY>(PQ(3601, "s").get())).get(),
+            TBL::BooleanValue(true).get());
 }
 
 }  // namespace

@@ -201,6 +201,27 @@ TEST_F(IsoTS, EmptyTextHasNoValue) {
   EXPECT_EQ(ts->Getdigits(), 8);
 }
 
+TEST_F(IsoTS, AsDateTimeKeepsTheDayAndHourOnEitherSideOfTheFirstDayNumber) {
+  // A date-time before 30 December 1899 counts its time of day away from zero, as its date does.
+  struct Case {
+    const char* Text;
+    int Year, Month, Day, Hour, Minute;
+  };
+  const Case cases[] = {{"189806151300", 1898, 6, 15, 13, 0},
+                        {"189912292359", 1899, 12, 29, 23, 59},
+                        {"189912300600", 1899, 12, 30, 6, 0},
+                        {"000101011200", 1, 1, 1, 12, 0},
+                        {"202001050730", 2020, 1, 5, 7, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const TDateTime expected = EncodeDateTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, 0, 0);
+    EXPECT_EQ(Read(c.Text)->GetasDateTime(), expected);
+    auto made = MakeRef<TTS>();
+    made->SetasDateTime(expected);
+    EXPECT_EQ(made->GetasString().substr(0, 12), c.Text);
+  }
+}
+
 TEST_F(IsoTS, WritingOutsideTheCalendarRaises) {
   TRef<TTS> ts = Read("99991231");
   // One day on: the year 10000 cannot be written. The set itself writes the text form.
@@ -478,22 +499,31 @@ TEST_F(IsoTS, MinMaxAndMissingOthers) {
 // Durations and conversions
 
 TEST_F(IsoTS, Durations) {
+  TScopedTimeZone zone("Australia/Sydney");
   struct Case {
     const char* from;
     double amount;
     const char* unit;
     bool plus;
     const char* written;  // or "NI"
+    int digits = 20;
   };
   const Case cases[] = {
-      {"20200304", 1, "d", true, "20200305000000.000"},
-      {"20200304", 86400, "s", false, "20200303000000.000"},
-      {"20200228", 1, "d", true, "20200229000000.000"},
+      // Whole days move a date alone, which stays a date.
+      {"20200304", 1, "d", true, "20200305", 8},
+      {"20200304", 86400, "s", false, "20200303", 8},
+      {"20200228", 1, "d", true, "20200229", 8},
+      {"20200304", 1, "d", false, "20200303", 8},
+      {"20200304", 48, "h", true, "20200306", 8},
+      {"2020", 31, "d", true, "20200201", 8},
+      {"202003", 1, "d", false, "20200229", 8},
+      // Any other duration, and any duration on a time, is a time.
       {"2020030412", 90, "min", true, "20200304133000.000"},
       {"20200304", 1500, "ms", true, "20200304000001.500"},
+      {"20200304", 0.5, "d", true, "20200304120000.000"},
+      {"2020030400", 1, "d", true, "20200305000000.000"},
       {"20200304", 1, "kg", true, "NI"},  // not a duration
       {"", 1, "d", true, "NI"},           // no instant
-      {"20200304", 1, "d", false, "20200303000000.000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + (c.plus ? " + " : " - ") + c.unit);
@@ -506,7 +536,7 @@ TEST_F(IsoTS, Durations) {
       EXPECT_EQ(dynamic_cast<TTS*>(result.get())->Getdigits(), 0);
     } else {
       EXPECT_EQ(result->GetasString(), c.written);
-      EXPECT_EQ(result->precision()->GetasInt64(), 20);
+      EXPECT_EQ(result->precision()->GetasInt64(), c.digits);
       EXPECT_EQ(result->Getvalue()->GetasString(), c.written);
     }
     EXPECT_EQ(ts->GetasString(), Read(c.from)->GetasString());  // the receiver is unchanged
@@ -523,8 +553,18 @@ TEST_F(IsoTS, Durations) {
   EXPECT_EQ(FlavorOf(TS("20200304")->_MINUS_(TRef<ITS>()).get()), "NI");
   EXPECT_EQ(FlavorOf(TS("20200304")->_MINUS_(TS("")).get()), "NI");
   EXPECT_EQ(FlavorOf(TS("")->_MINUS_(TS("20200304")).get()), "NI");
-  // The duration read back moves the earlier point in time onto the later.
+  // The duration read back moves the earlier point in time onto the later, exactly to the
+  // millisecond also between the calendar's ends.
   EXPECT_TRUE(IsBoolean(TS("20200303")->_PLUS_(span)->_EQ_(TRef<IOCLAny>(TS("20200304").get())), true));
+  for (const auto& [from, to] : {std::pair{"18991230235959.999", "9999"},
+                                 {"00010101000000.001", "99991231235959.999"},
+                                 {"20200304123045.123", "20200304123045.124"},
+                                 {"18991230235959.999", "18991230235959.999"},
+                                 {"20200304123045.123", "20200304123045.123"}}) {
+    const TRef<ITS> start = TS(from);
+    const TRef<ITS> reached = start->_PLUS_(TS(to)->_MINUS_(start));
+    EXPECT_EQ(Read(to)->Compare(reached), 0) << from << " to " << to << ": " << reached->GetasString();
+  }
 }
 
 TEST_F(IsoTS, Conversions) {
@@ -611,6 +651,7 @@ struct TZoneRules {
   std::chrono::year_month_day (*Back)(std::chrono::year);
   int ForwardHour;  // the clock hour that is skipped
   int BackHour;     // the clock hour that comes twice
+  int Since;        // the first year these rules hold
 };
 
 using namespace std::chrono;
@@ -618,14 +659,14 @@ using namespace std::chrono;
 const TZoneRules kZones[] = {
     // The European Union: last Sunday of March and of October, at 01:00 UTC.
     {"Europe/Berlin", 1, false, [](year y) { return year_month_day{sys_days{y / March / Sunday[last]}}; },
-     [](year y) { return year_month_day{sys_days{y / October / Sunday[last]}}; }, 2, 2},
+     [](year y) { return year_month_day{sys_days{y / October / Sunday[last]}}; }, 2, 2, 1996},
     // New South Wales: forward on the first Sunday of October at 02:00, back on the first Sunday
     // of April at 03:00.
     {"Australia/Sydney", 10, true, [](year y) { return year_month_day{sys_days{y / October / Sunday[1]}}; },
-     [](year y) { return year_month_day{sys_days{y / April / Sunday[1]}}; }, 2, 2},
+     [](year y) { return year_month_day{sys_days{y / April / Sunday[1]}}; }, 2, 2, 2008},
     // The United States: second Sunday of March and first of November, at 02:00.
     {"America/New_York", -5, false, [](year y) { return year_month_day{sys_days{y / March / Sunday[2]}}; },
-     [](year y) { return year_month_day{sys_days{y / November / Sunday[1]}}; }, 2, 1},
+     [](year y) { return year_month_day{sys_days{y / November / Sunday[1]}}; }, 2, 1, 2007},
 };
 
 // A local clock time as minutes from the epoch, read as if it were UTC.
@@ -682,6 +723,157 @@ TEST_F(IsoTS, LocalTimesAcrossTheSummerTimeChange) {
   TScopedTimeZone berlin("Europe/Berlin");
   EXPECT_EQ(TS("202403310300")->_MINUS_(TS("202403310100"))->GetasString(), "3600 s");
   EXPECT_EQ(TS("202410270400")->_MINUS_(TS("202410270100"))->GetasString(), "14400 s");
+}
+
+// The zone's offset in hours at a UTC instant: summer time from the instant the clocks go forward
+// (the skipped hour's start in standard time) to the instant they go back (the doubled hour's end
+// in summer time).
+int OffsetAtUTC(const TZoneRules& zone, TClock utc) {
+  const year y = year_month_day{floor<days>(utc)}.year();
+  const TClock forward = sys_days{zone.Forward(y)} + hours{zone.ForwardHour - zone.StandardHours};
+  const TClock back = sys_days{zone.Back(y)} + hours{zone.BackHour - zone.StandardHours};
+  const bool summer = zone.SouthernSummer ? (utc < back || utc >= forward) : (utc >= forward && utc < back);
+  return zone.StandardHours + (summer ? 1 : 0);
+}
+
+// A local time of the zone (not in the skipped or the doubled hour) as its UTC instant.
+TClock UTCOf(const TZoneRules& zone, TClock local) {
+  return local - hours{*OffsetAt(zone, local)};
+}
+
+// What the clock reads at a UTC instant.
+TClock ClockAt(const TZoneRules& zone, TClock utc) {
+  return utc + hours{OffsetAtUTC(zone, utc)};
+}
+
+// A stamp with a time plus or minus a duration is that elapsed time later or earlier, across the
+// nights the clocks change too: on Sydney's spring night 01:00 + 2 h reads 04:00, and 09:00 + 1 d
+// on the autumn night reads 08:00 the next day. What the clock reads is the zone's law's; the
+// result read back, less the duration, is where it started, and minus the start is the duration,
+// also where it lands in the doubled hour.
+TEST_F(IsoTS, DurationsAreElapsedTimeAcrossTheSummerTimeChange) {
+  struct TDuration {
+    double amount;
+    const char* unit;
+    minutes elapsed;
+  };
+  const TDuration durations[] = {{30, "min", minutes{30}}, {1, "h", hours{1}}, {1.5, "h", minutes{90}},
+                                 {2, "h", hours{2}},        {3, "h", hours{3}}, {1, "d", hours{24}},
+                                 {7200, "s", hours{2}}};
+  for (const TZoneRules& zone : kZones) {
+    TScopedTimeZone scoped(zone.Zone);
+    for (int y = 2019; y <= 2023; ++y)
+      for (const year_month_day night : {zone.Forward(year{y}), zone.Back(year{y})}) {
+        std::string wrong;
+        auto check = [&](bool ok, const std::string& what) {
+          if (!ok && wrong.empty()) wrong = what;
+        };
+        const TClock midnight = sys_days{night};
+        for (TClock start = midnight - hours{26}; start <= midnight + hours{6}; start += minutes{30}) {
+          if (!OffsetAt(zone, start)) continue;
+          const TRef<ITS> t = TS(TSText(start));
+          TRef<ITS> previous;
+          for (const TDuration& d : durations)
+            for (const bool later : {true, false}) {
+              const TRef<IPQ> span = Duration(d.amount, d.unit);
+              const TRef<ITS> moved = later ? t->_PLUS_(span) : t->_MINUS_(span);
+              const TClock instant = UTCOf(zone, start) + (later ? d.elapsed : -d.elapsed);
+              const std::string what = TSText(start) + (later ? " + " : " - ") + std::to_string(d.amount) + " " + d.unit;
+              check(moved->GetasString() == TSText(ClockAt(zone, instant)) + "00.000",
+                    what + " reads " + moved->GetasString());
+              const double elapsed = static_cast<double>(duration_cast<std::chrono::seconds>(d.elapsed).count());
+              check(SecondsOf(moved->_MINUS_(t)->GetasMeasure()) == (later ? elapsed : -elapsed),
+                    what + ", minus the start, is not the duration");
+              const TRef<ITS> back = later ? moved->_MINUS_(span) : moved->_PLUS_(span);
+              check(back->GetasString() == TSText(start) + "00.000" && Read(TSText(start))->Compare(back) == 0,
+                    what + " and back reads " + back->GetasString());
+              check(dynamic_cast<TTS*>(moved.get())->Compare(t) == (later ? 1 : -1), what + " is not later");
+            }
+          // Two hours later is an hour later than one hour later, also when both read alike.
+          const TRef<ITS> one = t->_PLUS_(Duration(1, "h")), two = t->_PLUS_(Duration(2, "h"));
+          check(IsBoolean(one->_LT_(two), true) && SecondsOf(two->_MINUS_(one)->GetasMeasure()) == 3600,
+                TSText(start) + ": +1 h is not an hour before +2 h");
+        }
+        EXPECT_EQ(wrong, "") << zone.Zone << " " << TSText(midnight);
+      }
+  }
+  TScopedTimeZone sydney("Australia/Sydney");
+  EXPECT_EQ(TS("202010040100")->_PLUS_(Duration(2, "h"))->GetasString(), "20201004040000.000");
+  EXPECT_EQ(TS("202104030900")->_PLUS_(Duration(1, "d"))->GetasString(), "20210404080000.000");
+  const TRef<ITS> t = TS("202104040100");
+  EXPECT_EQ(t->_PLUS_(Duration(2, "h"))->_MINUS_(t)->GetasString(), "7200 s");
+  // A zone keeps one offset: its clock moves by the duration itself.
+  EXPECT_EQ(TS("202010040100+1000")->_PLUS_(Duration(2, "h"))->GetasString(), "20201004030000.000+1000");
+}
+
+// Around 1899-12-30, the day the seconds count from, stamps with a time measure and move by their
+// clock times: the days before it count their time of day forward like every other (in 1899
+// neither zone changed its clocks).
+TEST_F(IsoTS, DurationsAroundTheFirstDayOfTheCount) {
+  for (const char* name : {"UTC", "Australia/Sydney"}) {
+    TScopedTimeZone scoped(name);
+    const TClock origin = sys_days{year{1899} / December / 30};
+    std::string wrong;
+    for (TClock a = origin - days{3}; a <= origin + days{3}; a += hours{5})
+      for (TClock b = origin - days{3}; b <= origin + days{3}; b += hours{7}) {
+        const double expected = static_cast<double>(duration_cast<seconds>(a - b).count());
+        const double span = SecondsOf(TS(TSText(a))->_MINUS_(TS(TSText(b)))->GetasMeasure());
+        const std::string moved = TS(TSText(b))->_PLUS_(Duration(expected, "s"))->GetasString();
+        if ((span != expected || moved != TSText(a) + "00.000") && wrong.empty())
+          wrong = TSText(a) + " - " + TSText(b) + " = " + std::to_string(span) + " s; moved " + moved;
+      }
+    EXPECT_EQ(wrong, "") << name;
+    EXPECT_EQ(TS("18991230")->_MINUS_(TS("189912290600"))->GetasString(), "64800 s") << name;
+  }
+}
+
+// A date alone is local midnight of its date: whole days move the date, two dates are their
+// calendar days apart (86,400 s a day), and any other duration, or a difference with a stamp
+// that has a time, is elapsed time from that midnight. Every day of 2000 to 2030, against the
+// calendar and the zone's law.
+TEST_F(IsoTS, DatesAloneCountCalendarDays) {
+  auto dateText = [](sys_days day) { return TSText(TClock{day}).substr(0, 8); };
+  for (const TZoneRules& zone : kZones) {
+    TScopedTimeZone scoped(zone.Zone);
+    std::string wrong;
+    auto check = [&](bool ok, const std::string& what) {
+      if (!ok && wrong.empty()) wrong = what;
+    };
+    const sys_days first = sys_days{year{2000} / January / 1}, last = sys_days{year{2030} / December / 31};
+    for (sys_days day = first; day <= last; day += days{1}) {
+      const std::string text = dateText(day);
+      const TRef<ITS> date = TS(text);
+      check(SecondsOf(TS(dateText(day + days{1}))->_MINUS_(date)->GetasMeasure()) == 86400,
+            dateText(day + days{1}) + " - " + text);
+      const TRef<ITS> tomorrow = date->_PLUS_(Duration(1, "d"));
+      check(tomorrow->GetasString() == dateText(day + days{1}) && tomorrow->precision()->GetasInt64() == 8,
+            text + " + 1 d reads " + tomorrow->GetasString());
+      if (weekday{day} == Sunday) {
+        check(SecondsOf(TS(dateText(day + days{7}))->_MINUS_(date)->GetasMeasure()) == 7 * 86400.0,
+              "a week from " + text);
+        check(date->_MINUS_(Duration(24, "h"))->GetasString() == dateText(day - days{1}), text + " - 24 h");
+        check(SecondsOf(tomorrow->_MINUS_(date)->GetasMeasure()) == 86400, text + " + 1 d - itself");
+      }
+      // Around the changes the zone's law knows: a stamp with a time at the next midnight is the
+      // elapsed time from this one (23 or 25 hours over a change), and two hours on a date are
+      // two hours from its midnight.
+      const year y = year_month_day{day}.year();
+      const bool nearChange = static_cast<int>(y) >= zone.Since &&
+                              (std::chrono::abs(day - sys_days{zone.Forward(y)}) <= days{1} ||
+                               std::chrono::abs(day - sys_days{zone.Back(y)}) <= days{1});
+      if (!nearChange) continue;
+      const TClock here{day}, there{day + days{1}};
+      const double elapsed = static_cast<double>(duration_cast<seconds>(UTCOf(zone, there) - UTCOf(zone, here)).count());
+      check(SecondsOf(TS(TSText(there))->_MINUS_(date)->GetasMeasure()) == elapsed, TSText(there) + " - " + text);
+      const std::string twoHours = date->_PLUS_(Duration(2, "h"))->GetasString();
+      check(twoHours == TSText(ClockAt(zone, UTCOf(zone, here) + hours{2})) + "00.000", text + " + 2 h reads " + twoHours);
+    }
+    EXPECT_EQ(wrong, "") << zone.Zone;
+  }
+  TScopedTimeZone sydney("Australia/Sydney");
+  EXPECT_EQ(TS("20201005")->_MINUS_(TS("20201004"))->GetasString(), "86400 s");
+  EXPECT_EQ(TS("202010050000")->_MINUS_(TS("20201004"))->GetasString(), "82800 s");
+  EXPECT_EQ(TS("2021")->_MINUS_(TS("2020"))->GetasString(), "31622400 s");  // 366 days
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 
 #include "MedicationTestSupport.h"
 #include "core/Exception.h"
+#include "core/StoreNotices.h"
 #include "core/SysUtils.h"
+#include "platform/SetAsideFiles.h"
 #include "store/ebIniFiles.h"
+#include "support/ByteSweep.h"
 #include "support/TestHelpers.h"
 #include "support/UntrustedFolders.h"
 #include "util/ebCommon.h"
@@ -39,6 +42,13 @@ class MimsCacheTest : public TDrugServerTest {
   std::string IniValue(const char* file, const char* section, const char* key) {
     TSafeMemIniFile ini(CacheFolder() + "/" + file);
     return ini.ReadString(section, key, "<none>");
+  }
+  // The contents of the copies of `name` kept beside it.
+  std::vector<std::string> KeptCopies(const std::string& name) {
+    std::vector<std::string> kept;
+    for (const std::string& file : CacheFiles())
+      if (IsSetAsideNameOf(file, name)) kept.push_back(FileText(CacheFolder() + "/" + file));
+    return kept;
   }
   std::vector<std::string> ReplyFiles() {
     std::vector<std::string> names;
@@ -306,6 +316,46 @@ TEST_F(MimsCacheTest, ACachedFileThatIsNoReplyIsFetchedAgain) {
   EXPECT_EQ(Server.Requests(kSeverityQuery), 2);
   EXPECT_EQ(FileText(CacheFolder() + "/MIMS_INT_SEVERITY.hl7"),
             Server.LastAnswer(kSeverityQuery));
+  // The damaged file is kept beside, not deleted.
+  EXPECT_EQ(KeptCopies("MIMS_INT_SEVERITY.hl7"), std::vector<std::string>{"garbage\r"});
+}
+
+// The byte sweep of a stored reply: whatever a cut or a flipped byte did to its file, the fetch
+// ends without an exception, every row the file still holds whole is in the stored file or in a
+// copy kept beside, and a reply stored after it is read from the folder by the next cache.
+TEST_F(MimsCacheTest, EveryDamageOfAStoredReplyAnswersTheFetchAndKeepsEveryWholeRow) {
+  MimsDiskCache().GetMimsSeverityList();
+  const std::string name = "MIMS_INT_SEVERITY.hl7";
+  const std::string valid = FileText(CacheFolder() + "/" + name);
+  ASSERT_FALSE(valid.empty());
+  const auto isRow = [](std::string_view line) { return line.starts_with("RDT|"); };
+  int keptAside = 0;
+  for (const TByteVariant& variant : ByteSweepVariants(valid, ER7Alphabet(), false)) {
+    SCOPED_TRACE(variant.Name);
+    ReleaseMimsDiskCache();
+    for (const std::string& file : CacheFiles())
+      if (file != kMimsCacheIni && file != kMimsCacheAMTIni)
+        std::filesystem::remove(CacheFolder() + "/" + file);
+    std::ofstream(CacheFolder() + "/" + name, std::ios::binary) << variant.Bytes;
+    try {
+      (void)MimsDiskCache().GetMimsSeverityList();
+      (void)MimsDiskCache().GetMimsImageColours();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    std::vector<std::string> copies = KeptCopies(name);
+    keptAside += !copies.empty();
+    copies.push_back(FileText(CacheFolder() + "/" + name));
+    const std::vector<std::string> lost =
+        LostRecords(WholeRecords(valid, variant.Bytes, '\r', isRow), {}, copies, '\r');
+    EXPECT_TRUE(lost.empty()) << "lost " << lost.front();
+    ReleaseMimsDiskCache();
+    const int asked = Server.Requests("Mims_Query_List_Image_Colours");
+    (void)MimsDiskCache().GetMimsImageColours();
+    EXPECT_EQ(Server.Requests("Mims_Query_List_Image_Colours"), asked) << "read from the folder";
+  }
+  EXPECT_GT(keptAside, 0);
 }
 
 TEST_F(MimsCacheTest, TheHeaderComesFromTheCachedContentsOrTheServer) {
@@ -370,6 +420,10 @@ TEST_F(MimsCacheTest, VersionsAreAskedOfTheServerEveryTime) {
 
 }  // namespace
 TEST_F(MimsCacheTest, AFolderThatCannotBeWrittenIsLoggedOnceAndRepliesStayInMemory) {
+  std::vector<std::string> notices;
+  SetStoreNoticeHook([&](const std::string&, const std::string&, const std::string& text) {
+    notices.push_back(text);
+  });
   TMimsDiskCache& cache = MimsDiskCache();
   // A file where the folder was: every write fails, whoever runs the test.
   std::filesystem::remove_all(CacheFolder());
@@ -378,6 +432,9 @@ TEST_F(MimsCacheTest, AFolderThatCannotBeWrittenIsLoggedOnceAndRepliesStayInMemo
   cache.Store("MIMS_B.hl7", "second");
   cache.PushImage("T1", "picture");
   EXPECT_EQ(Log->LinesWith("cannot be written").size(), 1u);
+  EXPECT_EQ(notices.size(), 1u) << "and in the notification area";
+  SetStoreNoticeHook(nullptr);
+  ForgetStoreNotices();
   TMimsBytes image;
   ASSERT_TRUE(cache.GetMimsImage("T1", image));
   EXPECT_EQ(*image, "picture");

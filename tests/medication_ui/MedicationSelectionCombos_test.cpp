@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListView>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -155,6 +157,22 @@ const TComboCase kComboCases[] = {
       EXPECT_EQ(drug.text().toStdString(), "Placebex");
       EXPECT_EQ(t.NewSelected, 1);
       EXPECT_EQ(t.Server.Requests(kProductLookup), 1);
+    } END_CASE,
+    // One click on an offered row chooses it, as a click on an offered term does.
+    COMBO_CASE("OneClickOnAnOfferedRowChoosesIt") {
+      const auto& product = testnet::TFakeDrugServer::Catalogue().front();
+      t.Server.SetRows(kProductLookup, DrugRow("Testoprofen", product.ProdCode, "") +
+                                           DrugRow("Testoprofen forte", "P999", ""));
+      auto& drug = t.Make<TebMIMSSelectionComboDrug>();
+      Type(drug, "tes");
+      QListView* list = drug.VST();
+      list->resize(300, 200);
+      const QModelIndex first = list->model()->index(0, 0);
+      const QRect row = list->visualRect(first);
+      ASSERT_TRUE(row.isValid());
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+      EXPECT_EQ(drug.text().toStdString(), "Testoprofen");
+      EXPECT_EQ(t.NewSelected, 1);
     } END_CASE,
     COMBO_CASE("AllergenRowsKeepTheirSystemAndSnomedAlternates") {
       t.Server.SetRows(kAllergyLookup, "RDT|ALLERGEN|Drug|A1|Penicillin|91936005\r"

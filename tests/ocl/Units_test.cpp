@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -350,6 +351,74 @@ TEST_F(Units, ThreadsShareOneVocabulary) {
     for (int i = 0; i < 50; ++i)
       EXPECT_EQ(seen[static_cast<std::size_t>(t * 50 + i)], seen[static_cast<std::size_t>(i)]);
   EXPECT_EQ(RegisteredUnitsList().size(), 130u + 50u);
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+using UnitsExact = Units;
+
+// Arithmetic carries the exact amount, also where its double cannot hold it: 1 h + 20 min is
+// 4/3 h, a third of a gram times three is a gram, and a conversion keeps the ratio.
+TEST_F(UnitsExact, ExactAmountsCarryThroughArithmetic) {
+  TRef<IGelloMeasure> sum = Q(1, "h")->OperatorPlus(Q(20, "min").get());
+  EXPECT_EQ(sum->MeasureUnit().get(), GetUnitsByName("h").get());
+  EXPECT_EQ(sum->CompareTo(Q(80, "min").get()), 0);
+  EXPECT_EQ(sum->CompareTo(Q(1.3333333333333333, "h").get()), 1);  // the double is below 4/3
+  EXPECT_EQ(sum->OperatorMinus(Q(20, "min").get())->Value(), 1);
+  TRef<IGelloMeasure> third = Q(1, "g")->OperatorDivide(3.0);
+  EXPECT_EQ(third->OperatorMultiply(3.0)->Value(), 1);
+  EXPECT_EQ(third->OperatorMultiply(Q(3, "").get())->CompareTo(Q(1000, "mg").get()), 0);
+  TRef<IGelloMeasure> minutes = Q(20, "min")->Convert(GetUnitsByName("h").get());
+  EXPECT_EQ(minutes->OperatorMultiply(3.0)->Value(), 1);
+  EXPECT_EQ(CopyGelloMeasure(sum.get())->CompareTo(Q(4800, "s").get()), 0);
+  EXPECT_EQ(sum->ToBaseScale()->CompareTo(Q(4800, "s").get()), 0);
+  EXPECT_EQ(Q(1, "inch")->OperatorPlus(Q(1, "mm").get())->CompareTo(Q(26.4, "mm").get()), 0);
+  EXPECT_EQ(Q(0.09, "m^2")->OperatorSqrt()->Value(), 0.3);
+  // A number alone is taken as the decimal it was written as, too.
+  EXPECT_EQ(Q(0.1, "g")->OperatorMultiply(3.0)->Value(), 0.3);
+  EXPECT_EQ(Q(0.3, "g")->OperatorDivide(3.0)->Value(), 0.1);
+  EXPECT_EQ(Q(0.1, "g")->OperatorPlus(0.2)->Value(), 0.3);
+  // Setting the value it already has keeps the exact amount; another value replaces it.
+  TRef<IGelloMeasure> kept = Q(1, "h")->OperatorPlus(Q(20, "min").get());
+  kept->SetValue(kept->Value());
+  EXPECT_EQ(kept->CompareTo(Q(80, "min").get()), 0);
+  kept->SetValue(2);
+  EXPECT_EQ(kept->CompareTo(Q(120, "min").get()), 0);
+}
+
+// Where the exact parts outgrow 64 bits the arithmetic goes on in doubles: near, never wrong in
+// kind, and comparisons still answer the same both ways round.
+TEST_F(UnitsExact, OutgrownPartsFallBackToDoubles) {
+  TRef<IGelloMeasure> value = Q(1, "g");
+  for (int i = 0; i < 40; ++i) value = value->OperatorDivide(7.0)->OperatorPlus(Q(1, "mg").get());
+  EXPECT_NEAR(value->Value(), 0.001 * 7.0 / 6.0, 1e-15);
+  TRef<IGelloMeasure> other = Q(0.001 * 7.0 / 6.0, "g");
+  EXPECT_EQ(value->CompareTo(other.get()), -other->CompareTo(value.get()));
+  EXPECT_EQ(Q(1e300, "g")->OperatorPlus(Q(1e-300, "g").get())->Value(), 1e300);
+}
+
+TEST_F(UnitsExact, WholeCountsOfUnits) {
+  struct TCase {
+    double value;
+    const char* units;
+    const char* of;
+    std::optional<std::int64_t> expected;
+  } cases[] = {
+      {2, "d", "h", 48},          {1, "d", "s", 86400},      {90, "min", "h", std::nullopt},
+      {1, "a", "d", std::nullopt}, {4, "a", "d", 1461},      {86400, "s", "d", 1},
+      {0.5, "d", "d", std::nullopt}, {-3, "d", "d", -3},     {1, "kg", "d", std::nullopt},
+      {1e30, "d", "s", std::nullopt},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(WholeCountOf(Q(c.value, c.units).get(), GetUnitsByName(c.of).get()), c.expected)
+        << c.value << " " << c.units << " in " << c.of;
+  EXPECT_THROW(WholeCountOf(NewGelloMeasure(std::nan(""), GetUnitsByName("d").get()).get(),
+                            GetUnitsByName("d").get()),
+               EGelloMeasureException);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "hl7client/handlers/DORXHandler.h"
 #include "html/matrix/UCumulativeSpecification.h"
 #include "pit/HL7SeriesFormatter.h"
+#include "support/CalendarAges.h"
 #include "support/FakeHL7Connection.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -335,6 +336,27 @@ TEST_F(HL72PITTest, DoctorNamesInEveryForm) {
     EXPECT_EQ(THL72PIT::Doctorname(Doctor(c.Prefix, c.Given, "Paul", "Smith")), c.Expected);
   }
   ExpectRaises<EAssertionFailed>([] { THL72PIT::Doctorname(nullptr); }, "THL72PIT.Doctorname");
+}
+
+// From a year on, the calendar age of the shared table; under a year months or days; a report
+// before the birth (by its date, or by its hour when both give one) is an error.
+TEST_F(HL72PITTest, TheAgeInYearsIsTheCalendarAge) {
+  for (const TCalendarAge& age : CalendarAges()) {
+    SCOPED_TRACE(age.Name);
+    const bool beforeBirth =
+        age.Years < 0 || (CalendarAgeHasTime(age.Birth) && CalendarAgeHasTime(age.At) &&
+                          std::string(age.At) < age.Birth);
+    if (beforeBirth) {
+      EXPECT_THROW(THL72PIT::Age(age.Birth, age.At), EHL7DateTimeConversion);
+      continue;
+    }
+    const std::string shown = THL72PIT::Age(age.Birth, age.At);
+    if (age.Years >= 1) {
+      EXPECT_EQ(shown, "Y" + std::to_string(age.Years));
+    } else {
+      EXPECT_TRUE(shown.rfind("M", 0) == 0 || shown.rfind("D", 0) == 0) << shown;
+    }
+  }
 }
 
 TEST_F(HL72PITTest, AgeInYearsMonthsOrDays) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
@@ -154,6 +156,48 @@ TEST(TChildProcess, ATimedOutChildKeepsRunning) {
   ::kill(child.Id(), SIGKILL);
   EXPECT_EQ(child.Wait(10000), TWaitOutcome::Ended);
   EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
+}
+
+// The limits are the child's own before it runs a line of its program, soft and hard alike, so
+// the child cannot raise them.
+TEST(TChildProcess, LimitsHoldFromTheChildsStartSoftAndHard) {
+  TSpawnRequest request;
+  request.Arguments = {"/bin/sh", "-c",
+                       "ulimit -St; ulimit -Ht; ulimit -Sv; ulimit -Hv; ulimit -St 8"};
+  request.Limits.CpuSeconds = 7;
+  request.Limits.AddressSpaceBytes = std::uint64_t{256} << 20;
+  auto child = RunCaptured(request);
+  EXPECT_TRUE(child->Output().starts_with("7\n7\n262144\n262144\n")) << child->Output();
+  EXPECT_NE(child->ExitCode(), 0);  // raising a hard limit is refused
+
+  request.Limits = {};
+  request.Arguments = {"/bin/sh", "-c", "ulimit -Ht"};
+  EXPECT_EQ(RunCaptured(request)->Output(), "unlimited\n");
+}
+
+TEST(TChildProcess, AChildPastItsCpuSecondsIsKilled) {
+  TSpawnRequest request;
+  request.Arguments = {"/bin/sh", "-c", "while :; do :; done"};
+  request.Limits.CpuSeconds = 1;
+  TChildProcess child(request);
+  EXPECT_EQ(child.Wait(static_cast<std::uint32_t>(TestTimeouts::Long().count())),
+            TWaitOutcome::Ended);
+  EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
+}
+
+TEST(TChildProcess, KillEndsTheChildAndReapsIt) {
+  TSpawnRequest request;
+  request.Arguments = {"/bin/sleep", "30"};
+  request.Capture = true;
+  request.Input = "unread";
+  TChildProcess child(request);
+  EXPECT_EQ(child.Wait(0), TWaitOutcome::TimedOut);
+  child.Kill();
+  EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child.Id(), &status, WNOHANG), -1);  // reaped already
+  child.Kill();  // ended: nothing
+  EXPECT_EQ(child.Wait(0), TWaitOutcome::Ended);
 }
 
 TEST(TChildProcess, DetachedChildrenRunOnTheirOwn) {

@@ -23,8 +23,8 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/Medications.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/util/UPrescriptionDose.h"
 #include "prescribing/RegisterPrescribing.h"
-#include "prescribing/UPrescriptionDose.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 

@@ -20,6 +20,7 @@
 #include "prescribing/PrescriptionImages.h"
 #include "medication/URxPack.h"
 #include "prescribing/PrescriptionTextFit.h"
+#include "support/CalendarAges.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
@@ -319,6 +320,24 @@ TEST_F(PrescriptionPage, PatientNameWithDateOfBirthAndAge) {
   EXPECT_EQ(generator.PatientNameHTML(), "John Smith&nbsp;&nbsp;&nbsp;(Age: 7)");
   TRef<TQDPrescription> plain = Prescription("VIC");
   EXPECT_EQ(TPrescriptionHTMLGenerator(plain).PatientNameHTML(), "John Smith");
+}
+
+// The age printed, and whether it is, are the calendar age at the record's clock: an 11-year-old
+// on the morning of a 12th birthday is 12 and has no age line.
+TEST_F(PrescriptionPage, ThePrintedAgeIsTheCalendarAge) {
+  for (const TCalendarAge& age : CalendarAges()) {
+    if (age.Years < 0) continue;
+    SCOPED_TRACE(age.Name);
+    TRef<TQDPrescription> data = Prescription("NSW");
+    const TDateTime at = CalendarAgeStamp(age.At);
+    data->SetClock([at] { return at; });
+    data->SetPatientDOB(CalendarAgeStamp(age.Birth));
+    EXPECT_EQ(data->PatientAge(), age.Years);
+    EXPECT_EQ(data->ShowPatientAge(), age.Years <= 11);
+    const std::string ageLine = "&nbsp;&nbsp;&nbsp;(Age: " + std::to_string(age.Years) + ")";
+    EXPECT_EQ(TPrescriptionHTMLGenerator(data).PatientNameHTML(),
+              "John Smith" + (age.Years <= 11 ? ageLine : std::string()));
+  }
 }
 
 // -------------------------------------------------------------------------------------------

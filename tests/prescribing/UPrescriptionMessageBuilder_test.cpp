@@ -13,11 +13,11 @@
 #include "hl7/IRXOGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/Medications.h"
+#include "hl7/util/UPrescriptionDose.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "medication/URxPackList.h"
 #include "prescribing/PrescriptionOrderTestSupport.h"
 #include "prescribing/UMedicationListPrinter.h"
-#include "prescribing/UPrescriptionDose.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
 #include "support/OrderedDoses.h"
 
@@ -187,17 +187,30 @@ TEST_F(PrescriptionMessageBuilderTest, TheDoseTypedIsTheDoseSentAndTheDoseTheHis
       {"1 or \xC2\xBD tablet", false, "", "^^^^1 or \xC2\xBD tablet", "1 or \xC2\xBD tablet"},
       {"1 tablet or 2", false, "", "^^^^1 tablet or 2", "1 tablet or 2"},
       {"1 tablet to 2 tablets", false, "", "^^^^1 tablet to 2 tablets", "1 tablet to 2 tablets"},
+      // A range whose dash follows the units, of any kind and spacing.
+      {"1 tablet-2 tablets", false, "", "^^^^1 tablet-2 tablets", "1 tablet-2 tablets"},
+      {"500mg-1000mg", false, "", "^^^^500mg-1000mg", "500mg-1000mg"},
+      {"500 mg - 1000 mg", false, "", "^^^^500 mg - 1000 mg", "500 mg - 1000 mg"},
+      {"1 tablet \xE2\x80\x93" " .5 tablet", false, "", "^^^^1 tablet \xE2\x80\x93" " .5 tablet",
+       "1 tablet \xE2\x80\x93" " .5 tablet"},
+      {"1 tablet-\xC2\xBD", false, "", "^^^^1 tablet-\xC2\xBD", "1 tablet-\xC2\xBD"},
       // Words that only look like one.
       {"2 drops to each eye", true, "2",
        "drops to each eye^drops to each eye^ISO+^^2 drops to each eye", "2 drops to each eye"},
       {"1 or more tablets", true, "1", "or more tablets^or more tablets^ISO+^^1 or more tablets",
        "1 or more tablets"},
       {"2 tonnes", true, "2", "tonnes^tonnes^ISO+^^2 tonnes", "2 tonnes"},
+      {"1 x-ray film", true, "1", "x-ray film^x-ray film^ISO+^^1 x-ray film", "1 x-ray film"},
+      {"1 tablet 2-3 times a day", true, "1",
+       "tablet 2-3 times a day^tablet 2-3 times a day^ISO+^^1 tablet 2-3 times a day",
+       "1 tablet 2-3 times a day"},
       {"1 tablet up to 4 times a day", true, "1",
        "tablet up to 4 times a day^tablet up to 4 times a day^ISO+^^1 tablet up to 4 times a day",
        "1 tablet up to 4 times a day"},
       // HL7's null value would send no dose at all.
       {"\"\"", false, "", "^^^^\"\"", ""},
+      {"1 \"\"", false, "", "^^^^1 \"\"", "1 \"\""},
+      {"1\"\"", false, "", "^^^^1\"\"", "1\"\""},
       // A control character is a blank, as the message would otherwise drop or widen it.
       {"2\tmg", true, "2", "mg^mg^ISO+^^2 mg", "2 mg"},
       {"2 mg\r\nmane", true, "2", "mg  mane^mg  mane^ISO+^^2 mg  mane", "2 mg  mane"},

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "RepositoryFixture.h"
 #include "config/ConfigObjects.h"
@@ -16,7 +19,9 @@
 #include "hl7/IZSCGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
+#include "platform/SetAsideFiles.h"
 #include "repository/RepositoryExceptions.h"
+#include "support/ByteSweep.h"
 
 namespace halyard {
 namespace {
@@ -190,13 +195,67 @@ TEST_F(ReportShortcutsTest, AnUnreadableFileIsKeptAside) {
   int kept = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Base())) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(std::string(kReportShortcutsFile) + ".unreadable-", 0) == 0) {
+    if (IsSetAsideNameOf(name, kReportShortcutsFile)) {
       ++kept;
       std::ifstream in(entry.path(), std::ios::binary);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not an hl7 message");
     }
   }
   EXPECT_EQ(kept, 1);
+}
+
+// The byte sweep of a small shortcut file the store wrote: whatever a cut, a flipped byte or a
+// stray escape did to it, the full load, one shortcut added, the save and a second load end
+// normally, the added shortcut reads back, and every shortcut the damaged file still holds whole
+// is in the saved file or in the copy kept beside. (A damaged shortcut the load takes is saved as
+// the store writes every one of its own, its facility and date made good.)
+TEST_F(ReportShortcutsTest, EveryDamageOfTheFileKeepsEveryWholeShortcutAndTheNextOne) {
+  WriteFile(Zsc("abc", "First text", "20260101", Own()) + Zsc("def", "Second", "20260102", Own()));
+  {
+    TRef<TReportShortcuts> writer = MakeRef<TReportShortcuts>();
+    writer->Load(false);
+    writer->Save();
+  }
+  const std::string valid = ReadFile();
+  const auto isShortcut = [](std::string_view line) { return line.starts_with("ZSC|"); };
+  int keptAside = 0;
+  for (const TByteVariant& variant : ByteSweepVariants(valid, ER7Alphabet())) {
+    SCOPED_TRACE(variant.Name);
+    for (const auto& entry : std::filesystem::directory_iterator(Base()))
+      if (entry.path().filename().string().rfind(kReportShortcutsFile, 0) == 0)
+        std::filesystem::remove(entry.path());
+    std::ofstream(File(), std::ios::binary) << variant.Bytes;
+    try {
+      TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+      shortcuts->Load(false);
+      TRef<IZSC> added = Supports<IZSC>(THL7ComboBase::NewSegment("ZSC"));
+      added->setShortcut("new");
+      added->setShortcut_Text("Added text");
+      added->setAssigning_Facility(FrameworkConfig()->Identity()->GetMyAssigningFacility());
+      shortcuts->Add(added);
+      shortcuts->Save();
+      TRef<TReportShortcuts> again = MakeRef<TReportShortcuts>();
+      again->Load(false);
+      EXPECT_EQ(Text(*again, "new"), "Added text");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    const std::string saved = ReadFile();
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(Base()))
+      if (IsSetAsideNameOf(entry.path().filename().string(), kReportShortcutsFile)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    keptAside += !kept.empty();
+    std::vector<std::string> copies = kept;
+    copies.push_back(saved);
+    const std::vector<std::string> lost =
+        LostRecords(WholeRecords(valid, variant.Bytes, '\r', isShortcut), {}, copies, '\r');
+    EXPECT_TRUE(lost.empty()) << "lost " << lost.front();
+  }
+  EXPECT_GT(keptAside, 0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "platform/FolderWatch.h"
 #include "routing/RoutingTestFixture.h"
+#include "support/ByteSweep.h"
 #include "support/FakeModifierFactory.h"
 #include "support/TestHelpers.h"
 
@@ -312,6 +313,46 @@ TEST_F(ACKManagerTest, AnEmptyStoreIsNotLoadedAndABrokenOneIsSetAside) {
   EXPECT_TRUE(fs::exists(folder + "ACKMANAGER.20240301100000"));
   Track("LAB", "C1");
   EXPECT_EQ(TrackedCount(), 1u);
+}
+
+// The byte sweep of the store of tracked messages: whatever a cut, a flipped byte or a stray
+// escape did to it, a new manager, one more message tracked and a second manager end normally,
+// the added message is tracked, and every entry the damaged store still holds whole is in the
+// saved store or in the copy set aside.
+TEST_F(ACKManagerTest, EveryDamageOfTheStoreKeepsEveryWholeEntryAndTheNextOne) {
+  const std::string folder = Base() + kACKManagerFolder + "/";
+  Track("LAB", "C1");
+  Track("LAB", "C2");
+  FManager = nullptr;
+  const std::string valid = ReadFileToString(folder + kACKManagerFileName);
+  const auto isEntry = [](std::string_view line) { return line.starts_with("MSH|"); };
+  int keptAside = 0;
+  for (const TByteVariant& variant : ByteSweepVariants(valid, ER7Alphabet())) {
+    SCOPED_TRACE(variant.Name);
+    FManager = nullptr;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder + kACKManagerFileName, std::ios::binary) << variant.Bytes;
+    try {
+      Track("LAB", "NEW");
+      FManager = nullptr;
+      const std::vector<std::string> ids = TrackedIDs();
+      EXPECT_NE(std::find(ids.begin(), ids.end(), "NEW"), ids.end());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    FManager = nullptr;
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename() != kACKManagerFileName) ++keptAside;
+      copies.push_back(ReadFileToString(entry.path().string()));
+    }
+    const std::vector<std::string> lost =
+        LostRecords(WholeRecords(valid, variant.Bytes, '\r', isEntry), {}, copies, '\r');
+    EXPECT_TRUE(lost.empty()) << "lost " << lost.front();
+  }
+  EXPECT_GT(keptAside, 0);
 }
 
 TEST_F(ACKManagerTest, AFileWrittenInPiecesIsTakenWhenClosedAndNotBefore) {

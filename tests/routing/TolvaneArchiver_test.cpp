@@ -20,6 +20,7 @@
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "routing/RoutingTestFixture.h"
+#include "support/ByteSweep.h"
 
 namespace halyard {
 namespace {
@@ -228,6 +229,36 @@ TEST_F(ArchiverTest, SentMessagesAreFoundByOrderOrDocumentNumber) {
   TStringList nobody;
   EXPECT_FALSE(Archiver()->FindSentMessage("ORD-5", HD("XRAY"), nobody, file, mshID, application));
   EXPECT_EQ(file, "");
+}
+
+// The byte sweep of an archived message (cuts and bytes flipped): whatever the damage to one
+// archived file, the search for another sent message ends without an exception and finds it,
+// and the damaged file is left on the disk as it was.
+TEST_F(ArchiverTest, EveryDamageOfAnArchivedMessageLeavesTheSearchForTheOthers) {
+  const std::string damagedOne =
+      "MSH|^~\\&|App|XRAY|||20240301||ORU^R01|M1|P|2.3.1\rPID|1\rPV1|1||||||||DOC1^Who\r"
+      "OBR|1||ORD-1\r";
+  const std::string wanted =
+      "MSH|^~\\&|App|XRAY|||20240301||ORU^R01|M2|P|2.3.1\rPV1|1||||||||DOC1^Who\rOBR|1||ORD-2\r";
+  TStringList doctors;
+  doctors.Add("DOC1");
+  for (const TByteVariant& variant : ByteSweepVariants(damagedOne, ER7Alphabet(), false)) {
+    SCOPED_TRACE(variant.Name);
+    fs::remove_all(Archiver()->OutgoingBase());
+    Archiver()->AddOutGoingFile(HD("XRAY"), variant.Bytes, "1.ORU");
+    Archiver()->AddOutGoingFile(HD("XRAY"), wanted, "2.ORU");
+    std::string file;
+    std::string mshID;
+    TRef<IHL7HD> application;
+    try {
+      EXPECT_TRUE(
+          Archiver()->FindSentMessage("ORD-2", HD("XRAY"), doctors, file, mshID, application));
+      EXPECT_EQ(mshID, "M2");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+    }
+    EXPECT_EQ(ReadBytes(Archiver()->OutgoingBase() + "XRAY/1.ORU"), variant.Bytes);
+  }
 }
 
 TEST_F(ArchiverTest, ASentReferralIsFoundByItsIntendedRecipient) {

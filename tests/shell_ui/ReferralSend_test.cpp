@@ -74,6 +74,12 @@ class ReferralSendTest : public THL7LoopbackTest {
     RunningTestFramework().FStatusManager = nullptr;
     THL7LoopbackTest::TearDown();
   }
+  // The practice's own mail route, where error reports can go.
+  static void ConfigurePracticeMail() {
+    TRef<IebStorage> global = Framework()->GlobalStorage();
+    global->WriteString("EMAIL", "ADMIN", "it@bayview.org.au");
+    global->WriteString("EMAIL", "SMTPHOST", "mail.bayview.org.au");
+  }
   THL7ComboBase& Sent() {
     EXPECT_EQ(FStarted.size(), 1u);
     FSentCombo.LoadFromString(FStarted.empty() ? "" : FStarted.back());
@@ -465,6 +471,7 @@ TEST(SendFailureCause, EachFailureNamesItsCause) {
 
 TEST_F(ReferralSendTest, TheOutcomeChoosesItsDialogAndTheErrorReport) {
   RunningTestFramework().SetCurrentPKITokenName("Dr Jones Token");
+  ConfigurePracticeMail();
   struct Case {
     const char* error;
     bool answer;
@@ -526,6 +533,64 @@ TEST_F(ReferralSendTest, TheOutcomeChoosesItsDialogAndTheErrorReport) {
 
 // The status line ends on what became of the send, never on the step it was at ("Creating
 // Server Connection" after a failure).
+// The report asked for that the installation cannot mail (the administrator's address or the
+// mail server still the built-in placeholders, or reports turned off) is said after the offer,
+// not dropped as if it went; the letter is back in the window either way.
+TEST_F(ReferralSendTest, AnErrorReportThatCannotBeMailedIsSaid) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> settings;  // section/key = value
+    const char* refusal;  // "" when the report goes
+  } cases[] = {
+      {"the built-in placeholders", {}, kNoAdministratorAddress},
+      {"an administrator and the placeholder server", {{"EMAIL/ADMIN", "it@bayview.org.au"}},
+       kNoMailServer},
+      {"an administrator and a server",
+       {{"EMAIL/ADMIN", "it@bayview.org.au"}, {"EMAIL/SMTPHOST", "mail.bayview.org.au"}}, ""},
+      {"a server under example.com",
+       {{"EMAIL/ADMIN", "it@bayview.org.au"}, {"EMAIL/SMTPHOST", "smtp.EXAMPLE.com."}},
+       kNoMailServer},
+      {"reports turned off",
+       {{"EMAIL/ADMIN", "it@bayview.org.au"}, {"EMAIL/SMTPHOST", "mail.bayview.org.au"},
+        {"GENERAL/AdminNotification", "0"}},
+       kReportsTurnedOff},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* key : {"EMAIL/ADMIN", "EMAIL/SMTPHOST", "GENERAL/AdminNotification"}) {
+      const std::string name = key;
+      Framework()->GlobalStorage()->DeleteKey(name.substr(0, name.find('/')),
+                                              name.substr(name.find('/') + 1));
+    }
+    for (const auto& [key, value] : c.settings)
+      Framework()->GlobalStorage()->WriteString(key.substr(0, key.find('/')),
+                                                key.substr(key.find('/') + 1), value);
+    EXPECT_EQ(ErrorReportRefusal(), c.refusal);
+    FSite.Dialogs.clear();
+    FSite.Events.clear();
+    FSite.DialogAnswers = {true};
+    FMailer->Sent.clear();
+    FSend.HalyardThreadback(false, "EHL7ValidationError:bad");
+    EXPECT_EQ(FSite.Events, (std::vector<std::string>{"show", "restore"}));
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(FSite.Dialogs.size(), 1u);
+      EXPECT_EQ(FMailer->Sent.size(), 1u);
+      continue;
+    }
+    EXPECT_TRUE(FMailer->Sent.empty()) << "nothing queued that cannot go";
+    ASSERT_EQ(FSite.Dialogs.size(), 2u);
+    EXPECT_EQ(FSite.Dialogs[1],
+              TRoadDialog(TSendDialogKind::Information,
+                          "The error report cannot be sent: " + std::string(c.refusal) + ".",
+                          TSendDialogButtons::OK));
+  }
+  // Declined, nothing more is said.
+  FSite.Dialogs.clear();
+  FSite.DialogAnswers = {false};
+  FSend.HalyardThreadback(false, "EHL7ValidationError:bad");
+  EXPECT_EQ(FSite.Dialogs.size(), 1u);
+}
+
 TEST_F(ReferralSendTest, TheStatusLineEndsOnTheOutcome) {
   auto lastStatus = [this] {
     const std::vector<std::string> texts = FStatus->Texts();

@@ -108,39 +108,73 @@ TEST_F(SendRoadEndToEndTest, BuiltAndSignedAwayFromTheMainThreadOverBothTranspor
   }
 }
 
-// No token is given at the prompt: the letter goes unsigned where the settings allow it, and the
-// status says so; elsewhere the dialog names the missing token.
-TEST_F(SendRoadEndToEndTest, WithoutATokenTheLetterGoesUnsignedOnlyWhereAllowed) {
-  auto noToken = MakeRef<TNoTokenSigningServices>();
-  SetPKISigningServices(noToken);
+// No token in the machine, the token wait answered: "Send without signature" sends the letter
+// unsigned where the settings allow it, and the status says so; elsewhere, and whenever the wait
+// is closed (Escape, the close button), nothing goes, the letter stays and the dialog says it was
+// not sent.
+TEST_F(SendRoadEndToEndTest, WithoutATokenOnlySendWithoutSignatureSendsAndOnlyWhereAllowed) {
   FSettings.AllowPreview = false;
   UseServer(kSendRoadMllpServer);
-  const std::size_t before = FResponder.Requests().size();
-  {
-    FSettings.AllowUnsigned = false;
-    TReferralSend send(FSite);
-    send.SetSettingsReader([this] { return FSettings; });
-    EXPECT_FALSE(send.ActSendExecute());
+  const std::string notSent = std::string(kMessageNotSentTryAgain) + "\r\n" + kCauseNoPKIToken;
+  struct Case {
+    const char* name;
+    bool sendWithoutSignature;  // the wait's answer; false: closed
+    bool allowUnsigned;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"closed, unsigned allowed", false, true, false},
+      {"closed, unsigned not allowed", false, false, false},
+      {"send without signature, unsigned allowed", true, true, true},
+      {"send without signature, unsigned not allowed", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto noToken = MakeRef<TNoTokenSigningServices>([&c] { return c.sendWithoutSignature; });
+    SetPKISigningServices(noToken);
+    FSettings.AllowUnsigned = c.allowUnsigned;
+    FSite.Dialogs.clear();
+    FSite.Events.clear();
+    const std::size_t statusBefore = FStatus->Texts().size();
+    const std::size_t before = FResponder.Requests().size();
+    {
+      TReferralSend send(FSite);
+      send.SetSettingsReader([this] { return FSettings; });
+      if (c.sent) {
+        ASSERT_TRUE(SendAndWait(send));
+      } else {
+        EXPECT_FALSE(send.ActSendExecute());
+      }
+      EXPECT_FALSE(send.SendingReferral());
+    }
+    EXPECT_EQ(noToken->Waits, 1) << "the token asked for once";
+    const std::vector<std::string> all = FStatus->Texts();
+    const std::vector<std::string> texts(all.begin() + static_cast<std::ptrdiff_t>(statusBefore),
+                                         all.end());
+    if (c.sent) {
+      ASSERT_EQ(FResponder.Requests().size(), before + 1);
+      EXPECT_EQ(FResponder.Requests().back().Plain.find("SIGNATURE"), std::string::npos)
+          << "sent unsigned";
+      EXPECT_TRUE(FSite.Dialogs.empty());
+      EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("1: ") + kSendingUnsigned),
+                texts.end())
+          << ::testing::PrintToString(texts);
+      continue;
+    }
+    EXPECT_EQ(FResponder.Requests().size(), before) << "nothing sent";
     ASSERT_EQ(FSite.Dialogs.size(), 1u);
+    EXPECT_EQ(std::get<0>(FSite.Dialogs[0]), TSendDialogKind::Error);
     EXPECT_EQ(std::get<1>(FSite.Dialogs[0]),
-              std::string(kMessageNotSentTryAgain) + "\r\n" + kCauseNoPKIToken);
-    EXPECT_EQ(FResponder.Requests().size(), before);
+              c.sendWithoutSignature
+                  ? std::string(kMessageNotSentTryAgain) + "\r\n" + kSignatureFailed
+                  : notSent);
+    // The letter never left the window: no sending page, nothing to give back.
+    EXPECT_EQ(std::find(FSite.Events.begin(), FSite.Events.end(), "sending page"),
+              FSite.Events.end())
+        << ::testing::PrintToString(FSite.Events);
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), std::string("1: ") + kSendingUnsigned),
+              texts.end());
   }
-  FSite.Dialogs.clear();
-  FSite.Events.clear();
-  FSettings.AllowUnsigned = true;
-  TReferralSend send(FSite);
-  send.SetSettingsReader([this] { return FSettings; });
-  ASSERT_TRUE(SendAndWait(send));
-  EXPECT_TRUE(FSite.Dialogs.empty());
-  ASSERT_EQ(FResponder.Requests().size(), before + 1);
-  EXPECT_EQ(FResponder.Requests().back().Plain.find("SIGNATURE"), std::string::npos)
-      << "sent unsigned";
-  EXPECT_EQ(noToken->Waits, 2) << "the token was asked for each time";
-  const std::vector<std::string> texts = FStatus->Texts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("1: ") + kSendingUnsigned),
-            texts.end())
-      << ::testing::PrintToString(texts);
   SetPKISigningServices(nullptr);
 }
 

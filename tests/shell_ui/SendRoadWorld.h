@@ -110,6 +110,11 @@ class TSendRoadWorld {
     SetMainThreadDispatcherFactory(
         [this] { return std::make_unique<TQueueDispatcher>(FMainThread); });
     SetEMailSenderAccessor([this] { return TRef<IEMailSender>(FMailer); });
+    // The practice's own mail route: error reports can go.
+    if (TRef<IebStorage> global = Framework()->GlobalStorage()) {
+      global->WriteString("EMAIL", "ADMIN", "it@bayview.org.au");
+      global->WriteString("EMAIL", "SMTPHOST", "mail.bayview.org.au");
+    }
 
     FTls.Leaf = SendRoadKeys().Tls.get();
     FTls.SendChain = false;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Exception.h"
@@ -21,6 +22,7 @@
 #include "ebobj/PrintTargetServer.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "shell_ui/CapturedOrder.h"
 #include "shell_ui/ClipboardWatcher.h"
 #include "shell_ui/TrayFormPresenter.h"
 #include "support/LinesLog.h"
@@ -119,6 +121,11 @@ class TRecordingTraySite : public ITrayFormSite {
     ++MainThreadRuns;
     return work();
   }
+  // "title | text" of each notification about printed requests.
+  std::vector<std::string> Told;
+  void TellPrintedRequest(const std::string& title, const std::string& text) override {
+    Told.push_back(title + " | " + text);
+  }
 
   bool LoggedIn = false;
   std::string Reply;
@@ -145,6 +152,10 @@ class TFakePrintServer : public TebInterfacedObject, public virtual IPrintTarget
     std::vector<std::uint8_t> header(56, 0);
     header[0] = static_cast<std::uint8_t>(recordKind);
     return header;
+  }
+  std::vector<TForwardedPrintJob> Forwarded;
+  std::vector<TForwardedPrintJob> TakeForwardedJobs() override {
+    return std::exchange(Forwarded, {});
   }
 };
 
@@ -446,32 +457,43 @@ TEST_F(TrayFormTest, PrintCaptureLogsFollowTheirSettings) {
   }
 }
 
-TEST_F(TrayFormTest, CapturedOrderIsSentOnTheMainThreadOnlyWhenLoggedIn) {
+TEST_F(TrayFormTest, CapturedOrderIsSentOnTheMainThreadOnlyWhenLoggedInAndThePersonIsTold) {
   RegisterHL7();
   auto printer = MakeRef<TFakePrintServer>();
   TTrayFormPresenter presenter(FSite, printer);
   presenter.FormCreate();
   const char kOrder[] =
-      "MSH|^~\\&|PRINTER|SOMEWHERE|LAB|LAB|20260102030405||ORM^O01|7|P|2.3.1\rORC|NW\r";
+      "MSH|^~\\&|PRINTER|SOMEWHERE|LAB|LAB|20260102030405||ORM^O01|7|P|2.3.1\r"
+      "PID|1||2950123481^^^AUSHIC^MC||CITIZEN^JANE\rORC|NW\rOBR|1|||^FBE^L\rORC|NW\r"
+      "OBR|2|||UEC^^L\r";
   const char kAccepted[] = "MSH|^~\\&|LAB|LAB|||20260102030406||ACK|8|P|2.3.1\rMSA|AA|7\r";
   const char kRejected[] =
-      "MSH|^~\\&|LAB|LAB|||20260102030406||ACK|8|P|2.3.1\rMSA|AE|7|Unknown test\r";
+      "MSH|^~\\&|LAB|LAB|||20260102030406||ACK|8|P|2.3.1\rMSA|AE|7||||^Unknown test\r";
+  const std::string notSent = std::string(kPrintedRequestNotSentTitle) + " | Jane Citizen: FBE, UEC. ";
+  const std::string unstamped =
+      " The page prints without the order's code; print the request again once this is put "
+      "right.";
   struct Case {
     bool loggedIn;
     const char* reply;
     bool sent;
     bool result;
+    std::string toldStart;
+    std::string toldEnd;
   };
   const Case cases[] = {
-      {false, kAccepted, false, false},
-      {true, kAccepted, true, true},
-      {true, kRejected, true, false},
+      {false, kAccepted, false, false, notSent + kPrintedRequestNotLoggedIn, unstamped},
+      {true, kAccepted, true, true,
+       std::string(kPrintedRequestSentTitle) + " | Jane Citizen: FBE, UEC.",
+       " The page prints with the order's code."},
+      {true, kRejected, true, false, notSent, unstamped},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.loggedIn ? "logged in, " : "logged out, ") + c.reply);
     FSite.LoggedIn = c.loggedIn;
     FSite.Reply = c.reply;
     FSite.Sent.clear();
+    FSite.Told.clear();
     THL7ComboBase order;
     order.LoadFromString(kOrder);
     EXPECT_EQ(printer->Events.OnSendOrderMessage(order), c.result);
@@ -479,9 +501,86 @@ TEST_F(TrayFormTest, CapturedOrderIsSentOnTheMainThreadOnlyWhenLoggedIn) {
     if (c.sent) {
       EXPECT_NE(FSite.Sent[0].find("|PRACTICE^1.2.36.99^ISO|"), std::string::npos);
     }
+    ASSERT_EQ(FSite.Told.size(), 1u);
+    const std::string& told = FSite.Told.front();
+    EXPECT_EQ(told.substr(0, c.toldStart.size()), c.toldStart) << told;
+    ASSERT_GE(told.size(), c.toldEnd.size());
+    EXPECT_EQ(told.substr(told.size() - c.toldEnd.size()), c.toldEnd) << told;
   }
+  // The server's own words say why it refused.
+  EXPECT_NE(FSite.Told.front().find("Unknown test"), std::string::npos) << FSite.Told.front();
   EXPECT_EQ(FSite.MainThreadRuns, 3);
   EXPECT_EQ(FLog->LinesWith("SendCapturedPrintedOrderMessage").size(), 1u);
+}
+
+TEST(CapturedOrderSummary, NamesThePatientAndTheTestsAsAPersonReadsThem) {
+  RegisterHL7();
+  struct Case {
+    const char* name;
+    const char* segments;
+    const char* patient;
+    const char* tests;
+  };
+  const Case cases[] = {
+      {"name and texts", "PID|1||123^^^X^MR||CITIZEN^JANE\rOBR|1|||^FBE^L\rOBR|2|||UEC^Urea^L\r",
+       "Jane Citizen", "FBE, Urea"},
+      {"a code without text", "PID|1||||SMITH^JOHN\rOBR|1|||UEC^^L\r", "John Smith", "UEC"},
+      {"no name, an identifier", "PID|1||2950123481^^^AUSHIC^MC\rOBR|1|||^FBE^L\r",
+       "2950123481", "FBE"},
+      {"nothing named", "PID|1\rOBR|1\r", kCapturedOrderNoName, kCapturedOrderNoTest},
+      {"no PID at all", "ORC|NW\r", kCapturedOrderNoName, kCapturedOrderNoTest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THL7ComboBase order;
+    order.LoadFromString(std::string("MSH|^~\\&|P|F|L|L|20260102030405||ORM^O01|7|P|2.3.1\r") +
+                         c.segments);
+    const TCapturedOrderSummary summary = SummariseCapturedOrder(order);
+    EXPECT_EQ(summary.Patient, c.patient);
+    EXPECT_EQ(summary.Tests, c.tests);
+  }
+}
+
+TEST_F(TrayFormTest, ARequestThatGaveNoOrderIsToldOnTheMainThread) {
+  auto printer = MakeRef<TFakePrintServer>();
+  TTrayFormPresenter presenter(FSite, printer);
+  presenter.FormCreate();
+  ASSERT_TRUE(printer->Events.OnOrderNotTaken);
+  printer->Events.OnOrderNotTaken("no patient, or no test, could be read from it");
+  EXPECT_EQ(FSite.MainThreadRuns, 1);
+  ASSERT_EQ(FSite.Told.size(), 1u);
+  EXPECT_EQ(FSite.Told.front(),
+            std::string(kPrintedRequestNotSentTitle) +
+                " | The request could not be read as an order: no patient, or no test, could be "
+                "read from it. The page prints without the order's code.");
+}
+
+// Jobs the capture printer passed on while nothing took them are told once the program runs,
+// each once; a long list ends in one more notification.
+TEST_F(TrayFormTest, JobsPassedOnUnstampedAreToldOnceTheProgramRuns) {
+  auto printer = MakeRef<TFakePrintServer>();
+  TTrayFormPresenter presenter(FSite, printer);
+  presenter.FormCreate();
+  const TForwardedPrintJob job{"request.pdf", "2026-01-02 03:04", "Halyard was not running"};
+  printer->Forwarded = {job};
+  presenter.Tick();
+  ASSERT_TRUE(presenter.Initialized());
+  ASSERT_EQ(FSite.Told.size(), 1u);
+  EXPECT_EQ(FSite.Told.front(),
+            std::string(kForwardedJobTitle) +
+                " | \"request.pdf\", printed 2026-01-02 03:04, went to the printer as it came: "
+                "Halyard was not running. A request in it was not sent as an order; print it "
+                "again to send it.");
+  presenter.Tick();
+  EXPECT_EQ(FSite.Told.size(), 1u) << "told once";
+  FSite.Told.clear();
+  printer->Forwarded.assign(kForwardedJobsToldSingly + 2, job);
+  presenter.Tick();
+  ASSERT_EQ(FSite.Told.size(), kForwardedJobsToldSingly + 1);
+  EXPECT_EQ(FSite.Told.back(),
+            std::string(kForwardedJobTitle) +
+                " | 2 more printed jobs went to the printer as they came; requests in them were "
+                "not sent as orders.");
 }
 
 TEST(ClipboardDocument, ReadsTextOrTheRTFsTextAndRefusesOversizedRTF) {

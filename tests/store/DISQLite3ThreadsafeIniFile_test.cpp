@@ -11,15 +11,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 
+#include "core/StoreNotices.h"
 #include "core/StringList.h"
+#include "platform/SetAsideFiles.h"
 #include "store/SQLiteIoFaults.h"
 #include "store/StoreFixture.h"
+#include "support/ByteSweep.h"
 #include "support/IoFaultLoop.h"
 #include "support/RunAsUser.h"
 #include "util/ebCommon.h"
@@ -421,6 +428,173 @@ TEST_F(PooledIniFileTest, AWriterKilledDuringAPagesSaveLeavesNoHalfPage) {
     const std::string part = values.substr(0, values.find('/'));
     ASSERT_EQ(values, part + "/" + part + "/" + part) << "round " << round;
   }
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class DamagedSettingsFileTest : public PooledIniFileTest {
+ protected:
+  void SetUp() override {
+    PooledIniFileTest::SetUp();
+    SetStoreNoticeHook(
+        [this](const std::string&, const std::string& title, const std::string& text) {
+          std::lock_guard<std::mutex> guard(FLock);
+          FNotices.push_back(title + ": " + text);
+        });
+  }
+  void TearDown() override {
+    SetStoreNoticeHook(nullptr);
+    ForgetStoreNotices();
+    PooledIniFileTest::TearDown();
+  }
+  std::vector<std::string> Notices() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FNotices;
+  }
+  // The copies kept beside the settings file.
+  std::vector<std::string> KeptCopies() {
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(FRoot))
+      if (IsSetAsideNameOf(entry.path().filename().string(), "pooled.db3"))
+        kept.push_back(FileBytes(entry.path().string()));
+    return kept;
+  }
+  void Clean() {
+    for (const auto& entry : std::filesystem::directory_iterator(FRoot))
+      std::filesystem::remove_all(entry.path());
+    std::lock_guard<std::mutex> guard(FLock);
+    FNotices.clear();
+  }
+
+  std::mutex FLock;
+  std::vector<std::string> FNotices;
+};
+
+// A file that is no settings database no longer fails every read and write: it is kept beside
+// byte for byte, the person is told which file and that the program runs on defaults, and the
+// store goes on from an empty file.
+TEST_F(DamagedSettingsFileTest, AFileThatIsNoDatabaseIsSetAsideAndTheProgramRunsOnDefaults) {
+  const std::string damaged = std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a');
+  {
+    std::ofstream file(DbFile(), std::ios::binary);
+    file << damaged;
+  }
+  {
+    TDISQLite3ThreadsafeIniFile store(DbFile(), kShortWaits);
+    EXPECT_EQ(store.ReadString("GENERAL", "Name", "default"), "default");
+    store.WriteString("GENERAL", "Name", "set again");
+  }
+  EXPECT_EQ(KeptCopies(), std::vector<std::string>{damaged});
+  const std::vector<std::string> notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].rfind(std::string(kSettingsSetAsideTitle) + ": The settings file " +
+                                 DbFile() + " could not be read whole (",
+                             0),
+            0u)
+      << notices[0];
+  EXPECT_NE(notices[0].find("the program runs on default settings"), std::string::npos);
+  TDISQLite3ThreadsafeIniFile again(DbFile(), kShortWaits);
+  EXPECT_EQ(again.ReadString("GENERAL", "Name", "default"), "set again");
+  EXPECT_EQ(Notices().size(), 1u) << "a sound file is taken as it stands";
+}
+
+// Found by the whole sweep: a header that SQLite opens but will not write to (a write version
+// past 2) or read (a schema format past 4) made every write, or every statement, fail.
+TEST_F(DamagedSettingsFileTest, AHeaderThatStopsWritesOrReadsIsSetAside) {
+  {
+    TDISQLite3ThreadsafeIniFile writer(DbFile(), kShortWaits);
+    writer.WriteString("SECTION", "Key", "value");
+  }
+  const std::string valid = FileBytes(DbFile());
+  for (const std::size_t offset :
+       {std::size_t{18}, std::size_t{19}, std::size_t{44}, std::size_t{47}}) {
+    SCOPED_TRACE(offset);
+    Clean();
+    std::string damaged = valid;
+    damaged[offset] = static_cast<char>(~damaged[offset]);
+    {
+      std::ofstream file(DbFile(), std::ios::binary);
+      file << damaged;
+    }
+    TDISQLite3ThreadsafeIniFile store(DbFile(), kShortWaits);
+    EXPECT_EQ(store.ReadString("SECTION", "Key", "default"), "default");
+    EXPECT_NO_THROW(store.WriteString("SECTION", "Key", "again"));
+    EXPECT_EQ(KeptCopies(), std::vector<std::string>{damaged});
+    EXPECT_EQ(Notices().size(), 1u);
+  }
+}
+
+// A fixed sample of the byte sweep of a small settings file (every seventeenth cut, every
+// seventeenth byte turned over; the whole sweep is some 49,000 variants): whatever the damage,
+// opening, reading, one write and a second opening end without an exception and the written
+// value reads back; a file that is not set aside gives every value whose bytes the damage left
+// alone.
+TEST_F(DamagedSettingsFileTest, EveryDamageOfASettingsFileEndsNormallyAndKeepsWhatItCannotRead) {
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"Alpha", "first-value-AAAAAAAA"},
+      {"Beta", "second-value-BBBBBBBB"},
+      {"Gamma", "third-value-CCCCCCCC"}};
+  {
+    TDISQLite3ThreadsafeIniFile writer(DbFile(), kShortWaits);
+    for (const auto& [key, value] : values) writer.WriteString("SECTION", key, value);
+  }
+  const std::string valid = FileBytes(DbFile());
+  ASSERT_GT(valid.size(), 4096u);
+  std::vector<TByteVariant> variants;
+  for (std::size_t length = 0; length < valid.size(); length += 17)
+    variants.push_back({"cut at " + std::to_string(length), valid.substr(0, length)});
+  for (std::size_t position = 5; position < valid.size(); position += 17) {
+    std::string bytes = valid;
+    bytes[position] = static_cast<char>(~bytes[position]);
+    variants.push_back({"byte " + std::to_string(position) + " turned over", bytes});
+  }
+  int keptAside = 0;
+  for (const TByteVariant& variant : variants) {
+    SCOPED_TRACE(variant.Name);
+    Clean();
+    {
+      std::ofstream file(DbFile(), std::ios::binary);
+      file << variant.Bytes;
+    }
+    std::map<std::string, std::string> read;
+    try {
+      {
+        TDISQLite3ThreadsafeIniFile store(DbFile(), kShortWaits);
+        for (const auto& [key, value] : values) read[key] = store.ReadString("SECTION", key, "");
+        store.WriteString("ADDED", "Key", "added");
+      }
+      TDISQLite3ThreadsafeIniFile again(DbFile(), kShortWaits);
+      EXPECT_EQ(again.ReadString("ADDED", "Key", ""), "added");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    const std::vector<std::string> kept = KeptCopies();
+    if (!kept.empty()) {
+      ++keptAside;
+      EXPECT_EQ(kept.front(), variant.Bytes) << "kept byte for byte";
+      continue;
+    }
+    for (const auto& [key, value] : values) {
+      const std::size_t at = valid.find(value);
+      ASSERT_NE(at, std::string::npos);
+      const bool whole = variant.Bytes.size() >= at + value.size() &&
+                         variant.Bytes.compare(at, value.size(), value) == 0;
+      if (whole && variant.Bytes.size() == valid.size()) {
+        EXPECT_EQ(read[key], value) << key;
+      }
+    }
+  }
+  EXPECT_GT(keptAside, 0);
 }
 
 }  // namespace

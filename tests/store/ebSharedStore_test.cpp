@@ -3,12 +3,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Exception.h"
+#include "core/StoreNotices.h"
 #include "core/StringList.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "platform/KeyStore.h"
+#include "platform/SetAsideFiles.h"
 #include "store/StoreFixture.h"
 #include "store/ebChainedStorage.h"
 #include "store/ebRegistryStores.h"
@@ -262,12 +266,29 @@ TEST_F(SharedStoreTest, AFailedImportLeavesNoDatabaseSoTheNextStartImportsAgain)
   EXPECT_GT(fired, 0);
 }
 
-TEST_F(SharedStoreTest, ANonDatabaseMainFileFailsAndIsLeftAsItIs) {
-  WriteTextFile(MainFile(), "not a database, just text that is long enough to be read");
+// A main file that is no database no longer fails every read: it is kept beside byte for byte,
+// the person told, and the store answers its defaults.
+TEST_F(SharedStoreTest, ANonDatabaseMainFileIsSetAsideAndTheStoreAnswersItsDefaults) {
+  const std::string text = "not a database, just text that is long enough to be read";
+  WriteTextFile(MainFile(), text);
+  std::vector<std::string> notices;
+  SetStoreNoticeHook([&](const std::string&, const std::string&, const std::string& notice) {
+    notices.push_back(notice);
+  });
   Start();
   auto main = MakeRef<TMobileSharedSQLiteStore>();
-  EXPECT_THROW(main->ReadString("S", "K", ""), Exception);
-  EXPECT_EQ(ReadTextFile(MainFile()), "not a database, just text that is long enough to be read");
+  EXPECT_EQ(main->ReadString("S", "K", "default"), "default");
+  std::vector<std::string> kept;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(MainFile()).parent_path()))
+    if (IsSetAsideNameOf(entry.path().filename().string(),
+                         std::filesystem::path(MainFile()).filename().string()))
+      kept.push_back(ReadTextFile(entry.path().string()));
+  EXPECT_EQ(kept, std::vector<std::string>{text});
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find(MainFile()), std::string::npos) << notices[0];
+  SetStoreNoticeHook(nullptr);
+  ForgetStoreNotices();
 }
 
 class RegistryStoreTest : public ScratchFolderTest {

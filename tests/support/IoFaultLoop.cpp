@@ -8,6 +8,19 @@
 
 namespace halyard {
 
+TFailingDisk::TFailingDisk(int error, int callNumber) {
+  ArmIoFault(callNumber, true, error);
+}
+
+TFailingDisk::~TFailingDisk() {
+  if (FArmed) DisarmIoFault();
+}
+
+bool TFailingDisk::Mend() {
+  FArmed = false;
+  return DisarmIoFault();
+}
+
 int ForEachIoFault(const std::function<void()>& attempt,
                    const std::function<void(int callNumber)>& check, bool persistent, int limit) {
   for (int callNumber = 1; callNumber <= limit; ++callNumber) {

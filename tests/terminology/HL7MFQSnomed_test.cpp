@@ -5,12 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "TerminologyTestSupport.h"
 #include "core/Exception.h"
+#include "core/StoreNotices.h"
+#include "core/SysError.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7client/VQQTestSupport.h"
+#include "platform/SetAsideFiles.h"
+#include "support/ByteSweep.h"
+#include "support/IoFaultLoop.h"
 #include "support/ServerAnswer.h"
 #include "support/TestHelpers.h"
 #include "terminology/TerminologyExceptions.h"
@@ -311,13 +317,121 @@ TEST_F(MFQSnomedTest, ARepeatedSearchIsAnsweredFromTheCacheAndStillChecked) {
   EXPECT_EQ(Server->Calls("CONCEPT_SEARCH") + Other->Calls("CONCEPT_SEARCH"), 1);
   EXPECT_EQ(second.GetRDT(1)->GetField_Value(9), "Test history of heart attack");
 
-  // A cached reply is checked like a fresh one.
+  // A cached reply is checked like a fresh one. The cache keeps only replies that passed, so one
+  // that no longer does was damaged on the disk: it is kept beside, and the server answers.
   ASSERT_EQ(CacheFiles().size(), 1u);
-  std::ofstream(Folder.Path() + "/" + kSMFileCacheFolder + CacheFiles()[0], std::ios::trunc)
-      << TFakeTerminologyServer::ErrorReply("Stale", true);
+  const std::string cached = CacheFiles()[0];
+  const std::string damaged = TFakeTerminologyServer::ErrorReply("Stale", true);
+  std::ofstream(Folder.Path() + "/" + kSMFileCacheFolder + cached, std::ios::trunc) << damaged;
   TMFQSnomed third;
-  ExpectRaisesClass([&] { third.DoConceptSearch(search(), ""); }, "EHL7ResponseException", "Stale");
-  EXPECT_EQ(Server->Calls("CONCEPT_SEARCH"), 1);
+  EXPECT_EQ(third.DoConceptSearch(search(), ""), 2);
+  EXPECT_EQ(Server->Calls("CONCEPT_SEARCH"), 2);
+  const std::vector<std::string> files = CacheFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(IsSetAsideNameOf(files[1], cached)) << files[1];
+  std::ifstream kept(Folder.Path() + "/" + kSMFileCacheFolder + files[1], std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+            damaged);
+}
+
+// A full disk: the look-up is answered all the same, the reply kept in memory (a repeated look-up
+// does not ask again), and the person told once however many replies the folder cannot take.
+// Once the folder takes replies again, they are written.
+TEST_F(MFQSnomedTest, OnAFullDiskTheLookUpIsAnsweredAndTheCacheFailureToldOnce) {
+  std::vector<std::string> notices;
+  SetStoreNoticeHook([&](const std::string&, const std::string&, const std::string& text) {
+    notices.push_back(text);
+  });
+  const auto search = [](const char* text) {
+    TRef<TsmQuery> query = MakeRef<TsmQuery>();
+    query->SetSearchString(text);
+    return query;
+  };
+  TFailingDisk full(ENOSPC);
+  {
+    TMFQSnomed first;
+    EXPECT_EQ(first.DoConceptSearch(search("heart attack"), ""), 2);
+    TMFQSnomed second;
+    EXPECT_GE(second.DoConceptSearch(search("asthma"), ""), 0);
+    TMFQSnomed again;
+    EXPECT_EQ(again.DoConceptSearch(search("heart attack"), ""), 2);
+  }
+  EXPECT_TRUE(full.Mend());
+  EXPECT_EQ(Server->Calls("CONCEPT_SEARCH"), 2) << "the repeated look-up came from memory";
+  EXPECT_TRUE(CacheFiles().empty());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find(ErrnoText(ENOSPC)), std::string::npos) << notices[0];
+  EXPECT_EQ(Log->LinesWith("replies are kept in memory only").size(), 1u);
+  TMFQSnomed later;
+  later.DoConceptSearch(search("fracture"), "");
+  EXPECT_EQ(CacheFiles().size(), 1u);
+  SetStoreNoticeHook(nullptr);
+  ForgetStoreNotices();
+}
+
+// The byte sweep of a stored reply: whatever a cut or a flipped byte did to its file, the look-up
+// is answered without an exception, every row the file still holds whole is in the answer or in
+// the copy kept beside, and a later look-up is stored and read by the cache of the next run.
+TEST_F(MFQSnomedTest, EveryDamageOfAStoredReplyAnswersTheLookUpAndKeepsEveryWholeRow) {
+  const auto search = [](const char* text) {
+    TRef<TsmQuery> query = MakeRef<TsmQuery>();
+    query->SetSearchString(text);
+    return query;
+  };
+  {
+    TMFQSnomed first;
+    ASSERT_EQ(first.DoConceptSearch(search("heart attack"), ""), 2);
+  }
+  ASSERT_EQ(CacheFiles().size(), 1u);
+  const std::string folder = Folder.Path() + "/" + kSMFileCacheFolder;
+  const std::string name = CacheFiles()[0];
+  std::string valid;
+  {
+    std::ifstream file(folder + name, std::ios::binary);
+    valid.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  const auto isRow = [](std::string_view line) { return line.starts_with("RDT|"); };
+  int keptAside = 0;
+  for (const TByteVariant& variant : ByteSweepVariants(valid, ER7Alphabet(), false)) {
+    SCOPED_TRACE(variant.Name);
+    ReleaseSMFileCache();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + name, std::ios::binary) << variant.Bytes;
+    std::string answer;
+    try {
+      TMFQSnomed lookUp;
+      lookUp.DoConceptSearch(search("heart attack"), "");
+      answer = lookUp.AsString();
+      TMFQSnomed other;
+      other.DoConceptSearch(search("asthma"), "");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (IsSetAsideNameOf(entry.path().filename().string(), name)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        kept.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      }
+    keptAside += !kept.empty();
+    const std::vector<std::string> lost = LostRecords(
+        WholeRecords(valid, variant.Bytes, '\r', isRow), {},
+        [&] {
+          std::vector<std::string> all = kept;
+          all.push_back(answer);
+          return all;
+        }(),
+        '\r');
+    EXPECT_TRUE(lost.empty()) << "lost " << lost.front();
+    ReleaseSMFileCache();
+    const int asked = Server->Calls("CONCEPT_SEARCH");
+    TMFQSnomed nextRun;
+    nextRun.DoConceptSearch(search("asthma"), "");
+    EXPECT_EQ(Server->Calls("CONCEPT_SEARCH"), asked) << "stored and read by the next run";
+  }
+  EXPECT_GT(keptAside, 0);
 }
 
 TEST_F(MFQSnomedTest, CacheEntriesTellApartWhatTheServerReads) {

@@ -48,7 +48,7 @@ TEST_F(ErrorHandlerTest, SummarisesErrorsAndWarnings) {
 }
 
 // How the user answers the dialog in a case.
-enum class TAnswer { ClickOkButton, ClickCancelButton, PressEscape, PressF6 };
+enum class TAnswer { ClickOkButton, ClickCancelButton, PressEscape, PressF6, PressReturn };
 
 TEST_F(ErrorHandlerTest, WarningsCanBePassedButErrorsStop) {
   struct Case {
@@ -87,6 +87,10 @@ TEST_F(ErrorHandlerTest, WarningsCanBePassedButErrorsStop) {
        1},
       {"error, F6 does nothing, Escape", {etCritical}, TAnswer::PressF6, false, "OK", false, 1},
       {"system error, Escape", {etSystem}, TAnswer::PressEscape, false, "OK", false, 1},
+      // Return, the keyboard in the list as the dialog opens, takes the default button: the
+      // one that stands in the OK place.
+      {"warning, Return", {etWarning}, TAnswer::PressReturn, true, "Proceed,Cancel", true, 20},
+      {"error, Return", {etValidation}, TAnswer::PressReturn, false, "OK", false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,6 +119,10 @@ TEST_F(ErrorHandlerTest, WarningsCanBePassedButErrorsStop) {
           SendKey(dialog, Qt::Key_F6);
           // With errors F6 is refused; the only way out is the OK button.
           if (!dialog.actProceed()->isEnabled()) SendKey(dialog, Qt::Key_Escape);
+          break;
+        case TAnswer::PressReturn:
+          dialog.show();
+          SendKey(*dialog.findChild<QListWidget*>(QStringLiteral("LstErrors")), Qt::Key_Return);
           break;
       }
       return dialog.result();

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -147,6 +148,19 @@ TEST(PlainTextTest, MessageBoxesShowTagsAsText) {
     TPlainMessageBox box;
     box.setText(text);
     EXPECT_EQ(MessageBoxLabel(box)->textFormat(), Qt::PlainText);
+    // The informative text too, set through the box or through QMessageBox itself.
+    box.setInformativeText(text);
+    auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(informative);
+    EXPECT_EQ(informative->textFormat(), Qt::PlainText);
+    EXPECT_EQ(informative->text(), text);
+    TPlainMessageBox other;
+    static_cast<QMessageBox&>(other).setInformativeText(text);
+    QShowEvent showing;
+    QCoreApplication::sendEvent(&other, &showing);
+    auto* shownInformative = other.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(shownInformative);
+    EXPECT_EQ(shownInformative->textFormat(), Qt::PlainText);
   }
 }
 

@@ -77,5 +77,37 @@ TEST(UiServicesTest, AMessageBoxOpensOverTheModalDialogThatAsked) {
   EXPECT_EQ(boxParent, &dialog);
 }
 
+// A box with no window of the program to open over (a second start refusing its file while
+// the running copy's window is kept on top) is kept on top itself, so that it is seen; one over
+// a window of the program is that window's.
+TEST(UiServicesTest, AMessageBoxWithoutAWindowToOpenOverIsKeptOnTop) {
+  EnsureApplication();
+  for (const bool withOwner : {false, true}) {
+    SCOPED_TRACE(withOwner);
+    QDialog dialog;
+    bool onTop = false;
+    QWidget* boxParent = nullptr;
+    const auto answer = [&] {
+      QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+          boxParent = box->parentWidget();
+          box->accept();
+        }
+        if (dialog.isVisible()) dialog.accept();
+      });
+      ShowModalMessageBox(TMsgDlgType::mtError, "Not a PDF file");
+    };
+    if (withOwner) {
+      QTimer::singleShot(0, &dialog, answer);
+      dialog.exec();
+    } else {
+      answer();
+    }
+    EXPECT_EQ(onTop, !withOwner);
+    EXPECT_EQ(boxParent, withOwner ? &dialog : nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace halyard

@@ -280,6 +280,31 @@ TEST_F(TReleasePackageTest, OversizedAndMalformedArchivesAreRefusedBeforeAnythin
   EXPECT_EQ(outcome.Reported.size(), static_cast<std::size_t>(kMaxPackageSignatures + 3));
 }
 
+// A package past the entry or folder-level bound is refused before anything of it is read, by
+// a message naming the bound; one at the bound is read as any other.
+TEST_F(TReleasePackageTest, APackageOfTooManyEntriesOrFolderLevelsIsRefusedNamingWhich) {
+  const TPackagePKI& pki = TPackagePKI::Shared();
+  const testnet::TPackageContent content = testnet::PackageWithFile("a.bin", "x");
+  const TEntries signatures = {
+      {"SIG\\a.p7s", Signature(content.Manifest, *pki.Signer, pki.Intermediate.get())}};
+  std::string deep = "FILES";
+  for (int level = 1; level < kMaxPackageFolderLevels; ++level) deep += "\\d";
+  TEntries atTheBound = signatures;
+  atTheBound.emplace_back(deep + "\\x", "");
+  EXPECT_EQ(Verify(Package(content, atTheBound)).Raised, "");
+  TEntries tooDeep = signatures;
+  tooDeep.emplace_back(deep + "\\d\\x", "");
+  EXPECT_EQ(Verify(Package(content, tooDeep)).Raised,
+            "The secure package entry \"" + deep +
+                "\\d\\x\" lies 65 folder levels deep, more "
+                "than the 64 allowed");
+  std::vector<std::pair<std::string, std::string>> many;
+  for (std::int64_t index = 0; index <= kMaxPackageEntries; ++index)
+    many.emplace_back(std::to_string(index), "");
+  EXPECT_EQ(Verify(testnet::ZipOf(many)).Raised,
+            "The secure package holds 100001 entries, more than the 100000 allowed");
+}
+
 TEST_F(TReleasePackageTest, ReportsFromTheErrorProcedureNeverStopTheVerification) {
   const TPackagePKI& pki = TPackagePKI::Shared();
   const testnet::TPackageContent content = testnet::PackageWithFile("a.bin", "x");

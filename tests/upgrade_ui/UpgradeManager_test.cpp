@@ -403,5 +403,28 @@ TEST_F(TUpgradeManagerTest, TheUpgradeBoxesShowAServersTextAsText) {
   }
 }
 
+// The answer of a check opens over the window that asked while it is shown; asked from the
+// tray's menu with the main window hidden, it is no hidden window's.
+TEST_F(TUpgradeManagerTest, TheAnswerOpensOverTheAskingWindowOnlyWhileItIsShown) {
+  QWidget asker;
+  asker.resize(400, 300);
+  const TUpgradeManagerDialogs dialogs = UpgradeManagerDialogs(&asker);
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    asker.setVisible(shown);
+    QWidget* owner = &asker;
+    AnswerNextModal([&](QWidget& dialog) {
+      owner = dialog.parentWidget();
+      dynamic_cast<QDialog&>(dialog).accept();
+    });
+    dialogs.Information("No upgrade available");
+    if (shown) {
+      EXPECT_EQ(owner, &asker);
+    } else {
+      EXPECT_NE(owner, &asker);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace halyard

@@ -1,5 +1,6 @@
-// Date helpers: millisecond tolerance of the comparisons, ages across 29 February and the time of
-// day, the assertion on a birth date after the reference date, and the age text's limits.
+// Date helpers: millisecond tolerance of the comparisons, the calendar age on every row of the
+// shared table, the assertion on a birth date after the reference date, and the age text's
+// limits.
 #include "util/UDateTimeUtils.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include "core/Exception.h"
+#include "support/CalendarAges.h"
 
 namespace halyard {
 namespace {
@@ -29,32 +31,23 @@ TEST(IsInFuture, ComparesWithNow) {
   EXPECT_FALSE(IsInFuture(Now() - OneMinute));
 }
 
-TEST(AgeInYears, CountsWholeYearsIncludingTheTimeOfDay) {
-  struct Case {
-    const char* name;
-    TDateTime birth;
-    TDateTime at;
-    int years;
-  };
-  const Case cases[] = {
-      {"29 Feb, day before the next 1 Mar", EncodeDate(2000, 2, 29), EncodeDate(2001, 2, 28), 0},
-      {"29 Feb, on 1 Mar", EncodeDate(2000, 2, 29), EncodeDate(2001, 3, 1), 1},
-      {"29 Feb, 28 Feb of a leap year", EncodeDate(2000, 2, 29), EncodeDate(2004, 2, 28), 3},
-      {"29 Feb, 29 Feb of a leap year", EncodeDate(2000, 2, 29), EncodeDate(2004, 2, 29), 4},
-      {"28 Feb, 28 Feb of the next year", EncodeDate(2000, 2, 28), EncodeDate(2001, 2, 28), 1},
-      {"an hour before the birthday time", EncodeDateTime(2000, 1, 1, 10, 0, 0, 0),
-       EncodeDateTime(2010, 1, 1, 9, 0, 0, 0), 9},
-      {"at the birthday time", EncodeDateTime(2000, 1, 1, 10, 0, 0, 0),
-       EncodeDateTime(2010, 1, 1, 10, 0, 0, 0), 10},
-      {"same moment", EncodeDate(2000, 6, 1), EncodeDate(2000, 6, 1), 0},
-      {"before 1899-12-30", EncodeDate(1850, 7, 4), EncodeDate(1950, 7, 3), 99},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+TEST(AgeInYears, IsTheCalendarAgeAtAnyTimeOfDay) {
+  for (const TCalendarAge& age : CalendarAges()) {
+    SCOPED_TRACE(age.Name);
+    const TDateTime birth = CalendarAgeStamp(age.Birth);
+    const TDateTime at = CalendarAgeStamp(age.At);
     int years = -99;
-    EXPECT_TRUE(TryAgeInYears(c.birth, c.at, years));
-    EXPECT_EQ(years, c.years);
-    EXPECT_EQ(AgeInYears(c.birth, c.at), c.years);
+    EXPECT_EQ(TryAgeInYears(birth, at, years), age.Years >= 0);
+    if (age.Years >= 0) {
+      EXPECT_EQ(years, age.Years);
+      EXPECT_EQ(AgeInYears(birth, at), age.Years);
+    } else {
+      EXPECT_LT(years, 0);
+    }
+    // The text says "N/A" unless the birth is before the moment and within 119 calendar years.
+    const bool shown = birth < at && YearOf(at) - YearOf(birth) <= 119;
+    EXPECT_EQ(AgeInYearsText(birth, at),
+              shown ? std::to_string(age.Years) + " years" : std::string("N/A"));
   }
 }
 

@@ -53,6 +53,39 @@ TEST(TimeZone, ConvertsAcrossTheDaylightSavingChange) {
             0);
 }
 
+// A clock time in the hour a change repeats is the earlier of its two instants, on every call:
+// also right after a conversion of a winter time, which leaves the system library leaning the
+// other way.
+TEST(TimeZone, TheRepeatedHourIsItsEarlierInstantOnEveryCall) {
+  struct Case {
+    const char* zone;
+    TDateTime local;
+    TDateTime utc;
+    TDateTime winter;  // a local time after the change, converted first
+  };
+  const Case cases[] = {
+      // Sydney: 03:00 AEDT became 02:00 AEST on 4 April 2021; 02:30 AEDT is 15:30 UTC.
+      {"Australia/Sydney", EncodeDateTime(2021, 4, 4, 2, 30, 0, 0), EncodeDateTime(2021, 4, 3, 15, 30, 0, 0),
+       EncodeDateTime(2021, 4, 4, 4, 0, 0, 0)},
+      // Berlin: 03:00 CEST became 02:00 CET on 31 October 2021; 02:30 CEST is 00:30 UTC.
+      {"Europe/Berlin", EncodeDateTime(2021, 10, 31, 2, 30, 0, 0), EncodeDateTime(2021, 10, 31, 0, 30, 0, 0),
+       EncodeDateTime(2021, 10, 31, 4, 0, 0, 0)},
+      // New York: 02:00 EDT became 01:00 EST on 7 November 2021; 01:30 EDT is 05:30 UTC.
+      {"America/New_York", EncodeDateTime(2021, 11, 7, 1, 30, 0, 0), EncodeDateTime(2021, 11, 7, 5, 30, 0, 0),
+       EncodeDateTime(2021, 11, 7, 3, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    TScopedTimeZone zone(c.zone);
+    for (int round = 0; round < 3; ++round) {
+      LocalTimeToUTC(c.winter);
+      EXPECT_EQ(CompareDateTime(LocalTimeToUTC(c.local), c.utc), 0)
+          << FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", LocalTimeToUTC(c.local));
+      EXPECT_EQ(CompareDateTime(UTCToLocalTime(c.utc), c.local), 0);
+    }
+  }
+}
+
 TEST(CurrentTimeZoneBias, IsUtcMinusLocalInMinutes) {
   struct Case {
     const char* zone;

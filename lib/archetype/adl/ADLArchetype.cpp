@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "archetype/adl/ADLOntology.h"
+#include "archetype/adl/ADLText.h"
 #include "archetype/adl/ADLcADL.h"
 #include "core/DateUtils.h"
 #include "core/StrCase.h"
@@ -487,6 +488,7 @@ std::string TEHRArchetype::asString() {
   TStringBuffer sb(4096, 4096);
   sb.SetTextLineBreakStyle(tlbsCRLF);
   asADL(&sb);
+  CheckWrittenADLSize(sb.Data().size());
   return sb.Data();
 }
 

@@ -72,6 +72,13 @@ void CheckADLTextSize(std::size_t size) {
   throw Exception(message);
 }
 
+void CheckWrittenADLSize(std::size_t size) {
+  if (size <= kMaxADLTextBytes) return;
+  char message[160];
+  std::snprintf(message, sizeof message, kADLTextTooLargeToWrite, size, kMaxADLTextBytes);
+  throw Exception(message);
+}
+
 std::string DecodeADLBytes(std::string_view bytes) {
   TTextEncoding encoding = teUTF8;
   const std::size_t bom = DetectBOM(bytes, encoding);

@@ -23,6 +23,13 @@ inline constexpr const char* kADLTextTooLarge =
     "The archetype text is too large: %zu bytes, at most %zu are read";
 // Raises Exception kADLTextTooLarge when `size` is past kMaxADLTextBytes.
 void CheckADLTextSize(std::size_t size);
+// The writer's side of the bound: an archetype whose text would be past it (the writer's line
+// ends and indents can make a text that read larger than it was) is refused before it is written,
+// so that nothing the program writes is refused when it is read again.
+inline constexpr const char* kADLTextTooLargeToWrite =
+    "The archetype text would be too large to be read again: %zu bytes, at most %zu are read";
+// Raises Exception kADLTextTooLargeToWrite when `size` is past kMaxADLTextBytes.
+void CheckWrittenADLSize(std::size_t size);
 
 // File bytes to UTF-8 text: a UTF-8 or UTF-16 byte-order mark chooses the encoding and is
 // dropped; without one the bytes are UTF-8 when they are valid UTF-8, else Latin-1. The text ends

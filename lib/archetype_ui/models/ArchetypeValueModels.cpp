@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <vector>
 
 #include "archetype/ArchetypeGroups.h"
 #include "archetype/ConstraintsCoded.h"
@@ -470,12 +471,34 @@ void TQuantityValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
 }
 
 std::string TQuantityValueModel::ValidationError(const std::string& caption) const {
-  if (Text.empty() || KeepsReceivedValue() || IsNumericText(Text, true)) return {};
+  if (Text.empty() || KeepsReceivedValue()) return {};
+  if (IsNumericText(Text, true)) return DecimalsRefusal(caption);
   if (IsStructuredNumeric(Text)) {
     std::string comparator, num1, separator, num2;
-    if (QuantitySplitStructured(Text, comparator, num1, separator, num2)) return {};
+    if (QuantitySplitStructured(Text, comparator, num1, separator, num2))
+      return DecimalsRefusal(caption);
   }
   return caption + kNotNumericMessage + "\"" + Text + "\"";
+}
+
+std::string TQuantityValueModel::DecimalsRefusal(const std::string& caption) const {
+  if (DecimalPlaces < 0 || Text.empty() || KeepsReceivedValue()) return {};
+  const std::string typed = TrimmedText();
+  std::vector<std::string> numbers{typed};
+  if (IsStructuredNumeric(typed)) {
+    std::string comparator, num1, separator, num2;
+    if (!QuantitySplitStructured(typed, comparator, num1, separator, num2)) return {};
+    numbers = {num1, num2};
+  }
+  for (const std::string& number : numbers) {
+    if (DecimalsOfText(number) <= DecimalPlaces) continue;
+    const std::string places = DecimalPlaces == 0 ? std::string("a whole number")
+                               : DecimalPlaces == 1
+                                   ? std::string("1 decimal place")
+                                   : std::to_string(DecimalPlaces) + " decimal places";
+    return Format(kTooManyDecimals, {caption, places, typed});
+  }
+  return {};
 }
 
 // ---------------------------------------------------------------------------------------------

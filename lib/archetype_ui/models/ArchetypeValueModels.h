@@ -54,6 +54,8 @@ inline constexpr const char* kUCUM = "UCUM";
 inline constexpr const char* kQuantityErrorText = "ERROR";
 inline constexpr const char* kOriginalValueHint = "Original Value = ";
 inline constexpr const char* kNotNumericMessage = " does not appear to be numeric ";
+// A number typed with more decimals than the archetype's decimal places (caption, places, text).
+inline constexpr const char* kTooManyDecimals = "%s takes at most %s: \"%s\"";
 inline constexpr const char* kOriginalValueStatus = "%s original value = %s";
 inline constexpr int kOriginalValueStatusCode = 32;
 
@@ -61,9 +63,9 @@ inline constexpr int kOriginalValueStatusCode = 32;
 // number at full precision that rules see while the edit shows it rounded.
 class TQuantityValueModel {
  public:
-  // The decimals shown; -1 (a constraint without a precision) shows values as they came or
-  // were typed.
-  int DecimalPlaces = 0;
+  // The decimals shown; -1 (a constraint without a precision, or none read yet) shows values as
+  // they came or were typed.
+  int DecimalPlaces = -1;
   // Without an element a rule's number is shown in its own text form.
   bool HasElement = true;
 
@@ -105,8 +107,13 @@ class TQuantityValueModel {
   void SetFromOBX(const TRef<IOBX>& obx);
   // A rule's value: a PQ, a string, undefined (clears); anything else leaves the panel empty.
   void SetCalculatedValue(const TRef<IOCLAny>& value);
-  // The text of the validation error, or "" when the text is a number, structured or empty.
+  // The text of the validation error, or "" when the text is a number (with no more decimals
+  // than the archetype allows), structured or empty.
   std::string ValidationError(const std::string& caption) const;
+  // A number typed with more decimals than the archetype's decimal places, which would be shown
+  // rounded but kept and sent as typed: the refusal's text; "" otherwise (a received value
+  // still shown as received is not the person's entry).
+  std::string DecimalsRefusal(const std::string& caption) const;
   // True while the edit still shows what a received OBX gave: that OBX's value type, value and
   // abnormal flags are written back as they came, however the edit shows the value.
   bool KeepsReceivedValue() const { return FKeep && Text == FKeptShown; }

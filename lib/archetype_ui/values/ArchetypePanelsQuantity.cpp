@@ -9,6 +9,7 @@
 #include "controls_ui/HL7EditControls.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/UserMessages.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -44,6 +45,14 @@ TPQArchetypePanel::TPQArchetypePanel(const TArchetypePanelArgs& args)
   FEditor->OnTyped = [this] { DelayedChange(FEditor); };
   FEditor->OnUnitChanged = [this] { ValueChanged(FEditor); };
   FEditor->OnShowOriginal = [this](const std::string& original) { PostOriginalValue(*this, original); };
+  // More decimals than the archetype keeps are refused where they are typed: the form would
+  // show the number rounded and keep and send it as typed.
+  FEditor->OnLeft = [this] {
+    const std::string refusal = Quantity().DecimalsRefusal(IdentifierCaption());
+    if (refusal.empty()) return;
+    UpdateEditState(TValidationState::vsValidation);
+    ShowMessageBox(TMsgDlgType::mtInformation, refusal);
+  };
 }
 
 void TPQArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {

@@ -5,10 +5,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -126,6 +128,18 @@ bool TQuantityEditor::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FEditBox && event->type() == QEvent::Enter && !FModel.OriginalValue.empty() &&
       OnShowOriginal)
     OnShowOriginal(FModel.OriginalValue);
+  if (watched == FEditBox && event->type() == QEvent::FocusOut && OnLeft) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      QPointer<TQuantityEditor> self(this);
+      QMetaObject::invokeMethod(
+          this,
+          [self] {
+            if (self && self->OnLeft) self->OnLeft();
+          },
+          Qt::QueuedConnection);
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 

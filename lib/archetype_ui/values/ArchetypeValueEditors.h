@@ -44,6 +44,8 @@ class TQuantityEditor : public QWidget {
   std::function<void()> OnUnitChanged;
   // The mouse entered the number edit while an original value is known.
   std::function<void(const std::string& originalValue)> OnShowOriginal;
+  // The number edit left (the keyboard gone elsewhere in the window), once the focus has moved.
+  std::function<void()> OnLeft;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,6 +17,7 @@
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
 #include "dialogs_ui/DialogsUserStorage.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -39,7 +40,7 @@ TfrmAdvancedPatientSearch::TfrmAdvancedPatientSearch(QWidget* parent) : QDialog(
   auto edit = [this, fields](const char* name, const char* caption) {
     auto* line = new QLineEdit(this);
     line->setObjectName(QString::fromLatin1(name));
-    fields->addRow(QString::fromLatin1(caption), line);
+    fields->addRow(AsPlainText(QString::fromLatin1(caption)), line);
     return line;
   };
   edPatientID = edit("edPatientID", "Patient &ID");
@@ -75,7 +76,7 @@ TfrmAdvancedPatientSearch::TfrmAdvancedPatientSearch(QWidget* parent) : QDialog(
     line->setObjectName(QString::fromLatin1(name));
     line->setValidator(digits);
     line->setMaxLength(length);
-    birthLayout->addRow(QString::fromLatin1(caption), line);
+    birthLayout->addRow(AsPlainText(QString::fromLatin1(caption)), line);
     return line;
   };
   edtDay = dateEdit("edtDay", "&Day", 2);

@@ -119,6 +119,20 @@ TRef<IPRD> TfrPRDList::RetrievePRD(int index) const {
   return GetFrame(index)->PRD();
 }
 
+void TfrPRDList::TakeTypedProviders() {
+  for (int index = 0; index < Count(); ++index) {
+    TfrPRDSegment* row = GetFrame(index);
+    row->edXCN->TakeTypedProvider(row->ProviderByNumber, false);
+  }
+}
+
+std::string TfrPRDList::UnknownTypedNumber() const {
+  for (int index = 0; index < Count(); ++index)
+    if (std::string number = GetFrame(index)->edXCN->UnknownTypedNumber(); !number.empty())
+      return number;
+  return {};
+}
+
 void TfrPRDList::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   ebControlGrid1->UpdatepanelWidths();

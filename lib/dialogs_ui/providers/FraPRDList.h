@@ -38,6 +38,10 @@ class TfrPRDList : public QFrame {
   // Raise EListError for an index outside 0 .. Count - 1.
   TfrPRDSegment* GetFrame(int index) const;
   TRef<IPRD> RetrievePRD(int index) const;
+  // Every row takes the provider its typed text names, quietly (an OK about to read the rows).
+  void TakeTypedProviders();
+  // The first row's provider number typed and not found; "" when none is.
+  std::string UnknownTypedNumber() const;
 
   void actADDExecute();
   // Removes and frees the chosen row.

@@ -1,6 +1,7 @@
 #include "dialogs_ui/providers/FraPRDSegment.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -90,6 +91,7 @@ TfrPRDSegment::TfrPRDSegment(QWidget* parent) : QFrame(parent) {
   edRoles->setFixedHeight(edRoles->sizeHintForRow(0) * edRoles->count() +
                           2 * edRoles->frameWidth() + 2);
   connect(edXCN, &QPlainTextEdit::textChanged, this, [this] { edXCNChange(); });
+  edXCN->installEventFilter(this);
 
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
@@ -201,7 +203,24 @@ void TfrPRDSegment::edXCNChange() {
   FClearing = false;
 }
 
+void TfrPRDSegment::edXCNExit() {
+  edXCN->TakeTypedProvider(ProviderByNumber, true);
+}
+
 bool TfrPRDSegment::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && watched == edXCN) {
+    // The field's own menu or another window taking the keyboard is no leaving.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      QPointer<TfrPRDSegment> self(this);
+      QMetaObject::invokeMethod(
+          this,
+          [self] {
+            if (self) self->edXCNExit();
+          },
+          Qt::QueuedConnection);
+    }
+  }
   if (event->type() == QEvent::FocusOut && (watched == edRoleStart || watched == edRoleEnd)) {
     // Checked once the focus has moved, so that the box does not open inside the focus change.
     QPointer<TfrPRDSegment> self(this);

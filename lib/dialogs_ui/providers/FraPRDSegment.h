@@ -10,6 +10,7 @@
 
 #include "controls_ui/ebFramePanel.h"
 #include "core/ebInterface.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
 #include "hl7/IPRDGen.h"
 
 class QLabel;
@@ -17,7 +18,6 @@ class QListWidget;
 
 namespace halyard {
 
-class TEditXCN;
 class THL7DateEdit;
 class TXCNEditButton;
 
@@ -60,6 +60,11 @@ class TfrPRDSegment : public QFrame {
   void edRoleEndExit();
   // A provider text blanked by the user drops the provider it held.
   void edXCNChange();
+  // Leaving the provider field takes the provider its text names, as the main window's
+  // "Referral to" does (TEditXCN::TakeTypedProvider); a number nobody has is said in a box.
+  void edXCNExit();
+  // The staff server's answer for a typed provider number (the provider cache's unless set).
+  TEditXCN::TProviderByNumber ProviderByNumber;
 
   QLabel* lbProvider = nullptr;
   QLabel* lbPKIToken = nullptr;

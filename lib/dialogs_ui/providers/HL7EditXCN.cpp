@@ -11,6 +11,8 @@
 
 #include "controls_ui/HL7MenuButton.h"
 #include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "core/UserMessages.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
 #include "core/ebSecurityIntf.h"
@@ -28,7 +30,9 @@
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilValues.h"
+#include "hl7client/caches/TypedProvider.h"
 #include "hl7client/registrar/HL7RegistrarDirectory.h"
 #include "security/HL7SecurityIntf.h"
 
@@ -155,6 +159,34 @@ void TEditXCN::LookupSTF() {
 void TEditXCN::LookupSTFViaSearchString(const std::string& searchString) {
   FHL7StaffLookup->UseCentralStaffServer = true;
   RunStaffLookup(searchString, true);
+}
+
+bool TEditXCN::TakeTypedProvider(const TProviderByNumber& byNumber, bool sayUnknown) {
+  const std::string typed = toPlainText().toStdString();
+  if (Trim(typed).empty()) return false;
+  TRef<IHL7XCN> provider = ProviderInHL7Form(typed);
+  if (!provider) {
+    const std::string number = TypedProviderNumber(typed);
+    // A provider held shows as its text, which is no number: the provider stays.
+    if (number.empty()) return isValidXCN();
+    try {
+      provider = byNumber ? byNumber(number) : StaffProviderByNumber(number);
+    } catch (const Exception& e) {
+      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, e.Message());
+      return false;
+    }
+    if (!provider) {
+      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, Format(kNoProviderWithNumber, {number}));
+      return false;
+    }
+  }
+  if (!(isValidXCN() && SameXCN(provider, XCN(), true))) SetXCN(provider);
+  return true;
+}
+
+std::string TEditXCN::UnknownTypedNumber() const {
+  if (isValidXCN()) return {};
+  return TypedProviderNumber(toPlainText().toStdString());
 }
 
 void TEditXCN::LookupXCN() {

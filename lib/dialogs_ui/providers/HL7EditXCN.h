@@ -86,6 +86,14 @@ class TEditXCN : public QPlainTextEdit, public IXCNDragSource {
   // The staff look-up on the central staff server with `searchString`; the chosen record also
   // goes into the provider cache.
   void LookupSTFViaSearchString(const std::string& searchString);
+  // The field left (or its window about to use it): typed text that names a provider, in HL7
+  // form or as a provider number that `byNumber` finds, becomes the provider held. A number
+  // nobody has, or a server that cannot answer, is said in a box when `sayUnknown`; the text
+  // then stays as typed, as a name typed for the look-up does. True when a provider is held.
+  using TProviderByNumber = std::function<TRef<IHL7XCN>(const std::string&)>;
+  bool TakeTypedProvider(const TProviderByNumber& byNumber, bool sayUnknown);
+  // A provider number typed and not found: the number; "" otherwise.
+  std::string UnknownTypedNumber() const;
 
   void DoHL7Load();
   void DoHL7Save();

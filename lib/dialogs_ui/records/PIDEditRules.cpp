@@ -8,6 +8,7 @@
 #include "core/SysUtils.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/types/HL7Validators.h"
+#include "hl7/util/HL7PatientIdentity.h"
 #include "ui/ClientErrHnd.h"
 #include "util/LevenshteinDistance.h"
 #include "util/ebError.h"
@@ -85,20 +86,7 @@ std::string TodayYYYYMMDD() {
 }
 
 bool SamePatient(const TRef<IPID>& left, const TRef<IPID>& right) {
-  if (!left || !right) return false;
-  const TRef<IHL7XPN> leftName = left->GetPatient_Name(0);
-  const TRef<IHL7XPN> rightName = right->GetPatient_Name(0);
-  if (leftName->GetGivenName() != rightName->GetGivenName() ||
-      leftName->GetFamilyName() != rightName->GetFamilyName() ||
-      left->GetDate_Of_Birth() != right->GetDate_Of_Birth())
-    return false;
-  const TRef<IHL7CXList> leftIDs = left->GetInternal_ID_List();
-  const TRef<IHL7CXList> rightIDs = right->GetInternal_ID_List();
-  if (leftIDs->GetCount() != rightIDs->GetCount()) return false;
-  for (std::int32_t index = 0; index < leftIDs->GetCount(); ++index)
-    if (leftIDs->GetItem(index)->GetIDNumber() != rightIDs->GetItem(index)->GetIDNumber())
-      return false;
-  return true;
+  return SameEditorPatient(left, right);
 }
 
 std::string DuplicateAddressLine(const TRef<IHL7XAD>& xad) {

@@ -48,8 +48,8 @@ std::string MoveFutureDateBackACentury(const std::string& hl7Date,
 // Today as "yyyymmdd".
 std::string TodayYYYYMMDD();
 
-// The same patient for the open-editor list: first names (given and family), dates of birth
-// and the internal identifiers' numbers, entry by entry. Null is never the same.
+// The same patient for the open-editor list: SameEditorPatient (first names, dates of birth and
+// the internal identifiers' numbers entry by entry, and no identifier telling them apart).
 bool SamePatient(const TRef<IPID>& left, const TRef<IPID>& right);
 
 // An address as one comparable line: street, other designation, city, state, postcode and

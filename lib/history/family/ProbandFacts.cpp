@@ -3,6 +3,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7/types/HL7DateTime.h"
+#include "util/UDateTimeUtils.h"
 
 namespace halyard {
 
@@ -14,16 +15,11 @@ TRelativeGender GenderFromAdministrativeSex(const std::string& sex) {
 }
 
 int AgeInYears(const std::string& birthDate, TDateTime today) {
+  // A birth before the first day number is a date too (its value is below zero).
   TDateTime born = 0;
-  if (Trim(birthDate).empty() || !TryGetHL7TSDateTime(Trim(birthDate), born)) return -1;
-  if (born > today) return -1;
-  int bornYear = 0, bornMonth = 0, bornDay = 0;
-  int year = 0, month = 0, day = 0;
-  DecodeDate(born, bornYear, bornMonth, bornDay);
-  DecodeDate(today, year, month, day);
-  int age = year - bornYear;
-  if (month < bornMonth || (month == bornMonth && day < bornDay)) --age;
-  return age < 0 ? -1 : age;
+  if (!TryHL7TSToDateTime(Trim(birthDate), born, 0)) return -1;
+  int age = 0;
+  return TryAgeInYears(born, today, age) ? age : -1;
 }
 
 void ApplyPatientFactsToProband(IFamilyHistory& family, const std::string& sex,

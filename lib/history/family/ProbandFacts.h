@@ -12,8 +12,8 @@ namespace halyard {
 // The relative's gender for an HL7 administrative sex: "F" female, "M" male, anything else
 // unknown (compared without case).
 TRelativeGender GenderFromAdministrativeSex(const std::string& sex);
-// Whole years from the birth date (HL7 DT/TS text, "YYYY", "YYYYMM" or longer) to `today`;
-// -1 when the date cannot be read or lies after `today`.
+// The calendar age (TryAgeInYears) from the birth date (HL7 DT/TS text, "YYYY", "YYYYMM" or
+// longer) to `today`; -1 when the date cannot be read or lies after `today`'s date.
 int AgeInYears(const std::string& birthDate, TDateTime today);
 // Sets the proband's gender from `sex` when it names one, and its living age from `birthDate`
 // when it can be read; what cannot be read leaves the history's own value.

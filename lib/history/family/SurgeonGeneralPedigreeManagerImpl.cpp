@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "XML/LibxmlDocument.h"
+#include "core/DateUtils.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
@@ -19,6 +20,7 @@
 #include "history/family/FamilyHistoryImpl.h"
 #include "history/family/RelationshipCalculator.h"
 #include "hl7/types/HL7Contrns.h"
+#include "util/UDateTimeUtils.h"
 
 namespace halyard {
 
@@ -31,7 +33,6 @@ constexpr const char* kFemaleCode = "248152002";
 constexpr const char* kEstimatedAge = "Estimated Age";
 constexpr const char* kAgeAtDeath = "Age at Death";
 constexpr const char* kDeathCode = "419620001";
-constexpr double kDaysPerYear = 365.242199;
 
 // ---------------------------------------------------------------------------------------------
 // Reading the document
@@ -115,25 +116,8 @@ bool IsSnomedSystem(const std::string& system) {
   return SameText(system, "SCT") || SameText(system, "SNOMED-CT") || SameText(system, "SNOMED_CT");
 }
 
-// Days from 1970-01-01 of a civil date.
-long long DaysFromCivil(int y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-bool ValidDate(int y, int m, int d) {
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m != 2 || d <= 28 || leap;
-}
-
-// An HL7 time stamp ("yyyymmdd", more digits may follow) or "mm/dd/yyyy".
-bool ReadDate(const std::string& raw, long long& days) {
+// An HL7 time stamp ("yyyymmdd", more digits may follow) or "mm/dd/yyyy", as the day it names.
+bool ReadDate(const std::string& raw, TDateTime& date) {
   const std::string text = Trim(raw);
   int y = 0;
   int m = 0;
@@ -152,22 +136,13 @@ bool ReadDate(const std::string& raw, long long& days) {
         !TryStrToInt(text.substr(second + 1), y))
       return false;
   }
-  if (!ValidDate(y, m, d)) return false;
-  days = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
-  return true;
+  return TryEncodeDate(y, m, d, date);
 }
 
-long long Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                       static_cast<unsigned>(local.tm_mday));
-}
-
-double WholeYears(long long fromDays, long long toDays) {
-  const double years = std::trunc(static_cast<double>(toDays - fromDays) / kDaysPerYear);
-  return years > 0 ? years : 0;
+// The calendar age from one day to another, 0 for a span that runs backwards.
+double WholeYears(TDateTime from, TDateTime to) {
+  int years = 0;
+  return TryAgeInYears(from, to, years) ? years : 0;
 }
 
 void ImportConditions(xmlNode* subjectOf2, const TRef<IRelative>& relative) {
@@ -489,9 +464,9 @@ bool TSurgeonGeneralXMLFileManager::ImportXML(const std::string& xml,
   // only once the whole file has been read.
   const TRef<TFamilyHistory> staged = MakeRef<TFamilyHistory>();
   staged->SetIsProband(true);
-  const long long today = Today();
+  const TDateTime today = Date();
   if (xmlNode* birthTime = Child(patientPerson, "birthTime")) {
-    long long born = 0;
+    TDateTime born = 0;
     if (ReadDate(Attr(birthTime, "value"), born)) staged->SetLivingEstimatedAge(WholeYears(born, today));
   }
   const std::string deceasedTime = Attr(Child(patientPerson, "deceasedTime"), "value");
@@ -505,8 +480,8 @@ bool TSurgeonGeneralXMLFileManager::ImportXML(const std::string& xml,
       staged->SetGender(GenderFrom(child));
     } else if (SameText(name, "deceasedInd")) {
       if (!SameText(Attr(child, "value"), "true")) continue;
-      long long born = 0;
-      long long died = 0;
+      TDateTime born = 0;
+      TDateTime died = 0;
       const bool spans = ReadDate(Attr(Child(patientPerson, "birthTime"), "value"), born) &&
                          ReadDate(deceasedTime, died);
       staged->SetLivingEstimatedAge(0);

@@ -70,8 +70,10 @@
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7PatientIdentity.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
+#include "hl7client/caches/TypedProvider.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "hl7client/masterfiles/ebAlerts.h"
 #include "html/generators/ebhtmlREF.h"
@@ -80,6 +82,7 @@
 #include "security/HL7SecurityIntf.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
 #include "ui/ebStatusClient.h"
 
@@ -190,19 +193,6 @@ class TEHRMyHRRetrieval : public TPxaThreadHandler {
 
 }  // namespace
 
-bool SameEHRPatient(const TRef<IPID>& a, const TRef<IPID>& b) {
-  if (!a || !b) return false;
-  if (EHRFirstGivenName(a) != EHRFirstGivenName(b) ||
-      EHRFirstFamilyName(a) != EHRFirstFamilyName(b) ||
-      a->GetDate_Of_Birth() != b->GetDate_Of_Birth() ||
-      a->GetInternal_ID_Count() != b->GetInternal_ID_Count())
-    return false;
-  for (std::int32_t index = 0; index < a->GetInternal_ID_Count(); ++index)
-    if (a->GetInternal_ID(index)->GetIDNumber() != b->GetInternal_ID(index)->GetIDNumber())
-      return false;
-  return true;
-}
-
 std::string PlainTextToEHRFT(const std::string& text) {
   std::string ft;
   for (char c : text) {
@@ -223,8 +213,11 @@ std::string PlainTextToEHRFT(const std::string& text) {
 // ---- Construction -------------------------------------------------------------------------------
 
 TfrmEHREdit* TfrmEHREdit::CreateEditor(bool modal) {
-  // Owned by the application: the window that happens to be active may go first.
-  return new TfrmEHREdit(nullptr, modal);
+  // Owned by the application: the window that happens to be active may go first. It belongs to
+  // that window all the same, so that it opens over it, also over a main window kept on top.
+  auto* form = new TfrmEHREdit(nullptr, modal);
+  BelongToWindow(*form, DialogOwnerWindow());
+  return form;
 }
 
 TfrmEHREdit::TfrmEHREdit(QWidget* owner, bool modal)
@@ -630,7 +623,7 @@ bool TfrmEHREdit::Execute() {
   if (!FMessageLoaded) LoadMessage();
   if (FPID) {
     for (TfrmEHREdit* other : EHROpenEditorList()) {
-      if (other == this || !SameEHRPatient(other->FPID, FPID)) continue;
+      if (other == this || !SameEditorPatient(other->FPID, FPID)) continue;
       ShowMessageBox(TMsgDlgType::mtInformation,
                      Format(kEHREditorAlreadyOpen, {EHRFirstFamilyName(FPID), EHRFirstGivenName(FPID)}));
       other->raise();
@@ -1097,6 +1090,14 @@ void TfrmEHREdit::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmEHREdit::Validate() {
+  // What was typed into a provider row and not yet left is the provider meant, as "Referral to"
+  // takes it on a send; a number nobody has is named.
+  edProviders->TakeTypedProviders();
+  if (const std::string number = edProviders->UnknownTypedNumber(); !number.empty()) {
+    pcEHR->setCurrentIndex(tsProviders);
+    ShowMessageBox(TMsgDlgType::mtInformation, Format(kNoProviderWithNumber, {number}));
+    return false;
+  }
   std::vector<TRef<IPRD>> providers;
   for (int index = 0; index < edProviders->Count(); ++index)
     providers.push_back(edProviders->RetrievePRD(index));

@@ -58,10 +58,6 @@ bool AskShutdownLosesChanges(const QString& caption, const QString& title, QWidg
 using TEHREditorCallBackOnDestroy = std::function<void(const std::string& hl7Message)>;
 using TMIMSDrugInfoCallback = std::function<void(const std::string& productCode)>;
 
-// Two PIDs are the same patient: first names' given and family names, birth dates, and the
-// internal identifiers (count and ID numbers by position), all as exact text.
-bool SameEHRPatient(const TRef<IPID>& a, const TRef<IPID>& b);
-
 // The referral page's reason as HL7 formatted text: separators escaped, lines joined by "\.br\".
 std::string PlainTextToEHRFT(const std::string& text);
 

@@ -1,13 +1,34 @@
 #include "history_ui/editor/UserEditWatch.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace halyard {
+
+namespace {
+
+constexpr const char* kChangesNothingProperty = "halyardChangesNothing";
+
+// The button, or the action it stands for, changes nothing.
+bool MarkedChangingNothing(const QWidget* widget) {
+  if (widget->property(kChangesNothingProperty).toBool()) return true;
+  if (const auto* tool = qobject_cast<const QToolButton*>(widget))
+    if (const QAction* action = tool->defaultAction())
+      return action->property(kChangesNothingProperty).toBool();
+  return false;
+}
+
+}  // namespace
+
+void MarkChangesNothing(QObject& buttonOrAction) {
+  buttonOrAction.setProperty(kChangesNothingProperty, true);
+}
 
 TUserEditWatch::TUserEditWatch(QWidget* window) : QObject(window), FWindow(window) {
   qApp->installEventFilter(this);
@@ -29,7 +50,8 @@ bool TUserEditWatch::Owned(const QWidget* widget) const {
 bool TUserEditWatch::Ignored(const QWidget* widget) const {
   for (const QPointer<QWidget>& ignored : FIgnored)
     if (ignored == widget) return true;
-  return qobject_cast<const QTabBar*>(widget) || qobject_cast<const QScrollBar*>(widget);
+  return qobject_cast<const QTabBar*>(widget) || qobject_cast<const QScrollBar*>(widget) ||
+         MarkedChangingNothing(widget);
 }
 
 bool TUserEditWatch::eventFilter(QObject* watched, QEvent* event) {

@@ -353,7 +353,7 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     row->addWidget(label, 1);
     row->addWidget(button);
-    form->addRow(QString::fromUtf8(caption), row);
+    form->addRow(AsPlainText(QString::fromUtf8(caption)), row);
   };
   parentRow("Natural father", lblNaturalFather, A::SelectNaturalFather);
   parentRow("Natural mother", lblNaturalMother, A::SelectNaturalMother);

@@ -10,6 +10,7 @@
 
 #include "history/family/FamilyHistoryTypes.h"
 #include "hl7/types/HL7Contrns.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -121,7 +122,7 @@ TfrmAddFamilyMembers::TfrmAddFamilyMembers(QWidget* parent)
     for (const char* label : labels) {
       auto* edit = new QLineEdit(QStringLiteral("0"));
       FEdits[index++] = edit;
-      form->addRow(QString::fromUtf8(label), edit);
+      form->addRow(AsPlainText(QString::fromUtf8(label)), edit);
       QObject::connect(edit, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
     }
     layout->addWidget(box);

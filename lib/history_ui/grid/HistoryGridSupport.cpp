@@ -8,9 +8,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QPainter>
-#include <cmath>
+#include <algorithm>
 
 #include "controls_ui/DImages.h"
+#include "core/DateUtils.h"
 #include "controls_ui/ebMarkupText.h"
 #include "ui/PlainText.h"
 
@@ -19,7 +20,6 @@ namespace halyard {
 namespace {
 
 const QDate kHistoryDateZero(1899, 12, 30);
-constexpr double kHistoryMsPerDay = 86400000.0;
 
 }  // namespace
 
@@ -126,16 +126,20 @@ QIcon EHRImage(int index) {
   return QIcon(QPixmap::fromImage(list.Images[static_cast<std::size_t>(index)]));
 }
 
+// Through the time stamp: before 30 December 1899 a date-time counts its time of day away from
+// zero, as the date does, so the floor of the value and the rest would be the day before at the
+// mirrored hour.
 QDateTime HistoryQDateTime(TDateTime value) {
-  const double days = std::floor(value);
-  const auto ms = static_cast<qint64>(std::llround((value - days) * kHistoryMsPerDay));
-  return QDateTime(kHistoryDateZero.addDays(static_cast<qint64>(days)), QTime(0, 0))
-      .addMSecs(ms);
+  const TTimeStamp stamp = DateTimeToTimeStamp(value);
+  return QDateTime(kHistoryDateZero.addDays(stamp.Date - DateDelta), QTime(0, 0))
+      .addMSecs(stamp.Time);
 }
 
 TDateTime HistoryDateTime(const QDateTime& value) {
-  const qint64 days = kHistoryDateZero.daysTo(value.date());
-  return static_cast<double>(days) + value.time().msecsSinceStartOfDay() / kHistoryMsPerDay;
+  TTimeStamp stamp;
+  stamp.Date = static_cast<int>(kHistoryDateZero.daysTo(value.date())) + DateDelta;
+  stamp.Time = value.time().msecsSinceStartOfDay();
+  return TimeStampToDateTime(stamp);
 }
 
 }  // namespace halyard

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "htmlview_ui/HTMLView.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -27,6 +28,7 @@ class TNoInteractionsDisplay : public IInteractionsDisplay {
 // The report in an HTML view, with a footer that closes the window.
 void ShowHTMLInDialog(const std::string& caption, const std::string& html) {
   QDialog dialog;
+  BelongToWindow(dialog, DialogOwnerWindow());
   dialog.setWindowTitle(QString::fromStdString(caption));
   dialog.resize(kHTMLWindowWidth, kHTMLWindowHeight);
   auto* view = new THTMLView(&dialog);

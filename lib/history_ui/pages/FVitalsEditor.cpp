@@ -21,6 +21,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "ui/ClientErrHnd.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -110,10 +111,17 @@ double TimeFraction(const QTimeEdit* edit) {
   return edit->time().msecsSinceStartOfDay() / kMsPerDay;
 }
 
+// The date and the time of day go through the time stamp: before 30 December 1899 a date-time
+// counts its time of day away from zero, so a fraction added to the day would read as the next
+// day's mirrored hour.
+TDateTime WithTimeOf(TDateTime date, const QTimeEdit* edit) {
+  TTimeStamp stamp = DateTimeToTimeStamp(date);
+  stamp.Time = edit->time().msecsSinceStartOfDay();
+  return TimeStampToDateTime(stamp);
+}
+
 void SetTimeFraction(QTimeEdit* edit, TDateTime value) {
-  const double fraction = value - std::floor(value);
-  edit->setTime(QTime::fromMSecsSinceStartOfDay(
-      static_cast<int>(std::llround(fraction * kMsPerDay)) % static_cast<int>(kMsPerDay)));
+  edit->setTime(QTime::fromMSecsSinceStartOfDay(DateTimeToTimeStamp(value).Time));
 }
 
 std::vector<std::string> LinesOf(const TStringList& list) {
@@ -248,7 +256,8 @@ void TVitalsEditor::BuildPages() {
     auto* form = new QFormLayout(page);
     TValuePage& fields = FPages[single.Page];
     fields.Units = NewUnitsCombo(page, single.Units);
-    form->addRow(QString::fromUtf8(single.Caption), valueRow(page, fields.Value, fields.Units));
+    form->addRow(AsPlainText(QString::fromUtf8(single.Caption)),
+                 valueRow(page, fields.Value, fields.Units));
     fields.Date = NewVitalsDate(page);
     form->addRow(QStringLiteral("Date"), fields.Date);
     if (single.HasTime) {
@@ -331,13 +340,13 @@ TDateTime TVitalsEditor::PageDateTime(TPage page) const {
   const TValuePage& fields = FPages[page];
   const TDateTime date = HistoryDateTime(fields.Date->dateTime());
   if (!fields.Time) return date;
-  return std::floor(date) + TimeFraction(fields.Time);
+  return WithTimeOf(date, fields.Time);
 }
 
 void TVitalsEditor::SetPageDateTime(TPage page, TDateTime value) {
   const TValuePage& fields = FPages[page];
   if (fields.Time) {
-    fields.Date->setDateTime(HistoryQDateTime(std::floor(value)));
+    fields.Date->setDateTime(HistoryQDateTime(DateOf(value)));
     SetTimeFraction(fields.Time, value);
   } else {
     fields.Date->setDateTime(HistoryQDateTime(value));

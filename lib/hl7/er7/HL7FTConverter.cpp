@@ -231,6 +231,46 @@ TFTConverter::TFTConverter(std::string_view delimitors, bool leaveBoldCode, int 
   FSubComponentChar = delimitors[4];
 }
 
+bool SegmentReadsWhole(std::string_view line, std::string_view delimitors, std::string& reason) {
+  const std::string_view separators =
+      delimitors.size() >= 5 ? delimitors : std::string_view(kDefaultDelimitors);
+  const char escape = separators[3];
+  std::string splitters;
+  for (std::size_t index = 0; index < 5; ++index)
+    if (index != 3) splitters += separators[index];
+  // The reader takes the first three bytes as the name, wherever the first field begins.
+  const std::string_view name = line.substr(0, 3);
+  if (name.size() < 3 || name.find_first_of(separators) != std::string_view::npos) {
+    reason = "the segment name \"" + std::string(name) + "\" holds a separator";
+    return false;
+  }
+  std::size_t start = 0;
+  if (line.starts_with("MSH") || line.starts_with("FHS") || line.starts_with("BHS")) {
+    start = line.find(separators[0], 4);
+    if (start == std::string_view::npos) return true;
+    ++start;
+  }
+  TFTConverter converter(separators, true, kFTWordWrapMaximumCharactersDefault);
+  std::string output;
+  while (start <= line.size()) {
+    std::size_t end = line.find_first_of(splitters, start);
+    if (end == std::string_view::npos) end = line.size();
+    const std::string_view value = line.substr(start, end - start);
+    if (value.find(escape) != std::string_view::npos) {
+      try {
+        converter.decodeFTInto(value, false, output);
+        converter.decodeFTInto(value, true, output);
+
+      } catch (const Exception& e) {
+        reason = e.Message();
+        return false;
+      }
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 std::string TFTConverter::SingleDecode(std::string_view input) {
   TFTConverter converter(kDefaultDelimitors, true);
   return converter.decodeFT(input, true);

@@ -65,6 +65,14 @@ int FTWordWrapMaximumCharacters();
 // setting before.
 bool SetFTWrapWideBlocks(bool allowed);
 
+// Whether the segment line `line` reads and writes back whole: its name (its first three bytes,
+// as the reader takes them) holds no separator, and every value decodes, split at each separator of
+// `delimitors` (as above) the way the field readers split it, wrapped and unwrapped. False, with
+// the reason, at the first fault. A store checks the records it reads with it, so that no later
+// reader or save meets what it cannot handle. The first two fields of a header line (its
+// separators) are no values.
+bool SegmentReadsWhole(std::string_view line, std::string_view delimitors, std::string& reason);
+
 // Decodes and encodes the escapes of one set of separators. Not thread-safe: a decode keeps its
 // state in the converter.
 class TFTConverter {

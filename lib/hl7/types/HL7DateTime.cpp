@@ -430,8 +430,11 @@ TDateTime HL7TSToDateTime(const std::string& text, int zoneMode) {
 
   TDateTime result = kHL7NullDate;
   if (!TryEncodeDate(year, month, day, result)) return kHL7NullDate;
-  TDateTime time = 0;
-  if (TryEncodeTime(hour, minute, second, milliSecond, time)) result += time;
+  // Before 30 December 1899 the time of day counts away from zero, as the date does; an added
+  // fraction would read as the next day's mirrored hour (13:00 as 11:00 of the day after).
+  if (TDateTime stamp = 0;
+      TryEncodeDateTime(year, month, day, hour, minute, second, milliSecond, stamp))
+    result = stamp;
 
   if (hasZone && s.size() > 8 && zoneMode != 0) {
     const TDateTime utc = result - zoneSign * zoneMinutes * OneMinute;
@@ -778,12 +781,11 @@ std::string FormatHL7TS(const std::string& ts, const std::string& format) {
     if (parts.tsDay < 0) parts.tsDay = 1;
     if (parts.tsMonth < 0) parts.tsMonth = 1;
   }
-  TDateTime date = 0, time = 0;
-  if (!TryEncodeDate(parts.tsYear, parts.tsMonth, parts.tsDay, date) ||
-      !TryEncodeTime(parts.tsHour, parts.tsMinute, parts.tsSecond,
-                     FractionToMilliseconds(parts.tsFractionalSecond), time))
+  TDateTime stamp = 0;
+  if (!TryEncodeDateTime(parts.tsYear, parts.tsMonth, parts.tsDay, parts.tsHour, parts.tsMinute,
+                         parts.tsSecond, FractionToMilliseconds(parts.tsFractionalSecond), stamp))
     RaiseConversion(kTheDateIsInvalid);
-  return FormatDateTime(displayFormat, date + time);
+  return FormatDateTime(displayFormat, stamp);
 }
 
 std::string FormatHL7TSSafe(const std::string& ts, const std::string& format) {

@@ -366,6 +366,11 @@ bool ValidateCXTypeIdentifier(TCXType cxType, std::string_view text, std::string
 }
 
 bool ValidateDateOfBirth(const std::string& dateOfBirth, TebErrorList* errors, bool allowEmpty) {
+  return ValidateDateOfBirth(dateOfBirth, errors, allowEmpty, Now());
+}
+
+bool ValidateDateOfBirth(const std::string& dateOfBirth, TebErrorList* errors, bool allowEmpty,
+                         TDateTime now) {
   auto report = [errors](const std::string& text, TErrorType errorType) {
     if (errors) errors->Add(text, errorType);
   };
@@ -375,13 +380,11 @@ bool ValidateDateOfBirth(const std::string& dateOfBirth, TebErrorList* errors, b
     return false;
   }
   const TDateTime birth = HL7DTToDateTime(dateOfBirth);
-  const TDateTime now = Now();
-  if (birth >= DateOf(now) + 1) {
+  int years = 0;
+  if (!TryAgeInYears(birth, now, years)) {
     report(kDateOfBirthInFuture, etCritical);
     return false;
   }
-  constexpr std::int64_t kMillisecondsPerYear = 31557600000LL;
-  const std::int64_t years = MilliSecondsBetween(now, birth) / kMillisecondsPerYear;
   if (years < 100) return true;
   const std::string message = "Date of birth (" + DateTimeToStr(birth) + ") was over " +
                               std::to_string(years) + " years ago.";

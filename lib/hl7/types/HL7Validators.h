@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/DateUtils.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7EnumsGen.h"
@@ -68,9 +69,11 @@ bool IsValidNZCPNAtFacility(std::string_view text);
 // Checks `text` by the rule of `cxType`; on failure `message` is the text to show.
 bool ValidateCXTypeIdentifier(TCXType cxType, std::string_view text, std::string& message);
 // `dateOfBirth` is an HL7 date. Adds a critical error for an empty date (unless `allowEmpty`), a
-// date after today or one 126 years ago or more, a warning for 100 to 125 years. `errors` may be
-// null.
+// date after today or a calendar age (TryAgeInYears) of 126 or more, a warning for 100 to 125.
+// `errors` may be null. `now` is the time the age is taken at (Now() in the first form).
 bool ValidateDateOfBirth(const std::string& dateOfBirth, TebErrorList* errors, bool allowEmpty);
+bool ValidateDateOfBirth(const std::string& dateOfBirth, TebErrorList* errors, bool allowEmpty,
+                         TDateTime now);
 // 32 hexadecimal digits, grouped 8-4-4-4-12 by hyphens or not at all, braces optional.
 bool IsValidGUIDText(std::string_view text);
 // An ISO object identifier: first arc 0 to 2, then arcs without leading zeros.

@@ -50,21 +50,28 @@ constexpr std::size_t kMedicareCardDigits = 10;
 
 }  // namespace
 
+std::string DescribeIdentifier(const TPatientIdentifier& identifier) {
+  // As PID-3 writes it, so that two numbers under two authorities read apart.
+  std::string authority = identifier.Authority;
+  if (!identifier.UniversalID.empty() || !identifier.UniversalType.empty())
+    authority += "&" + identifier.UniversalID + "&" + identifier.UniversalType;
+  std::string text = identifier.Number + "^^^" + authority + "^" + identifier.Type;
+  while (!text.empty() && (text.back() == '^' || text.back() == '&')) text.pop_back();
+  return text;
+}
+
 std::string TPatientIdentity::Describe() const {
-  if (!Identifiers.empty()) {
-    // As PID-3 writes it, so that two numbers under two authorities read apart.
-    const TPatientIdentifier& first = Identifiers.front();
-    std::string authority = first.Authority;
-    if (!first.UniversalID.empty() || !first.UniversalType.empty())
-      authority += "&" + first.UniversalID + "&" + first.UniversalType;
-    std::string text = first.Number + "^^^" + authority + "^" + first.Type;
-    while (!text.empty() && (text.back() == '^' || text.back() == '&')) text.pop_back();
-    return text;
-  }
+  if (!Identifiers.empty()) return DescribeIdentifier(Identifiers.front());
   std::string text = Family;
   if (!Given.empty()) text += (text.empty() ? "" : ", ") + Given;
   if (!BirthDate.empty()) text += (text.empty() ? "" : " ") + BirthDate;
   return text.empty() ? "unnamed" : text;
+}
+
+std::string BirthDayOf(const std::string& dateOfBirth) {
+  std::string::size_type zone = dateOfBirth.find('+');
+  if (zone == std::string::npos) zone = dateOfBirth.find('-');
+  return Trim(dateOfBirth.substr(0, zone)).substr(0, 8);
 }
 
 TRef<IHL7XPN> FirstLegalName(const TRef<IHL7XPNList>& names) {
@@ -82,7 +89,7 @@ TPatientIdentity PatientIdentityOfName(const TRef<IHL7XPN>& name, const std::str
     identity.Family = Trim(name->GetFamilyName());
     identity.Given = Trim(name->GetGivenName());
   }
-  identity.BirthDate = Trim(birth).substr(0, 8);
+  identity.BirthDate = BirthDayOf(birth);
   return identity;
 }
 
@@ -155,6 +162,33 @@ TPatientMatch MatchPatients(const TPatientIdentity& a, const TPatientIdentity& b
       BothEqual(a.BirthDate, b.BirthDate))
     return TPatientMatch::pmNamed;
   return TPatientMatch::pmUndecided;
+}
+
+bool SameEditorPatient(const TRef<IPID>& a, const TRef<IPID>& b) {
+  if (!a || !b) return false;
+  const TRef<IHL7XPN> one = a->GetPatient_Name(0);
+  const TRef<IHL7XPN> other = b->GetPatient_Name(0);
+  if (one->GetGivenName() != other->GetGivenName() ||
+      one->GetFamilyName() != other->GetFamilyName() ||
+      a->GetDate_Of_Birth() != b->GetDate_Of_Birth() ||
+      a->GetInternal_ID_Count() != b->GetInternal_ID_Count())
+    return false;
+  for (std::int32_t index = 0; index < a->GetInternal_ID_Count(); ++index)
+    if (a->GetInternal_ID(index)->GetIDNumber() != b->GetInternal_ID(index)->GetIDNumber())
+      return false;
+  return MatchPatients(PatientIdentityOf(a), PatientIdentityOf(b)) != TPatientMatch::pmDifferent;
+}
+
+bool SameRecordPatient(const TRef<IPID>& a, const TRef<IPID>& b) {
+  if (!a || !b) return false;
+  const TRef<IHL7XPN> one = a->GetPatient_Name(0);
+  const TRef<IHL7XPN> other = b->GetPatient_Name(0);
+  if (one->GetFamilyName() != other->GetFamilyName() ||
+      one->GetGivenName() != other->GetGivenName() ||
+      a->GetDate_Of_Birth() != b->GetDate_Of_Birth() ||
+      a->GetExternal_PID()->GetIDNumber() != b->GetExternal_PID()->GetIDNumber())
+    return false;
+  return MatchPatients(PatientIdentityOf(a), PatientIdentityOf(b)) != TPatientMatch::pmDifferent;
 }
 
 }  // namespace halyard

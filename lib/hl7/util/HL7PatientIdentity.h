@@ -24,7 +24,11 @@ struct TPatientIdentifier {
   // A Medicare number (authority AUSHIC, a number that checks). A record may keep only its
   // number, so one Medicare number is compared with another whatever their type codes.
   bool Medicare = false;
+  bool operator==(const TPatientIdentifier&) const = default;
 };
+
+// One identifier as PID-3 writes it ("123^^^HOSP&1.2.3&ISO^MR", trailing separators left out).
+std::string DescribeIdentifier(const TPatientIdentifier& identifier);
 
 // Who a PID or a record names: its identifiers, and the legal family and given names (the first
 // name of any type when there is no legal one) with the date of birth.
@@ -36,6 +40,10 @@ struct TPatientIdentity {
   // The first identifier as PID-3 writes it, else the name and date of birth, for messages.
   std::string Describe() const;
 };
+
+// The day of an HL7 birth date, YYYYMMDD: the text without its time-zone suffix (from the first
+// "+", or when there is none the first "-") and its time of day, trimmed.
+std::string BirthDayOf(const std::string& dateOfBirth);
 
 // The first legal name of the list, found without adding one to the segment; null without one.
 TRef<IHL7XPN> FirstLegalName(const TRef<IHL7XPNList>& names);
@@ -70,5 +78,17 @@ enum class TPatientMatch {
 // assigning authority (SameAuthority) and type (letter case aside); Medicare numbers by their
 // digits, the first ten the card, the eleventh the person on it.
 TPatientMatch MatchPatients(const TPatientIdentity& a, const TPatientIdentity& b);
+
+// Two PIDs name one patient for the open-editor lists (the record editor's, the patient details
+// editor's): the given and family names of their first patient names, their dates of birth and
+// their internal identifiers' numbers by position (the same count) are equal as exact text, and
+// MatchPatients does not tell them apart (one number at two hospitals is two patients). Null is
+// never the same.
+bool SameEditorPatient(const TRef<IPID>& a, const TRef<IPID>& b);
+// Two PIDs name one patient for a health record's context: the family and given names of their
+// first patient names, their dates of birth and PID-2's ID numbers are equal as exact text, and
+// MatchPatients does not tell them apart (a namesake with another number, card or hospital is
+// another patient; an address is no part of it). Null is never the same.
+bool SameRecordPatient(const TRef<IPID>& a, const TRef<IPID>& b);
 
 }  // namespace halyard

@@ -16,6 +16,7 @@
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/StoreNotices.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -27,12 +28,15 @@
 #include "ebobj/ebTransportServices.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRDFGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/er7/HL7FTConverter.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/calls/DVQQGenerate.h"
 #include "parsers/TcsFile.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -399,7 +403,6 @@ TStoredLookupTable* THL7LookupTables::Table(const std::string& tableName, bool i
   }
   TRef<IInterface> busy;
   if (!inThread) busy = ShowBusyIndicator();
-  // An unreadable cache file reaches the caller and stays, as the next request will show.
   std::unique_ptr<TdmVQQ> loaded = LoadTableFromCache(tableName);
   if (!loaded) {
     try {
@@ -462,25 +465,39 @@ std::string THL7LookupTables::CacheFile(const std::string& tableName, const char
 }
 
 std::unique_ptr<TdmVQQ> THL7LookupTables::LoadTableFromCache(const std::string& tableName) {
+  // A file that does not read, or holds fewer than two rows (the service writes none such), was
+  // damaged outside the program: it is kept beside itself and the server asked, rather than
+  // failing every request for the table. The CSV file is then not consulted.
   const std::string vqqFile = CacheFile(tableName, kVQQExtension);
   if (!vqqFile.empty()) {
     auto table = std::make_unique<TdmVQQ>();
-    {
+    std::string problem;
+    try {
       // Held shared so that the writing of cache files at the end waits for the read.
       std::shared_lock<std::shared_mutex> hold(FSynch);
       table->LoadFromFile(vqqFile);
       table->MarkRDTLocation();
+      // Every row must read: one that does not would fail the copy of the table at every
+      // request, and the server would never be asked.
+      THL7MsgTranslator& decoder = table->HL7Decoder();
+      for (std::int32_t index = 0; index < decoder.GetCount() && problem.empty(); ++index)
+        SegmentReadsWhole(table->HL7Message().GetHL7SegmentString(index), "", problem);
+      if (problem.empty() && table->RDTEnd() - table->RDTStart() >= 1) return table;
+      if (problem.empty()) problem = "fewer than two rows";
+    } catch (const Exception& e) {
+      problem = e.Message();
     }
-    if (table->RDTEnd() - table->RDTStart() >= 1) return table;
-    // Fewer than two rows: the file is no use; the server is asked again and the CSV file
-    // is not consulted.
-    std::error_code ignored;
-    fs::remove(vqqFile, ignored);
+    SetAsideUnreadableFile(vqqFile, problem, kLookupCacheLoadLocation);
     return nullptr;
   }
   const std::string csvFile = CacheFile(tableName, kCSVExtension);
-  if (!csvFile.empty()) return LoadCSVFile(csvFile);
-  return nullptr;
+  if (csvFile.empty()) return nullptr;
+  try {
+    return LoadCSVFile(csvFile);
+  } catch (const Exception& e) {
+    SetAsideUnreadableFile(csvFile, e.Message(), kLookupCacheLoadLocation);
+    return nullptr;
+  }
 }
 
 std::unique_ptr<TdmVQQ> THL7LookupTables::LoadCSVFile(const std::string& fileName) {
@@ -514,7 +531,11 @@ void THL7LookupTables::SaveTablesToCache() {
     try {
       table->Message->SaveToFile(FCacheFolder + "/" + name + kVQQExtension);
     } catch (const Exception& e) {
-      LogLookupException(e, "THL7LookupTables.SaveTablesToCache");
+      // The tables stay in memory for this run; a full or read-only disk fails every table, so
+      // it is told once.
+      TellStoreTrouble(FCacheFolder, "store failed", kLookupCacheStoreFailedTitle,
+                       Format(kLookupCacheStoreFailed, {FCacheFolder, e.Message()}),
+                       "THL7LookupTables.SaveTablesToCache");
     }
   }
 }

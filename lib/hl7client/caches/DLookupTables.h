@@ -24,6 +24,14 @@ inline constexpr const char* kHL7TableFetchLocation = "THL7LookupTables.HL7Table
 inline constexpr const char* kHL7TableStoreLocation = "THL7LookupTables.HL7Table-2";
 inline constexpr const char* kLookupTablesInitLocation = "THL7LookupTables.Init";
 inline constexpr const char* kLookupCacheNameLocation = "THL7LookupTables.CacheFileName";
+inline constexpr const char* kLookupCacheLoadLocation = "THL7LookupTables.LoadTableFromCache";
+// The notice of the first table the cache folder could not take (told once, until one is written
+// again): the folder and why. The tables stay in memory for the run.
+inline constexpr const char* kLookupCacheStoreFailedTitle =
+    "The look-up table cache cannot be saved";
+inline constexpr const char* kLookupCacheStoreFailed =
+    "The look-up table cache in %s cannot be written (%s); the tables are kept in memory for "
+    "this run";
 inline constexpr const char* kTableErrorSubject = "Error retrieving table %s";
 inline constexpr const char* kTableErrorBody = "Error with lookup procedure in HL7Table call";
 inline constexpr const char* kTableCacheSubFolder = "cache/cds";

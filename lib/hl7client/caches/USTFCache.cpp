@@ -9,6 +9,7 @@
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/StoreNotices.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
@@ -25,6 +26,7 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/er7/HL7FTConverter.h"
 #include "hl7/model/HL7MessageObjects.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7Fixers.h"
@@ -37,6 +39,7 @@
 #include "hl7client/masterfiles/DMFQCreate.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 #include "util/ebCommon.h"
 #include "util/ebString.h"
 
@@ -119,22 +122,6 @@ TCacheState& STFCacheState() {
   return state;
 }
 
-// Moves a cache file that could not be taken whole out of the way of the saves, kept beside it
-// under the first free name "<file>.unreadable", "<file>.unreadable.2", ...; gives the sentence
-// the log carries.
-std::string SetAsideUnreadableFile(const std::string& fileName) {
-  constexpr int kKeptFiles = 99;
-  std::error_code error;
-  std::string kept;
-  for (int number = 1; number <= kKeptFiles; ++number) {
-    kept = fileName + kUnreadableSuffix + (number == 1 ? "" : "." + std::to_string(number));
-    if (!std::filesystem::exists(std::filesystem::symlink_status(kept, error))) break;
-  }
-  std::filesystem::rename(fileName, kept, error);
-  if (error) return Format("The file could not be kept beside as %s: %s", {kept, error.message()});
-  return Format("The file is kept as %s", {kept});
-}
-
 }  // namespace
 
 bool STFIsRoutable(const TRef<ISTF>& stf) {
@@ -199,8 +186,15 @@ bool TSTFCache::Initialise() {
 void TSTFCache::LoadFromFile(const std::string& fileName) {
   std::lock_guard<std::recursive_mutex> guard(Flock);
   Clear();
+  // Why the file is not taken whole: then it is kept beside, and the cache goes on from what it
+  // took (nothing, for a file that is no cache file).
+  std::string problem;
+  bool fresh = false;
   try {
-    Fcombo->LoadFromFile(fileName);
+    // Read once: the bytes compared with what a save would write are the bytes taken.
+    const std::string bytes = ReadFileToString(fileName);
+    TStringStream read(bytes);
+    Fcombo->LoadFromStream(read);
     // Record i is segment i+1: a file without its header is no cache file.
     if (Fcombo->HL7Decoder().GetCount() == 0 || Fcombo->HL7Decoder().GetSegmentName(0) != "MSH")
       throw EHL7ParserException("The file does not begin with an MSH segment");
@@ -214,29 +208,89 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
     // named with an escape) would make every later save fail.
     TStringStream probe;
     Fcombo->SaveToStream(probe);
-    DropForeignSegments(fileName);
+    problem = DropUnreadableSegments();
+    // A file that would not be written back as it stands (cut short, text that is no UTF-8,
+    // other line ends) holds what the next save would change: it is kept as it was.
+    if (problem.empty() && probe.DataString() != bytes)
+      problem = "the file does not read back as it was written";
+    RebuildIndex();
   } catch (const Exception& e) {
     Clear();
-    Log(2, Format(kLoadFailed, {fileName}),
-        Format("Reason: %s. %s", {e.Message(), SetAsideUnreadableFile(fileName)}));
+    problem = e.Message();
+    fresh = true;
   }
-  RebuildIndex();
+  if (!FIdx_Built) RebuildIndex();
+  if (problem.empty()) return;
+  const std::string kept = SetAsideUnreadableFile(fileName, problem, "TSTFCache.LoadFromFile");
+  // A file that could not be moved is never written over: the cache lives in memory until it can.
+  FUnkeptFile = kept.empty() ? problem : std::string();
+  const std::string where = kept.empty() ? "The file could not be set aside and is left as it is"
+                                         : "The file is kept as " + kept;
+  if (fresh)
+    Log(2, Format(kLoadFailed, {fileName}), Format("Reason: %s. %s", {problem, where}));
+  else
+    Log(2, Format("TSTFCache.LoadFromFile(%s)", {fileName}), Format("%s. %s", {problem, where}));
 }
 
-void TSTFCache::DropForeignSegments(const std::string& fileName) {
-  // The cache writes nothing but staff records after its header; anything else in the file
-  // would be counted as a record that no look-up can hand out.
-  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
-  std::int32_t dropped = 0;
-  for (std::int32_t segment = decoder.GetCount() - 1; segment > 0; --segment) {
-    if (decoder.GetSegmentName(segment) == "STF") continue;
-    Fcombo->HL7Message().DeleteSegment(segment);
-    ++dropped;
+namespace {
+
+// Whether a record reads as the cache holds it and as the copies it hands out read it: a copy is
+// parsed from the record's line alone, which reads bytes that are no UTF-8 in the system's code
+// page and drops trailing blanks, so its values may decode where the held ones did not.
+bool RecordReads(const std::string& line, std::string& reason) {
+  if (!SegmentReadsWhole(line, "", reason)) return false;
+  try {
+    const TRef<IHL7Segment> copy =
+        Supports<IHL7Segment>(THL7ComboBase::SegmentFromString("STF", line));
+    return !copy || SegmentReadsWhole(copy->GetSegmentString(), "", reason);
+  } catch (const Exception& e) {
+    reason = e.Message();
+    return false;
   }
-  if (dropped == 0) return;
+}
+
+}  // namespace
+
+std::string TSTFCache::DropUnreadableSegments() {
+  // The cache writes nothing but staff records after its header, each of whose values reads;
+  // anything else in the file would be counted as a record that no look-up can hand out, or
+  // raise at whichever reader meets it first. Taken out here, it stays in the copy kept beside.
+  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
+  THL7Message& message = Fcombo->HL7Message();
+  std::int32_t foreign = 0;
+  std::int32_t unreadable = 0;
+  std::string firstReason;
+  std::vector<std::int32_t> dropped;
+  const std::int32_t count = decoder.GetCount();
+  for (std::int32_t segment = 1; segment < count; ++segment) {
+    std::string reason;
+    if (decoder.GetSegmentName(segment) != "STF") {
+      ++foreign;
+    } else if (!RecordReads(message.GetHL7SegmentString(segment), reason)) {
+      ++unreadable;
+      if (firstReason.empty()) firstReason = reason;
+    } else {
+      try {
+        std::vector<TIndexEntry> entries;
+        CollectEntries(segment, entries);
+        continue;
+      } catch (const Exception& e) {
+        ++unreadable;
+        if (firstReason.empty()) firstReason = e.Message();
+      }
+    }
+    dropped.push_back(segment);
+  }
+  for (auto segment = dropped.rbegin(); segment != dropped.rend(); ++segment)
+    message.DeleteSegment(*segment);
+  if (foreign == 0 && unreadable == 0) return {};
   decoder.ReadData(THL7ChangeType::hl7DeleteSegment);
-  Log(2, Format("TSTFCache.LoadFromFile(%s)", {fileName}),
-      Format("%d segments that are no staff records left out", {dropped}));
+  std::string problem;
+  if (foreign > 0) problem = Format("%d segments that are no staff records left out", {foreign});
+  if (unreadable > 0)
+    problem += Format("%s%d staff records that cannot be read left out (%s)",
+                      {problem.empty() ? "" : "; ", unreadable, firstReason});
+  return problem;
 }
 
 void TSTFCache::SaveToFile(const std::string& fileName) {
@@ -271,26 +325,83 @@ void TSTFCache::SaverLoop() {
 }
 
 void TSTFCache::SaveNow() {
+  std::lock_guard<std::mutex> writing(FFileLock);
+  std::string fileName;
   try {
-    std::lock_guard<std::mutex> writing(FFileLock);
     TStringStream text;
-    std::string fileName;
     {
       std::lock_guard<std::recursive_mutex> guard(Flock);
       fileName = STFFileName();
+      if (!FUnkeptFile.empty() && !SetAsideUnkeptFile(fileName)) {
+        FSaveFailed = true;
+        return;
+      }
       Fcombo->SaveToStream(text);
     }
     WriteFileAtomically(fileName, text.DataString());
-  } catch (const Exception& e) {
-    LogCacheException(e, "TSTFCache.SaveCache");
+    FSaveFailed = false;
+    FSaveFailure.clear();
+    StoreTroubleEnded(fileName);
   } catch (const std::exception& e) {
-    Log(2, "TSTFCache.SaveCache", e.what());
+    // Kept in memory, saved again at the next change and at close; a full disk fails every save
+    // after the first, so each kind of failure is told once until a save goes through.
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    FSaveFailure = own ? own->ClassName() + ": " + own->Message() : std::string(e.what());
+    FSaveFailed = true;
+    TellStoreTrouble(fileName, FSaveFailure, kSTFSaveFailedTitle,
+                     Format(kSTFSaveFailedText, {fileName, FSaveFailure}), "TSTFCache.SaveCache");
   }
 }
 
-void TSTFCache::WaitForSaves() {
-  std::unique_lock<std::mutex> guard(FSaveLock);
-  FSaveWake.wait(guard, [this] { return !FSaveWanted && !FSaving; });
+bool TSTFCache::SetAsideUnkeptFile(const std::string& fileName) {
+  // Under Flock: the file the load could not take, kept from the saves until it can be moved.
+  if (!FileExists(fileName) ||
+      !SetAsideUnreadableFile(fileName, FUnkeptFile, "TSTFCache.SaveCache").empty()) {
+    FUnkeptFile.clear();
+    return true;
+  }
+  return false;
+}
+
+void TSTFCache::KeepRecordsAside(const std::string& reason) {
+  // Under Flock, before the cache is emptied: what it held goes beside the file, from memory
+  // (which holds every record the file has and those not saved yet), else the file itself.
+  if (Fcombo->HL7Decoder().GetCount() <= 1) return;
+  const std::string fileName = STFFileName();
+  try {
+    TStringStream text;
+    Fcombo->SaveToStream(text);
+    const std::string kept = KeepCopyBeside(fileName, text.DataString());
+    TellStoreEvent(fileName, kSetAsideTitle, Format(kSTFRecordsKeptText, {fileName, reason, kept}),
+                   "TSTFCache.InternalAddSTF");
+    return;
+  } catch (const Exception&) {
+    // The records cannot be written from memory: the file keeps what was saved of them.
+  }
+  if (FileExists(fileName) &&
+      SetAsideUnreadableFile(fileName, reason, "TSTFCache.InternalAddSTF").empty())
+    FUnkeptFile = reason;
+}
+
+bool TSTFCache::WaitForSaves() {
+  {
+    std::unique_lock<std::mutex> guard(FSaveLock);
+    FSaveWake.wait(guard, [this] { return !FSaveWanted && !FSaving; });
+  }
+  return !FSaveFailed;
+}
+
+bool TSTFCache::SaveAtClose() {
+  if (WaitForSaves()) return true;
+  SaveNow();
+  if (!FSaveFailed) return true;
+  std::string failure;
+  {
+    std::lock_guard<std::mutex> writing(FFileLock);
+    failure = FSaveFailure;
+  }
+  Log(2, "CloseSTFCache", Format(kSTFLastSaveLost, {STFFileName(), failure}));
+  return false;
 }
 
 void TSTFCache::BeginUpdate() { ++FUpdateCount; }
@@ -444,6 +555,7 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
     }
   } catch (const Exception& e) {
     LogCacheException(e, "TSTFCache.InternalAddSTF");
+    KeepRecordsAside(e.Message());
     Clear();
     SaveCache();
   }
@@ -915,15 +1027,18 @@ TRef<ISTFCache> GetSTFCache() {
     if (state.Published) return state.Published;
   }
   TCreationLockGuard creation(state.CreationLock);
-  TRef<TSTFCache> made;
   {
     std::lock_guard<std::mutex> guard(state.Lock);
     if (state.Published) return state.Published;
     if (state.Shutdown) throw ESTFCacheShutdown(kSTFCacheShutdownText);
-    made = MakeRef<TSTFCache>();
-    state.Published = made;
   }
+  // Published once its file is read: no other thread adds to, or saves, a cache whose load has
+  // not ended (its saves would write what the load had taken so far).
+  TRef<TSTFCache> made = MakeRef<TSTFCache>();
   made->Initialise();
+  std::lock_guard<std::mutex> guard(state.Lock);
+  if (state.Shutdown) throw ESTFCacheShutdown(kSTFCacheShutdownText);
+  state.Published = made;
   return made;
 }
 
@@ -940,8 +1055,9 @@ void CloseSTFCache() {
     released = std::move(STFCacheState().Published);
     STFCacheState().Published = nullptr;
   }
-  // The file is current when the program shuts down, whoever else still holds the cache.
-  if (auto* cache = dynamic_cast<TSTFCache*>(released.get())) cache->WaitForSaves();
+  // The file is current when the program shuts down, whoever else still holds the cache: a save
+  // that failed is tried once more, and a last one that fails too is logged.
+  if (auto* cache = dynamic_cast<TSTFCache*>(released.get())) cache->SaveAtClose();
 }
 
 void RegisterSTFCache() {

@@ -36,8 +36,21 @@ inline constexpr const char* kSTFRecordsSection = "STF_RECORDS";
 inline constexpr const char* kSTFPostcodesKey = "STF_POSTCODES";
 inline constexpr const char* kLoadFailed =
     "TSTFCache.LoadFromFile(%s) failed. Starting again with fresh STF Cache.";
-// Added to the name of a cache file that could not be read whole, kept beside the new one.
-inline constexpr const char* kUnreadableSuffix = ".unreadable";
+// A save that did not reach the file (told once per kind of failure, until one does): the file
+// and the failure.
+inline constexpr const char* kSTFSaveFailedTitle = "The provider cache cannot be saved";
+inline constexpr const char* kSTFSaveFailedText =
+    "The provider cache cannot be written to %s (%s). Its records are kept in memory and saved "
+    "again at the next change and when the program closes.";
+// The records held before an addition failed, kept beside the file before the cache is emptied:
+// the file, the failure and the copy.
+inline constexpr const char* kSTFRecordsKeptText =
+    "A provider record could not be added to the cache of %s (%s). The records held until then "
+    "are kept as %s, and the cache starts empty.";
+// Logged by CloseSTFCache when the save at close failed as well: the file and the failure.
+inline constexpr const char* kSTFLastSaveLost =
+    "The last save of the provider cache did not reach %s (%s); the changes since its last save "
+    "are lost";
 inline constexpr const char* kErrorFixingXCN = "Error Fixing XCN - %s:%s";
 inline constexpr const char* kErrorCheckingRoutable = "Error checking for routable ID";
 
@@ -100,8 +113,13 @@ class TSTFCache : public TebInterfacedObject,
   void LoadFromFile(const std::string& fileName);
   // Writes the cache now, on the caller's thread (replaced whole: a crash keeps the old file).
   void SaveToFile(const std::string& fileName);
-  // Returns once every change made before the call is in the cache file.
-  void WaitForSaves();
+  // Returns once every change made before the call has been saved: true when the last save
+  // reached the file.
+  bool WaitForSaves();
+  // The close's save: waits for the saves asked for, tries once more on the caller's thread
+  // when the last one failed, and logs (kSTFLastSaveLost) when that fails too; true when the
+  // file holds every change.
+  bool SaveAtClose();
   // Adds the providers of the postcodes in setting "STF_RECORDS" "STF_POSTCODES".
   void RefreshSTFFromServer();
 
@@ -146,8 +164,13 @@ class TSTFCache : public TebInterfacedObject,
   const TIndexEntry* StaleEntry(std::int32_t segment, const std::string& key);
   std::int32_t FindName(const std::string& name);
   void ResetMessage();
-  // Removes every segment after the header that is no STF.
-  void DropForeignSegments(const std::string& fileName);
+  // Removes every segment after the header that is no STF or cannot be read (a value that does
+  // not decode, an identifier that does not index); why, or empty when none was.
+  std::string DropUnreadableSegments();
+  // Before a failed addition empties the cache: its records kept beside the file.
+  void KeepRecordsAside(const std::string& reason);
+  // Sets aside the file the load could not take and could not move then; false while it stays.
+  bool SetAsideUnkeptFile(const std::string& fileName);
   // Asks the saver thread for a save of the cache file. Changes that come while a save is under
   // way are coalesced into one more save: at most one is pending.
   void SaveCache();
@@ -195,6 +218,12 @@ class TSTFCache : public TebInterfacedObject,
   // One writer of a cache file at a time, each writing what the cache held when it began: a save
   // that read the cache earlier never lands after one that read it later (taken before Flock).
   std::mutex FFileLock;
+  // The last save's outcome (its failure under FFileLock).
+  std::atomic<bool> FSaveFailed{false};
+  std::string FSaveFailure;
+  // Why the file the load could not take whole is still in place (it could not be moved): no
+  // save writes over it until it is set aside (under Flock).
+  std::string FUnkeptFile;
   std::condition_variable FSaveWake;
   bool FSaveWanted = false;
   bool FSaving = false;

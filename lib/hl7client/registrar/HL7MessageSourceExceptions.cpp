@@ -16,12 +16,14 @@
 #include "core/ebStorageIntf.h"
 #include "hl7/HL7ClassesAssignGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/er7/HL7FTConverter.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/segments/HL7ZMEMessageObjects.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7TypesAssign.h"
+#include "platform/SetAsideFiles.h"
 #include "util/ebCommon.h"
 #include "util/ebString.h"
 
@@ -40,8 +42,9 @@ std::int32_t UpdateNumber(const TRef<IZME>& rule) {
 // A stored value is one ZME segment line; anything else (another segment, several lines) would
 // put foreign segments into the rules' message.
 bool IsZMELine(const std::string& value) {
+  std::string reason;
   return value.size() > 3 && value.compare(0, 3, kZME) == 0 && value[3] == '|' &&
-         value.find_first_of("\r\n") == std::string::npos;
+         value.find_first_of("\r\n") == std::string::npos && SegmentReadsWhole(value, "", reason);
 }
 
 // Whether every field of the rule reads: a rule with a broken escape sequence would make every
@@ -157,13 +160,20 @@ void TMessageSourceExceptions::ImportRuleFile() {
   if (!std::filesystem::is_regular_file(path, error)) return;
   {
     THL7ComboBase file;
-    file.LoadFromFile(path);
+    try {
+      file.LoadFromFile(path);
+    } catch (const Exception& e) {
+      // A file that is no message imports nothing and is kept beside, so that neither this load
+      // nor any after it stops at it.
+      SetAsideUnreadableFile(path, e.Message(), "TMessageSourceExceptions.ImportRuleFile");
+      return;
+    }
     THL7MsgTranslator& decoder = file.HL7Decoder();
     for (std::int32_t index = 0; index < decoder.GetCount(); ++index) {
       if (!SameText(decoder.GetSegmentName(index), kZME)) continue;
       TRef<IZME> rule = Supports<IZME>(decoder.GetSegment(index));
       const std::string text = file.HL7Message().GetHL7SegmentString(index);
-      if (rule && RuleIsReadable(rule))
+      if (rule && IsZMELine(text) && RuleIsReadable(rule))
         StoreRule(rule, text);
       else
         LogIgnored(FFramework, path, text);

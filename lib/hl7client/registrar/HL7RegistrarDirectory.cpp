@@ -29,7 +29,7 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/calls/GetSecurityToken.h"
 #include "hl7client/masterfiles/DMFQCreate.h"
-#include "hl7client/masterfiles/DMFQCreate.h"
+#include "platform/SetAsideFiles.h"
 #include "util/ebCommon.h"
 #include "util/ebString.h"
 
@@ -167,9 +167,11 @@ void THL7RegistrarDirectory::LoadCached(TMFQCreate& container, bool& loaded, con
   try {
     container.LoadFromFile(path);
   } catch (const Exception& e) {
-    // Not a message: ignored until the next answer of the server rewrites it.
+    // Not a message: kept beside, so that the next answer of the server, which rewrites the
+    // file, loses nothing it held.
     container.Clear();
     if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, fileName, false);
+    SetAsideUnreadableFile(path, e.Message(), fileName);
   }
 }
 

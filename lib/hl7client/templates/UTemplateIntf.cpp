@@ -12,6 +12,7 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
+#include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/ebCreationLock.h"
 #include "core/ebFrame.h"
@@ -19,6 +20,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/er7/HL7Decoder.h"
 #include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/er7/HL7FTConverter.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/segments/HL7ZHFMessageObjects.h"
 #include "hl7/segments/HL7ZRSMessageObjects.h"
@@ -28,6 +30,7 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "hl7client/templates/ebCreateTemplates.h"
+#include "platform/SetAsideFiles.h"
 #include "util/ebGUIDText.h"
 #include "util/ebString.h"
 
@@ -38,9 +41,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDamagedTemplateFileLog =
-    "Report template file \"%s\" is no HL7 message (%s); it was kept as \"%s\" and made anew";
+    "Report template file \"%s\" could not be read whole (%s); it was kept as \"%s\" and made "
+    "anew from what could be read";
 constexpr const char* kCannotKeepDamagedFile =
-    "Report template file \"%s\" is no HL7 message and could not be set aside: %s";
+    "Report template file \"%s\" could not be read whole (%s) and could not be set aside";
 constexpr const char* kProviderDefaultText = "Default Header/Footer for this Provider";
 constexpr const char* kDefaultValueText = "Default Value for Header-Footer";
 constexpr const char* kTemplateNotesDefault = "Default Template";
@@ -96,16 +100,6 @@ void LogTemplateException(const Exception& e, const char* location) {
   }
 }
 
-// A name beside `fileName` that no file has yet.
-std::string DamagedFileName(const std::string& fileName) {
-  const std::string stem = fileName + kDamagedTemplateFileInfix + NowAsHL7TS(5, false);
-  std::string name = stem;
-  std::error_code ignored;
-  for (int attempt = 1; fs::exists(name, ignored); ++attempt)
-    name = stem + "-" + std::to_string(attempt);
-  return name;
-}
-
 }  // namespace
 
 struct TReportTemplates::TCollection {
@@ -139,18 +133,56 @@ struct TReportTemplates::TCollection {
     return items;
   }
 
-  // Reads the file into a new message; false (with the reason) when it is no HL7 message or an
-  // item's identifier does not decode.
-  bool Read(std::unique_ptr<THL7Combo>& into, std::string& reason) const {
+  // Reads the file into a new message; false (with the reason) when it is no HL7 message. An
+  // item that cannot be read (a value that does not decode, a key that does not read) is left
+  // out, and `leftOut` says so: neither look-ups nor a later save could use it, and the file
+  // with it is then kept beside.
+  bool Read(std::unique_ptr<THL7Combo>& into, std::string& reason, std::string& leftOut) const {
     into = std::make_unique<THL7Combo>();
     try {
-      into->LoadFromFile(FileName);
-      if (into->HL7Decoder().GetCount() == 0 || into->HL7Decoder().GetSegmentName(0) != "MSH") {
+      // Read once: the bytes compared with what a save would write are the bytes taken.
+      const std::string bytes = ReadFileToString(FileName);
+      TStringStream read(bytes);
+      into->LoadFromStream(read);
+      THL7MsgTranslator& decoder = into->HL7Decoder();
+      if (decoder.GetCount() == 0 || decoder.GetSegmentName(0) != "MSH") {
         reason = "the first segment is no MSH";
         return false;
       }
-      // Every item's key must read, or neither look-ups nor a later save could use the file.
+      // The header is written back with every save: one that does not read is no header.
+      if (!SegmentReadsWhole(into->HL7Message().GetHL7SegmentString(0), "", reason)) return false;
+      std::vector<std::int32_t> unreadable;
+      std::string firstReason;
+      for (std::int32_t index = 1; index < decoder.GetCount(); ++index) {
+        const std::string line = into->HL7Message().GetHL7SegmentString(index);
+        std::string why;
+        if (SegmentReadsWhole(line, "", why)) {
+          try {
+            (void)Key(decoder.GetSegment(index), line);
+            continue;
+          } catch (const Exception& e) {
+            why = e.Message();
+          }
+        }
+        unreadable.push_back(index);
+        if (firstReason.empty()) firstReason = why;
+      }
+      if (!unreadable.empty()) {
+        for (auto index = unreadable.rbegin(); index != unreadable.rend(); ++index)
+          into->HL7Message().DeleteSegment(*index);
+        decoder.ReadData(THL7ChangeType::hl7DeleteSegment);
+        leftOut = Format("%d items that cannot be read left out (%s)",
+                         {static_cast<std::int32_t>(unreadable.size()), firstReason});
+      }
       (void)Items(*into, nullptr);
+      // A file a save would write otherwise than it stands (cut short, text that is no UTF-8,
+      // other line ends) is kept as it was.
+      if (leftOut.empty()) {
+        TStringStream probe;
+        into->SaveToStream(probe);
+        if (probe.DataString() != bytes)
+          leftOut = "the file does not read back as it was written";
+      }
       into->HL7Message().SetRewritable(true);
       return true;
     } catch (const Exception& e) {
@@ -160,13 +192,11 @@ struct TReportTemplates::TCollection {
     }
   }
 
-  // A file that is no message is kept under a new name; the collection then starts afresh.
+  // A file that could not be read whole is kept under a name of its own beside itself.
   void KeepDamaged(const std::string& reason) {
-    const std::string kept = DamagedFileName(FileName);
-    std::error_code error;
-    fs::rename(FileName, kept, error);
+    const std::string kept = SetAsideUnreadableFile(FileName, reason, kLocalLoadLocation);
     // Never made afresh over a file that could not be kept.
-    if (error) throw EInOutError(Format(kCannotKeepDamagedFile, {FileName, error.message()}));
+    if (kept.empty()) throw EInOutError(Format(kCannotKeepDamagedFile, {FileName, reason}));
     try {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(kDamagedFileLogLevel, kLocalLoadLocation,
@@ -181,9 +211,12 @@ struct TReportTemplates::TCollection {
     if (!fs::exists(FileName, ignored)) return false;
     std::unique_ptr<THL7Combo> read;
     std::string reason;
-    if (Read(read, reason)) {
+    std::string leftOut;
+    if (Read(read, reason, leftOut)) {
       Combo = std::move(read);
-      return false;
+      if (leftOut.empty()) return false;
+      KeepDamaged(leftOut);
+      return true;
     }
     KeepDamaged(reason);
     Reset();
@@ -206,8 +239,12 @@ struct TReportTemplates::TCollection {
     if (fs::exists(FileName, ignored)) {
       std::unique_ptr<THL7Combo> disk;
       std::string reason;
-      if (Read(disk, reason)) merged = Items(*disk, &header);
-      else KeepDamaged(reason);
+      std::string leftOut;
+      if (Read(disk, reason, leftOut)) merged = Items(*disk, &header);
+      if (!reason.empty())
+        KeepDamaged(reason);
+      else if (!leftOut.empty())
+        KeepDamaged(leftOut);
     }
     std::map<std::string, std::string> before;
     for (const TItem& item : Baseline) before[item.Key] = item.Line;

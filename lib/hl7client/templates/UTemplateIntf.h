@@ -22,8 +22,6 @@ inline constexpr const char* kReportHeaderFooterFile = "RPT-HeaderFooter.hl7";
 inline constexpr const char* kReportLinkingFile = "RPT-Linking.hl7";
 // The lock file beside the templates file, held for every read-modify-write of the three.
 inline constexpr const char* kReportTemplatesLockSuffix = ".lock";
-// A file that is no HL7 message is kept as "<file>.damaged-<yyyymmddhhnnss>".
-inline constexpr const char* kDamagedTemplateFileInfix = ".damaged-";
 // The provider key and template key of a link that applies to every provider or template.
 inline constexpr const char* kDefaultLinkKey = "DEFAULT";
 inline constexpr const char* kOverallDefaultName = "Overall Default";

@@ -8,6 +8,7 @@
 #include "hl7/IRXRGen.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/util/HL7UtilDisplay.h"
+#include "hl7/util/UPrescriptionDose.h"
 #include "html/generators/UReferralRowCells.h"
 
 namespace halyard {
@@ -39,9 +40,10 @@ std::string MedicationCoded(const TRef<IHL7CE>& ce) {
   return ReferralFilledText(CEToDisplayText(ce, false, false));
 }
 
+// The dose as every reader of an order shows it: a range with both ends, the units a coded
+// dosage form gives, the text of a dose sent whole.
 std::string MedicationDose(const TRef<IRXO>& rxo) {
-  return ReferralFilledText(rxo->GetRequested_Give_Amount_Minimum() + " " +
-                            CEToDisplayText(rxo->GetRequested_Give_Units(), false, false));
+  return ReferralFilledText(DoseShownOfRXO(*rxo));
 }
 
 std::string MedicationRoute(const TRef<IMESSAGE_RXO>& medication) {

@@ -55,14 +55,6 @@ std::string ORXStoreQuoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-void ORXStoreFirstName(IPID& pid, std::string& family, std::string& given) {
-  if (pid.GetPatient_Name_Count() == 0) return;
-  if (TRef<IHL7XPN> name = pid.GetPatient_Name(0)) {
-    family = name->GetFamilyName();
-    given = name->GetGivenName();
-  }
-}
-
 }  // namespace
 
 // ---- TReviewManager -------------------------------------------------------------------------
@@ -458,15 +450,12 @@ TRef<IPID> TORXManager::GetPIDFromPatientIndex(std::int32_t patientIndex) {
 std::int32_t TORXManager::FindPatientIndex(const TRef<IPID>& pid) {
   HALYARD_ASSERT(pid, "FindPatientIndex - PID");
   TGuard guard(FCS);
-  std::string family, given;
-  ORXStoreFirstName(*pid, family, given);
-  const std::string dob = pid->GetDate_Of_Birth();
-  std::int32_t index = FPatients->DisplayIndex(family, given, dob);
+  std::int32_t index = FPatients->DisplayIndexOfPID(pid.get());
   if (index >= 0) FPatients->SetLastAccessed(*pid, Ticks());
   if (fIsServerCache && Ticks() - fCacheLastCleared > kServerCachePurgeMs) {
     PurgeServerCache();
     // The purge may have moved the patient or taken it out.
-    index = FPatients->DisplayIndex(family, given, dob);
+    index = FPatients->DisplayIndexOfPID(pid.get());
   }
   return index;
 }
@@ -480,14 +469,7 @@ void TORXManager::PurgeServerCache() {
       ++at;
       continue;
     }
-    const std::string::size_type first = text.find('^');
-    const std::string::size_type second =
-        first == std::string::npos ? std::string::npos : text.find('^', first + 1);
-    const std::string family = text.substr(0, first);
-    const std::string given =
-        first == std::string::npos ? std::string() : text.substr(first + 1, second - first - 1);
-    const std::string dob = second == std::string::npos ? std::string() : text.substr(second + 1);
-    const std::int32_t index = FPatients->DisplayIndex(family, given, dob);
+    const std::int32_t index = FPatients->PatientDisplayIndex(text);
     if (index >= 0) {
       FPatients->Delete_Patient(index);
       ++at;
@@ -590,31 +572,26 @@ void TORXManager::Delete_Result(std::int32_t key) {
 void TORXManager::DeletePatientResults(const TRef<IPID>& pid) {
   if (!pid) return;
   TGuard guard(FCS);
-  std::string family, given;
-  ORXStoreFirstName(*pid, family, given);
-  const std::int32_t index = FPatients->DisplayIndex(family, given, pid->GetDate_Of_Birth());
+  const std::int32_t index = FPatients->DisplayIndexOfPID(pid.get());
   if (index >= 0) FPatients->Delete_Patient(index);
 }
 
 bool TORXManager::HasAnyResultsWithHeadersOnly(const TRef<IPID>& pid) {
   if (!pid) return false;
   TGuard guard(FCS);
-  return FPatients->HasAnyResultsWithHeadersOnly(
-      FPatients->PatientDisplayIndex(PatientKeyTextOfPID(pid.get())));
+  return FPatients->HasAnyResultsWithHeadersOnly(FPatients->DisplayIndexOfPID(pid.get()));
 }
 
 bool TORXManager::HasNewMHRResultsWithHeadersOnly(const TRef<IPID>& pid) {
   if (!pid) return false;
   TGuard guard(FCS);
-  return FPatients->HasNewMHRResultsWithHeadersOnly(
-      FPatients->PatientDisplayIndex(PatientKeyTextOfPID(pid.get())));
+  return FPatients->HasNewMHRResultsWithHeadersOnly(FPatients->DisplayIndexOfPID(pid.get()));
 }
 
 bool TORXManager::HasGotMHRResponded(const TRef<IPID>& pid) {
   if (!pid) return false;
   TGuard guard(FCS);
-  return FPatients->HasGotMHRResponded(
-      FPatients->PatientDisplayIndex(PatientKeyTextOfPID(pid.get())));
+  return FPatients->HasGotMHRResponded(FPatients->DisplayIndexOfPID(pid.get()));
 }
 
 // ---- TORXManager: properties ----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
+#include "hl7/util/HL7PatientIdentity.h"
 
 namespace halyard {
 
@@ -31,9 +32,7 @@ std::int32_t ORXListKey(const TORXRow& row) {
 
 std::string PatientKeyText(const std::string& familyName, const std::string& givenName,
                            const std::string& dateOfBirth) {
-  std::string::size_type zone = dateOfBirth.find('+');
-  if (zone == std::string::npos) zone = dateOfBirth.find('-');
-  return UpperCase(familyName) + ", " + UpperCase(givenName) + "=" + dateOfBirth.substr(0, zone);
+  return UpperCase(familyName) + ", " + UpperCase(givenName) + "=" + BirthDayOf(dateOfBirth);
 }
 
 TPatientList::TPatientList() : FLocation(MakeRef<TLocation>()) {}
@@ -56,7 +55,74 @@ std::int32_t TPatientList::Find(const std::string& keyText) const {
 std::int32_t TPatientList::PatientFor(const std::string& keyText) {
   if (std::int32_t at = Find(keyText); at >= 0)
     return FIndex[static_cast<std::size_t>(at)].IndexNumber;
-  TPatientEntry entry{keyText, FNextIndexNumber++};
+  return AddPatient(keyText, {});
+}
+
+TPatientList::TPatientPlace TPatientList::PlaceOf(IPID* pid,
+                                                  const TPatientIdentity& identity) const {
+  const std::string base = PatientKeyTextOfPID(pid);
+  const std::string besides = base + " ";
+  // The patients of the name and birth day: the base key text and the namesakes' after it,
+  // which sort next to it (a blank comes before every character a birth day has).
+  const auto ofTheName = [&](const std::string& key) {
+    return SameText(key, base) ||
+           (key.size() > besides.size() && SameText(key.substr(0, besides.size()), besides));
+  };
+  std::size_t at = 0;
+  if (FSorted)
+    at = static_cast<std::size_t>(
+        std::lower_bound(FIndex.begin(), FIndex.end(), base,
+                         [](const TPatientEntry& entry, const std::string& text) {
+                           return CompareText(entry.KeyText, text) < 0;
+                         }) -
+        FIndex.begin());
+  std::int32_t found = -1;
+  for (; at < FIndex.size(); ++at) {
+    const TPatientEntry& entry = FIndex[at];
+    if (!ofTheName(entry.KeyText)) {
+      if (FSorted) break;
+      continue;
+    }
+    if (MatchPatients(entry.Identity, identity) == TPatientMatch::pmDifferent) continue;
+    // The first such patient: the base key's own before a namesake's.
+    if (found < 0 || SameText(entry.KeyText, base)) found = static_cast<std::int32_t>(at);
+    if (SameText(entry.KeyText, base)) break;
+  }
+  if (found >= 0) return {found, FIndex[static_cast<std::size_t>(found)].KeyText};
+  // A patient of its own: the first key text no patient holds, the base, then the base with one
+  // more of the PID's identifiers, then with a count. Each step is one not tried before, so
+  // within the index's size plus one a free one comes.
+  TPatientPlace place{-1, base};
+  std::size_t identifiers = 0;
+  for (std::size_t step = 0; step <= FIndex.size() && Find(place.KeyText) >= 0; ++step) {
+    if (identifiers < identity.Identifiers.size())
+      place.KeyText += " " + DescribeIdentifier(identity.Identifiers[identifiers++]);
+    else
+      place.KeyText = base + " #" + std::to_string(step + 2);
+  }
+  // Only an identifier written like a count could make two steps one: the PID then files with
+  // the patient of that key text rather than beside it.
+  place.Index = Find(place.KeyText);
+  return place;
+}
+
+std::int32_t TPatientList::PatientFor(IPID* pid) {
+  TPatientIdentity identity = PatientIdentityOf(TRef<IPID>(pid));
+  const TPatientPlace place = PlaceOf(pid, identity);
+  if (place.Index < 0) return AddPatient(place.KeyText, std::move(identity));
+  TPatientEntry& entry = FIndex[static_cast<std::size_t>(place.Index)];
+  const std::size_t before = entry.Identity.Identifiers.size();
+  for (TPatientIdentifier& identifier : identity.Identifiers)
+    if (std::find(entry.Identity.Identifiers.begin(), entry.Identity.Identifiers.end(),
+                  identifier) == entry.Identity.Identifiers.end())
+      entry.Identity.Identifiers.push_back(std::move(identifier));
+  if (FJournalling && entry.Identity.Identifiers.size() != before)
+    FIdentityJournal.emplace_back(entry.IndexNumber, before);
+  return entry.IndexNumber;
+}
+
+std::int32_t TPatientList::AddPatient(const std::string& keyText, TPatientIdentity identity) {
+  TPatientEntry entry{keyText, FNextIndexNumber++, std::move(identity)};
   auto at = FSorted ? std::upper_bound(FIndex.begin(), FIndex.end(), entry,
                                        [](const TPatientEntry& a, const TPatientEntry& b) {
                                          return CompareText(a.KeyText, b.KeyText) < 0;
@@ -97,9 +163,10 @@ std::int32_t TPatientList::AddResult(IMESSAGE_ORX& orx, std::int32_t containerIn
                                      std::int32_t messageIndex, std::int32_t pidIndex,
                                      bool unReviewed, bool retrieveOnDemand, bool isMHRResult) {
   TRef<IPID> pid = orx.GetPID();
-  const std::string keyText = PatientKeyTextOfPID(pid.get());
-  const std::int32_t key = FTable.AddORX(orx, PatientFor(keyText), containerIndex, messageIndex,
-                                         pidIndex, unReviewed, retrieveOnDemand);
+  const std::int32_t patient = PatientFor(pid.get());
+  const std::string keyText = KeyText(DisplayIndexFromPatientIdx(patient));
+  const std::int32_t key = FTable.AddORX(orx, patient, containerIndex, messageIndex, pidIndex,
+                                         unReviewed, retrieveOnDemand);
   if (isMHRResult)
     SetMHRResponse(keyText, true, true);
   else
@@ -110,8 +177,7 @@ std::int32_t TPatientList::AddResult(IMESSAGE_ORX& orx, std::int32_t containerIn
 std::int32_t TPatientList::AddORMResult(IMESSAGE_ORM& orm, std::int32_t containerIndex,
                                         std::int32_t messageIndex) {
   TRef<IPID> pid = orm.PID();
-  return FTable.AddORM(orm, PatientFor(PatientKeyTextOfPID(pid.get())), containerIndex,
-                       messageIndex, 0);
+  return FTable.AddORM(orm, PatientFor(pid.get()), containerIndex, messageIndex, 0);
 }
 
 std::int32_t TPatientList::AddScannedImageOrder(IMESSAGE_ORM& orm, std::int32_t containerIndex,
@@ -130,13 +196,16 @@ std::int32_t TPatientList::AddMIMS(IMimsDisplayData& mims, std::int32_t containe
 std::int32_t TPatientList::AddREFResult(IMESSAGE_REF& ref, std::int32_t containerIndex,
                                         std::int32_t messageIndex) {
   TRef<IPID> pid = ref.GetPID();
-  return FTable.AddREF(ref, PatientFor(PatientKeyTextOfPID(pid.get())), containerIndex,
-                       messageIndex);
+  return FTable.AddREF(ref, PatientFor(pid.get()), containerIndex, messageIndex);
 }
 
 std::int32_t TPatientList::DisplayIndex(const std::string& surname, const std::string& firstName,
                                         const std::string& dob) const {
   return Find(PatientKeyText(surname, firstName, dob));
+}
+
+std::int32_t TPatientList::DisplayIndexOfPID(IPID* pid) const {
+  return PlaceOf(pid, PatientIdentityOf(TRef<IPID>(pid))).Index;
 }
 
 std::int32_t TPatientList::DisplayIndexFromPatientIdx(std::int32_t indexNumber) const {
@@ -240,15 +309,10 @@ void TPatientList::Delete_Result(std::int32_t key) {
 }
 
 void TPatientList::SetLastAccessed(IPID& pid, std::int64_t value) {
-  std::string family, given;
-  if (pid.GetPatient_Name_Count() > 0)
-    if (TRef<IHL7XPN> name = pid.GetPatient_Name(0)) {
-      family = name->GetFamilyName();
-      given = name->GetGivenName();
-    }
-  const std::string text = family + "^" + given + "^" + pid.GetDate_Of_Birth();
+  const TPatientPlace place = PlaceOf(&pid, PatientIdentityOf(TRef<IPID>(&pid)));
+  const std::string text = place.Index >= 0 ? KeyText(place.Index) : place.KeyText;
   for (auto& entry : FLastAccessed)
-    if (entry.first == text) {
+    if (SameText(entry.first, text)) {
       entry.second = value;
       return;
     }
@@ -283,12 +347,14 @@ void TPatientList::BeginChange() {
   FJournalling = true;
   FJournalIndexNumber = FNextIndexNumber;
   FMHRJournal.clear();
+  FIdentityJournal.clear();
   FTable.BeginChange();
 }
 
 void TPatientList::CommitChange() {
   FJournalling = false;
   FMHRJournal.clear();
+  FIdentityJournal.clear();
   FTable.CommitChange();
 }
 
@@ -302,6 +368,10 @@ void TPatientList::RollbackChange() {
       FMHRResponded.erase(entry->first);
   }
   FMHRJournal.clear();
+  for (auto entry = FIdentityJournal.rbegin(); entry != FIdentityJournal.rend(); ++entry)
+    for (TPatientEntry& patient : FIndex)
+      if (patient.IndexNumber == entry->first) patient.Identity.Identifiers.resize(entry->second);
+  FIdentityJournal.clear();
   const std::int32_t firstNew = FJournalIndexNumber;
   FIndex.erase(std::remove_if(FIndex.begin(), FIndex.end(),
                               [firstNew](const TPatientEntry& entry) {

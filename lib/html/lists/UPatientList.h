@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
+#include "hl7/util/HL7PatientIdentity.h"
 #include "html/lists/UORXClientDataset.h"
 
 namespace halyard {
 
 class IPID;
 
-// The key text of a patient: "FAMILY, GIVEN=" and the date of birth without its time-zone
-// suffix.
+// The key text of a patient by name and birth date: "FAMILY, GIVEN=" and the day of birth,
+// YYYYMMDD (BirthDayOf: no time-zone suffix, no time of day).
 std::string PatientKeyText(const std::string& familyName, const std::string& givenName,
                            const std::string& dateOfBirth);
 // The key text of the PID's first patient name and date of birth; null gives ", =".
@@ -44,8 +45,14 @@ class TPatientList {
 
   // Indexes named `index` or `patientIndex` are display indexes (positions in the index).
   std::int32_t Count() const { return static_cast<std::int32_t>(FIndex.size()); }
+  // The patient of a name and birth date: the first of namesakes (their key text's own).
   std::int32_t DisplayIndex(const std::string& surname, const std::string& firstName,
                             const std::string& dob) const;
+  // The patient a PID files under, -1 when none: of the patients of its name and birth day, the
+  // first one MatchPatients does not tell apart from it. A namesake it does tell apart (another
+  // number, card or hospital) is a patient of its own, whose key text has its identifiers after
+  // the day; the display line (the part before "=") is the same.
+  std::int32_t DisplayIndexOfPID(IPID* pid) const;
   std::int32_t DisplayIndexFromPatientIdx(std::int32_t indexNumber) const;
   std::int32_t PatientDisplayIndex(const std::string& keyText) const { return Find(keyText); }
   // The index number of the patient at the display index.
@@ -74,8 +81,8 @@ class TPatientList {
   void Delete_Patient(std::int32_t patientDisplayIndex);
   void Delete_Result(std::int32_t key);
 
-  // The last-access entries: "family^given^date of birth" as the PID has them, with the tick
-  // count of the last access.
+  // The last-access entries: the key text of the patient the PID files under (of namesakes,
+  // each its own), with the tick count of the last access.
   void SetLastAccessed(IPID& pid, std::int64_t value);
   std::vector<std::pair<std::string, std::int64_t>>& LastAccessedList() { return FLastAccessed; }
 
@@ -106,9 +113,21 @@ class TPatientList {
   struct TPatientEntry {
     std::string KeyText;
     std::int32_t IndexNumber = 0;
+    // Who its PIDs name: every identifier they gave, so that a namesake another one tells apart
+    // stays apart whichever came first.
+    TPatientIdentity Identity;
   };
+  // Where a PID files: the display index of its patient (-1 when none) and the key text a new
+  // patient of it takes.
+  struct TPatientPlace {
+    std::int32_t Index = -1;
+    std::string KeyText;
+  };
+  TPatientPlace PlaceOf(IPID* pid, const TPatientIdentity& identity) const;
   // The index number of the patient, added when unknown.
   std::int32_t PatientFor(const std::string& keyText);
+  std::int32_t PatientFor(IPID* pid);
+  std::int32_t AddPatient(const std::string& keyText, TPatientIdentity identity);
   std::int32_t Find(const std::string& keyText) const;
   void RemoveAt(std::int32_t displayIndex);
   void SetMHRResponse(const std::string& keyText, bool responded, bool onlyWhenPresent);
@@ -129,6 +148,8 @@ class TPatientList {
   bool FJournalling = false;
   std::int32_t FJournalIndexNumber = 0;
   std::vector<std::pair<std::string, std::optional<bool>>> FMHRJournal;
+  // Patients whose identifiers an open change added to: index number, the count before.
+  std::vector<std::pair<std::int32_t, std::size_t>> FIdentityJournal;
 };
 
 }  // namespace halyard

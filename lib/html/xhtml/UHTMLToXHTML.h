@@ -2,7 +2,9 @@
 // never carry taken out (scripts, frames, plug-ins, event handlers, script URLs).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,15 +15,21 @@ namespace halyard {
 inline constexpr std::size_t kMaxHTMLDocumentBytes = 32u * 1024u * 1024u;
 inline constexpr int kMaxHTMLNestingDepth = 512;
 
+// Both forms clean the page in a child process of the helper program HalyardHTMLCleanUp (found in
+// HelperProgramFolder(), platform/Paths.h), one child per page, under HTMLCleanUpLimits(): pages
+// clean side by side and a page past a limit is stopped by the kernel, whatever Tidy does.
+
 // The lenient form: Tidy's XHTML (XML declaration, Tidy's default document type), sanitised.
-// Never raises: when Tidy gives up, or the document is refused, the result is empty rather than
-// the unsanitised input, so nothing live from outside gets through.
+// Never raises: when Tidy gives up, the document is refused or goes past a limit, or the helper
+// cannot run, the result is empty rather than the unsanitised input, so nothing live from outside
+// gets through.
 std::string TidyHTMLToXHTML(std::string_view html);
 
 // The strict form: a transitional document type, "&nbsp;" written "&#160;" and empty titles
 // filled, so the light XML reader accepts the result. Raises EHTMLToXHTMLException when Tidy
-// produces nothing or fails, and for refused documents; EXMLParseError when Tidy's output is
-// still not well-formed.
+// produces nothing or fails, for refused documents, for a page past a limit ("HTML document too
+// costly to convert") and when the helper cannot be started or ends without an answer;
+// EXMLParseError when Tidy's output is still not well-formed.
 std::string HTMLToXHTML(std::string_view html);
 
 // What one clean-up takes: its work units (allocations, reports, nodes walked, text read by the
@@ -30,13 +38,41 @@ struct THTMLCleanUpCost {
   std::size_t Work = 0;
   std::size_t PeakBytes = 0;
 };
-// The strict form's clean-up of `html`, its result dropped, with what it took; the whole cost
-// when it ran to its end, else what it took until it was stopped (an empty cost for a page over
-// kMaxHTMLDocumentBytes). Raises EXMLParseError as HTMLToXHTML does. For measuring pages against
-// the ceilings.
+// The strict form's clean-up of `html` in this process, its result dropped, with what it took;
+// the whole cost when it ran to its end, else what it took until it was stopped (an empty cost
+// for a page over kMaxHTMLDocumentBytes). Raises EXMLParseError as HTMLToXHTML does. For
+// measuring pages against the ceilings.
 THTMLCleanUpCost MeasureHTMLToXHTML(std::string_view html);
 // The most any clean-up may take, whatever the page's size; a page that needs more gives "HTML
 // document too costly to convert" in the strict form and the empty text in the lenient one.
 THTMLCleanUpCost HTMLCleanUpCeiling();
+
+// The hard limits of each page's child: CPU seconds and address space, set as its soft and hard
+// limits before it reads the page, and the wall-clock time after which it is killed. They stand
+// well above what the largest real pages need: at kMaxHTMLDocumentBytes a page of plain
+// paragraphs takes 2.9 s of CPU and less than 448 MiB of address space in a release build (5.3 s
+// in a debug build), a page dense with tables, cells and images 7.9 s and 1.2 GiB (20.8 s in a
+// debug build; bench/HTMLText_bench.cpp). The wall clock leaves the in-process clock of 45 s
+// (UHTMLCleanUpWork.cpp) to answer first for a child that the machine's load held back. A
+// sanitized build sets no address-space limit.
+struct THTMLCleanUpLimits {
+  std::uint64_t CpuSeconds = 30;
+  std::uint64_t AddressSpaceBytes = std::uint64_t{4} << 30;
+  std::chrono::milliseconds WallClock{60000};
+};
+THTMLCleanUpLimits HTMLCleanUpLimits();
+// For tests: lower limits, so that a hostile page is stopped in a second.
+void SetHTMLCleanUpLimits(const THTMLCleanUpLimits& limits);
+
+// The helper program's path: the one set for this process, else HalyardHTMLCleanUp in
+// HelperProgramFolder().
+std::string HTMLCleanUpProgram();
+// For tests: another program ("" goes back to the helper).
+void SetHTMLCleanUpProgram(std::string program);
+
+// For fuzz targets only, whose findings must show in their own process: every page is cleaned in
+// the calling process, bounded by the work count, the arena and a clock but by no limit of the
+// kernel's, and one page at a time. A program never sets it.
+void SetHTMLCleanUpInThisProcess(bool inThisProcess);
 
 }  // namespace halyard

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "core/FormatSettings.h"
 #include "core/StrCase.h"
@@ -11,7 +12,7 @@
 #include "core/ebLogIntf.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLNumbers.h"
-#include "ocl/units/ebUnitScale.h"
+#include "ocl/units/ebExactNumber.h"
 #include "ocl/units/ebUnitSpelling.h"
 #include "ocl/units/ebUnitsParser.h"
 
@@ -59,7 +60,7 @@ class TGelloMeasureUnits : public TebInterfacedObject, public virtual IGelloMeas
   }
   static TRef<TGelloMeasureUnits> CloneBasis(IGelloMeasureUnits* units) {
     TRef<TGelloMeasureUnits> result = Clone(units);
-    result->FScale = TUnitScale();
+    result->FScale = TExactNumber();
     return result;
   }
 
@@ -93,7 +94,7 @@ class TGelloMeasureUnits : public TebInterfacedObject, public virtual IGelloMeas
   std::string Name() override { return FName; }
   double Scale() override { return FScale.Value(); }
   // The exact scale of units of this engine.
-  static const TUnitScale& ScaleOf(IGelloMeasureUnits* units) {
+  static const TExactNumber& ScaleOf(IGelloMeasureUnits* units) {
     return static_cast<const TGelloMeasureUnits*>(units->asObject())->FScale;
   }
 
@@ -122,7 +123,7 @@ class TGelloMeasureUnits : public TebInterfacedObject, public virtual IGelloMeas
   bool IsMol() override;
   TRef<IGelloMeasureUnits> Multiply(double rhs) override {
     TRef<TGelloMeasureUnits> result = Clone(this);
-    result->FScale = result->FScale * TUnitScale::FromDouble(rhs);
+    result->FScale = result->FScale * TExactNumber::FromDouble(rhs);
     return result;
   }
   TRef<IGelloMeasureUnits> Power(std::int32_t n) override {
@@ -158,9 +159,9 @@ class TGelloMeasureUnits : public TebInterfacedObject, public virtual IGelloMeas
     HashAdd(static_cast<std::uint32_t>(value));
   }
   void SetName(const std::string& value) override { FName = value; }
-  void SetScale(double value) override { FScale = TUnitScale::FromDouble(value); }
+  void SetScale(double value) override { FScale = TExactNumber::FromDouble(value); }
   // The scale multiplied by a factor taken as the decimal it was written as.
-  void ScaleBy(double factor) { FScale = FScale * TUnitScale::FromDouble(factor); }
+  void ScaleBy(double factor) { FScale = FScale * TExactNumber::FromDouble(factor); }
   void SetSubstance(IGelloSubstance* value) override { FSubstance = TRef<IGelloSubstance>(value); }
   TRef<IGelloMeasureUnits> Sqrt() override {
     TRef<TGelloMeasureUnits> result = Clone(this);
@@ -192,7 +193,7 @@ class TGelloMeasureUnits : public TebInterfacedObject, public virtual IGelloMeas
   std::vector<TExponent> Fexponents;
   std::uint32_t FHash = 0;
   std::string FName;
-  TUnitScale FScale;
+  TExactNumber FScale;
   TRef<IGelloSubstance> FSubstance;
 };
 
@@ -213,12 +214,27 @@ class TGelloMeasure : public TebInterfacedObject, public virtual IGelloMeasure {
   TGelloMeasure() = default;
   TGelloMeasure(double value, TRef<IGelloMeasureUnits> units)
       : FMeasureUnit(std::move(units)), FValue(value) {}
+  // The exact number where it is one, else its double.
+  TGelloMeasure(const TExactNumber& value, TRef<IGelloMeasureUnits> units)
+      : FMeasureUnit(std::move(units)), FValue(value.Value()) {
+    if (value.Exact()) FExact = value;
+  }
+
+  // The value exactly: what arithmetic made of it, else the decimal it was typed as.
+  TExactNumber Exact() const { return FExact ? *FExact : TExactNumber::OfValue(FValue); }
+  // The exact value of any quantity of this engine.
+  static TExactNumber ExactOf(IGelloMeasure* measure) {
+    if (auto* mine = dynamic_cast<TGelloMeasure*>(measure)) {
+      if (std::isnan(mine->FValue)) throw EGelloMeasureException(kMeasureNaN);
+      return mine->Exact();
+    }
+    return TExactNumber::OfValue(measure->Value());
+  }
 
   TRef<IGelloMeasure> ToBaseScale() override {
     if (!FMeasureUnit || FMeasureUnit->Scale() == 1.0) return TRef<IGelloMeasure>(this);
-    return MakeRef<TGelloMeasure>(
-        ConvertScaled(FValue, TGelloMeasureUnits::ScaleOf(FMeasureUnit.get()), TUnitScale()),
-        TGelloMeasureUnits::CloneBasis(FMeasureUnit.get()));
+    return MakeRef<TGelloMeasure>(Exact() * TGelloMeasureUnits::ScaleOf(FMeasureUnit.get()),
+                                  TGelloMeasureUnits::CloneBasis(FMeasureUnit.get()));
   }
   TRef<IGelloMeasure> Convert(IGelloMeasureUnits* toUnits) override {
     if (FMeasureUnit && toUnits && FMeasureUnit->asObject() == toUnits->asObject())
@@ -229,8 +245,10 @@ class TGelloMeasure : public TebInterfacedObject, public virtual IGelloMeasure {
       QDLogger().SendMsg(Format(kMeasureIncompatibleLog, {from, to}));
       throw EGelloMeasureException(Format(kMeasureIncompatible, {from, to}));
     }
-    return MakeRef<TGelloMeasure>(ConvertScaled(FValue, TGelloMeasureUnits::ScaleOf(FMeasureUnit.get()),
-                                                TGelloMeasureUnits::ScaleOf(toUnits)),
+    if (!std::isfinite(FValue))
+      return MakeRef<TGelloMeasure>(FValue * FMeasureUnit->Scale() / toUnits->Scale(),
+                                    TRef<IGelloMeasureUnits>(toUnits));
+    return MakeRef<TGelloMeasure>(Exact() * Ratio(FMeasureUnit.get(), toUnits),
                                   TRef<IGelloMeasureUnits>(toUnits));
   }
   TRef<IGelloMeasureUnits> MeasureUnit() override { return FMeasureUnit; }
@@ -240,64 +258,98 @@ class TGelloMeasure : public TebInterfacedObject, public virtual IGelloMeasure {
   }
   // Equal quantities, whatever their units: 1000 mg equals 1 g. Incompatible units raise.
   bool IsEqual(IGelloMeasure* rhs) override { return rhs && CompareTo(rhs) == 0; }
-  // The two quantities compared at one scale, by the exact ratio of their units' scales where
-  // both are exact (CompareScaled); the same answer whichever side asks.
+  // The two quantities compared at one scale, by their exact values and the exact ratio of their
+  // units' scales where all are exact (CompareScaled); the same answer whichever side asks.
   std::int32_t CompareTo(IGelloMeasure* rhs) override {
     if (!rhs) return 1;
     const double mine = Value();
     const double other = rhs->Value();
     TRef<IGelloMeasureUnits> units = rhs->MeasureUnit();
-    if (FMeasureUnit && FMeasureUnit->Equals(units.get()))
-      return other > mine ? -1 : mine > other ? 1 : 0;
     if (!FMeasureUnit || !units || !FMeasureUnit->Compatible(units.get())) {
       rhs->Convert(FMeasureUnit.get());  // raises the incompatible-units error
       return 1;
     }
-    return CompareScaled(mine, TGelloMeasureUnits::ScaleOf(FMeasureUnit.get()), other,
+    if (!std::isfinite(mine) || !std::isfinite(other) || FMeasureUnit->Equals(units.get())) {
+      // One scale: the values alone decide (exactly, both being exact where finite).
+      return CompareScaled(Exact(), TExactNumber(), ExactOf(rhs), TExactNumber());
+    }
+    return CompareScaled(Exact(), TGelloMeasureUnits::ScaleOf(FMeasureUnit.get()), ExactOf(rhs),
                          TGelloMeasureUnits::ScaleOf(units.get()));
   }
+  // Products, quotients, sums and differences are worked on the exact values and rounded once:
+  // 0.1 g * 3 is 0.3 g, 0.3 g / 3 is 0.1 g, 1 h + 20 min is 4/3 h, which equals 80 min.
   // A zero divisor raises as it does for every Real, rather than giving an infinite quantity.
   TRef<IGelloMeasure> OperatorDivide(double rhs) override {
     if (rhs == 0) throw EOCLException(kOCLZeroDivide);
-    return Same(Value() / rhs);
+    return Same(Arithmetic(TExactNumber::OfValue(rhs), '/'));
   }
   TRef<IGelloMeasure> OperatorDivide(IGelloMeasure* rhs) override {
     const double divisor = rhs->Value();
     if (divisor == 0) throw EOCLException(kOCLZeroDivide);
-    const double value = Value() / divisor;
-    return MakeRef<TGelloMeasure>(value,
-                                  InternUnits(FMeasureUnit->Divide(rhs->MeasureUnit().get()).get()));
+    TRef<IGelloMeasureUnits> units = InternUnits(FMeasureUnit->Divide(rhs->MeasureUnit().get()).get());
+    return MakeRef<TGelloMeasure>(Arithmetic(ExactOf(rhs), '/'), units);
   }
-  TRef<IGelloMeasure> OperatorMinus(double rhs) override { return Same(Value() - rhs); }
-  // Sums of quantities are decimal, as the comparisons are: 0.1 g + 0.2 g is 300 mg exactly.
+  TRef<IGelloMeasure> OperatorMinus(double rhs) override { return Same(Arithmetic(TExactNumber::OfValue(rhs), '-')); }
   TRef<IGelloMeasure> OperatorMinus(IGelloMeasure* rhs) override {
-    return Same(AddDecimals(Value(), rhs->Convert(FMeasureUnit.get())->Value(), true));
+    return Same(Arithmetic(InMyUnits(rhs), '-'));
   }
-  TRef<IGelloMeasure> OperatorMultiply(double rhs) override { return Same(Value() * rhs); }
+  TRef<IGelloMeasure> OperatorMultiply(double rhs) override {
+    return Same(Arithmetic(TExactNumber::OfValue(rhs), '*'));
+  }
   TRef<IGelloMeasure> OperatorMultiply(IGelloMeasure* rhs) override {
-    const double value = Value() * rhs->Value();
-    return MakeRef<TGelloMeasure>(
-        value, InternUnits(FMeasureUnit->Multiply(rhs->MeasureUnit().get()).get()));
+    TRef<IGelloMeasureUnits> units =
+        InternUnits(FMeasureUnit->Multiply(rhs->MeasureUnit().get()).get());
+    return MakeRef<TGelloMeasure>(Arithmetic(ExactOf(rhs), '*'), units);
   }
-  TRef<IGelloMeasure> OperatorPlus(double rhs) override { return Same(Value() + rhs); }
+  TRef<IGelloMeasure> OperatorPlus(double rhs) override { return Same(Arithmetic(TExactNumber::OfValue(rhs), '+')); }
   TRef<IGelloMeasure> OperatorPlus(IGelloMeasure* rhs) override {
-    return Same(AddDecimals(Value(), rhs->Convert(FMeasureUnit.get())->Value(), false));
+    return Same(Arithmetic(InMyUnits(rhs), '+'));
   }
   TRef<IGelloMeasure> OperatorSqrt() override {
-    const double value = std::sqrt(Value());
-    return MakeRef<TGelloMeasure>(value, InternUnits(FMeasureUnit->Sqrt().get()));
+    Value();  // NaN raises
+    return MakeRef<TGelloMeasure>(Exact().Sqrt(), InternUnits(FMeasureUnit->Sqrt().get()));
   }
   void SetMeasureUnit(IGelloMeasureUnits* value) override {
     FMeasureUnit = TRef<IGelloMeasureUnits>(value);
   }
-  void SetValue(double value) override { FValue = value; }
+  // A new double drops the exact value; the same double keeps it (a value read back from the
+  // number written for it).
+  void SetValue(double value) override {
+    if (!(value == FValue && std::signbit(value) == std::signbit(FValue))) FExact.reset();
+    FValue = value;
+  }
   double ValueOf() override { return Value(); }
 
  private:
-  TRef<IGelloMeasure> Same(double value) { return MakeRef<TGelloMeasure>(value, FMeasureUnit); }
+  TRef<IGelloMeasure> Same(const TExactNumber& value) {
+    return MakeRef<TGelloMeasure>(value, FMeasureUnit);
+  }
+  // The exact ratio of two units' scales.
+  static TExactNumber Ratio(IGelloMeasureUnits* from, IGelloMeasureUnits* to) {
+    return TGelloMeasureUnits::ScaleOf(from) / TGelloMeasureUnits::ScaleOf(to);
+  }
+  // rhs in the receiver's units, exactly where its value and both scales are.
+  TExactNumber InMyUnits(IGelloMeasure* rhs) {
+    TRef<IGelloMeasure> converted = rhs->Convert(FMeasureUnit.get());
+    return ExactOf(converted.get());
+  }
+  // The receiver's value and rhs combined exactly, rounded once; where that cannot be held
+  // exactly (parts past 64 bits, an infinity), the doubles' result.
+  TExactNumber Arithmetic(const TExactNumber& rhs, char op) {
+    Value();  // NaN raises
+    const TExactNumber mine = Exact();
+    switch (op) {
+      case '+': return mine + rhs;
+      case '-': return mine - rhs;
+      case '*': return mine * rhs;
+      default: return mine / rhs;
+    }
+  }
 
   TRef<IGelloMeasureUnits> FMeasureUnit;
   double FValue = std::numeric_limits<double>::quiet_NaN();
+  // Set where arithmetic made a value that its double does not hold exactly (4/3 h).
+  std::optional<TExactNumber> FExact;
 };
 
 // The factory's state, guarded by one re-entrant lock: loading a text calls back into the
@@ -441,6 +493,21 @@ TRef<IGelloMeasureUnits> NewGelloMeasureUnits() { return MakeRef<TGelloMeasureUn
 TRef<IGelloMeasure> NewGelloMeasure() { return MakeRef<TGelloMeasure>(); }
 TRef<IGelloMeasure> NewGelloMeasure(double value, IGelloMeasureUnits* units) {
   return MakeRef<TGelloMeasure>(value, TRef<IGelloMeasureUnits>(units));
+}
+
+TRef<IGelloMeasure> CopyGelloMeasure(IGelloMeasure* measure) {
+  if (!measure) return nullptr;
+  if (auto* mine = dynamic_cast<TGelloMeasure*>(measure))
+    return MakeRef<TGelloMeasure>(mine->Exact(), mine->MeasureUnit());
+  return NewGelloMeasure(measure->Value(), measure->MeasureUnit().get());
+}
+
+std::optional<std::int64_t> WholeCountOf(IGelloMeasure* measure, IGelloMeasureUnits* units) {
+  if (!measure || !units) return std::nullopt;
+  TRef<IGelloMeasureUnits> own = measure->MeasureUnit();
+  if (!own || !own->Compatible(units)) return std::nullopt;
+  TRef<IGelloMeasure> converted = measure->Convert(units);
+  return TGelloMeasure::ExactOf(converted.get()).Whole();
 }
 
 std::vector<TRef<IGelloMeasureUnits>> RegisteredUnitsList() {

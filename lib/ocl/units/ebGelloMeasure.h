@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,12 @@ TRef<IGelloMeasureUnits> NewGelloMeasureUnits();
 // A quantity: NaN without units, or the value in the units.
 TRef<IGelloMeasure> NewGelloMeasure();
 TRef<IGelloMeasure> NewGelloMeasure(double value, IGelloMeasureUnits* units);
+// A new quantity of the same value, exactly (a sum of 1 h and 20 min stays 4/3 h), in the same
+// units; nil for nil.
+TRef<IGelloMeasure> CopyGelloMeasure(IGelloMeasure* measure);
+// The quantity as a whole number of `units`, exactly (2 d is 48 h, 90 min is no whole h); none
+// when it is not one, when it passes 64 bits or when the units are not compatible. NaN raises.
+std::optional<std::int64_t> WholeCountOf(IGelloMeasure* measure, IGelloMeasureUnits* units);
 
 // The units factory. Every look-up builds the vocabulary first.
 // The units of that name; a name the vocabulary does not have is read as a spelling of units it

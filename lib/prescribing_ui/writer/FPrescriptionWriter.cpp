@@ -33,6 +33,7 @@
 #include "controls_ui/HL7LookupComboBox.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "hl7/types/HL7DateTime.h"
 #include "htmlview_ui/HTMLView.h"
@@ -41,6 +42,7 @@
 #include "medication_ui/fraMedicationLookup.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
+#include "ui/ebStatusClient.h"
 
 namespace halyard {
 
@@ -140,6 +142,7 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner) : QDialog(AOwner
   BindCheckEvents();
   BindDrugInformationViews();
   StartActionUpdates();
+  WatchLogins();
 }
 
 TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
@@ -154,9 +157,11 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
   BindCheckEvents();
   BindDrugInformationViews();
   StartActionUpdates();
+  WatchLogins();
 }
 
 TfrmPrescriptionWriter::~TfrmPrescriptionWriter() {
+  FStatusClient.reset();
   // The presenter goes first, while the widgets it may still report to exist; nothing is
   // mirrored any more.
   if (FPresenter) FPresenter->Controls().OnStateChanged = nullptr;
@@ -876,6 +881,20 @@ void TfrmPrescriptionWriter::ApplyAll() {
 // The actions that decide their own state (prescriber editor, product information, CMI, add
 // item, token) are asked again a few times a second while the window is open, as a desktop
 // action list asks on idle. A failing update is logged once and the timer keeps going.
+void TfrmPrescriptionWriter::WatchLogins() {
+  FStatusClient = std::make_unique<TStatusClient>();
+  FStatusClient->SetOnStatusChange(
+      [this](TObject*, int eventType, const std::string&, int, TObject*) {
+        if (eventType == kWriterLoginStatusEvent) Run([this] { FPresenter->UserChanged(); });
+      });
+  try {
+    const TRef<IFramework> framework = Framework();
+    if (framework && framework->StatusManager()) FStatusClient->SetActive(true);
+  } catch (const Exception&) {
+    // No framework's status manager (a window made without one): no log-ins to follow.
+  }
+}
+
 void TfrmPrescriptionWriter::StartActionUpdates() {
   auto* timer = new QTimer(this);
   timer->setInterval(kActionUpdateIntervalMs);

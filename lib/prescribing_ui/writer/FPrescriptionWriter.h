@@ -27,6 +27,10 @@ class THTMLView;
 class TInteractionsDisplay;
 class TfrMedicationLookup;
 class TRzErrorHandler;
+class TStatusClient;
+
+// The framework's status event of a log-in or log-out (the security level).
+inline constexpr int kWriterLoginStatusEvent = 3;
 
 class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   Q_OBJECT
@@ -128,6 +132,8 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   // The interaction display's events and the e-prescribing status picture.
   void BindCheckEvents();
   void ShowEPrescribingPicture();
+  // Follows the framework's log-ins and log-outs while the window is open.
+  void WatchLogins();
   // The route table came: its entries become the control's items.
   void RouteTableLoaded();
 
@@ -145,6 +151,8 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   TRzErrorHandler* FErrorHandler = nullptr;
   bool FApplying = false;
   bool FShown = false;
+  // The framework's log-in and log-out while the window is open.
+  std::unique_ptr<TStatusClient> FStatusClient;
 };
 
 }  // namespace halyard

@@ -198,6 +198,12 @@ void TPrescriptionWriterPresenter::cbPrescribersChange() {
   UpdateEPrescribingStatus();
 }
 
+void TPrescriptionWriterPresenter::UserChanged() {
+  if (!FPrescriptionData) return;
+  SelectPrescriptionPrescriber();
+  cbPrescribersChange();
+}
+
 void TPrescriptionWriterPresenter::ApplyPrescriberLoaded(bool loaded) {
   TWriterControls& c = FControls;
   const TPrescriptionStatusType status = FPrescriptionData->GetPrescriptionStatusType();

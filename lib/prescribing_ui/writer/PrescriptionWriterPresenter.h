@@ -384,6 +384,10 @@ class TPrescriptionWriterPresenter {
 
   // ==== Part: prescriber choice and e-prescribing availability (PrescriptionWriterPrescriber.cpp)
   void cbPrescribersChange();
+  // A user logged in or out while the writer is open: the prescriber list is that of the users
+  // valid now and the prescriber chosen before goes with the user who logged out (no name left
+  // on the script, Save and Print refused, nothing asked of the server for a prescriber).
+  void UserChanged();
   // Save and Print, and Print Preview where the mode allows it, only with a loaded prescriber.
   void ApplyPrescriberLoaded(bool loaded);
   void UpdateEPrescribingStatus();

@@ -3,11 +3,11 @@
 
 #include "core/SysUtils.h"
 #include "hl7/model/MedicationsIntf.h"
+#include "hl7/util/UPrescriptionDose.h"
 #include "hl7client/calls/RxPackIntf.h"
 #include "medication/UMIMSSeverity.h"
 #include "medication/UPrescribableItem.h"
 #include "medication/URxPack.h"
-#include "prescribing/UPrescriptionDose.h"
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing_ui/writer/PrescriptionWriterChecks.h"
 #include "ui/ClientErrHnd.h"

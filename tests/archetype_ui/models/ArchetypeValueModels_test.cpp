@@ -65,7 +65,8 @@ struct QuantityRow {
 TEST_F(QuantityValueModel, TypedValuesGiveOBXAndRuleValues) {
   const double nan = std::nan("");
   const QuantityRow rows[] = {
-      // A typed number is sent as typed, whatever the archetype's decimal places.
+      // A typed number is written as typed (one with more decimals than the archetype keeps is
+      // refused before it gets here: DecimalsRefusal).
       {"5.25", 1, "", "NM", "5.25", "", 5.25},
       {"-5.25", 1, "", "NM", "-5.25", "", -5.25},
       {"72.5", 0, "", "NM", "72.5", "", 72.5},
@@ -158,6 +159,38 @@ TEST_F(QuantityValueModel, StructuredNumbersAndValidation) {
   model.Text = "1 - 5 - 6";
   EXPECT_EQ(model.ValidationError("Glucose"),
             "Glucose does not appear to be numeric \"1 - 5 - 6\"");
+
+  // More decimals than the archetype keeps: refused, by the same words at entry and at OK.
+  const struct {
+    const char* text;
+    int places;  // -1: the archetype says none
+    const char* refusal;
+  } decimals[] = {
+      {"72.55", 1, "Weight takes at most 1 decimal place: \"72.55\""},
+      {"72.5", 1, ""},
+      {"72", 1, ""},
+      {" 72.50 ", 1, "Weight takes at most 1 decimal place: \"72.50\""},
+      {"72.5", 0, "Weight takes at most a whole number: \"72.5\""},
+      {"72.125", 2, "Weight takes at most 2 decimal places: \"72.125\""},
+      {"1.5 - 2.25", 1, "Weight takes at most 1 decimal place: \"1.5 - 2.25\""},
+      {"<0.55", 1, "Weight takes at most 1 decimal place: \"<0.55\""},
+      {"72.555", -1, ""},
+      {"", 1, ""},
+  };
+  for (const auto& c : decimals) {
+    SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.places));
+    TQuantityValueModel weight;
+    weight.DecimalPlaces = c.places;
+    weight.Text = c.text;
+    EXPECT_EQ(weight.DecimalsRefusal("Weight"), c.refusal);
+    EXPECT_EQ(weight.ValidationError("Weight"), c.refusal);
+  }
+  // A received value shown rounded is not the person's entry: it goes back as it came.
+  TQuantityValueModel received;
+  received.DecimalPlaces = 1;
+  received.SetFromOBX(ValueModelOBX("OBX|1|NM|x^y^L||72.55"));
+  EXPECT_EQ(received.Text, "72.6");
+  EXPECT_EQ(received.DecimalsRefusal("Weight"), "");
 }
 
 TEST_F(QuantityValueModel, EmptyAndClearedPanelsWriteNoValueAndGiveANullPQ) {

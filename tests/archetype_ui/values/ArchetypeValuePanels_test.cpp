@@ -3,6 +3,8 @@
 // and how the terminology queries configure the coded panels.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QTest>
 
 #include "archetype/ArchetypeConstraint.h"
@@ -20,6 +22,7 @@
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
+#include "core/UserMessages.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "ocl/ebOCLString.h"
@@ -74,7 +77,7 @@ TEST_F(ValuePanelsTest, QuantityPanelWritesNumberUnitRangeAndFlag) {
   EXPECT_EQ(panel->Units()->currentText(), "mmol/L");
   EXPECT_EQ(panel->Editor()->ReferenceRangeEdit()->text(), "3.5-5.0");
   EXPECT_TRUE(Build(panel).empty()) << "nothing typed, nothing written";
-  Type(panel->Editor()->EditBox(), "5.14");
+  Type(panel->Editor()->EditBox(), "5.1");
   panel->ValueChanged(panel->Editor());
   const auto lines = Build(panel);
   ASSERT_EQ(lines.size(), 1u);
@@ -82,19 +85,58 @@ TEST_F(ValuePanelsTest, QuantityPanelWritesNumberUnitRangeAndFlag) {
   EXPECT_EQ(Field(obx, 2), "NM");
   EXPECT_EQ(Field(obx, 3), "at0001^glucose") << obx;
   EXPECT_EQ(Field(obx, 4), "1");
-  EXPECT_EQ(Field(obx, 5), "5.14") << "as typed, though shown to one place";
+  EXPECT_EQ(Field(obx, 5), "5.1");
   EXPECT_EQ(Field(obx, 6), "mmol/L^^UCUM");
   EXPECT_EQ(Field(obx, 7), "3.5-5.0");
   EXPECT_EQ(Field(obx, 8), "H");
   EXPECT_EQ(Field(obx, 11), "F");
-  EXPECT_NEAR(Supports<IPQ>(panel->GetOCLValue())->Getvalue()->GetasExtended(), 5.14, 1e-12);
+  EXPECT_NEAR(Supports<IPQ>(panel->GetOCLValue())->Getvalue()->GetasExtended(), 5.1, 1e-12);
 
-  // Typing is never refused; validation reports a text that is no number.
+  // Validation reports a text that is no number.
   Type(panel->Editor()->EditBox(), "abc");
   TebErrorHandler errors;
   panel->Validate(&errors);
   ASSERT_EQ(errors.ErrorCount(), 1);
   EXPECT_EQ(errors.GetError(0).ErrorText(), "Glucose does not appear to be numeric \"abc\"");
+}
+
+// More decimals than the archetype keeps (one here) are refused where they are typed: leaving
+// the edit says so, and the form's OK is refused with the same words; the form would otherwise
+// show 5.1 and keep and send 5.14. Within the places nothing is said.
+TEST_F(ValuePanelsTest, QuantityRefusesMoreDecimalsThanTheArchetypeKeepsOnEntry) {
+  auto* panel = PanelFor<TPQArchetypePanel>(Glucose());
+  ASSERT_NE(panel, nullptr);
+  std::vector<std::string> shown;
+  SetMessageBoxHook([&](TMsgDlgType, const std::string& text) { shown.push_back(text); });
+  const struct {
+    const char* typed;
+    const char* said;  // "" when nothing is
+  } cases[] = {
+      {"5.14", "Glucose takes at most 1 decimal place: \"5.14\""},
+      {"<0.25", "Glucose takes at most 1 decimal place: \"<0.25\""},
+      {"5.1", ""},
+      {"5", ""},
+      {"<0.5", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    shown.clear();
+    Type(panel->Editor()->EditBox(), c.typed);
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(panel->Editor()->EditBox(), &left);
+    QApplication::processEvents();
+    TebErrorHandler errors;
+    panel->Validate(&errors);
+    if (*c.said) {
+      EXPECT_EQ(shown, std::vector<std::string>{c.said}) << "said on leaving the edit";
+      ASSERT_EQ(errors.ErrorCount(), 1);
+      EXPECT_EQ(errors.GetError(0).ErrorText(), c.said) << "and refused at OK";
+    } else {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(errors.ErrorCount(), 0);
+    }
+  }
+  SetMessageBoxHook(nullptr);
 }
 
 TEST_F(ValuePanelsTest, QuantityWithARangeRuleLeavesTheRangeToTheRule) {

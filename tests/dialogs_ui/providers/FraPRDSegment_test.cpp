@@ -1,7 +1,8 @@
 // The provider role frames over the editing model's PRD segments: the role table, the PRD built
 // from the controls (roles in tick order, dates, the provider cache's completion), a PRD shown
 // and read back, a blanked provider, dates refused on leaving, and the list's rows with Add and
-// Delete.
+// Delete; a typed provider number looked up when its field is left, and rows read while the
+// list was hidden laid out at its width.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7ContrnsLists.h"
+#include "hl7/types/HL7DTTextConversions.h"
 
 namespace halyard {
 
@@ -255,6 +257,117 @@ TEST_F(PRDFramesTest, AddNamesRowsAfterTheBasePathAndDeleteNeedsAChosenRow) {
   EXPECT_EQ(list->Count(), 2);
   EXPECT_EQ(list->ebControlGrid1->Panels(),
             (std::vector<std::string>{"Providers.0", "Providers.1"}));
+}
+
+}  // namespace halyard
+
+namespace halyard {
+
+// A provider number typed into a row is asked of the staff server when the field is left, as
+// "Referral to" asks it: a number it knows becomes its provider, one it does not is said by
+// name and stays as typed; a name (search text) and a provider in HL7 form are not asked.
+TEST_F(PRDFramesTest, ATypedProviderNumberIsLookedUpWhenTheFieldIsLeft) {
+  const struct {
+    const char* Name;
+    const char* Typed;
+    const char* Asked;   // "" when nothing is asked
+    const char* Family;  // the row's provider; "" when it has none
+    const char* Said;    // the box; "" when none
+  } cases[] = {
+      {"a known number", "0498765B", "0498765B", "CARTER", ""},
+      {"a known number with blanks around it", " 0498765B  ", "0498765B", "CARTER", ""},
+      {"an unknown number", "0400000X", "0400000X", "", "No provider with number 0400000X"},
+      {"a name is search text", "Carter", "", "", ""},
+      {"a provider in HL7 form", "0498765C^Other^Olga", "", "Other", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TfrPRDSegment frame;
+    std::vector<std::string> asked;
+    frame.ProviderByNumber = [&](const std::string& number) -> TRef<IHL7XCN> {
+      asked.push_back(number);
+      return number == "0498765B" ? TextToXCN("0498765B^CARTER^BEN^^^Dr") : nullptr;
+    };
+    Boxes.clear();
+    QTest::keyClicks(frame.edXCN, QString::fromLatin1(c.Typed));
+    EXPECT_TRUE(asked.empty()) << "nothing asked while typing";
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(frame.edXCN, &left);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, *c.Asked ? std::vector<std::string>{c.Asked} : std::vector<std::string>{});
+    const TRef<IPRD> prd = frame.PRD();
+    if (*c.Family) {
+      ASSERT_GT(prd->Provider_Name_count(), 0);
+      EXPECT_EQ(prd->getProvider_Name(0)->GetFamilyName(), c.Family);
+    } else {
+      EXPECT_EQ(prd->Provider_Name_count(), 0);
+      EXPECT_EQ(frame.edXCN->toPlainText(), QString::fromLatin1(c.Typed)) << "kept as typed";
+    }
+    ASSERT_EQ(Boxes.size(), *c.Said ? 1u : 0u);
+    if (*c.Said) {
+      EXPECT_EQ(Boxes[0].first, TMsgDlgType::mtError);
+      EXPECT_EQ(Boxes[0].second, c.Said);
+    }
+  }
+  // The field's own menu taking the keyboard is no leaving.
+  TfrPRDSegment frame;
+  int asks = 0;
+  frame.ProviderByNumber = [&](const std::string&) -> TRef<IHL7XCN> {
+    ++asks;
+    return nullptr;
+  };
+  QTest::keyClicks(frame.edXCN, QStringLiteral("0498765B"));
+  QFocusEvent menu(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(frame.edXCN, &menu);
+  QApplication::processEvents();
+  EXPECT_EQ(asks, 0);
+}
+
+// Before OK reads the rows, each takes what was typed into it and not yet left, quietly; a
+// number nobody has is the list's to name.
+TEST_F(PRDFramesTest, TheListTakesTypedProvidersAndNamesAnUnknownNumber) {
+  TfrPRDList list;
+  for (int row = 0; row < 3; ++row) list.AddItem();
+  const auto byNumber = [](const std::string& number) -> TRef<IHL7XCN> {
+    return number == "0498765B" ? TextToXCN("0498765B^CARTER^BEN") : nullptr;
+  };
+  for (int row = 0; row < 3; ++row) list.GetFrame(row)->ProviderByNumber = byNumber;
+  list.GetFrame(1)->edXCN->setPlainText(QStringLiteral("0498765B"));
+  list.GetFrame(2)->edXCN->setPlainText(QStringLiteral("0400000X"));
+  Boxes.clear();
+  list.TakeTypedProviders();
+  EXPECT_TRUE(Boxes.empty()) << "quietly";
+  EXPECT_EQ(list.RetrievePRD(0)->Provider_Name_count(), 0) << "an empty row stays empty";
+  ASSERT_GT(list.RetrievePRD(1)->Provider_Name_count(), 0);
+  EXPECT_EQ(list.RetrievePRD(1)->getProvider_Name(0)->GetFamilyName(), "CARTER");
+  EXPECT_EQ(list.UnknownTypedNumber(), "0400000X");
+  list.GetFrame(2)->edXCN->setPlainText(QStringLiteral("Carter"));
+  EXPECT_EQ(list.UnknownTypedNumber(), "") << "search text is no number";
+}
+
+// Rows read while the list is hidden and narrow (a record loaded before its form shows) are as
+// wide as the list once it shows: the provider and its roles laid out whole, not squeezed.
+TEST_F(PRDFramesTest, RowsAddedWhileHiddenTakeTheListsWidthWhenShown) {
+  QWidget host;
+  auto* layout = new QVBoxLayout(&host);
+  auto* list = new TfrPRDList(&host);
+  layout->addWidget(list);
+  list->AddPanel(PRDFrameSegment(kPRDFrameSegment));
+  list->AddPanel(PRDFrameSegment("PRD||JONES^ANN|||||2540618F"));
+  host.resize(700, 480);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  const int width = list->ebControlGrid1->viewport()->width();
+  EXPECT_GT(width, 600);
+  for (int row = 0; row < list->Count(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(list->ebControlGrid1->GetPanel(row)->width(), width);
+    EXPECT_EQ(list->GetFrame(row)->width(), width);
+  }
+  // And they follow the list's width afterwards.
+  host.resize(900, 480);
+  QApplication::processEvents();
+  EXPECT_EQ(list->GetFrame(0)->width(), list->ebControlGrid1->viewport()->width());
 }
 
 }  // namespace halyard

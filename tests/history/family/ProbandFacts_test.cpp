@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "history/family/FamilyHistoryImpl.h"
+#include "support/CalendarAges.h"
 
 namespace halyard {
 namespace {
@@ -37,6 +38,13 @@ TEST(ProbandFacts, SexAndAgeComeFromThePatient) {
   EXPECT_EQ(AgeInYears("19800229", EncodeDate(2026, 2, 28)), 45);
   EXPECT_EQ(AgeInYears("19800229", EncodeDate(2026, 3, 1)), 46);
   EXPECT_EQ(AgeInYears("", today), -1);
+}
+
+TEST(ProbandFacts, TheAgeIsTheCalendarAge) {
+  for (const TCalendarAge& age : CalendarAges()) {
+    SCOPED_TRACE(age.Name);
+    EXPECT_EQ(AgeInYears(age.Birth, CalendarAgeStamp(age.At)), age.Years);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "history/family/FamilyHistoryImpl.h"
 #include "history/family/SurgeonGeneralPedigreeManagerImpl.h"
 #include "hl7/types/HL7Contrns.h"
+#include "support/CalendarAges.h"
 #include "support/TestFramework.h"
 
 namespace halyard {
@@ -320,6 +322,39 @@ TEST_F(SurgeonGeneralXML, ADeceasedProbandsAgeSpansBirthToDeath) {
   EXPECT_EQ(history->GetDeceasedEstimatedAge(), 60);
   EXPECT_EQ(history->GetLivingEstimatedAge(), 0);
   EXPECT_EQ(history->GetRelativeID(), "");  // an empty id extension is taken as it is
+}
+
+// The age at death is the calendar age from the birth to the death, a span that runs backwards
+// none; the living age the calendar age up to today.
+TEST_F(SurgeonGeneralXML, TheProbandsAgesAreCalendarAges) {
+  for (const TCalendarAge& age : CalendarAges()) {
+    SCOPED_TRACE(age.Name);
+    const std::string xml =
+        "<FamilyHistory><subject><patient><patientPerson><birthTime value=\"" +
+        std::string(age.Birth) + "\"/><deceasedTime value=\"" + age.At +
+        "\"/><deceasedInd value=\"true\"/></patientPerson></patient></subject></FamilyHistory>";
+    TRef<TFamilyHistory> history = MakeRef<TFamilyHistory>();
+    ASSERT_TRUE(Manager->ImportXML(xml, history));
+    EXPECT_EQ(history->GetDeceasedEstimatedAge(), age.Years < 0 ? 0 : age.Years);
+  }
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Date(), year, month, day);
+  const auto livingAge = [&](int birthYear, int birthMonth, int birthDay) {
+    char birth[16];
+    std::snprintf(birth, sizeof birth, "%04d%02d%02d", birthYear, birthMonth, birthDay);
+    TRef<TFamilyHistory> history = MakeRef<TFamilyHistory>();
+    EXPECT_TRUE(Manager->ImportXML("<FamilyHistory><subject><patient><patientPerson><birthTime "
+                                   "value=\"" + std::string(birth) +
+                                       "2359\"/></patientPerson></patient></subject></FamilyHistory>",
+                                   history));
+    return history->GetLivingEstimatedAge();
+  };
+  // Born at 23:59 of this day a year ago, or on the first of this month forty years ago: the
+  // birthday has come.
+  if (month != 2 || day != 29) {
+    EXPECT_EQ(livingAge(year - 1, month, day), 1);
+  }
+  EXPECT_EQ(livingAge(year - 40, month, 1), 40);
 }
 
 TEST_F(SurgeonGeneralXML, RecognisesTheToolsFiles) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include <functional>
@@ -177,7 +178,8 @@ TEST_F(EHRCancelGui, EveryWayOutAsksAboutChangesAndYesLeavesWithoutSending) {
 }
 
 // "Cancel changes?" only after a change: a click on a disabled button changes nothing, whichever
-// way the record is left, while a letter typed asks on every way out.
+// way the record is left, nor does a view of its lists (Expand, Collapse), while a letter typed
+// asks on every way out.
 TEST_F(EHRCancelGui, AClickOnADisabledButtonIsNoChange) {
   ehr_test::TInstalledMedicationFakes fakes;
   const std::string shutdown = "Shut down and lose them?";
@@ -219,6 +221,22 @@ TEST_F(EHRCancelGui, AClickOnADisabledButtonIsNoChange) {
   } changes[] = {
       {"nothing done", [](TfrmEHREdit&) {}, false},
       {"a disabled button clicked", clickDisabledButtons, false},
+      // A view of the lists, which changes nothing in the record.
+      {"Expand and Collapse clicked",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+         int clicked = 0;
+         for (QToolButton* button : form.pcEHR->currentWidget()->findChildren<QToolButton*>()) {
+           const QString text = button->text();
+           if (button->isVisible() && button->isEnabled() &&
+               (text == QStringLiteral("Expand") || text == QStringLiteral("Collapse"))) {
+             QTest::mouseClick(button, Qt::LeftButton);
+             ++clicked;
+           }
+         }
+         ASSERT_GT(clicked, 0) << "the history's lists have Expand and Collapse";
+       },
+       false},
       {"a letter typed",
        [](TfrmEHREdit& form) {
          form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);

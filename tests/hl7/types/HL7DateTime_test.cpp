@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "core/ebFrame.h"
@@ -283,6 +287,35 @@ TEST(HL7DateTimeReaders, DatesTimesAndParts) {
   EXPECT_THROW(DayMonthYearToHL7Date("31 February 2024"), EConvertError);
 }
 
+// A time stamp before the first day number (30 December 1899) keeps its day and its hour: the
+// time of day counts away from zero there, as the day does. Every day around it, at hours of
+// both halves of the day, against the stamp's own parts.
+TEST(HL7DateTimeReaders, StampsBeforeTheFirstDayNumberKeepTheirDayAndHour) {
+  using namespace std::chrono;
+  const int times[][4] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {11, 59, 59, 0}, {12, 0, 0, 0},
+                          {13, 30, 0, 0}, {23, 59, 59, 999}};
+  std::string wrong;
+  for (sys_days day = sys_days{1898y / December / 25}; day <= sys_days{1900y / January / 5};
+       day += days{1}) {
+    const year_month_day date{day};
+    for (const auto& time : times) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%04d%02u%02u%02d%02d%02d.%03d",
+                    static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                    static_cast<unsigned>(date.day()), time[0], time[1], time[2], time[3]);
+      int parts[7] = {};
+      DecodeDateTime(HL7TSToDateTime(text), parts[0], parts[1], parts[2], parts[3], parts[4],
+                     parts[5], parts[6]);
+      const int expected[7] = {static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                               static_cast<int>(unsigned(date.day())), time[0], time[1], time[2],
+                               time[3]};
+      if (!std::equal(std::begin(parts), std::end(parts), std::begin(expected)) && wrong.empty())
+        wrong = text;
+    }
+  }
+  EXPECT_EQ(wrong, "");
+}
+
 TEST(HL7DateTimeValidation, IsTotalAndRejectsImpossibleValues) {
   struct Case {
     const char* text;
@@ -388,6 +421,8 @@ TEST_F(HL7DateTimeDisplay, LeavesOutThePartsAValueLacks) {
       {"2024031514", "dd/mm/yyyy hh:nn", FormatHL7TSSafe, "15/03/2024 14:00"},
       {"20240315143005.25+1000", "dd/mm/yyyy hh:nn:ss.zzz", FormatHL7TSSafe,
        "15/03/2024 14:30:05.250"},
+      // Before the first day number the hour stays on its day.
+      {"189806151300", "dd/mm/yyyy hh:nn", FormatHL7TSSafe, "15/06/1898 13:00"},
       {"2024031514", "dd/mm/yyyy 'at' hh", FormatHL7TSSafe, "15/03/2024 at 14"},
       {"abc", "dd/mm/yyyy", FormatHL7TSSafe, "Invalid date"},
       {"20240230", "dd/mm/yyyy", FormatHL7TSSafe, "Invalid date"},

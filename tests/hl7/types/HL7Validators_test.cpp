@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTImmutable.h"
 #include "hl7/types/Luhn.h"
+#include "support/CalendarAges.h"
 #include "support/TestHelpers.h"
 #include "util/ebCRC.h"
 #include "util/ebCommon.h"
@@ -328,6 +330,11 @@ TEST(HL7Validators, DateOfBirthPlausibility) {
        "Date of birth (" + DateToStr(IncYear(today, -100) - 1) + ") was over 100 years ago."},
       {hl7Date(IncYear(today, -126) - 1), false, false, etCritical,
        "Date of birth (" + DateToStr(IncYear(today, -126) - 1) + ") was over 126 years ago."},
+      // On the birthday itself, at any hour of it.
+      {hl7Date(IncYear(today, -126)), false, false, etCritical,
+       "Date of birth (" + DateToStr(IncYear(today, -126)) + ") was over 126 years ago."},
+      {hl7Date(IncYear(today, -100)), false, true, etWarning,
+       "Date of birth (" + DateToStr(IncYear(today, -100)) + ") was over 100 years ago."},
       {hl7Date(today + 1), false, false, etCritical, "Date of birth is in the future"},
       {hl7Date(IncYear(today, 30)), false, false, etCritical, "Date of birth is in the future"},
       {"", true, true, etNormal, ""},
@@ -351,6 +358,32 @@ TEST(HL7Validators, DateOfBirthPlausibility) {
   ASSERT_EQ(errors.ErrorCount(), 1);
   EXPECT_EQ(errors.GetError(0).ErrorText().substr(0, 29), "Date of birth (10/11/1817) wa");
   EXPECT_FALSE(ValidateDateOfBirth("", nullptr, false));
+}
+
+// The years the check counts are the calendar age: a 126th birthday is 126 years ago in the
+// morning too, and a birth after the day is in the future.
+TEST(HL7Validators, DateOfBirthYearsAreTheCalendarAge) {
+  for (const TCalendarAge& age : CalendarAges()) {
+    SCOPED_TRACE(age.Name);
+    TebErrorList errors;
+    const bool valid = ValidateDateOfBirth(std::string(age.Birth).substr(0, 8), &errors, false,
+                                           CalendarAgeStamp(age.At));
+    EXPECT_EQ(valid, age.Years >= 0 && age.Years < 126);
+    if (age.Years >= 0 && age.Years < 100) {
+      EXPECT_EQ(errors.ErrorCount(), 0);
+      continue;
+    }
+    ASSERT_EQ(errors.ErrorCount(), 1);
+    EXPECT_EQ(errors.GetError(0).ErrorType(), age.Years >= 0 && age.Years < 126 ? etWarning
+                                                                                 : etCritical);
+    const std::string text = errors.GetError(0).ErrorText();
+    if (age.Years < 0) {
+      EXPECT_EQ(text, "Date of birth is in the future");
+    } else {
+      const std::string tail = ") was over " + std::to_string(age.Years) + " years ago.";
+      EXPECT_EQ(text.substr(text.size() - std::min(text.size(), tail.size())), tail);
+    }
+  }
 }
 
 TEST(HL7Validators, TextPatternsMatchTheWholeText) {

@@ -6,12 +6,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "config/ConfigObjects.h"
+#include "core/StoreNotices.h"
 #include "core/StringList.h"
+#include "core/SysError.h"
 #include "ebobj/ebBusyIndicator.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7Contrns.h"
@@ -21,7 +24,10 @@
 #include "hl7client/VQQTestSupport.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "hl7client/registrar/HL7Registrar.h"
+#include "platform/SetAsideFiles.h"
+#include "support/ByteSweep.h"
 #include "support/FakeStore.h"
+#include "support/IoFaultLoop.h"
 #include "support/RecordingMailer.h"
 #include "support/TestHelpers.h"
 
@@ -71,6 +77,17 @@ class DLookupTablesTest : public THL7ClientServicesTest {
     for (const TFakeHL7Request& request : Main->Requests())
       if (request.Body.find("HL7_MASTER_TABLE") != std::string::npos) ++count;
     return count;
+  }
+
+  // The contents of the copies of `name` kept beside it.
+  std::vector<std::string> KeptCopies(const std::string& name) const {
+    std::vector<std::string> kept;
+    for (const fs::directory_entry& entry : fs::directory_iterator(CacheFolder()))
+      if (IsSetAsideNameOf(entry.path().filename().string(), name)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        kept.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      }
+    return kept;
   }
 
   TRef<TRecordingMailer> FMailer = MakeRef<TRecordingMailer>();
@@ -183,13 +200,16 @@ TEST_F(DLookupTablesTest, Table203AlwaysHoldsTheMedicareRow) {
   EXPECT_EQ(lookup->HL7Table("0203", true)->GetCount(), 2);
 }
 
-TEST_F(DLookupTablesTest, AOneRowCacheFileIsDeletedAndAOneRowReplyNeverWritten) {
+// The service writes no table of fewer than two rows: such a file was damaged outside the
+// program. It is kept beside (not deleted), the server asked and the CSV file not consulted.
+TEST_F(DLookupTablesTest, AOneRowCacheFileIsSetAsideAndAOneRowReplyNeverWritten) {
   WriteCacheFile("500.vqq", VQQFile({"A|Cached only|"}));
   WriteCacheFile("500.csv", "id,code,text,scheme\n1,C,From CSV,L\n2,D,Also,L\n");
   Main->QueueReply(TableReply({"S|From server|"}));
   TRef<IHL7TableLookupService> lookup = GetHL7TableLookup();
   EXPECT_EQ(lookup->CodeDescription("500", "S"), "From server");
   EXPECT_FALSE(fs::exists(CacheFile("500.vqq")));
+  EXPECT_EQ(KeptCopies("500.vqq"), std::vector<std::string>{VQQFile({"A|Cached only|"})});
   EXPECT_EQ(TableRequests(), 1u);
   lookup = nullptr;
   NextRun();
@@ -269,13 +289,99 @@ TEST_F(DLookupTablesTest, ARowThatCannotBeReadIsReportedToTheAdministrator) {
   EXPECT_EQ(TableRequests(), 2u);
 }
 
-TEST_F(DLookupTablesTest, AnUnreadableCacheFileRaisesAndIsKept) {
+// A cache file that does not read no longer fails every request for its table: it is kept
+// beside, the person told once, and the server answers.
+TEST_F(DLookupTablesTest, AnUnreadableCacheFileIsSetAsideAndTheServerAnswers) {
   WriteCacheFile("800.vqq", "this is no HL7 message");
+  // Rows that load but do not read: the copy of the table would fail at every request.
+  WriteCacheFile("801.vqq", VQQFile({"A|Al\\|", "B|Beta|"}));
+  std::vector<std::string> notices;
+  SetStoreNoticeHook([&](const std::string&, const std::string&, const std::string& text) {
+    notices.push_back(text);
+  });
   TRef<IHL7TableLookupService> lookup = GetHL7TableLookup();
-  for (int attempt = 0; attempt < 2; ++attempt)
-    EXPECT_THROW(lookup->CodeDescription("800", "A"), Exception);
-  EXPECT_TRUE(fs::exists(CacheFile("800.vqq")));
-  EXPECT_EQ(TableRequests(), 0u);
+  Main->QueueReply(TableReply({"A|Alpha|", "B|Beta|"}));
+  EXPECT_EQ(lookup->CodeDescription("800", "A"), "Alpha");
+  Main->QueueReply(TableReply({"A|Alpha|", "B|Beta|"}));
+  EXPECT_EQ(lookup->CodeDescription("801", "B"), "Beta");
+  EXPECT_EQ(TableRequests(), 2u);
+  EXPECT_EQ(KeptCopies("800.vqq").size(), 1u);
+  EXPECT_EQ(KeptCopies("801.vqq").size(), 1u);
+  EXPECT_EQ(notices.size(), 2u);
+  SetStoreNoticeHook(nullptr);
+  ForgetStoreNotices();
+}
+
+// The byte sweep of a cache file: whatever a cut or a flipped byte did to it, the table's look-up
+// ends without an exception, every row the file still holds whole is in the table or in the copy
+// kept beside, and the table is in a cache file the next run reads.
+TEST_F(DLookupTablesTest, EveryDamageOfACacheFileAnswersTheLookUpAndKeepsEveryWholeRow) {
+  const std::vector<std::string> rows = {"A|Alpha|", "B|Beta|L", "C|Gamma|"};
+  const std::string valid = VQQFile(rows);
+  const auto isRow = [](std::string_view line) { return line.starts_with("RDT|"); };
+  Main->DefaultReply = TableReply(rows);
+  int keptAside = 0;
+  for (const TByteVariant& variant : ByteSweepVariants(valid, ER7Alphabet(), false)) {
+    SCOPED_TRACE(variant.Name);
+    HL7TableLookupStop();
+    fs::remove_all(CacheFolder());
+    fs::create_directories(CacheFolder());
+    HL7TableLookupStart();
+    WriteCacheFile("900.vqq", variant.Bytes);
+    std::vector<std::string> read;
+    try {
+      TRef<IHL7CEList> table = GetHL7TableLookup()->HL7Table("900", true);
+      for (std::int32_t index = 0; index < table->GetCount(); ++index) {
+        TRef<IHL7CE> row = table->GetItem(index);
+        read.push_back("RDT|" + row->GetIdentifier() + "|" + row->GetText() + "|");
+      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    const std::vector<std::string> kept = KeptCopies("900.vqq");
+    keptAside += !kept.empty();
+    std::vector<std::string> whole;
+    for (const std::string& row : WholeRecords(valid, variant.Bytes, '\r', isRow))
+      // The table gives a row's scheme from the table's name where the row has none.
+      whole.push_back(row.substr(0, row.rfind('|') + 1));
+    std::vector<std::string> copies;
+    for (const std::string& copy : kept)
+      for (const std::string& row : WholeRecords(copy, copy, '\r', isRow))
+        copies.push_back(row.substr(0, row.rfind('|') + 1));
+    const std::vector<std::string> lost = LostRecords(whole, read, {}, '\r');
+    for (const std::string& row : lost)
+      EXPECT_NE(std::find(copies.begin(), copies.end(), row), copies.end()) << "lost " << row;
+    NextRun();
+    const std::size_t asked = TableRequests();
+    EXPECT_GE(GetHL7TableLookup()->HL7Table("900", true)->GetCount(), 1);
+    EXPECT_EQ(TableRequests(), asked) << "read from the cache file by the next run";
+  }
+  EXPECT_GT(keptAside, 0);
+}
+
+// A full disk: the tables fetched stay in memory for the run, and the person is told once
+// however many tables the folder cannot take.
+TEST_F(DLookupTablesTest, OnAFullDiskTheTablesStayInMemoryAndTheFailureIsToldOnce) {
+  std::vector<std::string> notices;
+  SetStoreNoticeHook([&](const std::string&, const std::string&, const std::string& text) {
+    notices.push_back(text);
+  });
+  TRef<IHL7TableLookupService> lookup = GetHL7TableLookup();
+  for (const char* table : {"51", "52", "53"}) {
+    Main->QueueReply(TableReply({"A|Alpha|", "B|Beta|"}));
+    EXPECT_EQ(lookup->CodeDescription(table, "B"), "Beta");
+  }
+  lookup = nullptr;
+  {
+    TFailingDisk full(ENOSPC);
+    EXPECT_NO_THROW(HL7TableLookupStop());
+  }
+  HL7TableLookupStart();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find(ErrnoText(ENOSPC)), std::string::npos) << notices[0];
+  SetStoreNoticeHook(nullptr);
+  ForgetStoreNotices();
 }
 
 TEST_F(DLookupTablesTest, NamesThatCannotBeFileNamesStayOutOfTheCacheFolder) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@
 
 #include "collections/ebPxaPool.h"
 #include "core/DateUtils.h"
+#include "core/StoreNotices.h"
+#include "core/SysError.h"
 #include "core/ebPxaThread.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPRDGen.h"
@@ -33,7 +36,10 @@
 #include "hl7client/MFQTestSupport.h"
 #include "hl7client/caches/USTFCache.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
+#include "support/ByteSweep.h"
 #include "support/FakeStorage.h"
+#include "support/IoFaultLoop.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 #include "support/SecondProgramName.h"
@@ -86,10 +92,17 @@ class TSTFCacheTest : public THL7ClientTest {
       ++FDispatches;
       return false;
     });
+    SetStoreNoticeHook(
+        [this](const std::string& name, const std::string& title, const std::string& text) {
+          std::lock_guard<std::mutex> guard(FNoticesLock);
+          FNotices.push_back({name, title, text});
+        });
     OpenSTFCache();
   }
   void TearDown() override {
     CloseSTFCache();
+    SetStoreNoticeHook(nullptr);
+    ForgetStoreNotices();
     SetSTFCacheClock(nullptr);
     SetSTFCacheDispatcher(nullptr);
     RunningTestFramework().FLog = nullptr;
@@ -111,6 +124,17 @@ class TSTFCacheTest : public THL7ClientTest {
   TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
   std::atomic<TDateTime> FNow{EncodeDate(2024, 6, 1) + EncodeTime(9, 0, 0, 0)};
   std::atomic<int> FDispatches{0};
+  struct TNotice {
+    std::string Name;
+    std::string Title;
+    std::string Text;
+  };
+  std::vector<TNotice> Notices() {
+    std::lock_guard<std::mutex> guard(FNoticesLock);
+    return FNotices;
+  }
+  std::mutex FNoticesLock;
+  std::vector<TNotice> FNotices;
 };
 
 TEST_F(TSTFCacheTest, AMissAsksTheServerAndTheFileCarriesTheRecordToAnotherProcess) {
@@ -281,22 +305,42 @@ class TUnreadableSTF : public THL7STF {
   std::int32_t Staff_ID_Code_count() override { throw EHL7Exception("unreadable record"); }
 };
 
-TEST_F(TSTFCacheTest, ARecordThatCannotBeAddedLeavesAnEmptySavedCache) {
+// The cache is emptied and saved empty, as before; but first the records it held are kept beside
+// the file, and the person is told where.
+TEST_F(TSTFCacheTest, ARecordThatCannotBeAddedLeavesAnEmptySavedCacheAndACopyOfWhatItHeld) {
   TRef<TSTFCache> cache = NewCache();
   cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
   cache->AddSTF(STF(STFLine("PK2", ProviderCX("2540617F"))));
+  // The second is not in the file yet: the copy is made from what the cache holds.
   cache->SaveToFile(CacheFile());
-  ASSERT_EQ(NewCache()->Count(), 2);
+  cache->AddSTF(STF(STFLine("PK3", MakerCX(MakerID(3)))));
+  ASSERT_GE(NewCache()->Count(), 2);
 
   THL7ComboBase holder;
   EXPECT_NO_THROW(cache->AddSTF(MakeRef<TUnreadableSTF>(holder.HL7Decoder().GetHL7Message())));
-  EXPECT_EQ(FLog->CallsWith(llError, "TSTFCache.InternalAddSTF").size(), 1u);
+  const std::vector<TLoggedCall> logged = FLog->CallsWith(llError, "TSTFCache.InternalAddSTF");
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                          [](const TLoggedCall& call) {
+                            return call.Value.rfind("EHL7Exception: unreadable record", 0) == 0;
+                          }),
+            1)
+      << "the failure itself";
   EXPECT_EQ(cache->Count(), 0);
   EXPECT_FALSE(cache->HaveProviderinCache("0001234W"));
-  cache->WaitForSaves();
+  EXPECT_TRUE(cache->WaitForSaves());
   EXPECT_EQ(NewCache()->Count(), 0);
+  const std::vector<std::string> kept =
+      KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF");
+  ASSERT_EQ(kept.size(), 1u);
+  for (const std::string& key : {"PK1", "PK2", "PK3"})
+    EXPECT_NE(kept[0].find("\rSTF|" + std::string(key) + "|"), std::string::npos) << key;
+  const std::vector<TNotice> notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Title, kSetAsideTitle);
+  EXPECT_NE(notices[0].Text.find(CacheFile() + kSetAsideInfix), std::string::npos)
+      << notices[0].Text;
   // The emptied cache goes on working.
-  cache->AddSTF(STF(STFLine("PK3", ProviderCX("1234W"))));
+  cache->AddSTF(STF(STFLine("PK4", ProviderCX("1234W"))));
   EXPECT_TRUE(cache->HaveProviderinCache("0001234W"));
 }
 
@@ -609,6 +653,129 @@ TEST_F(TSTFCacheTest, ACacheFileThatCannotBeReadWholeIsSetAsideAndTheSavesGoOn) 
   }
 }
 
+// The byte sweep of a cache file the cache wrote: whatever a cut, a flipped byte or a stray
+// escape did to it, the load, one addition, its save and a second load end normally, the added
+// record reads back, and every record the damaged file still holds whole reads back or is in a
+// copy kept beside the file; a file taken without a copy kept is read back whole.
+TEST_F(TSTFCacheTest, EveryDamageOfACacheFileKeepsEveryWholeRecordAndTheNextOne) {
+  std::string valid;
+  {
+    TRef<TSTFCache> writer = NewCache();
+    writer->AddSTF(STF("STF|PK1|" + ProviderCX("1234W") + "|Fam^Giv"));
+    writer->AddSTF(STF("STF|PK2|" + MakerCX(MakerID(2)) + "~" + ProviderCX("2540617F") + "|Oth"));
+    writer->AddSTF(STF("STF|PK3|" + ProviderCX("0001235H") + "|Thi^R||||||1^^QD_ROUTABLE"));
+    writer->WaitForSaves();
+    valid = ReadWhole(CacheFile());
+  }
+  ASSERT_EQ(std::count(valid.begin(), valid.end(), '\r'), 4) << valid;
+  {
+    // The file the cache wrote is taken as it stands.
+    TRef<TSTFCache> reader = NewCache();
+    EXPECT_EQ(reader->Count(), 3);
+    EXPECT_TRUE(KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF").empty());
+  }
+  const auto isRecord = [](std::string_view line) { return line.starts_with("STF|"); };
+  const std::string name = ExecutableName() + ".STF";
+  const std::string added = MakerID(9);
+  int setAside = 0;
+  const std::vector<TByteVariant> variants = ByteSweepVariants(valid, ER7Alphabet());
+  for (const TByteVariant& variant : variants) {
+    SCOPED_TRACE(variant.Name);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(FFolder))
+      std::filesystem::remove_all(entry.path(), ignored);
+    {
+      std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+      file << variant.Bytes;
+    }
+    std::vector<std::string> readBack;
+    try {
+      TRef<TSTFCache> cache = NewCache();
+      cache->AddSTF(STF("STF|PK9|" + MakerCX(added) + "|Added"));
+      cache->WaitForSaves();
+      TRef<TSTFCache> reloaded = NewCache();
+      ASSERT_TRUE(reloaded->HaveProviderinCache(added)) << "the added record reads back";
+      for (std::int32_t index = 0; index < reloaded->Count(); ++index)
+        readBack.push_back(Supports<IHL7Segment>(reloaded->GetSTF(index))->GetSegmentString());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    const std::vector<std::string> kept = KeptCopiesBeside(FFolder.string(), name);
+    const std::vector<std::string> lost =
+        LostRecords(WholeRecords(valid, variant.Bytes, '\r', isRecord), readBack, kept, '\r');
+    EXPECT_TRUE(lost.empty()) << "lost " << lost.front();
+    if (!kept.empty()) {
+      ++setAside;
+      EXPECT_EQ(kept, std::vector<std::string>{variant.Bytes}) << "one copy, byte for byte";
+      continue;
+    }
+    // Nothing set aside: the save wrote every record of the file as it stands.
+    const std::string saved = ReadWhole(CacheFile());
+    for (const std::string& line : WholeRecords(variant.Bytes, variant.Bytes, '\r', isRecord))
+      EXPECT_NE(saved.find("\r" + line + "\r"), std::string::npos)
+          << "dropped without a copy: " << line;
+  }
+  EXPECT_GT(setAside, 0);
+  EXPECT_LT(setAside, static_cast<int>(variants.size()));
+}
+
+// A file the next save would write otherwise than it stands is kept as it was, though every
+// record of it is taken. Found by fuzzing: bytes that are no UTF-8 were saved as U+FFFD.
+TEST_F(TSTFCacheTest, AFileThatASaveWouldChangeIsKeptAsItWasBesideTheRecordsTaken) {
+  const std::string header = "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r";
+  const std::string first = STFLine("PK1", ProviderCX("1234W"));
+  const std::string second = STFLine("PK2", MakerCX(MakerID(2)), kRoutable, "Fam\xff\xffily");
+  struct TCase {
+    const char* Name;
+    std::string Content;
+  };
+  const TCase cases[] = {
+      {"bytes that are no UTF-8", header + first + "\r" + second + "\r"},
+      {"the last record cut short", header + first + "\r" + first.substr(0, 20)},
+      {"line feeds", header + first + "\n" + STFLine("PK2", ProviderCX("2540617F")) + "\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(FFolder))
+      std::filesystem::remove_all(entry.path(), ignored);
+    {
+      std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+      file << c.Content;
+    }
+    TRef<TSTFCache> cache = NewCache();
+    EXPECT_EQ(cache->Count(), 2);
+    cache->AddSTF(STF(STFLine("PK3", MakerCX(MakerID(3)))));
+    EXPECT_TRUE(cache->WaitForSaves());
+    EXPECT_EQ(NewCache()->Count(), 3);
+    EXPECT_EQ(KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF"),
+              std::vector<std::string>{c.Content});
+  }
+}
+
+// A record is read as the copies handed out read it (parsed from its line alone, bytes that are
+// no UTF-8 taken in the system's code page): one whose copy would not read is left out, and the
+// file kept beside. Found by fuzzing: an open escape before such bytes read where it was held and
+// raised in every copy.
+TEST_F(TSTFCacheTest, ARecordWhoseCopyWouldNotReadIsLeftOutAndTheFileKeptBeside) {
+  const std::string content =
+      "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r"
+      "STF|PK1|D\\ROUT\xbb\x83\xa1\xab"
+      "0\t\t\r" +
+      STFLine("PK2", ProviderCX("2540617F")) + "\r";
+  {
+    std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+    file << content;
+  }
+  TRef<TSTFCache> cache = NewCache();
+  ASSERT_EQ(cache->Count(), 1);
+  EXPECT_EQ(Key(cache->GetSTF(0)), "PK2");
+  EXPECT_NO_THROW(cache->GetSTF(0)->getStaff_ID_Code(0)->GetIDNumber());
+  EXPECT_EQ(KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF"),
+            std::vector<std::string>{content});
+}
+
 TEST_F(TSTFCacheTest, ASaveThatFailsIsLoggedAndMadeAgainAtTheNextChange) {
   TRef<TSTFCache> cache = NewCache();
   // A folder in the file's place: no save can replace it.
@@ -620,6 +787,98 @@ TEST_F(TSTFCacheTest, ASaveThatFailsIsLoggedAndMadeAgainAtTheNextChange) {
   cache->AddSTF(STF(STFLine("PK2", ProviderCX("2540617F"))));
   cache->WaitForSaves();
   EXPECT_EQ(NewCache()->Count(), 2);
+}
+
+// A full disk fails every save: the records stay in memory and are looked up as before, no
+// caller sees an exception, the person is told once however many saves fail (one log line, one
+// notice), and the first save after the disk has room again writes every record. A failure after
+// that success is told again.
+TEST_F(TSTFCacheTest, OnAFullDiskTheRecordsStayInMemoryTheFailureIsToldOnceAndTheNextChangeSaves) {
+  TRef<TSTFCache> cache = NewCache();
+  cache->AddSTF(STF(STFLine("PK0", MakerCX(MakerID(0)))));
+  ASSERT_TRUE(cache->WaitForSaves());
+  auto full = std::make_unique<TFailingDisk>(ENOSPC);
+  for (int serial = 1; serial <= 20; ++serial) {
+    EXPECT_NO_THROW(
+        cache->AddSTF(STF(STFLine("PK" + std::to_string(serial), MakerCX(MakerID(serial))))));
+    EXPECT_FALSE(cache->WaitForSaves()) << serial;
+  }
+  EXPECT_TRUE(full->Mend());
+  EXPECT_EQ(cache->Count(), 21);
+  EXPECT_TRUE(cache->HaveProviderinCache(MakerID(20)));
+  EXPECT_EQ(NewCache()->Count(), 1) << "the file as the last save that reached it left it";
+  std::vector<TNotice> notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].Title, kSTFSaveFailedTitle);
+  EXPECT_NE(notices[0].Text.find(CacheFile()), std::string::npos) << notices[0].Text;
+  EXPECT_NE(notices[0].Text.find(ErrnoText(ENOSPC)), std::string::npos) << notices[0].Text;
+  EXPECT_EQ(FLog->CallsWith(llError, "TSTFCache.SaveCache").size(), 1u);
+
+  cache->AddSTF(STF(STFLine("PK21", MakerCX(MakerID(21)))));
+  EXPECT_TRUE(cache->WaitForSaves());
+  EXPECT_EQ(NewCache()->Count(), 22);
+  full = std::make_unique<TFailingDisk>(ENOSPC);
+  cache->AddSTF(STF(STFLine("PK22", MakerCX(MakerID(22)))));
+  EXPECT_FALSE(cache->WaitForSaves());
+  full->Mend();
+  EXPECT_EQ(Notices().size(), 2u) << "told again after a save that went through";
+}
+
+// At close a failed save is tried once more: with room on the disk by then the file holds every
+// change; without, the log says that the last save did not reach the file.
+TEST_F(TSTFCacheTest, TheCloseTriesAFailedSaveAgainAndLogsALastSaveThatDidNotReachTheFile) {
+  for (const bool roomAtClose : {true, false}) {
+    SCOPED_TRACE(roomAtClose ? "room at close" : "still full at close");
+    FLog->Clear();
+    std::filesystem::remove(CacheFile());
+    OpenSTFCache();
+    TRef<ISTFCache> cache = GetSTFCache();
+    cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+    ASSERT_TRUE(dynamic_cast<TSTFCache&>(*cache).WaitForSaves());
+    TFailingDisk full(ENOSPC);
+    EXPECT_NO_THROW(cache->AddSTF(STF(STFLine("PK2", ProviderCX("2540617F")))));
+    EXPECT_FALSE(dynamic_cast<TSTFCache&>(*cache).WaitForSaves());
+    if (roomAtClose) full.Mend();
+    CloseSTFCache();
+    full.Mend();
+    const std::vector<TLoggedCall> lost = FLog->CallsWith(llError, "CloseSTFCache");
+    if (roomAtClose) {
+      EXPECT_TRUE(lost.empty());
+      EXPECT_EQ(NewCache()->Count(), 2);
+    } else {
+      ASSERT_EQ(lost.size(), 1u);
+      EXPECT_EQ(lost[0].Value.rfind(
+                    "The last save of the provider cache did not reach " + CacheFile(), 0),
+                0u)
+          << lost[0].Value;
+      EXPECT_EQ(NewCache()->Count(), 1);
+    }
+  }
+}
+
+// The process's cache is handed out only once its file is read: a thread that asks for it while
+// the first caller's load is under way (here when the load tells of the segment it left out)
+// waits until the load has ended, and then gets the cache that load made.
+TEST_F(TSTFCacheTest, TheProcessCacheIsHandedOutOnlyOnceItsFileIsRead) {
+  {
+    std::ofstream file(CacheFile(), std::ios::binary);
+    file << "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r"
+         << STFLine("PK1", ProviderCX("0001234W")) << "\rZZZ|x\r"
+         << STFLine("PK2", ProviderCX("2540617F")) << "\r";
+  }
+  std::future<TRef<ISTFCache>> other;
+  bool handedOutDuringTheLoad = false;
+  SetStoreNoticeHook([&](const std::string&, const std::string&, const std::string&) {
+    if (other.valid()) return;
+    other = std::async(std::launch::async, [] { return GetSTFCache(); });
+    handedOutDuringTheLoad =
+        other.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
+  });
+  TRef<ISTFCache> cache = GetSTFCache();
+  ASSERT_TRUE(other.valid()) << "the load told of the segment";
+  EXPECT_FALSE(handedOutDuringTheLoad);
+  EXPECT_EQ(other.get().get(), cache.get());
+  EXPECT_EQ(cache->Count(), 2);
 }
 
 TEST_F(TSTFCacheTest, OnlyTheStaffRecordsOfACacheFileAreTaken) {

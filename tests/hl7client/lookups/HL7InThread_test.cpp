@@ -167,7 +167,7 @@ TEST_F(HL7InThreadTest, AServerThatAnswersNothingGivesFailureWithAnEmptyResponse
 }
 
 TEST_F(HL7InThreadTest, AReadyTextGoesToTheDefaultServerInTheAnsiCodePage) {
-  // "Ω" has no Windows-1252 byte; "é" has one and survives.
+  // "Ω" has no Windows-1252 byte; "é" has one (E9) and survives, as that byte on the wire.
   FThread->ExecuteHL7InThread(
       5, "MSH|^~\\&|C|F|S|F|20240601||ORU^R01|TEXT|P|2.3.1\rNTE|1||caf\xC3\xA9 \xCE\xA9\r",
       THL7MessageType::mtORU_R);
@@ -176,7 +176,7 @@ TEST_F(HL7InThreadTest, AReadyTextGoesToTheDefaultServerInTheAnsiCodePage) {
   ASSERT_EQ(Bodies().size(), 1u);
   const std::string sent = Bodies()[0];
   EXPECT_EQ(sent.find("\xCE\xA9"), std::string::npos) << sent;
-  EXPECT_NE(sent.find("caf\xC3\xA9 ?"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("caf\xE9 ?"), std::string::npos) << sent;
 }
 
 TEST_F(HL7InThreadTest, DisconnectForgetsTheOutstandingRequestsAtOnce) {

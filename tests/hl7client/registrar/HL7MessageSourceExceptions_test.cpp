@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "hl7/segments/HL7ZMEMessageObjects.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/registrar/HL7MessageSourceExceptions.h"
+#include "platform/SetAsideFiles.h"
+#include "support/ByteSweep.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
@@ -164,6 +167,46 @@ TEST_F(MsgSrcExceptionsTest, TheImportFileIsStoredRenamedAndHeld) {
   EXPECT_EQ(Log->LinesWith("is not a readable ZME segment").size(), 2u);
   // Every look-up reads the sources of all rules; a broken one held would make them raise.
   EXPECT_FALSE(rules->RuleExists(RuleHD("S9", "9", "L")));
+}
+
+// The byte sweep of the import file: whatever a cut, a flipped byte or a stray escape did to it,
+// the load ends normally, a rule added after it is held after a second load, and every rule
+// line the damaged file still holds whole is stored or in a copy of the file kept beside (the
+// imported file, or the one set aside when it is no message).
+TEST_F(MsgSrcExceptionsTest, EveryDamageOfTheImportFileKeepsEveryWholeRuleAndTheNextOne) {
+  const std::string valid =
+      "MSH|^~\\&|X|Y||Z|20240101||ZME|1|P|2.3.1\r"
+      "ZME|1|1|S1^1^L||/one\rZME|2|1|S2^2^L||/two|Note\r";
+  const auto isRule = [](std::string_view line) { return line.starts_with("ZME|"); };
+  int keptAside = 0;
+  for (const TByteVariant& variant : ByteSweepVariants(valid, ER7Alphabet())) {
+    SCOPED_TRACE(variant.Name);
+    Global->Clear();
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Path()))
+      std::filesystem::remove_all(entry.path());
+    Folder.Write(kMsgSrcImportFile, variant.Bytes);
+    try {
+      Fresh()->AddRule(RuleHD("ADDED", "9", "L"), RuleHD("T", "1", "L"), "/added", "", "");
+      EXPECT_TRUE(Fresh()->RuleExists(RuleHD("ADDED", "9", "L")));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    std::vector<std::string> stored;
+    for (const auto& [key, value] : Stored()) stored.push_back(value);
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Path())) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      copies.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      keptAside += IsSetAsideNameOf(entry.path().filename().string(), kMsgSrcImportFile);
+    }
+    const std::vector<std::string> lost =
+        LostRecords(WholeRecords(valid, variant.Bytes, '\r', isRule), stored, copies, '\r');
+    EXPECT_TRUE(lost.empty()) << "lost " << lost.front();
+    EXPECT_FALSE(std::filesystem::exists(Folder.File(kMsgSrcImportFile)))
+        << "imported or set aside, never read again";
+  }
+  EXPECT_GT(keptAside, 0);
 }
 
 TEST_F(MsgSrcExceptionsTest, AStoredRuleThatDoesNotReadWhereItIsHeldIsDropped) {

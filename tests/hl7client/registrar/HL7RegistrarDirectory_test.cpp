@@ -9,18 +9,19 @@
 #include "config/HL7Identity.h"
 #include "core/ebSecurityIntf.h"
 #include "ebobj/ebUserLevel.h"
-#include "security/HL7SecurityIntf.h"
 #include "hl7/HL7SegmentLine.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
-#include "hl7client/masterfiles/DMFQCreate.h"
 #include "hl7client/HL7RegistrarFixture.h"
+#include "hl7client/masterfiles/DMFQCreate.h"
 #include "login/LoginTcp.h"
+#include "platform/SetAsideFiles.h"
+#include "security/HL7SecurityIntf.h"
 #include "support/FakeLogin.h"
-#include "util/UtilExceptions.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {
@@ -129,11 +130,15 @@ TEST_F(HL7RegistrarDirectoryTest, KnownServersEndWithTheBuiltInLaboratoriesTheLi
   Registrar = MakeRef<THL7Registrar>();
   EXPECT_EQ(Known(), (std::vector<std::string>{"QML^2184^NATA", "SNP^1964^NATA"}));
 
-  // A cache file that is no message is logged and left out.
+  // A cache file that is no message is logged, left out and kept beside.
   Folder.Write(kHDValuesFile, "not HL7 at all");
   Registrar = MakeRef<THL7Registrar>();
   EXPECT_EQ(Known().size(), 2u);
-  EXPECT_EQ(Log->LinesWith(kHDValuesFile).size(), 1u) << "logged";
+  EXPECT_GE(Log->LinesWith(kHDValuesFile).size(), 1u) << "logged";
+  int kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder.Path()))
+    kept += IsSetAsideNameOf(entry.path().filename().string(), kHDValuesFile);
+  EXPECT_EQ(kept, 1);
 }
 
 TEST_F(HL7RegistrarDirectoryTest, ServersAreFoundOfflineByAnyOfTheirPracticeIDs) {

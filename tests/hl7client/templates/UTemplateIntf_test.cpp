@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +23,8 @@
 #include "hl7client/templates/UTemplateIntf.h"
 #include "hl7client/templates/ebCreateTemplates.h"
 #include "platform/ChildProcess.h"
+#include "platform/SetAsideFiles.h"
+#include "support/ByteSweep.h"
 
 extern char** environ;
 
@@ -288,20 +292,49 @@ TEST_F(ReportTemplatesTest, LinksAreSetReplacedListedAndRemoved) {
       << "the coding system is part of the code";
 }
 
-TEST_F(ReportTemplatesTest, ADamagedFileIsKeptAsideAndMadeAfresh) {
+// Kept copies of `name` in `folder`, by path.
+std::vector<std::string> KeptCopies(const std::string& folder, const std::string& name) {
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (IsSetAsideNameOf(entry.path().filename().string(), name))
+      kept.push_back(entry.path().string());
+  return kept;
+}
+
+TEST_F(ReportTemplatesTest, ADamagedFileIsKeptAsideAndMadeAfreshFromWhatCouldBeRead) {
+  constexpr const char* kHeader = "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\r";
   struct Case {
     const char* Name;
     const char* File;
     std::string Damaged;
+    std::vector<std::string> Templates;  // the user templates taken
   };
   const Case cases[] = {
-      {"no message", kReportTemplatesFile, "this is no HL7 message\r\x01\x02"},
-      {"no MSH first", kReportTemplatesFile,
-       "ZRT|0252557D-9429-4F07-B758-DF2228313780^Specialist Letter^GUID\r"},
-      {"identifier that does not decode", kReportTemplatesFile,
-       "MSH|^~\\&\rZRT|U1^User^GUID\rZRT|ABC\\\r"},
-      {"link keys that do not decode", kReportLinkingFile,
-       "MSH|^~\\&\rZRS||20240101|HF1|T1|P1\\\r"},
+      {"no message", kReportTemplatesFile, "this is no HL7 message\r\x01\x02", {}},
+      {"no MSH first",
+       kReportTemplatesFile,
+       "ZRT|0252557D-9429-4F07-B758-DF2228313780^Specialist Letter^GUID\r",
+       {}},
+      {"identifier that does not decode",
+       kReportTemplatesFile,
+       std::string(kHeader) + "ZRT|U1^User^GUID\rZRT|ABC\\\r",
+       {"U1"}},
+      {"a value that does not decode",
+       kReportTemplatesFile,
+       std::string(kHeader) + "ZRT|U1^User^GUID|||a\\^b\rZRT|U2^User^GUID\r",
+       {"U2"}},
+      {"a segment name that holds a separator",
+       kReportTemplatesFile,
+       std::string(kHeader) + "ZR^|U1^User^GUID\rZRT|U2^User^GUID\r",
+       {"U2"}},
+      {"a header that does not decode",
+       kReportTemplatesFile,
+       "MSH|^~\\&|HALYARD\\|HOMEAF||||20240601090000+1000||||P|2.3.1\rZRT|U2^User^GUID\r",
+       {}},
+      {"link keys that do not decode",
+       kReportLinkingFile,
+       "MSH|^~\\&\rZRS||20240101|HF1|T1|P1\\\r",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -310,11 +343,13 @@ TEST_F(ReportTemplatesTest, ADamagedFileIsKeptAsideAndMadeAfresh) {
     FLog->Clear();
     auto store = MakeRef<TReportTemplates>(folder.Path());
     store->Load(false);
-    EXPECT_EQ(TemplateIDs(*store), kBuiltInIDs);
-    std::vector<std::string> kept;
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
-      if (entry.path().filename().string().starts_with(std::string(c.File) + ".damaged-"))
-        kept.push_back(entry.path().string());
+    std::vector<std::string> expected = c.Templates;
+    expected.insert(expected.end(), kBuiltInIDs.begin(), kBuiltInIDs.end());
+    std::vector<std::string> taken = TemplateIDs(*store);
+    std::sort(expected.begin(), expected.end());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, expected);
+    const std::vector<std::string> kept = KeptCopies(folder.Path(), c.File);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadWhole(kept[0]), c.Damaged);
     EXPECT_TRUE(ReadWhole(fileName).starts_with("MSH|")) << "made afresh";
@@ -333,11 +368,84 @@ TEST_F(ReportTemplatesTest, ASecondDamagedFileNeverOverwritesTheFirstKeptCopy) {
   FData.Write(kReportTemplatesFile, "second damage");
   NewStore()->Load(false);
   std::vector<std::string> copies;
-  for (const auto& entry : fs::directory_iterator(FData.Path()))
-    if (entry.path().filename().string().starts_with("RPT-Templates.hl7.damaged-"))
-      copies.push_back(ReadWhole(entry.path().string()));
+  for (const std::string& kept : KeptCopies(FData.Path(), kReportTemplatesFile))
+    copies.push_back(ReadWhole(kept));
   std::sort(copies.begin(), copies.end());
   EXPECT_EQ(copies, (std::vector<std::string>{"first damage", "second damage"}));
+}
+
+// The byte sweep of each of the three files, from small valid ones the store wrote: whatever a
+// cut, a flipped byte or a stray escape did to one of them, the load, one template and one
+// linked header/footer added, the save and a second load end normally, the additions read back,
+// and every item the damaged file still holds whole is in the saved file or the copy kept
+// beside; a file taken without a copy kept is saved with every item it held.
+TEST_F(ReportTemplatesTest, EveryDamageOfAFileKeepsEveryWholeItemAndTheNextOnes) {
+  // Small files the store takes as they stand: a short header, the built-in letters by their
+  // identifiers alone, one user template, two header/footers and one link.
+  const std::string header = "MSH|^~\\&|HALYARD|HOMEAF||||||P|2.3.1\r";
+  std::string templates = header;
+  for (const std::string& id : kBuiltInIDs) templates += "ZRT|" + id + "^^GUID\r";
+  templates += "ZRT|U1^User^GUID||||||Mine\r";
+  const std::map<std::string, std::string> valid = {
+      {kReportTemplatesFile, templates},
+      {kReportHeaderFooterFile, header + "ZHF|HF-1^First^GUID\rZHF|HF-2^Second^GUID||||||||Two\r"},
+      {kReportLinkingFile, header + "ZRS|||HF-1^First^GUID|T1^T^GUID|P1^Smith\r"},
+  };
+  {
+    // They are valid: taken whole and not written back.
+    for (const auto& [name, content] : valid) FData.Write(name, content);
+    NewStore()->Load(false);
+    for (const auto& [name, content] : valid)
+      EXPECT_EQ(ReadWhole(File(name.c_str())), content) << name;
+  }
+  const auto isItem = [](std::string_view line) {
+    return !line.empty() && !line.starts_with("MSH|");
+  };
+  for (const auto& sweptFile : valid) {
+    const std::string& swept = sweptFile.first;
+    const std::string& bytes = sweptFile.second;
+    SCOPED_TRACE(swept);
+    std::atomic<int> setAside{0};
+    ForEachVariant(ByteSweepVariants(bytes, ER7Alphabet()), [&](const TByteVariant& variant) {
+      ScopedFolder folder("halyard-templates");
+      for (const auto& [name, content] : valid)
+        folder.Write(name, name == swept ? variant.Bytes : content);
+      try {
+        auto store = MakeRef<TReportTemplates>(folder.Path());
+        store->Load(false);
+        store->AddTemplate(NewTemplate("ADDED"));
+        store->AddHeaderFooter(NewHeaderFooter("HF-ADDED", "Added"), Provider("PA"),
+                               TemplateCE("TA"));
+        store->Save();
+        auto reread = MakeRef<TReportTemplates>(folder.Path());
+        reread->Load(false);
+        TRef<IZRT> found;
+        EXPECT_TRUE(reread->ZRTByID(TemplateCE("ADDED"), found));
+        EXPECT_EQ(HeaderFooterName(reread->GetLinkedHeaderFooter(Provider("PA"), TemplateCE("TA"))),
+                  "Added");
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "raised " << e.what();
+        return;
+      }
+      const std::string saved = ReadWhole(folder.File(swept));
+      std::vector<std::string> kept;
+      for (const std::string& copy : KeptCopies(folder.Path(), swept))
+        kept.push_back(ReadWhole(copy));
+      const std::vector<std::string> lost =
+          LostRecords(WholeRecords(bytes, variant.Bytes, '\r', isItem), {}, {saved}, '\r');
+      const std::vector<std::string> lostBesides = LostRecords(lost, {}, kept, '\r');
+      EXPECT_TRUE(lostBesides.empty()) << "lost " << lostBesides.front();
+      if (!kept.empty()) {
+        ++setAside;
+        EXPECT_EQ(kept, std::vector<std::string>{variant.Bytes}) << "one copy, byte for byte";
+        return;
+      }
+      const std::vector<std::string> dropped =
+          LostRecords(WholeRecords(variant.Bytes, variant.Bytes, '\r', isItem), {}, {saved}, '\r');
+      EXPECT_TRUE(dropped.empty()) << "dropped without a copy: " << dropped.front();
+    });
+    EXPECT_GT(setAside.load(), 0);
+  }
 }
 
 TEST_F(ReportTemplatesTest, TwoStoresSavingInTurnKeepEachOthersEdits) {

@@ -8,6 +8,7 @@
 
 #include "core/DateUtils.h"
 #include "html/PersonPagesTestSupport.h"
+#include "support/CalendarAges.h"
 
 namespace halyard {
 namespace {
@@ -89,6 +90,14 @@ TEST_F(BirthDateWithAgeTest, TheAgeIsTheCalendarAgeOnEveryDay) {
       ASSERT_EQ(BirthDateWithAge(HL7Date(birth), DayValue(at) + 0.9), expected)
           << "born " << HL7Date(birth) << ", at " << HL7Date(at);
     }
+  }
+}
+
+TEST_F(BirthDateWithAgeTest, TheAgeOfTheSharedRowsAtAnyTimeOfDay) {
+  for (const TCalendarAge& age : CalendarAges()) {
+    SCOPED_TRACE(age.Name);
+    EXPECT_EQ(BirthAgeText(CalendarAgeStamp(age.Birth), CalendarAgeStamp(age.At)),
+              age.Years >= 0 ? std::to_string(age.Years) + "y" : std::string("Invalid"));
   }
 }
 

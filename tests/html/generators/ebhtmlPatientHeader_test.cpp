@@ -12,6 +12,7 @@
 #include "hl7/IPV1Gen.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "html/OBXRowsTestSupport.h"
+#include "support/CalendarAges.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -256,6 +257,19 @@ TEST_F(PatientHeaderTest, BannerEdgeCases) {
       EXPECT_NE(markup.find(part), std::string::npos) << part << "\nin " << markup;
     for (const std::string& part : c.absent)
       EXPECT_EQ(markup.find(part), std::string::npos) << part << "\nin " << markup;
+  }
+}
+
+// The age at the observation is the calendar age from PID-7 to OBR-7, their times of day aside.
+TEST_F(PatientHeaderTest, TheAgeAtTheObservationIsTheCalendarAge) {
+  for (const TCalendarAge& age : CalendarAges()) {
+    SCOPED_TRACE(age.Name);
+    const std::string html =
+        Render(PIDWith({{7, age.Birth}}) + OBRWith({{7, age.At}}), TebReportHeaderType::rhSingleReport);
+    const std::string shown = age.Years >= 0 ? std::to_string(age.Years) + "y" : "(Invalid)";
+    EXPECT_NE(html.find("<span class=\"italicBoldLabel\">" + shown + "&nbsp;&nbsp;</span>"),
+              std::string::npos)
+        << html;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "html/generators/ebhtmlPRD.h"
 #include "html/generators/ebhtmlREFPatientHeader.h"
 #include "html/generators/ebhtmlRXO.h"
+#include "support/OrderedDoses.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -94,6 +95,27 @@ TEST_F(ReferralRowsTest, MedicationRowsByKind) {
   TXMLNode table("table");
   EXPECT_THROW(rows->RenderPastMedication(&table, nullptr, "odd"), EAssertionFailed);
   EXPECT_EQ(table.NodeCount(), 0);
+}
+
+// The dose cell of every row kind is the dose every reader of the order shows.
+TEST_F(ReferralRowsTest, TheDoseCellShowsTheDoseOrdered) {
+  TRef<IHTMLforRXO> rows = CreateRXOGenerator();
+  for (const TOrderedDose& dose : OrderedDoses()) {
+    SCOPED_TRACE(dose.Name);
+    Load("MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20260101||REF^I12|REF0001|P|2.3.1\r"
+         "RF1|A|R|SPECIALIST^Specialist referral^L|||RID1|20260101||20260102\r"
+         "PRD|RP^Referrer|REFERRING^DOCTOR\rPID|1||P1^^^AUTH||FIRST^PATIENT\rORC|NW|RX1\r" +
+         std::string(dose.RXO) + "\r");
+    const std::string cell =
+        std::string("<td>") + (*dose.Shown ? dose.Shown : "&nbsp;") + "</td>";
+    const TRef<IMESSAGE_RXO> medication = Medication(0);
+    for (const auto render : {&IHTMLforRXO::RenderCurrentMedication,
+                              &IHTMLforRXO::RenderPastMedication,
+                              &IHTMLforRXO::RenderCurrentMedicationFromMHR}) {
+      const std::string row = Rows([&](TXMLNode* t) { ((*rows).*render)(t, medication, "odd"); });
+      EXPECT_NE(row.find("Drug one</td>" + cell), std::string::npos) << row;
+    }
+  }
 }
 
 TEST_F(ReferralRowsTest, MedicationHeadersAndEmptyTables) {

@@ -40,7 +40,7 @@ TEST(ResultKeyCounterTest, ThreadsNeverShareAKey) {
   EXPECT_EQ(*keys.begin(), kFirstResultKey);
 }
 
-TEST(PatientKeyTextTest, NamesUpperCasedAndZoneCutFromBirthDate) {
+TEST(PatientKeyTextTest, NamesUpperCasedAndTheBirthDateItsDay) {
   struct Case {
     const char* family;
     const char* given;
@@ -49,7 +49,8 @@ TEST(PatientKeyTextTest, NamesUpperCasedAndZoneCutFromBirthDate) {
   } cases[] = {
       {"Smith", "John", "19700101", "SMITH, JOHN=19700101"},
       {"smith", "john", "19700101+1000", "SMITH, JOHN=19700101"},
-      {"Smith", "John", "197001011200-0500", "SMITH, JOHN=197001011200"},
+      {"Smith", "John", "197001011200-0500", "SMITH, JOHN=19700101"},
+      {"Smith", "John", "197001011200", "SMITH, JOHN=19700101"},
       {"O'Neil", "", "", "O'NEIL, ="},
   };
   for (const Case& c : cases) {

@@ -17,7 +17,9 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7client/handlers/ORMHandler.h"
 #include "html/HTMLExceptions.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "html/ResultsInboxFixture.h"
+#include "support/PatientPairs.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -344,6 +346,67 @@ TEST_F(ResultsStoreTest, DeletingAPatientTakesAllItsRows) {
   Store.DeletePatientResults(Store.GetPIDFromPatientIndex(0));
   EXPECT_EQ(Store.PatientNames(), std::vector<std::string>{"BETA, BEN"});
   EXPECT_EQ(Store.ResultCount(), 1);
+}
+
+// One inbox patient for each pair that is one, two for a pair the identifiers tell apart (the
+// second namesake's key text gains its identifiers, its line reads the same), whichever PID comes
+// first; look-ups by a PID find its own patient, by name and birth date the first.
+TEST_F(ResultsStoreTest, ThePatientPairsAreOneOrTwoInboxPatients) {
+  for (const TPatientPair& pair : PatientPairs()) {
+    for (const bool swapped : {false, true}) {
+      SCOPED_TRACE(std::string(pair.Name) + (swapped ? ", second first" : ""));
+      const std::string first = swapped ? pair.Second : pair.First;
+      const std::string second = swapped ? pair.First : pair.Second;
+      TORXManager store;
+      store.AcceptMessage(InboxORU(first + "\r" + InboxOBR("F1", "GLU^Glucose^L", "20260101")),
+                          "ORU", false, false);
+      store.AcceptMessage(InboxORU(second + "\r" + InboxOBR("F2", "FBC^FBC^L", "20260102")),
+                          "ORU", false, false);
+      ASSERT_EQ(store.GetCount(), pair.OneInboxPatient ? 1 : 2);
+      const TRef<IPID> one = Supports<IPID>(THL7ComboBase::SegmentFromString("PID", first));
+      const TRef<IPID> other = Supports<IPID>(THL7ComboBase::SegmentFromString("PID", second));
+      const std::int32_t oneAt = store.FindPatientIndex(one);
+      const std::int32_t otherAt = store.FindPatientIndex(other);
+      ASSERT_GE(oneAt, 0);
+      ASSERT_GE(otherAt, 0);
+      EXPECT_EQ(oneAt == otherAt, pair.OneInboxPatient);
+      EXPECT_EQ(store.GetResults(oneAt).size(), pair.OneInboxPatient ? 2u : 1u);
+      const std::vector<std::string> names = store.PatientNames();
+      if (names.size() != 2 || names[0] != names[1]) continue;
+      // Namesakes: one display line each, the name and birth date finding the first.
+      EXPECT_EQ(names[0], "SMITH, JOHN");
+      EXPECT_EQ(store.FindPatientIndex("Smith", "John", "19800101"), oneAt);
+    }
+  }
+}
+
+// Callers that hold a PID reach its own patient among namesakes: deleting, and the server
+// cache's purge, which takes out the one not looked up.
+TEST_F(ResultsStoreTest, NamesakesAreDeletedAndPurgedOneByOne) {
+  const std::string first = "PID|1||123^^^HOSPA^MR||SMITH^JOHN||19800101\r";
+  const std::string second = "PID|1||123^^^HOSPB^MR||SMITH^JOHN||19800101\r";
+  const TRef<IPID> secondPID = Supports<IPID>(THL7ComboBase::SegmentFromString("PID", second));
+  std::int64_t now = 0;
+  Store.SetTickSource([&] { return now; });
+  Store.SetIsServerCache(true);
+  Store.AcceptMessage(InboxORU(first + InboxOBR("F1", "GLU^Glucose^L", "1")), "ORU", false, false);
+  Store.AcceptMessage(InboxORU(second + InboxOBR("F2", "FBC^FBC^L", "1")), "ORU", false, false);
+  ASSERT_EQ(Store.GetCount(), 2);
+  EXPECT_EQ(Store.FindPatientIndex(Store.GetPIDFromPatientIndex(0)), 0);
+  EXPECT_EQ(Store.FindPatientIndex(secondPID), 1);
+  now = kServerCachePurgeMs / 2;
+  EXPECT_EQ(Store.FindPatientIndex(secondPID), 1);
+  // The first, last looked up at 0, goes; the second, looked up since, stays.
+  now = kServerCachePurgeMs + 1;
+  EXPECT_EQ(Store.FindPatientIndex(secondPID), 0);
+  EXPECT_EQ(Store.GetCount(), 1);
+  EXPECT_EQ(Store.ResultCount(), 1);
+  Store.AcceptMessage(InboxORU(first + InboxOBR("F3", "GLU^Glucose^L", "2")), "ORU", false, false);
+  ASSERT_EQ(Store.GetCount(), 2);
+  Store.DeletePatientResults(secondPID);
+  ASSERT_EQ(Store.GetCount(), 1);
+  EXPECT_EQ(Store.FindPatientIndex("SMITH", "JOHN", "19800101"), 0);
+  EXPECT_EQ(Store.GetResults(0).size(), 1u);
 }
 
 TEST_F(ResultsStoreTest, OrderTextIsFiledMessageByMessage) {

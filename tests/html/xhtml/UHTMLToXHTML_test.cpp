@@ -1,15 +1,25 @@
 #include "html/xhtml/UHTMLToXHTML.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "XML/XMLExceptions.h"
 #include "XML/XMLLite.h"
+#include "core/ebLogIntf.h"
 #include "html/HTMLExceptions.h"
 #include "html/HTMLTestSupport.h"
+#include "html/xhtml/UHTMLCleanUpWork.h"
+#include "platform/ChildProcess.h"
+#include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -273,6 +283,320 @@ TEST_F(HTMLCleanUp, RefusesHugeAndDeepDocuments) {
   std::string fine;
   for (int level = 0; level < 100; ++level) fine += "<div>";
   EXPECT_TRUE(Contains(HTMLToXHTML(fine + "x"), "x"));
+}
+
+// ---- Each page in a child under hard limits --------------------------------------------------
+
+// The children this process has running (not yet ended) of the helper program; the kernel keeps
+// the first 15 bytes of a program's name.
+int RunningCleanUpChildren() {
+  const std::string parent = std::to_string(::getpid());
+  int running = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::ifstream status(entry->path() / "status");
+    std::string line;
+    std::string name;
+    std::string state;
+    std::string parentId;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Name:\t")) name = line.substr(6);
+      if (line.starts_with("State:\t")) state = line.substr(7, 1);
+      if (line.starts_with("PPid:\t")) parentId = line.substr(6);
+    }
+    if (parentId == parent && name == std::string("HalyardHTMLCleanUp").substr(0, 15) &&
+        state != "Z")
+      ++running;
+  }
+  return running;
+}
+
+// The child's CPU limit lowered to a second for one test; the wall clock stays the outer bound.
+class TLoweredCleanUpLimits {
+ public:
+  explicit TLoweredCleanUpLimits(std::chrono::milliseconds wallClock = TestTimeouts::Long())
+      : FSaved(HTMLCleanUpLimits()) {
+    THTMLCleanUpLimits lowered = FSaved;
+    lowered.CpuSeconds = 1;
+    lowered.WallClock = wallClock;
+    SetHTMLCleanUpLimits(lowered);
+  }
+  ~TLoweredCleanUpLimits() { SetHTMLCleanUpLimits(FSaved); }
+  TLoweredCleanUpLimits(const TLoweredCleanUpLimits&) = delete;
+  TLoweredCleanUpLimits& operator=(const TLoweredCleanUpLimits&) = delete;
+
+ private:
+  THTMLCleanUpLimits FSaved;
+};
+
+// One <p> with a million distinct attributes (11.9 MB): Tidy's repair of duplicate attributes
+// compares every pair and allocates nothing meanwhile.
+std::string MillionAttributePage() {
+  std::string page = "<html><body><p";
+  for (int index = 0; index < 1000000; ++index) page += " a" + std::to_string(index) + "=\"1\"";
+  return page + ">x</p></body></html>";
+}
+
+// 100,000 font elements each left open inside a paragraph: Tidy's inline repair walks them again
+// for every one, charging no work.
+std::string MisnestedFontPage() {
+  std::string page = "<html><body><p>";
+  for (int index = 0; index < 100000; ++index) page += "<font color=\"red\"><i>x</font>";
+  return page + "</p></body></html>";
+}
+
+// One tag with 40,000 distinct attributes (0.35 MB), and an empty title for the fix-up to fill.
+std::string ManyAttributesPage() {
+  std::string page = "<html><head><title></title></head><body><p";
+  for (int index = 0; index < 40000; ++index) page += " a" + std::to_string(index) + "=1";
+  return page + ">x</p></body></html>";
+}
+
+std::string StrictAnswer(const std::string& page) {
+  try {
+    return HTMLToXHTML(page);
+  } catch (const Exception& error) {
+    return "raised: " + error.Message();
+  }
+}
+
+TEST_F(HTMLCleanUp, APagePastTheLimitsHoldsNoOtherPageAndIsRefusedByName) {
+  TLoweredCleanUpLimits lowered;
+  const std::string hostile = MillionAttributePage();
+  std::atomic<int> hostileEnded{0};
+  std::string strict;
+  std::string lenient = "not yet";
+  std::thread strictThread([&] {
+    strict = StrictAnswer(hostile);
+    ++hostileEnded;
+  });
+  std::thread lenientThread([&] {
+    lenient = TidyHTMLToXHTML(hostile);
+    ++hostileEnded;
+  });
+  const bool bothRunning =
+      WaitUntil([] { return RunningCleanUpChildren() >= 2; }, TestTimeouts::Long());
+  // While both are inside Tidy, a normal page comes back in either form.
+  if (bothRunning) {
+    EXPECT_TRUE(Contains(HTMLToXHTML("<p>normal page</p>"), "<p>normal page</p>"));
+    EXPECT_TRUE(Contains(TidyHTMLToXHTML("<p>normal page</p>"), "<p>normal page</p>"));
+    EXPECT_EQ(hostileEnded.load(), 0);
+  }
+  strictThread.join();
+  lenientThread.join();
+  EXPECT_TRUE(bothRunning);
+  EXPECT_EQ(strict, "raised: HTML document too costly to convert");
+  EXPECT_EQ(lenient, "");
+  EXPECT_EQ(RunningCleanUpChildren(), 0);
+}
+
+// Pages on which Tidy loops without charging the work count, and the one that held the strict
+// form's title fix-up for minutes: each ends under the lowered limit, converted or refused by
+// name.
+TEST_F(HTMLCleanUp, PagesThatLoopInsideTidyEndUnderTheLimits) {
+  TLoweredCleanUpLimits lowered;
+  const std::string fonts = MisnestedFontPage();
+  EXPECT_EQ(StrictAnswer(fonts), "raised: HTML document too costly to convert");
+  EXPECT_EQ(TidyHTMLToXHTML(fonts), "");
+
+  const std::string answer = StrictAnswer(ManyAttributesPage());
+  if (answer.starts_with("raised: ")) {
+    EXPECT_EQ(answer, "raised: HTML document too costly to convert");
+  } else {
+    TXMLDoc doc;
+    doc.ReadFromString(answer);
+    EXPECT_EQ(doc.Root()->FindNode("p")->AttributesCount(), 40000);
+    EXPECT_EQ(doc.Root()->FindNode("title")->ValueAsString(), "title");
+  }
+}
+
+// Records what the forms hand to the debug log.
+class TRecordingQDLogger : public TQDLoggerStub {
+ public:
+  void SendMsg(const std::string& msg) override {
+    std::lock_guard guard(FLock);
+    FLines.push_back(msg);
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard guard(FLock);
+    return FLines;
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<std::string> FLines;
+};
+
+// Each way the child can end, read as the two forms say: from a canned reply, or a program that
+// is not the helper (missing, failing, answering nonsense, killed, hanging past the wall clock).
+TEST_F(HTMLCleanUp, EveryEndOfTheChildBecomesTheFormsAnswer) {
+  ScopedFolder folder("cleanup-child");
+  auto program = [&](const std::string& name, const std::string& body) {
+    const std::string path = folder.Write(name, "#!/bin/sh\ncat >/dev/null\n" + body + "\n");
+    ::chmod(path.c_str(), 0700);
+    return path;
+  };
+  auto replying = [&](const std::string& name, const THTMLCleanUpReply& reply) {
+    return program(name, "cat '" + folder.Write(name + ".reply", EncodeHTMLCleanUpReply(reply)) +
+                             "'");
+  };
+  auto result = [](int status, std::string errors, std::optional<std::string> output) {
+    THTMLCleanUpReply reply;
+    reply.Result.Status = status;
+    reply.Result.Errors = std::move(errors);
+    reply.Result.Output = std::move(output);
+    return reply;
+  };
+  THTMLCleanUpReply tooDeep = result(1, "deep", std::nullopt);
+  tooDeep.Result.TooDeep = true;
+  THTMLCleanUpReply overBudget = result(0, "", std::nullopt);
+  overBudget.Result.OverBudget = true;
+  THTMLCleanUpReply unreadable;
+  unreadable.End = THTMLCleanUpReply::TEnd::XMLParseError;
+  unreadable.Message = "XML error at line: 3";
+  THTMLCleanUpReply failed;
+  failed.End = THTMLCleanUpReply::TEnd::Failed;
+  failed.Message = "it broke";
+
+  const std::string severe = "raised: A severe error (-1) has occurred during HTML to XHTML "
+                             "conversion: ";
+  const std::string costly = "raised: HTML document too costly to convert";
+  const std::string missing = folder.File("missing");
+  struct Case {
+    std::string name;
+    std::string program;
+    std::string strict;
+    std::string lenient;
+    std::vector<std::string> log;  // the strict form's, then the lenient form's
+  };
+  const std::vector<Case> cases = {
+      {"converted with warnings", replying("warned", result(1, "line 1 warning", "<x/>")),
+       "<x/>", "<x/>", {"line 1 warning"}},
+      {"converted quietly", replying("quiet", result(0, "", "<y/>")), "<y/>", "<y/>", {}},
+      {"no output after a failed step", replying("step", result(-1, "bad", std::nullopt)),
+       "raised: A severe error (-1) has occurred during HTML to XHTML conversion: bad", "", {}},
+      {"empty output", replying("empty", result(0, "", "")),
+       "raised: A severe error (0) has occurred during HTML to XHTML conversion: ", "", {}},
+      {"nested too deeply", replying("deep", tooDeep), "raised: HTML nested too deeply", "",
+       {"deep"}},
+      {"over the work count", replying("budget", overBudget), costly, "",
+       {"HTML clean-up stopped: over its budget"}},
+      {"fix-up could not read Tidy's output", replying("unreadable", unreadable),
+       "raised: XML error at line: 3", "", {"HTML clean-up failed: XML error at line: 3"}},
+      {"fix-up failed otherwise", replying("failed", failed), severe + "it broke", "",
+       {"HTML clean-up failed: it broke"}},
+      {"program missing", missing,
+       "raised: The HTML clean-up program " + missing + " could not be started: " +
+           OSErrorText(ENOENT),
+       "",
+       {"HTML clean-up failed: The HTML clean-up program " + missing +
+        " could not be started: " + OSErrorText(ENOENT)}},
+      {"program failing", program("failing", "exit 1"),
+       severe + "the HTML clean-up program ended with code 1", "",
+       {"HTML clean-up failed: the HTML clean-up program ended with code 1"}},
+      {"no reply", program("silent", "printf 'HalyardHTMLCleanUp/1\\n'"),
+       severe + "the HTML clean-up program gave no readable answer", "",
+       {"HTML clean-up failed: the HTML clean-up program gave no readable answer"}},
+      {"killed by the kernel", program("killed", "kill -9 $$"), costly, "",
+       {"HTML clean-up stopped: over its budget"}},
+      {"out of memory", program("nomemory", "exit 3"), costly, "",
+       {"HTML clean-up stopped: over its budget"}},
+      {"past the wall clock", program("hanging", "exec sleep 600"), costly, "",
+       {"HTML clean-up stopped: over its budget"}},
+  };
+  const THTMLCleanUpLimits saved = HTMLCleanUpLimits();
+  THTMLCleanUpLimits quick = saved;
+  quick.WallClock = std::chrono::milliseconds(500);
+  SetHTMLCleanUpLimits(quick);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRef<TRecordingQDLogger> log = MakeRef<TRecordingQDLogger>();
+    SetQDLogger(TRef<IQDLogger>(log.get()));
+    SetHTMLCleanUpProgram(c.program);
+    std::string strict;
+    try {
+      strict = HTMLToXHTML("<p>page</p>");
+    } catch (const EXMLParseError& error) {
+      strict = "raised: " + error.Message();
+    } catch (const EHTMLToXHTMLException& error) {
+      strict = "raised: " + error.Message();
+    }
+    EXPECT_EQ(strict, c.strict);
+    const std::vector<std::string> strictLog = log->Lines();
+    EXPECT_EQ(TidyHTMLToXHTML("<p>page</p>"), c.lenient);
+    std::vector<std::string> lenientLog = log->Lines();
+    lenientLog.erase(lenientLog.begin(), lenientLog.begin() + static_cast<long>(strictLog.size()));
+    // The strict form logs Tidy's report; the lenient form logs what stopped it.
+    const bool strictLogs = c.name == "converted with warnings" || c.name == "nested too deeply";
+    EXPECT_EQ(strictLog, strictLogs ? c.log : std::vector<std::string>{});
+    EXPECT_EQ(lenientLog, strictLogs ? std::vector<std::string>{} : c.log);
+  }
+  SetHTMLCleanUpProgram("");
+  SetHTMLCleanUpLimits(saved);
+  SetQDLogger(TRef<IQDLogger>(MakeRef<TQDLoggerStub>().get()));
+}
+
+// The helper refuses what is not a request, before any page reaches Tidy.
+TEST_F(HTMLCleanUp, TheHelperRefusesWhatIsNotARequest) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::size_t inputBytes;
+  };
+  const Case cases[] = {
+      {"no form", {}, 10},
+      {"unknown form", {"loose"}, 10},
+      {"two forms", {"strict", "lenient"}, 10},
+      {"page over the bound", {"strict"}, kMaxHTMLDocumentBytes + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSpawnRequest request;
+    request.Arguments = {HTMLCleanUpProgram()};
+    request.Arguments.insert(request.Arguments.end(), c.arguments.begin(), c.arguments.end());
+    request.Capture = true;
+    request.Input = std::string(c.inputBytes, 'p');
+    TChildProcess child(request);
+    ASSERT_EQ(child.Wait(static_cast<std::uint32_t>(TestTimeouts::Long().count())),
+              TWaitOutcome::Ended);
+    EXPECT_EQ(child.ExitCode(), kHTMLCleanUpHelperUsage);
+    EXPECT_EQ(child.Output(), "");
+  }
+}
+
+// The reply reads back as written, and nothing but a whole reply reads at all.
+TEST_F(HTMLCleanUp, TheHelpersReplyReadsBackWholeOrNotAtAll) {
+  std::vector<THTMLCleanUpReply> replies(4);
+  replies[0].Result.Status = 1;
+  replies[0].Result.Errors = std::string("line 1\0column 2", 15);
+  replies[0].Result.Output = "<?xml version=\"1.0\"?>\n<html/>";
+  replies[0].Result.Cost = {123456789, std::size_t{5} << 32};
+  replies[1].Result.Status = -2;
+  replies[1].Result.TooDeep = true;
+  replies[1].Result.OverBudget = true;
+  replies[2].Result.Output = "";
+  replies[3].End = THTMLCleanUpReply::TEnd::XMLParseError;
+  replies[3].Message = "XML error at line: 7";
+  for (const THTMLCleanUpReply& reply : replies) {
+    const std::string bytes = EncodeHTMLCleanUpReply(reply);
+    const std::optional<THTMLCleanUpReply> back = DecodeHTMLCleanUpReply(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(EncodeHTMLCleanUpReply(*back), bytes);
+    EXPECT_EQ(back->Result.Output, reply.Result.Output);
+    EXPECT_EQ(back->Result.Status, reply.Result.Status);
+    EXPECT_EQ(back->Result.Cost.PeakBytes, reply.Result.Cost.PeakBytes);
+    // Every cut, one byte more, and each byte changed where a change can be seen.
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+      EXPECT_FALSE(DecodeHTMLCleanUpReply(bytes.substr(0, size)).has_value()) << size;
+    EXPECT_FALSE(DecodeHTMLCleanUpReply(bytes + "x").has_value());
+    const std::size_t magic = std::string_view("HalyardHTMLCleanUp/1\n").size();
+    for (const std::size_t at : {std::size_t{0}, magic - 2, magic, magic + 5}) {
+      std::string changed = bytes;
+      changed[at] = static_cast<char>(0xF0);
+      EXPECT_FALSE(DecodeHTMLCleanUpReply(changed).has_value()) << at;
+    }
+  }
 }
 
 }  // namespace

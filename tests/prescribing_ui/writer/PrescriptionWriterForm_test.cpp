@@ -1,14 +1,18 @@
 // The prescription writer's widgets follow its presenter's control state (offscreen).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 
+#include "logging/ebStatusManager.h"
 #include "prescribing_ui/PrescriptionWriterTestSupport.h"
 #include "prescribing_ui/writer/FPrescriptionWriter.h"
+#include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -51,6 +55,49 @@ TEST_F(TPrescriptionWriterTest, WidgetsFollowTheModes) {
     EXPECT_FALSE(form.Widget("pnlAuthority")->isVisibleTo(&form));
     EXPECT_TRUE(form.Widget("pnlInteractions")->isVisibleTo(&form));
   }
+}
+
+// The writer opens with the keyboard in the medication search: the first letters typed search.
+TEST_F(TPrescriptionWriterTest, TheWriterOpensWithTheSearchFocused) {
+  EnsureApplication();
+  ReplyPack("123", R"({"Description":"Widgetol 5 mg tablet","PrescribableID":41})");
+  TfrmPrescriptionWriter form(nullptr, MakeRef<TRxPackList>(), nullptr, Rx);
+  form.Presenter().ValidUsers = [] { return WriterTestUsers(); };
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QWidget* search = form.findChild<QWidget*>(QStringLiteral("edMedicationSelection"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == search; }, 2000))
+      << (QApplication::focusWidget()
+              ? QApplication::focusWidget()->objectName().toStdString()
+              : std::string("no widget"))
+      << " has the keyboard";
+}
+
+// The framework's log-out reaches an open writer (it is modal over the record, which hears it
+// too): the prescriber list empties and the script names no prescriber.
+TEST_F(TPrescriptionWriterTest, ALogOutReachesAnOpenWriter) {
+  EnsureApplication();
+  RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
+  ReplyPack("123", R"({"Description":"Widgetol 5 mg tablet","PrescribableID":41})");
+  bool loggedIn = true;
+  {
+    TfrmPrescriptionWriter form(nullptr, MakeRef<TRxPackList>(), nullptr, Rx);
+    form.Presenter().ValidUsers = [&]() -> TRef<IHL7XCNList> {
+      return loggedIn ? WriterTestUsers() : nullptr;
+    };
+    form.Presenter().FormShow();
+    TWriterControls& c = form.Presenter().Controls();
+    ASSERT_FALSE(c.cbPrescribers.Items().empty());
+    loggedIn = false;
+    Framework()->StatusManager()->TriggerStatusEvent(kWriterLoginStatusEvent, "Not logged in", 0,
+                                                     nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.cbPrescribers.Items().empty(); }, 2000))
+        << "the log-out's list";
+    EXPECT_EQ(Rx->GetProviderNumber(), "");
+  }
+  RunningTestFramework().FStatusManager = nullptr;
 }
 
 TEST_F(TPrescriptionWriterTest, TypingWritesTheControlStateAndCodeDoesNotEcho) {

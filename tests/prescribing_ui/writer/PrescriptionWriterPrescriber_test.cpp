@@ -368,6 +368,38 @@ TEST_F(WriterPrescriberTest, AnotherPrescriberReplacesTheOldOneWhole) {
   EXPECT_TRUE(C().btnPrintPreview.Enabled());
 }
 
+// A log-out while the writer is open takes the prescriber with it: the list holds the users valid
+// now (none), the script names no prescriber, it cannot be saved or previewed, and nothing is
+// asked of the server for a prescriber; a log-in offers that user's list again.
+TEST_F(WriterPrescriberTest, ALogOutWhileOpenLeavesNoPrescriberAndAsksTheServerNothing) {
+  MakeWriter();
+  ChoosePrescriber("1234567");
+  Settle();
+  ASSERT_EQ(Rx->GetPrescriber()->GetFamilyName(), "Citizen");
+  const std::size_t asked = Client->Calls().size();
+  Jobs.clear();
+  bool loggedIn = false;
+  Presenter->ValidUsers = [&]() -> TRef<IHL7XCNList> {
+    return loggedIn ? WriterTestUsers() : nullptr;
+  };
+  Presenter->UserChanged();
+  EXPECT_TRUE(C().cbPrescribers.Items().empty());
+  EXPECT_EQ(C().cbPrescribers.ItemIndex(), -1);
+  EXPECT_EQ(Rx->GetPrescriber()->GetFamilyName(), "") << "no prescriber named on the script";
+  EXPECT_EQ(Rx->GetProviderNumber(), "");
+  for (TWriterControl* control : {&C().btnSaveAndPrint, &C().actSaveAndPrint,
+                                  &C().btnPrintPreview, &C().actPrintPreview})
+    EXPECT_FALSE(control->Enabled());
+  EXPECT_TRUE(Jobs.empty()) << "no e-prescribing query for a prescriber";
+  Settle();
+  EXPECT_EQ(Client->Calls().size(), asked) << "nothing asked of the server";
+
+  loggedIn = true;
+  Presenter->UserChanged();
+  EXPECT_FALSE(C().cbPrescribers.Items().empty()) << "the new user's list";
+  EXPECT_EQ(C().cbPrescribers.ItemIndex(), -1) << "chosen by the person, not kept from before";
+}
+
 TEST_F(WriterPrescriberTest, TheSiteComesOnlyFromTheLookupAndAnyKeyClearsIt) {
   MakeWriter();
   EXPECT_EQ(C().edtHospital.Text(), "Lookup Treatment Site");

@@ -5,10 +5,15 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
+#include "platform/AtomicFile.h"
+#include "platform/SetAsideFiles.h"
 #include "support/net/Loopback.h"
 #include "support/net/PracticeCaptureForm.h"
 #include "support/net/SealedAckPeer.h"
@@ -187,6 +192,7 @@ TPracticeServer::TPracticeServer(TPracticeSetup setup)
   FTables["PrintCaptureFFD"] = DemoPrintCaptureForms();
   FHL7Tables = DemoHL7Tables();
   LoadDemoDrugs(*FDrugs);
+  LoadDemoDrugPrefixes(*FDrugs);
   FHttp.OnRequest("GET", "/rest/template/byname",
                   [this](const THttpRequest& request) { return Template(request); });
   FHttp.OnRequest("POST", "/hl7/admin",
@@ -272,6 +278,12 @@ std::string TPracticeServer::RecordsText(const std::vector<TReceivedMessage>& me
 }
 
 std::vector<TReceivedMessage> TPracticeServer::ReadRecordsText(const std::string& text) {
+  std::size_t readTo = 0;
+  return ReadRecordsText(text, readTo);
+}
+
+std::vector<TReceivedMessage> TPracticeServer::ReadRecordsText(const std::string& text,
+                                                               std::size_t& readTo) {
   std::vector<TReceivedMessage> messages;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -289,6 +301,24 @@ std::vector<TReceivedMessage> TPracticeServer::ReadRecordsText(const std::string
     messages.push_back({head[0], head[1], text.substr(start, length)});
     at = start + length + 1;
   }
+  readTo = at;
+  return messages;
+}
+
+std::vector<TReceivedMessage> TPracticeServer::TakeRecordsFile(const std::string& fileName,
+                                                               std::string& keptAs) {
+  keptAs.clear();
+  std::error_code missing;
+  if (!std::filesystem::exists(fileName, missing)) return {};
+  std::string kept;
+  {
+    std::ifstream in(fileName, std::ios::binary);
+    kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::size_t readTo = 0;
+  std::vector<TReceivedMessage> messages = ReadRecordsText(kept, readTo);
+  if (readTo < kept.size()) keptAs = SetAsideFile(fileName);
+  WriteFileAtomically(fileName, RecordsText(messages));
   return messages;
 }
 
@@ -394,6 +424,15 @@ THttpReply TPracticeServer::HL7(const THttpRequest& request) {
   }
 
   const std::string control = ER7Field(message, "MSH", 10);
+  if (type == "QRY^R0R" && IsScriptHistoryQuery(message)) {
+    // Kept as a message too, so that the log shows what was asked.
+    {
+      std::lock_guard<std::mutex> guard(FLock);
+      FCalls.push_back("MESSAGE " + type);
+      FMessages.push_back({type, control, message});
+    }
+    return THttpReply::Text(200, "OK", ScriptHistory(message), kTextType);
+  }
   if (type == "QRY^R02" && IsPatientHistoryQuery(message)) {
     // Kept as a message too, so that the log shows what was asked.
     {
@@ -479,6 +518,55 @@ std::string TPracticeServer::PatientHistory(const std::string& message) {
   return reply;
 }
 
+bool TPracticeServer::IsScriptHistoryQuery(const std::string& message) {
+  return SplitOn(At(FirstSegment(message, "QRD"), 10), '^')[0] == kScriptHistoryQuery;
+}
+
+std::string TPracticeServer::ScriptHistory(const std::string& message) {
+  const std::string control = ER7Field(message, "MSH", 10);
+  // The orders kept under the identifier in QRD-8 (the ID of its first repetition), which the
+  // client takes from the patient's PID-2, as the server files them by their PID-2 (an order for
+  // a patient without one is filed under none, and found by a query naming none: the client
+  // keeps only those its patient rule ties to the patient); from the day in QRF-2 on (all
+  // without one), at most QRD-7's quantity of them.
+  const std::vector<std::string> qrd = FirstSegment(message, "QRD");
+  const std::string key = ER7Unescape(SplitOn(SplitOn(At(qrd, 8), '~')[0], '^')[0]);
+  const std::string from = At(FirstSegment(message, "QRF"), 2).substr(0, 8);
+  const std::string quantity = SplitOn(At(qrd, 7), '^')[0];
+  const bool limited = !quantity.empty() && quantity.size() < 9 &&
+                       quantity.find_first_not_of("0123456789") == std::string::npos;
+  const std::size_t most = limited ? std::stoul(quantity) : std::size_t(-1);
+  const auto isPatient = [&](const std::string& kept) {
+    const std::vector<std::string> pid = FirstSegment(kept, "PID");
+    return !pid.empty() && ER7Unescape(SplitOn(At(pid, 2), '^')[0]) == key;
+  };
+  // An order's day: its ORC-15 (effective), else the message's own time.
+  const auto isInRange = [&](const std::string& kept) {
+    std::string day = At(FirstSegment(kept, "ORC"), 15).substr(0, 8);
+    if (day.empty()) day = At(FirstSegment(kept, "MSH"), 6).substr(0, 8);
+    return from.empty() || day >= from;
+  };
+  std::string reply = "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||ORR^O02|R" +
+                      control + "|P|2.3.1\rMSA|AA|" + control + "\r";
+  std::lock_guard<std::mutex> guard(FLock);
+  std::size_t listed = 0;
+  // The patient's scripts, the latest first, each with the patient it was written for: every
+  // segment of the order message but its own header.
+  for (auto kept = FMessages.rbegin(); kept != FMessages.rend() && listed < most; ++kept) {
+    if (kept->Type.rfind("ORM^O01", 0) != 0 || FirstSegment(kept->Text, "RXO").empty() ||
+        !isPatient(kept->Text) || !isInRange(kept->Text))
+      continue;
+    for (const std::string& line : Segments(kept->Text)) {
+      const std::string name = line.substr(0, line.find('|'));
+      if (name != "MSH" && name != "FHS" && name != "BHS" && name != "BTS" && name != "FTS")
+        reply += line + "\r";
+    }
+    ++listed;
+  }
+  FCalls.push_back("SCRIPTS " + key + " " + std::to_string(listed));
+  return reply;
+}
+
 std::string TPracticeServer::ServerStatus(const std::string& message) {
   Record("STATUS");
   std::lock_guard<std::mutex> guard(FLock);
@@ -489,8 +577,16 @@ std::string TPracticeServer::ServerStatus(const std::string& message) {
          "End Execution^TS^20~Execution Time^NM^6\r" +
          RowText({"1", "0", "HL7 listener", "127.0.0.1:" + std::to_string(FHttp.Port()),
                   "20260101120000", "", "0"}) +
-         RowText({"2", "1", "Message store", std::to_string(FMessages.size()) + " messages kept",
+         RowText({"2", "1", "Message store",
+                  std::to_string(FMessages.size()) + " messages kept, " +
+                      std::to_string(std::count_if(FMessages.begin(), FMessages.end(),
+                                                   RunByTheRules)) +
+                      " run by the rules",
                   "20260101120000", "", "0"});
+}
+
+bool TPracticeServer::RunByTheRules(const TReceivedMessage& kept) {
+  return kept.Type.rfind("QRY", 0) != 0;
 }
 
 std::vector<TPracticeServer::TGelloLogEntry> TPracticeServer::GelloLogEntries() const {
@@ -505,7 +601,7 @@ std::vector<TPracticeServer::TGelloLogEntry> TPracticeServer::GelloLogEntries() 
   std::lock_guard<std::mutex> guard(FLock);
   std::vector<TGelloLogEntry> entries;
   for (const TReceivedMessage& kept : FMessages) {
-    if (kept.Type.rfind("QRY", 0) == 0) continue;
+    if (!RunByTheRules(kept)) continue;
     TGelloLogEntry entry;
     entry.Id = static_cast<int>(entries.size()) + 1;
     entry.Message = "gello completed - returned null";
@@ -893,6 +989,18 @@ void TPracticeServer::LoadDemoDrugs(TFakeDrugServer& drugs) {
                 "Severe|3|<p>Made-up reference</p>|<b>Watch for stomach upset</b>|G1|G2|alphaprin|"
                 "testoprofen\r"
                 "RDT|MIMS_INTERACTION_ACTIONS|A200|P100|A1|Review the dose|G1|G2\r");
+}
+
+void TPracticeServer::LoadDemoDrugPrefixes(TFakeDrugServer& drugs) {
+  const std::string name = "testoprofen";
+  for (std::size_t length = 3; length <= name.size(); ++length) {
+    std::string typed = name.substr(0, length);
+    for (int capital = 0; capital < 2; ++capital) {
+      if (capital) typed[0] = 'T';
+      drugs.SetRestReply("prescribable/lookup/search?Concept=" + typed + "&searchType=any",
+                         R"({"PrescribableItems":[{"Id":51,"Description":"Testoprofen"}]})");
+    }
+  }
 }
 
 }  // namespace halyard::testnet

@@ -12,10 +12,11 @@
 // execution log (MFQ^M06 "RETRIEVE_GELLO_LOG" and "RETRIEVE_GELLO_LOG_DATA"), the upgrade check's "Client_Version" call ("none" or a
 // failure), any other stored procedure (the user messages) with an empty result, the patient
 // history query (QRY^R02 "CURRENT_PATIENT_HISTORY", by name or by identifier and name, with the
-// date of birth: the last history kept for that patient, or no patient), and every other
-// message, which is kept and acknowledged as set (AA, AE with a text, or no answer at all).
-// Every message and query is recorded for the tests to read; the history query is kept like a
-// message too.
+// date of birth: the last history kept for that patient, or no patient), the script history
+// query (QRY^R0R "CURRENT_SCRIPT_HISTORY_BY_ID": the prescription orders kept for that patient),
+// and every other message, which is kept and acknowledged as set (AA, AE with a text, or no
+// answer at all). Every message and query is recorded for the tests to read; the two history
+// queries are kept like messages too, though the server's rules run only over the others.
 #pragma once
 
 #include <chrono>
@@ -140,6 +141,8 @@ inline constexpr const char* kDemoHistoryArchetypeID = "HL7V2-VMR.v1";
 // What the patient history query asks for (QRD-10), by name or by the group's identifier.
 inline constexpr const char* kPatientHistoryQuery = "CURRENT_PATIENT_HISTORY";
 inline constexpr const char* kPatientHistoryByIDQuery = "CURRENT_PATIENT_HISTORY_BY_ID";
+// What the script history query asks for (QRD-10), by the patient's identifier.
+inline constexpr const char* kScriptHistoryQuery = "CURRENT_SCRIPT_HISTORY_BY_ID";
 
 enum class TAcknowledgement { Accept, Error, Silent };
 enum class TUpgradeAnswer { None, Failure };
@@ -184,6 +187,15 @@ class TPracticeServer {
   // records before it).
   static std::string RecordsText(const std::vector<TReceivedMessage>& messages);
   static std::vector<TReceivedMessage> ReadRecordsText(const std::string& text);
+  // The same, with where the reading stopped: the text's size when it read whole.
+  static std::vector<TReceivedMessage> ReadRecordsText(const std::string& text,
+                                                       std::size_t& readTo);
+  // The records file of an earlier run taken for this one: its records read, then the file
+  // written again whole with them, so that what this run appends follows a whole record. A file
+  // that does not read whole to its end is first kept beside itself under a name of its own,
+  // given in `keptAs`, so that no record after a damaged one is lost. No file is no records.
+  static std::vector<TReceivedMessage> TakeRecordsFile(const std::string& fileName,
+                                                       std::string& keptAs);
   // The messages kept so far, all or those whose MSH-9 starts with `typePrefix` ("ORU", "OMG").
   std::vector<TReceivedMessage> Messages(const std::string& typePrefix = {}) const;
   // Waits (bounded) until `count` messages of that type have come.
@@ -199,15 +211,19 @@ class TPracticeServer {
   // The calls made, in order: "ADMIN <METHOD>", "STAFF <provider numbers>" (blank-separated),
   // "STAFF NAME <family> <given>", "PROVIDERS <surname> <first name>", "RIGHTS <user name>",
   // "TERMINOLOGY [CHILD_OF] <top level or parents> <text>", "ARCHETYPE <id>",
-  // "HISTORY <family> <given>" (after the query's "MESSAGE QRY^R02"),
+  // "HISTORY <family> <given>" (after the query's "MESSAGE QRY^R02"), "SCRIPTS <patient
+  // identifier> <orders answered>" (after the query's "MESSAGE QRY^R0R"),
   // "TABLE <number>", "STATUS" (the server's processes), "GELLO LOG <after>" and
   // "GELLO DATA <number>" (its GELLO execution log), "DRUGS <query name>",
   // "REPOSITORY <procedure> <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
   void Stop() { FHttp.Stop(); }
 
-  // The server's GELLO execution log: its rules run once over each message it kept that is not
-  // a query, in the order kept. Entry n (from 1) is the run over the n-th such message: the
+  // Whether the server's rules run over a message it kept: every one but the queries (a result,
+  // a referral, an order, a patient's details).
+  static bool RunByTheRules(const TReceivedMessage& kept);
+  // The server's GELLO execution log: its rules run once over each message they run over, in the
+  // order kept. Entry n (from 1) is the run over the n-th such message: the
   // front end's text for a run that returned nothing, the message's own time (MSH-7), and as the
   // run's data its variables, the message's type, control ID and patient (PID-5), as JSON.
   struct TGelloLogEntry {
@@ -227,6 +243,9 @@ class TPracticeServer {
   // status (2), address type (190), route of administration (162) and country (399).
   static std::map<int, std::vector<std::vector<std::string>>> DemoHL7Tables();
   static void LoadDemoDrugs(TFakeDrugServer& drugs);
+  // The writer's search as a drug database answers it: every beginning of "testoprofen" from
+  // three letters on, in either case of its first letter, finds the demo's prescribable.
+  static void LoadDemoDrugPrefixes(TFakeDrugServer& drugs);
   // The concepts the terminology server's SNOMED Lite search and concept tree answer from:
   // a few findings (asthma, hypertension, myocardial infarction, diabetes and their parents)
   // and a procedure.
@@ -261,6 +280,13 @@ class TPracticeServer {
   // The ORF^R04 answer: the patient's segments and those of the history's results, from the
   // last history message kept for the patient; only the acknowledgement when there is none.
   std::string PatientHistory(const std::string& message);
+  static bool IsScriptHistoryQuery(const std::string& message);
+  // The answer to the script history query (QRY^R0R "CURRENT_SCRIPT_HISTORY_BY_ID"): the
+  // prescription orders kept (ORM^O01 with an RXO) under the identifier QRD-8 names (their
+  // PID-2; none for none), in the date range from QRF-2, latest first and at most QRD-7's
+  // quantity, each as its patient and order segments; only the acknowledgement when there are
+  // none.
+  std::string ScriptHistory(const std::string& message);
   struct TOfficeOf {
     std::string PracticeName;
     TPracticeOffice Office;

@@ -6,8 +6,8 @@
 // kept, followed by the message's segments, one an indented line; "ADMIN ALIVE", "RIGHTS
 // <user>", "STAFF <provider numbers>", "TABLE <HL7 table>", "TERMINOLOGY ...", "ARCHETYPE <id>",
 // "REPOSITORY DATA_UPDATE Order Codes", "DRUGS <query>", "UPGRADE <client>", "HISTORY
-// <family> <given>" after a patient history query's message, "STATUS" for the server's
-// processes). With a records file it starts with the messages an earlier run kept there and adds
+// <family> <given>" after a patient history query's message, "SCRIPTS <patient identifier>
+// <orders answered>" after a script history query's, "STATUS" for the server's processes). With a records file it starts with the messages an earlier run kept there and adds
 // each new one, so that a practice's histories outlive a run.
 #include <atomic>
 #include <chrono>
@@ -139,14 +139,21 @@ int main(int argc, char** argv) {
   std::size_t earlier = 0;
   std::ofstream records;
   if (!recordsFile.empty()) {
-    std::ifstream in(recordsFile, std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<TReceivedMessage> messages = TPracticeServer::ReadRecordsText(kept);
+    // Written again whole: a record cut short by an earlier end is not appended to, and a file
+    // that does not read whole is kept beside first.
+    std::string keptAs;
+    std::vector<TReceivedMessage> messages;
+    try {
+      messages = TPracticeServer::TakeRecordsFile(recordsFile, keptAs);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "cannot take %s: %s\n", recordsFile.c_str(), e.what());
+      return 1;
+    }
+    if (!keptAs.empty())
+      std::cout << recordsFile << " did not read whole; it is kept as " << keptAs << std::endl;
     server.KeepEarlierMessages(messages);
     earlier = messages.size();
-    // Written again whole: a record cut short by an earlier end is dropped, not appended to.
-    records.open(recordsFile, std::ios::binary | std::ios::trunc);
-    records << TPracticeServer::RecordsText(messages) << std::flush;
+    records.open(recordsFile, std::ios::binary | std::ios::app);
     if (!records) {
       std::fprintf(stderr, "cannot write %s\n", recordsFile.c_str());
       return 1;

@@ -12,13 +12,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/SetAsideFiles.h"
+#include "support/ByteSweep.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeDrugServer.h"
@@ -222,6 +225,90 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
   EXPECT_EQ(server.Calls().back(), "MESSAGE QRY^R02");
 }
 
+// The script history query as the client sends it: a batch of one QRY^R0R, the patient's
+// identifier in QRD-8, the quantity in QRD-7 and the range's first day in QRF-2.
+std::string ScriptHistoryQuery(const std::string& control, const std::string& key,
+                               const std::string& from, const std::string& quantity = "1000") {
+  return "FHS|^~\\&|Halyard|1.2.36.1|||20270101\rBHS|^~\\&|Halyard|1.2.36.1|||20270101\r" +
+         Message("QRY^R0R", control,
+                 "QRD|20270101120000+1000||||||" + quantity + "|" + key +
+                     "||CURRENT_SCRIPT_HISTORY_BY_ID^^L\rQRF||" + from + "|||ZAVID\r") +
+         "BTS|1\rFTS|1\r";
+}
+
+// A prescription order as the prescription writer sends it: the patient, the order (placer
+// number, effective day) and its item with the route; an order without RXO is a request.
+std::string ScriptOrder(const std::string& pid, const std::string& placer, const std::string& day,
+                        bool prescription = true) {
+  const std::string item = prescription
+                               ? "RXO|P100:F1:K1^TESTOPROFEN 200 MG TABLETS^MIMS|1000||IU\r"
+                                 "RXR|PO^Oral^HL70162\r"
+                               : "OBR|1|" + placer + "||FBC^Full blood count^L\r";
+  return "PID|1|" + pid + "\rPV1|1|O\rORC|NW|" + placer + "|||||^^^" + day +
+         "||" + day + "|||2233445^Author^Alice|||" + day + "\r" + item;
+}
+
+// The script history: the prescription orders kept under the identifier the query names (their
+// PID-2, which the client sends), from the range's first day on, the latest first and no more
+// than the quantity asked, each with its patient; requests, results and orders filed under
+// another identifier are not among them. An order for a patient without one is filed under none,
+// and a query naming none finds it (the client keeps what its patient rule ties to its patient).
+// The query is kept (the log shows it) and not run by the rules.
+TEST(PracticeServer, ScriptHistoryQueryAnswersThePatientsPrescriptionOrders) {
+  TPracticeServer server;
+  constexpr const char* kJane = "J123||||Citizen^Jane||19600201";
+  constexpr const char* kJohn = "S456||||Smith^John||19500303";
+  // Known to the practice by a record number only, which is not what the client asks by.
+  constexpr const char* kKim = "|J123^^^BAYVIEW^MR||Carter^Kim||19700707";
+  server.Exchange("/hl7/", Message("ORM^O01", "O1", ScriptOrder(kJane, "RX1", "20250110")));
+  server.Exchange("/hl7/", Message("ORM^O01", "O2", ScriptOrder(kJohn, "RX9", "20260105")));
+  server.Exchange("/hl7/", Message("ORM^O01", "O3", ScriptOrder(kJane, "LAB1", "20260110", false)));
+  server.Exchange("/hl7/", Message("ORU^R01", "O4", std::string("PID|1|") + kJane + "\rOBX|1|TX|||x\r"));
+  server.Exchange("/hl7/", Message("ORM^O01", "O5", ScriptOrder(kJane, "RX2", "20260301")));
+  server.Exchange("/hl7/", Message("ORM^O01", "O6", ScriptOrder(kKim, "RX5", "20260302")));
+  const struct {
+    const char* Name;
+    const char* Key;
+    const char* From;
+    const char* Quantity;
+    std::vector<std::string> Placers;
+    const char* Patient;
+  } cases[] = {
+      {"all of hers, the latest first", "J123", "", "1000", {"RX2", "RX1"}, "Citizen^Jane"},
+      {"from a day on", "J123", "20260101", "1000", {"RX2"}, "Citizen^Jane"},
+      {"no more than asked", "J123", "", "1", {"RX2"}, "Citizen^Jane"},
+      {"another patient", "S456", "20250101", "1000", {"RX9"}, "Smith^John"},
+      {"an identifier with none", "Z999", "", "1000", {}, ""},
+      {"none names those filed under none", "", "", "1000", {"RX5"}, "Carter^Kim"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string control = "S" + std::to_string(++number);
+    const auto reply =
+        server.Exchange("/hl7/", ScriptHistoryQuery(control, c.Key, c.From, c.Quantity));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Lines(*reply, "MSA"), (std::vector<std::string>{"MSA|AA|" + control}));
+    std::vector<std::string> placers;
+    for (const std::string& orc : Lines(*reply, "ORC"))
+      placers.push_back(orc.substr(7, orc.find('|', 7) - 7));  // after "ORC|NW|"
+    EXPECT_EQ(placers, c.Placers);
+    // Each order with the patient it was written for, and its item.
+    const std::vector<std::string> patients = Lines(*reply, "PID");
+    EXPECT_EQ(patients.size(), c.Placers.size()) << *reply;
+    for (const std::string& pid : patients)
+      EXPECT_NE(pid.find(c.Patient), std::string::npos) << pid;
+    EXPECT_EQ(Lines(*reply, "RXO").size(), c.Placers.size());
+    EXPECT_EQ(Lines(*reply, "RXR").size(), c.Placers.size());
+    const std::vector<std::string> calls = server.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "MESSAGE QRY^R0R");
+    EXPECT_EQ(calls.back(), "SCRIPTS " + std::string(c.Key) + " " + std::to_string(c.Placers.size()));
+  }
+  EXPECT_EQ(server.Messages("QRY^R0R").size(), std::size(cases));
+  EXPECT_EQ(server.GelloLogEntries().size(), 6u) << "the orders and the result, not the queries";
+}
+
 TEST(PracticeServer, DataRepositoryListsItsTablesAndSendsRowsUpToThePointer) {
   TPracticeServer server;
   server.SetTable("Clinics", {{"Name^ST"}, {{"1", "", "North"}, {"2", "", "South"}}, false, "7"});
@@ -327,6 +414,7 @@ TEST(PracticeServer, DrugDatabaseAnswersTheDemoFixture) {
 TEST(PracticeServer, ServerStatusListsItsProcessesAsATable) {
   TPracticeServer server;
   server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H1", "Citizen^Jane||19600201", "kept"));
+  server.Exchange("/hl7/", HistoryQuery("Q1", "^Citizen^Jane", "19600201"));
   const auto reply = server.Exchange(
       "/hl7/", Message("VQQ^Q01", "V1", "VTQ|V1|T|SERVER_STATUS^^L\r"));
   ASSERT_TRUE(reply);
@@ -339,7 +427,8 @@ TEST(PracticeServer, ServerStatusListsItsProcessesAsATable) {
   ASSERT_EQ(rows.size(), 2u) << *reply;
   EXPECT_EQ(rows[0], "RDT|1|0|HL7 listener|127.0.0.1:" + std::to_string(server.Port()) +
                          "|20260101120000||0");
-  EXPECT_EQ(rows[1], "RDT|2|1|Message store|1 messages kept|20260101120000||0");
+  EXPECT_EQ(rows[1],
+            "RDT|2|1|Message store|2 messages kept, 1 run by the rules|20260101120000||0");
   EXPECT_EQ(server.Calls().back(), "STATUS");
 }
 
@@ -447,6 +536,57 @@ TEST(PracticeServer, RecordsTextReadsBackWhatWasWrittenAndStopsAtACutRecord) {
   };
   for (const auto& c : cases)
     EXPECT_TRUE(same(TPracticeServer::ReadRecordsText(c.Text), c.Read)) << c.Name;
+}
+
+// The byte sweep of a records file: whatever a cut or a flipped byte did to it, taking it and
+// appending one record, then taking it again, keeps the appended record and every message the
+// damaged file still holds whole (its head, text and line end as written), read back or in the
+// copy kept beside.
+TEST(PracticeServer, EveryDamageOfARecordsFileKeepsEveryWholeMessageAndTheNextOne) {
+  const std::vector<TReceivedMessage> messages = {
+      {"ORU^R01^ORU_R01", "H1", "MSH|^~\\&|A|||||||H1\rPID|1"},
+      {"ACK", "A9", "MSH|^~\\&|B|||||||A9"},
+      {"REF^I12", "R2", "MSH|^~\\&|C|||||||R2\rRF1|1"},
+  };
+  const std::string valid = TPracticeServer::RecordsText(messages);
+  const TReceivedMessage added{"ORU^R01", "NEW", "MSH|^~\\&|N|||||||NEW"};
+  int keptAside = 0;
+  for (const TByteVariant& variant : ByteSweepVariants(valid, {"\t\n", 0})) {
+    SCOPED_TRACE(variant.Name);
+    ScopedFolder folder("halyard-records");
+    const std::string file = folder.Write("records.txt", variant.Bytes);
+    std::vector<std::string> readBack;
+    try {
+      std::string keptAs;
+      TPracticeServer::TakeRecordsFile(file, keptAs);
+      std::ofstream(file, std::ios::binary | std::ios::app)
+          << TPracticeServer::RecordsText({added});
+      std::string again;
+      for (const TReceivedMessage& message : TPracticeServer::TakeRecordsFile(file, again))
+        readBack.push_back(message.Text);
+      EXPECT_TRUE(again.empty()) << "what was written reads whole";
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    EXPECT_NE(std::find(readBack.begin(), readBack.end(), added.Text), readBack.end());
+    std::string copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      if (IsSetAsideNameOf(entry.path().filename().string(), "records.txt")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        copies.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ++keptAside;
+      }
+    for (const TReceivedMessage& message : messages) {
+      const std::string record = TPracticeServer::RecordsText({message});
+      if (variant.Bytes.find(record) == std::string::npos) continue;
+      const bool readAgain =
+          std::find(readBack.begin(), readBack.end(), message.Text) != readBack.end();
+      EXPECT_TRUE(readAgain || copies.find(record) != std::string::npos)
+          << "lost " << message.ControlID;
+    }
+  }
+  EXPECT_GT(keptAside, 0);
 }
 
 TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {

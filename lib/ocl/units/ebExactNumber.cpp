@@ -1,5 +1,5 @@
-// Exact unit scales, exact conversions and comparisons of quantities.
-#include "ocl/units/ebUnitScale.h"
+// Exact numbers of the units engine and the exact comparison of quantities.
+#include "ocl/units/ebExactNumber.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,10 +15,10 @@ namespace {
 using TWide = __int128;
 using TUWide = unsigned __int128;
 
-// The most significant figures a factor may have and still be taken as the decimal written: a
+// The most significant figures a scale may have and still be taken as the decimal written: a
 // double holds every decimal of 15 figures, so such a factor reads back as written.
-constexpr int kMaxExactFigures = 15;
-// Powers of ten held exactly; beyond them a scale is inexact.
+constexpr int kMaxScaleFigures = 15;
+// Powers of ten held exactly; beyond them a number is inexact.
 constexpr std::int64_t kMaxExactExponent = 1000;
 // Figures of a quotient worked out before it is rounded once to a double.
 constexpr int kQuotientFigures = 40;
@@ -81,12 +81,14 @@ std::string DigitsOf(TUWide value) {
 }
 
 // The double nearest to num / den * 10^exp (den > 0), rounded once; false when that lies outside
-// the doubles' range or below their normal numbers (the caller computes it another way).
+// the doubles' range or below their normal numbers, or when den is too wide to divide by here.
 bool QuotientToDouble(bool negative, TUWide num, TUWide den, std::int64_t exp, double& result) {
   if (num == 0) {
     result = negative ? -0.0 : 0.0;
     return true;
   }
+  // rest * 10 below must not overflow: rest < den.
+  if (den == 0 || den > ~TUWide(0) / 10) return false;
   if (exp > kMaxExactExponent * 2 || exp < -kMaxExactExponent * 2) return false;
   std::string text = negative ? "-" : "";
   const TUWide whole = num / den;
@@ -95,7 +97,6 @@ bool QuotientToDouble(bool negative, TUWide num, TUWide den, std::int64_t exp, d
   int figures = whole == 0 ? 0 : static_cast<int>(text.size()) - (negative ? 1 : 0);
   if (rest != 0) {
     text += '.';
-    // Divisors are reduced 64-bit denominators, so rest * 10 cannot overflow.
     for (int step = 0; rest != 0 && figures < kQuotientFigures && step < 2 * kQuotientFigures;
          ++step) {
       rest *= 10;
@@ -116,25 +117,32 @@ bool QuotientToDouble(bool negative, TUWide num, TUWide den, std::int64_t exp, d
   return true;
 }
 
-// Reduces num / den * 10^exp to its one form; false when that does not fit in 64-bit parts.
-bool Reduce(TWide num, TWide den, std::int64_t exp, std::int64_t& outNum, std::int64_t& outDen,
-            std::int64_t& outExp) {
+// The reduced parts of a number, worked on in 128 bits.
+struct TWideParts {
+  TWide Num = 0;
+  TWide Den = 1;
+  std::int64_t Exp = 0;
+};
+
+// num / den * 10^exp in its one form: the common factor out, the factors 2 and 5 of the
+// denominator moved into the power of ten, no trailing zeros; false when the parts grow past what
+// 128 bits hold while doing so.
+bool ReduceWide(TWide num, TWide den, std::int64_t exp, TWideParts& out) {
   if (den == 0) return false;
   if (den < 0) {
+    if (num == std::numeric_limits<TWide>::min() || den == std::numeric_limits<TWide>::min())
+      return false;
     num = -num;
     den = -den;
   }
   if (num == 0) {
-    outNum = 0;
-    outDen = 1;
-    outExp = 0;
+    out = TWideParts{};
     return true;
   }
   const auto common = static_cast<TWide>(Gcd(Magnitude(num), Magnitude(den)));
   num /= common;
   den /= common;
-  constexpr TWide kLimit = TWide(1) << 100;
-  // The factors 2 and 5 of the denominator move into the power of ten.
+  constexpr TWide kLimit = TWide(1) << 120;
   for (; den % 2 == 0; --exp) {
     if (num > kLimit || num < -kLimit) return false;
     den /= 2;
@@ -146,12 +154,7 @@ bool Reduce(TWide num, TWide den, std::int64_t exp, std::int64_t& outNum, std::i
     num *= 2;
   }
   for (; num % 10 == 0; ++exp) num /= 10;
-  constexpr TWide kMax = std::numeric_limits<std::int64_t>::max();
-  if (num > kMax || num < -kMax || den > kMax) return false;
-  if (exp > kMaxExactExponent || exp < -kMaxExactExponent) return false;
-  outNum = static_cast<std::int64_t>(num);
-  outDen = static_cast<std::int64_t>(den);
-  outExp = exp;
+  out = TWideParts{num, den, exp};
   return true;
 }
 
@@ -176,8 +179,8 @@ int CompareDecimals(TWide l, std::int64_t el, TWide r, std::int64_t er) {
   return sl > 0 ? c : -c;
 }
 
-// -1, 0 or 1 of two quantities at scale 1 that came through an inexact scale: equal within a few
-// units in the last place of the larger.
+// -1, 0 or 1 of two quantities at scale 1 that came through an inexact number: equal within a
+// few units in the last place of the larger.
 int CompareApproximately(double a, double b) {
   if (!std::isfinite(a) || !std::isfinite(b)) return a < b ? -1 : a > b ? 1 : 0;
   const double tolerance = kInexactScaleUlps * std::numeric_limits<double>::epsilon() *
@@ -186,16 +189,44 @@ int CompareApproximately(double a, double b) {
   return a < b ? -1 : 1;
 }
 
-}  // namespace
-
-TUnitScale::TUnitScale(std::int64_t num, std::int64_t den, std::int32_t exp)
-    : FNum(num), FDen(den), FExp(exp) {
-  if (!QuotientToDouble(num < 0, Magnitude(num), static_cast<TUWide>(den), exp, FValue))
-    FValue = static_cast<double>(num) / static_cast<double>(den) * std::pow(10.0, exp);
+// value * 10^shift (shift >= 0); false past 128 bits.
+bool Shift(TWide& value, std::int64_t shift) {
+  if (value == 0) return true;
+  for (std::int64_t i = 0; i < shift; ++i)
+    if (__builtin_mul_overflow(value, TWide(10), &value)) return false;
+  return true;
 }
 
-TUnitScale TUnitScale::Inexact(double value) {
-  TUnitScale result;
+}  // namespace
+
+// Builds numbers from 128-bit parts: exact where the reduced parts fit in 64 bits, else the
+// inexact number nearest to them.
+struct TExactParts {
+  static TExactNumber Make(TWide num, TWide den, std::int64_t exp, double fallback) {
+    TWideParts parts;
+    if (!ReduceWide(num, den, exp, parts)) return TExactNumber::Inexact(fallback);
+    constexpr TWide kMax = std::numeric_limits<std::int64_t>::max();
+    const bool fits = parts.Num <= kMax && parts.Num >= -kMax && parts.Den <= kMax &&
+                      parts.Exp <= kMaxExactExponent && parts.Exp >= -kMaxExactExponent;
+    double value = 0;
+    const bool rounded =
+        QuotientToDouble(parts.Num < 0, Magnitude(parts.Num), static_cast<TUWide>(parts.Den),
+                         parts.Exp, value);
+    if (!fits) return TExactNumber::Inexact(rounded ? value : fallback);
+    if (!rounded) {
+      value = static_cast<double>(parts.Num) / static_cast<double>(parts.Den) *
+              std::pow(10.0, static_cast<double>(parts.Exp));
+    }
+    return TExactNumber(static_cast<std::int64_t>(parts.Num), static_cast<std::int64_t>(parts.Den),
+                        static_cast<std::int32_t>(parts.Exp), value);
+  }
+};
+
+TExactNumber::TExactNumber(std::int64_t num, std::int64_t den, std::int32_t exp, double value)
+    : FValue(value), FNum(num), FDen(den), FExp(exp) {}
+
+TExactNumber TExactNumber::Inexact(double value) {
+  TExactNumber result;
   result.FExact = false;
   result.FValue = value;
   result.FNum = 0;
@@ -204,56 +235,78 @@ TUnitScale TUnitScale::Inexact(double value) {
   return result;
 }
 
-namespace {
-
-// The exact scale of num / den * 10^exp, else the inexact one of `fallback`.
-template <class TMake, class TInexact>
-auto MakeScale(TWide num, TWide den, std::int64_t exp, TMake make, TInexact inexact) {
-  std::int64_t n = 0, d = 1, e = 0;
-  if (Reduce(num, den, exp, n, d, e)) return make(n, d, static_cast<std::int32_t>(e));
-  return inexact();
-}
-
-}  // namespace
-
-TUnitScale TUnitScale::FromDouble(double value) {
+TExactNumber TExactNumber::FromDouble(double value) {
   if (!std::isfinite(value)) return Inexact(value);
   const TDecimal decimal = DecimalOf(value);
-  if (decimal.Figures > kMaxExactFigures) return Inexact(value);
-  return MakeScale(
-      decimal.Digits, 1, decimal.Exp,
-      [](std::int64_t n, std::int64_t d, std::int32_t e) { return TUnitScale(n, d, e); },
-      [value] { return Inexact(value); });
+  if (decimal.Figures > kMaxScaleFigures) return Inexact(value);
+  TExactNumber result = TExactParts::Make(decimal.Digits, 1, decimal.Exp, value);
+  // The scale's double is the one given, which is the nearest to its decimal.
+  result.FValue = value;
+  return result;
 }
 
-TUnitScale TUnitScale::operator*(const TUnitScale& rhs) const {
+TExactNumber TExactNumber::OfValue(double value) {
+  if (!std::isfinite(value)) return Inexact(value);
+  if (value == 0) return TExactNumber(0, 1, 0, value);
+  const TDecimal decimal = DecimalOf(value);
+  std::int64_t digits = decimal.Digits;
+  std::int64_t exp = decimal.Exp;
+  for (; digits % 10 == 0; ++exp) digits /= 10;
+  return TExactNumber(digits, 1, static_cast<std::int32_t>(exp), value);
+}
+
+std::optional<std::int64_t> TExactNumber::Whole() const {
+  if (!FExact || FDen != 1 || FExp < 0) return std::nullopt;
+  TWide value = FNum;
+  if (!Shift(value, FExp)) return std::nullopt;
+  constexpr TWide kMax = std::numeric_limits<std::int64_t>::max();
+  if (value > kMax || value < -kMax) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
+TExactNumber TExactNumber::operator*(const TExactNumber& rhs) const {
   const double product = FValue * rhs.FValue;
   if (!FExact || !rhs.FExact) return Inexact(product);
-  return MakeScale(
-      TWide(FNum) * rhs.FNum, TWide(FDen) * rhs.FDen, std::int64_t(FExp) + rhs.FExp,
-      [](std::int64_t n, std::int64_t d, std::int32_t e) { return TUnitScale(n, d, e); },
-      [product] { return Inexact(product); });
+  return TExactParts::Make(TWide(FNum) * rhs.FNum, TWide(FDen) * rhs.FDen,
+                           std::int64_t(FExp) + rhs.FExp, product);
 }
 
-TUnitScale TUnitScale::operator/(const TUnitScale& rhs) const {
+TExactNumber TExactNumber::operator/(const TExactNumber& rhs) const {
   const double quotient = FValue / rhs.FValue;
   if (!FExact || !rhs.FExact || rhs.FNum == 0) return Inexact(quotient);
-  return MakeScale(
-      TWide(FNum) * rhs.FDen, TWide(FDen) * rhs.FNum, std::int64_t(FExp) - rhs.FExp,
-      [](std::int64_t n, std::int64_t d, std::int32_t e) { return TUnitScale(n, d, e); },
-      [quotient] { return Inexact(quotient); });
+  return TExactParts::Make(TWide(FNum) * rhs.FDen, TWide(FDen) * rhs.FNum,
+                           std::int64_t(FExp) - rhs.FExp, quotient);
 }
 
-TUnitScale TUnitScale::Power(std::int32_t n) const {
-  TUnitScale result;
+TExactNumber TExactNumber::operator+(const TExactNumber& rhs) const {
+  const double sum = FValue + rhs.FValue;
+  if (!FExact || !rhs.FExact || !std::isfinite(sum)) return Inexact(sum);
+  // Both over the product of the denominators, at the finer of the two exponents.
+  const std::int64_t exp = std::min<std::int64_t>(FExp, rhs.FExp);
+  TWide left = TWide(FNum) * rhs.FDen, right = TWide(rhs.FNum) * FDen, total = 0;
+  if (!Shift(left, FExp - exp) || !Shift(right, rhs.FExp - exp) ||
+      __builtin_add_overflow(left, right, &total))
+    return Inexact(sum);
+  return TExactParts::Make(total, TWide(FDen) * rhs.FDen, exp, sum);
+}
+
+TExactNumber TExactNumber::operator-(const TExactNumber& rhs) const {
+  TExactNumber negated = rhs;
+  negated.FNum = -rhs.FNum;
+  negated.FValue = -rhs.FValue;
+  return *this + negated;
+}
+
+TExactNumber TExactNumber::Power(std::int32_t n) const {
+  TExactNumber result;
   if (n == 0) return result;
-  const TUnitScale factor = n > 0 ? *this : TUnitScale() / *this;
+  const TExactNumber factor = n > 0 ? *this : TExactNumber() / *this;
   result = factor;
   for (std::int32_t i = 1; i < (n > 0 ? n : -n); ++i) result = result * factor;
   return result;
 }
 
-TUnitScale TUnitScale::Sqrt() const {
+TExactNumber TExactNumber::Sqrt() const {
   const double root = std::sqrt(FValue);
   if (!FExact || FNum < 0) return Inexact(root);
   // An odd power of ten lends one ten to the numerator.
@@ -274,61 +327,25 @@ TUnitScale TUnitScale::Sqrt() const {
   };
   TWide numRoot = 0, denRoot = 0;
   if (!exactRoot(num, numRoot) || !exactRoot(FDen, denRoot)) return Inexact(root);
-  return MakeScale(
-      numRoot, denRoot, exp / 2,
-      [](std::int64_t n, std::int64_t d, std::int32_t e) { return TUnitScale(n, d, e); },
-      [root] { return Inexact(root); });
+  return TExactParts::Make(numRoot, denRoot, exp / 2, root);
 }
 
-bool TUnitScale::operator==(const TUnitScale& rhs) const {
+bool TExactNumber::operator==(const TExactNumber& rhs) const {
   if (FExact && rhs.FExact) return FNum == rhs.FNum && FDen == rhs.FDen && FExp == rhs.FExp;
   return FValue == rhs.FValue;
 }
 
-int CompareScaled(double a, const TUnitScale& aScale, double b, const TUnitScale& bScale) {
-  if (aScale.FExact && bScale.FExact && std::isfinite(a) && std::isfinite(b)) {
-    const TDecimal da = DecimalOf(a), db = DecimalOf(b);
+int CompareScaled(const TExactNumber& a, const TExactNumber& aScale, const TExactNumber& b,
+                  const TExactNumber& bScale) {
+  if (a.FExact && aScale.FExact && b.FExact && bScale.FExact) {
+    // a.num * aScale.num / (a.den * aScale.den) against the same of b, over both denominators.
     TWide left = 0, right = 0;
-    if (!__builtin_mul_overflow(TWide(da.Digits) * aScale.FNum, TWide(bScale.FDen), &left) &&
-        !__builtin_mul_overflow(TWide(db.Digits) * bScale.FNum, TWide(aScale.FDen), &right))
-      return CompareDecimals(left, da.Exp + aScale.FExp, right, db.Exp + bScale.FExp);
+    if (!__builtin_mul_overflow(TWide(a.FNum) * aScale.FNum, TWide(b.FDen) * bScale.FDen, &left) &&
+        !__builtin_mul_overflow(TWide(b.FNum) * bScale.FNum, TWide(a.FDen) * aScale.FDen, &right))
+      return CompareDecimals(left, std::int64_t(a.FExp) + aScale.FExp, right,
+                             std::int64_t(b.FExp) + bScale.FExp);
   }
-  return CompareApproximately(a * aScale.FValue, b * bScale.FValue);
-}
-
-double ConvertScaled(double value, const TUnitScale& from, const TUnitScale& to) {
-  if (from.FExact && to.FExact && std::isfinite(value) && to.FNum != 0) {
-    const TUnitScale ratio = from / to;
-    if (ratio.FExact) {
-      const TDecimal decimal = DecimalOf(value);
-      const TWide num = TWide(decimal.Digits) * ratio.FNum;
-      double result = 0;
-      if (QuotientToDouble(num < 0, Magnitude(num), static_cast<TUWide>(ratio.FDen),
-                           decimal.Exp + ratio.FExp, result))
-        return result;
-    }
-  }
-  return value * from.FValue / to.FValue;
-}
-
-double AddDecimals(double a, double b, bool subtract) {
-  const double binary = subtract ? a - b : a + b;
-  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(binary)) return binary;
-  const TDecimal da = DecimalOf(a), db = DecimalOf(b);
-  if (da.Digits == 0 || db.Digits == 0) return binary;
-  // Both at the finer of the two exponents; 10^38 bounds what 128 bits hold.
-  const std::int64_t exp = std::min(da.Exp, db.Exp);
-  TWide left = da.Digits, right = subtract ? -TWide(db.Digits) : TWide(db.Digits);
-  for (std::int64_t i = exp; i < da.Exp; ++i)
-    if (__builtin_mul_overflow(left, TWide(10), &left)) return binary;
-  for (std::int64_t i = exp; i < db.Exp; ++i)
-    if (__builtin_mul_overflow(right, TWide(10), &right)) return binary;
-  TWide sum = 0;
-  if (__builtin_add_overflow(left, right, &sum)) return binary;
-  if (sum == 0) return 0.0;
-  double result = 0;
-  if (!QuotientToDouble(sum < 0, Magnitude(sum), 1, exp, result)) return binary;
-  return result;
+  return CompareApproximately(a.FValue * aScale.FValue, b.FValue * bScale.FValue);
 }
 
 }  // namespace halyard

@@ -1,5 +1,5 @@
 // Reading a typed dose into the order message's amount and units, and back.
-#include "prescribing/UPrescriptionDose.h"
+#include "hl7/util/UPrescriptionDose.h"
 
 #include <string_view>
 
@@ -227,6 +227,19 @@ TDoseReading ReadDose(const std::string& typed) {
   while (secondWord < text.size() && SpaceAt(text, secondWord) == 0) ++secondWord;
   while (const std::size_t length = SpaceAt(text, secondWord)) secondWord += length;
   if (RangeWordAt(text, unitsAt) || RangeWordAt(text, secondWord)) return refuse();
+  // "1 tablet-2 tablets", "500mg - 1000mg": a range whose dash follows the first word's units.
+  for (std::size_t at = unitsAt; at < text.size() && at <= secondWord;) {
+    std::size_t length = 0;
+    const char32_t code = CodePointAt(text, at, length);
+    if (code == '-' || IsOtherDash(code)) {
+      std::size_t next = at + length;
+      while (const std::size_t blank = SpaceAt(text, next)) next += blank;
+      if (NumberStartsAt(text, next)) return refuse();
+    }
+    at += length;
+  }
+  // Units that are HL7's null would travel as no units at all.
+  if (TrimDose(text.substr(unitsAt)) == kHL7NullValue) return refuse();
   reading.Amount = amount;
   reading.Units = TrimDose(text.substr(unitsAt));
   return reading;
@@ -237,6 +250,39 @@ std::string DoseProblem(const std::string& field, const std::string& typed) {
   if (reading.Valid) return {};
   return Format(reading.Negative ? kDoseNegativeFormat : kDoseNotCarriedFormat,
                 {field, reading.Text});
+}
+
+TDoseRangeReading ReadDoseRange(const std::string& typed) {
+  TDoseRangeReading range;
+  const std::string text = ReadDose(typed).Text;
+  // The first dash after the lower end's first character: a dash before it is a minus sign.
+  std::size_t dash = std::string::npos;
+  std::size_t dashLength = 0;
+  for (std::size_t at = 1; at < text.size() && dash == std::string::npos;) {
+    std::size_t length = 0;
+    const char32_t code = CodePointAt(text, at, length);
+    if (code == '-' || IsOtherDash(code)) {
+      dash = at;
+      dashLength = length;
+    }
+    at += length;
+  }
+  if (dash == std::string::npos) return range;
+  const TDoseReading lower = ReadDose(text.substr(0, dash));
+  const TDoseReading upper = ReadDose(text.substr(dash + dashLength));
+  if (!lower.Valid || !upper.Valid || lower.Amount.empty() || upper.Amount.empty()) return range;
+  if (!lower.Units.empty() && lower.Units != upper.Units) return range;
+  range.Valid = true;
+  range.Lower = lower.Amount;
+  range.Upper = upper.Amount;
+  range.Units = upper.Units;
+  return range;
+}
+
+bool IsDoseAmount(const std::string& text) {
+  const TDoseReading reading = ReadDose(text);
+  return reading.Valid && !reading.Amount.empty() && reading.Amount == text &&
+         reading.Units.empty();
 }
 
 void WriteDoseToRXO(const std::string& typed, IRXO& rxo) {
@@ -252,32 +298,54 @@ void WriteDoseToRXO(const std::string& typed, IRXO& rxo) {
 
 std::string DoseTextOfRXO(IRXO& rxo) {
   const TRef<IHL7CE> units = rxo.GetRequested_Give_Units();
-  // Another system's alternate coding puts its own unit text there ("Milligram", "Tablet"); the
-  // program writes no alternate coding, and its units' identifier and text are one.
-  if (!units || !units->GetAlternateIdentifier().empty() ||
-      !units->GetNameOfAlternateCodingSystem().empty() ||
-      units->GetIdentifier() != units->GetText())
+  if (!units) return {};
+  const std::string typed = units->GetAlternateText();
+  if (typed.empty()) return {};
+  // Another system's alternate coding, or its own unit text there ("Milligram", "Tablet" of a
+  // CE whose amount is RXO-2), is no dose: only the order WriteDoseToRXO writes from the text
+  // carries it whole.
+  const TDoseReading reading = ReadDose(typed);
+  const std::string system = reading.Units.empty() ? std::string() : kDoseUnitsCodingSystem;
+  if (reading.Text != typed || !units->GetAlternateIdentifier().empty() ||
+      !units->GetNameOfAlternateCodingSystem().empty() || units->GetIdentifier() != reading.Units ||
+      units->GetText() != reading.Units || units->GetNameOfCodingSystem() != system ||
+      rxo.GetRequested_Give_Amount_Minimum() != reading.Amount ||
+      !rxo.GetRequested_Give_Amount_Maximum().empty())
     return {};
-  return units->GetAlternateText();
+  return typed;
 }
 
-std::string DoseShownOfRXO(IRXO& rxo) {
-  if (std::string typed = TrimDose(DoseTextOfRXO(rxo)); !typed.empty()) return typed;
-  std::string amount = TrimDose(rxo.GetRequested_Give_Amount_Minimum());
+TDoseOfRXO DoseOfRXO(IRXO& rxo) {
+  TDoseOfRXO dose;
+  dose.Amount = TrimDose(rxo.GetRequested_Give_Amount_Minimum());
   const std::string maximum = TrimDose(rxo.GetRequested_Give_Amount_Maximum());
-  if (!maximum.empty() && maximum != amount)
-    amount = amount.empty() ? maximum : amount + kDoseRangeDash + maximum;
-  std::string units = UnitsOfCE(rxo.GetRequested_Give_Units());
+  if (!maximum.empty() && maximum != dose.Amount) {
+    if (dose.Amount.empty())
+      dose.Amount = maximum;
+    else
+      dose.Upper = maximum;
+  }
+  if (const TRef<IHL7CE> units = rxo.GetRequested_Give_Units(); !UnitsOfCE(units).empty())
+    dose.Units = units;
   // Without units the amount counts the dosage form another system codes ("2" of
   // TAB^Tablet^L). The program writes the pack's form uncoded, where a bare number is the typed
   // amount ("250" of a 500 mg tablet is no 250 tablets); the form's alternate text is the
   // program's "UNUSUAL" flag, never a unit.
-  if (units.empty() && !amount.empty())
+  if (!dose.Units && !dose.Amount.empty())
     if (const TRef<IHL7CE> form = rxo.GetRequested_Dosage_Form();
-        form && (!Trim(form->GetNameOfCodingSystem()).empty() ||
-                 !Trim(form->GetNameOfAlternateCodingSystem()).empty()))
-      units = UnitsOfCE(form);
-  return TrimDose(amount + " " + units);
+        form && !UnitsOfCE(form).empty() &&
+        (!Trim(form->GetNameOfCodingSystem()).empty() ||
+         !Trim(form->GetNameOfAlternateCodingSystem()).empty()))
+      dose.Units = form;
+  dose.Shown = TrimDose(DoseTextOfRXO(rxo));
+  if (dose.Shown.empty()) {
+    const std::string amount =
+        dose.Upper.empty() ? dose.Amount : dose.Amount + kDoseRangeDash + dose.Upper;
+    dose.Shown = TrimDose(amount + " " + UnitsOfCE(dose.Units));
+  }
+  return dose;
 }
+
+std::string DoseShownOfRXO(IRXO& rxo) { return DoseOfRXO(rxo).Shown; }
 
 }  // namespace halyard

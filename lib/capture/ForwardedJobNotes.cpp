@@ -1,0 +1,171 @@
+// Notes of jobs the capture printer passed on as they came.
+#include "capture/ForwardedJobNotes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+#include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "core/ScopedFd.h"
+#include "core/SysError.h"
+#include "core/Utf8.h"
+#include "platform/LocalSocketName.h"
+#include "platform/Paths.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kNotesFolderName = "capture-notes";
+constexpr const char* kNoteSuffix = ".note";
+constexpr const char* kNoteTimeFormat = "yyyy-mm-dd hh:nn";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The notes' names, in the order they were left (a name begins with its time, zero-padded).
+std::vector<std::string> NoteNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* directory = ::opendir(folder.c_str());
+  if (!directory) return names;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name[0] != '.' && EndsWith(name, kNoteSuffix)) names.push_back(name);
+  }
+  ::closedir(directory);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool WriteWhole(int fd, const std::string& text) {
+  const char* bytes = text.data();
+  std::size_t count = text.size();
+  while (count > 0) {
+    const ssize_t written = ::write(fd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// The note's text, or false when the file is no note of this user (a link, too large, another
+// owner's) or has not its three lines.
+bool ReadNote(const std::string& path, TForwardedPrintJob& job) {
+  TScopedFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file) return false;
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+      info.st_size > static_cast<off_t>(kMaxForwardedJobNoteBytes))
+    return false;
+  std::string text(kMaxForwardedJobNoteBytes + 1, '\0');
+  std::size_t have = 0;
+  for (;;) {
+    const ssize_t got = ::read(file.Get(), text.data() + have, text.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+    if (have > kMaxForwardedJobNoteBytes) return false;
+  }
+  text.resize(have);
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) return false;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (lines.size() != 3) return false;
+  job.When = ForwardedJobNoteField(lines[0]);
+  job.Title = ForwardedJobNoteField(lines[1]);
+  job.Reason = ForwardedJobNoteField(lines[2]);
+  return true;
+}
+
+}  // namespace
+
+std::string ForwardedJobNotesFolder() {
+  const std::string folder = LocalSocketFolder() + PathDelim + kNotesFolderName;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw EOSError("Cannot create folder \"" + folder + "\". " + ErrnoText(errno));
+  struct stat info {};
+  // Inside the private socket folder only this user makes anything; a link is still no folder.
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    throw EOSError("Cannot use folder \"" + folder + "\"");
+  return folder;
+}
+
+std::string ForwardedJobNoteField(const std::string& text) {
+  std::string field = Utf8Sanitize(text);
+  for (char& c : field)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = ' ';
+  return Utf8TruncateBytes(field, kMaxForwardedJobNoteField);
+}
+
+bool LeaveForwardedJobNote(const TForwardedPrintJob& job, std::string& error) {
+  static std::atomic<unsigned> made{0};
+  try {
+    const std::string folder = ForwardedJobNotesFolder();
+    if (NoteNames(folder).size() >= kMaxForwardedJobNotes) {
+      error = "the folder \"" + folder + "\" holds " + std::to_string(kMaxForwardedJobNotes) +
+              " notes the program has not taken";
+      return false;
+    }
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    char stem[64];
+    std::snprintf(stem, sizeof(stem), "%020lld-%d-%u", static_cast<long long>(micros),
+                  static_cast<int>(::getpid()), made.fetch_add(1));
+    const std::string name = folder + PathDelim + stem + kNoteSuffix;
+    // Written under a hidden name and then renamed: the program never reads half a note.
+    const std::string partial = folder + PathDelim + "." + stem;
+    const std::string text = ForwardedJobNoteField(job.When.empty()
+                                                       ? FormatDateTime(kNoteTimeFormat, Now())
+                                                       : job.When) +
+                             "\n" + ForwardedJobNoteField(job.Title) + "\n" +
+                             ForwardedJobNoteField(job.Reason) + "\n";
+    TScopedFd file(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file || !WriteWhole(file.Get(), text) || ::rename(partial.c_str(), name.c_str()) != 0) {
+      error = "cannot write \"" + name + "\": " + ErrnoText(errno);
+      ::unlink(partial.c_str());
+      return false;
+    }
+    return true;
+  } catch (const Exception& e) {
+    error = e.Message();
+    return false;
+  }
+}
+
+std::vector<TForwardedPrintJob> TakeForwardedJobNotes() {
+  std::vector<TForwardedPrintJob> jobs;
+  std::string folder;
+  try {
+    folder = ForwardedJobNotesFolder();
+  } catch (const Exception&) {
+    return jobs;
+  }
+  for (const std::string& name : NoteNames(folder)) {
+    const std::string path = folder + PathDelim + name;
+    TForwardedPrintJob job;
+    const bool read = ReadNote(path, job);
+    ::unlink(path.c_str());
+    if (read) jobs.push_back(job);
+  }
+  return jobs;
+}
+
+}  // namespace halyard
