@@ -5,13 +5,11 @@
 // once.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
-#include <numeric>
 #include <string>
 #include <vector>
 
 #include "support/gello/GelloBoundedRun.h"
+#include "support/gello/GelloRuleGenerator.h"
 #include "GelloObservationModel.h"
 #include "gello/GelloVM.h"
 #include "ocl/ebOCLCollections.h"
@@ -27,56 +25,6 @@ constexpr int kEqualTexts = 200000;
 constexpr std::size_t kTextBytes = 1u << 20;
 
 // The worst order for the collection's sort (pivot in the middle, exchanges from both ends):
-// McIlroy's adversary ("A Killer Adversary for Quicksort", 1999) answers each comparison the
-// sort makes and fixes an element's value only when it must, so that every pivot is among the
-// largest elements left; the values it fixed are the input. `depth` gets how deep the sort's
-// recursion goes when it always recurses into the part before the pivot, as the sort did.
-std::vector<int> AdversaryOrder(int n, int& depth) {
-  const int gas = -1;  // not yet fixed: below every fixed value
-  std::vector<int> value(static_cast<std::size_t>(n), gas);
-  int fixed = n;  // fixed values count down, so pivots come out largest
-  int candidate = 0;
-  auto at = [&](int item) -> int& { return value[static_cast<std::size_t>(item)]; };
-  // Whether item x sorts before item y.
-  auto before = [&](int x, int y) {
-    if (at(x) == gas && at(y) == gas) {
-      if (x == candidate)
-        at(x) = fixed--;
-      else
-        at(y) = fixed--;
-    }
-    if (at(x) == gas)
-      candidate = x;
-    else if (at(y) == gas)
-      candidate = y;
-    return at(x) < at(y);
-  };
-  std::vector<int> items(static_cast<std::size_t>(n));
-  std::iota(items.begin(), items.end(), 0);
-  depth = 0;
-  // The partition exchange, recursing into the first part and looping over the second.
-  std::function<void(int, int, int)> sort = [&](int l, int r, int level) {
-    depth = std::max(depth, level);
-    int i = l;
-    do {
-      i = l;
-      int j = r;
-      const int pivot = items[static_cast<std::size_t>(l + (r - l) / 2)];
-      do {
-        while (before(items[static_cast<std::size_t>(i)], pivot)) ++i;
-        while (before(pivot, items[static_cast<std::size_t>(j)])) --j;
-        if (i <= j) std::swap(items[static_cast<std::size_t>(i++)], items[static_cast<std::size_t>(j--)]);
-      } while (i <= j);
-      if (l < j) sort(l, j, level + 1);
-      l = i;
-    } while (i < r);
-  };
-  sort(0, n - 1, 1);
-  for (int& v : value)
-    if (v == gas) v = fixed--;
-  return value;
-}
-
 const std::string kTimeLimit = std::string("undefined: ") + kGelloVMTimeLimit;
 
 class GelloSortBudget : public GelloObservationTest {
@@ -185,7 +133,7 @@ TEST_F(GelloSortBudget, TheAdversaryOrderOnASmallStack) {
   constexpr std::size_t kQuarterStack = kSmallStack / 4;
   constexpr int kCount = 10000;
   int depth = 0;
-  const std::vector<int> order = AdversaryOrder(kCount, depth);
+  const std::vector<int> order = QuicksortAdversaryOrder(kCount, false, &depth);
   // The order is the worst case: a sort that recursed into the first part would nest half as
   // deep as there are elements.
   ASSERT_GT(depth, kCount / 4);

@@ -578,13 +578,18 @@ const std::vector<TLet>& PlacedLets() {
   return lets;
 }
 
-// McIlroy's adversary for the collection's sort (pivot in the middle, exchanges from both ends).
-std::vector<int> AdversaryOrder(int n) {
-  const int gas = -1;
+}  // namespace
+
+// McIlroy's adversary ("A Killer Adversary for Quicksort", 1999) answers each comparison the
+// sort makes and fixes an element's value only when it must, so that every pivot is among the
+// largest elements left; the values it fixed are the input.
+std::vector<int> QuicksortAdversaryOrder(int n, bool smallerPartByCall, int* depth) {
+  const int gas = -1;  // not yet fixed: below every fixed value
   std::vector<int> value(static_cast<std::size_t>(n), gas);
-  int fixed = n;
+  int fixed = n;  // fixed values count down, so pivots come out largest
   int candidate = 0;
   auto at = [&](int item) -> int& { return value[static_cast<std::size_t>(item)]; };
+  // Whether item x sorts before item y.
   auto before = [&](int x, int y) {
     if (at(x) == gas && at(y) == gas) {
       if (x == candidate)
@@ -600,7 +605,10 @@ std::vector<int> AdversaryOrder(int n) {
   };
   std::vector<int> items(static_cast<std::size_t>(n));
   std::iota(items.begin(), items.end(), 0);
-  std::function<void(int, int)> sort = [&](int l, int r) {
+  if (depth) *depth = 0;
+  // The collection's partition exchange: the pivot in the middle, exchanges from both ends.
+  std::function<void(int, int, int)> sort = [&](int l, int r, int level) {
+    if (depth) *depth = std::max(*depth, level);
     while (l < r) {
       int i = l;
       int j = r;
@@ -610,22 +618,20 @@ std::vector<int> AdversaryOrder(int n) {
         while (before(pivot, items[static_cast<std::size_t>(j)])) --j;
         if (i <= j) std::swap(items[static_cast<std::size_t>(i++)], items[static_cast<std::size_t>(j--)]);
       } while (i <= j);
-      if (j - l < r - i) {
-        if (l < j) sort(l, j);
+      if (!smallerPartByCall || j - l < r - i) {
+        if (l < j) sort(l, j, level + 1);
         l = i;
       } else {
-        if (i < r) sort(i, r);
+        if (i < r) sort(i, r, level + 1);
         r = j;
       }
     }
   };
-  if (n > 1) sort(0, n - 1);
+  if (n > 1) sort(0, n - 1, 1);
   for (int& v : value)
     if (v == gas) v = fixed--;
   return value;
 }
-
-}  // namespace
 
 struct TLimitsWorld::TData {
   TLimitsInputs inputs;
@@ -737,7 +743,7 @@ TLimitsWorld::TLimitsWorld(const TLimitsInputs& inputs) : FData(std::make_unique
   p.SetPropertyByName("few", sequenceOf(6, {IntegerValue(3), IntegerValue(1), IntegerValue(2)}));
   p.SetPropertyByName("equal", sequenceOf(6, std::vector<TRef<IOCLAny>>(static_cast<std::size_t>(inputs.equalIntegers), IntegerValue(7))));
   std::vector<TRef<IOCLAny>> adversary;
-  for (int v : AdversaryOrder(inputs.adversaryIntegers)) adversary.push_back(IntegerValue(v));
+  for (int v : QuicksortAdversaryOrder(inputs.adversaryIntegers, true)) adversary.push_back(IntegerValue(v));
   p.SetPropertyByName("adversary", sequenceOf(6, adversary));
   auto text = [](const std::string& value) { return TRef<IOCLAny>(OCLNewString(value).get()); };
   p.SetPropertyByName("words", sequenceOf(9, {text("b"), text("a"), text("c")}));

@@ -130,4 +130,9 @@ struct TRuleOutcome {
 TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule& rule,
                                 const TRuleBudget& budget);
 
+// The order of 0 .. n-1 that is worst for the collection's quicksort partition; the sort
+// recurses into the smaller part (as the collection's does) or always into the first part.
+// `depth`, when given, gets how deep that sort's calls nest on it.
+std::vector<int> QuicksortAdversaryOrder(int n, bool smallerPartByCall, int* depth = nullptr);
+
 }  // namespace halyard::gellotest
