@@ -95,10 +95,11 @@ TfraMessagingServers::TfraMessagingServers(QWidget* parent) : TClientConfigFrame
   grdServers->setHorizontalHeaderLabels(
       {QStringLiteral("Name"), QStringLiteral("Host"), QStringLiteral("Port"),
        QStringLiteral("Kind")});
-  // The host takes what the other columns leave: every title stays readable in a narrow editor.
+  // The host takes what the other columns leave: every title and name stays readable in a
+  // narrow editor.
   QHeaderView* header = grdServers->horizontalHeader();
   header->setMinimumSectionSize(50);
-  grdServers->setColumnWidth(colName, 90);
+  header->setSectionResizeMode(colName, QHeaderView::ResizeToContents);
   header->setSectionResizeMode(colPort, QHeaderView::ResizeToContents);
   header->setSectionResizeMode(colKind, QHeaderView::ResizeToContents);
   header->setSectionResizeMode(colHost, QHeaderView::Stretch);

@@ -92,7 +92,7 @@ TEST_F(ClientPagesGui, VisitEveryClientPageChangeTheSearchStringAndOK) {
 
   // A stored server of a kind the client does not send by shows marked on its page.
   WriteStaticServers(krCurrentUser,
-                     {{"Main", "10.0.0.5", 8080, "HTTP"}, {"Lab", "lab.local", 2575, "MLLP"}});
+                     {{"Demo practice server", "10.0.0.5", 8080, "HTTP"}, {"Lab", "lab.local", 2575, "MLLP"}});
   TOskelConfigEditForm form;
   form.Framework = Framework();
   form.ConfigItemList = list.get();
@@ -123,6 +123,11 @@ TEST_F(ClientPagesGui, VisitEveryClientPageChangeTheSearchStringAndOK) {
     if (auto* servers = qobject_cast<TfraMessagingServers*>(page)) {
       EXPECT_EQ(servers->grdServers->rowCount(), 2);
       EXPECT_TRUE(servers->lblNotUsable->isVisible());
+      // A server's whole name shows in its column.
+      const QString name = servers->grdServers->item(0, 0)->text();
+      EXPECT_GE(servers->grdServers->columnWidth(0),
+                servers->grdServers->fontMetrics().horizontalAdvance(name))
+          << name.toStdString();
     }
     if (auto* repository = qobject_cast<TfraDataRepository*>(page)) {
       QTest::keyClicks(repository->edtSearchTableName, "Virtual Files");
