@@ -115,6 +115,7 @@ void Gello_rev2a_norwYaccClass::OpenPackage(TGelloTreeElement& result) {
       else if (FMainScope && item.get() == static_cast<IRTTIElement*>(FMainScope.get()))
         FScopeStack->SetItems(i, FGlobals->Get_Main());
     }
+    ScopesChangedFrom(0);
     FMainScope = FGlobals->Get_Main();
     FMainScope->SetImports(NewElementList());
   }

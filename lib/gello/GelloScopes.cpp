@@ -1,6 +1,7 @@
 // The compiler's set-up before every parse, its scope and `with` stacks and the name searches
 // over them, package import, collection classes and the type-compatibility test.
 #include <algorithm>
+#include <functional>
 #include <typeinfo>
 #include <vector>
 
@@ -93,6 +94,7 @@ void Gello_rev2a_norwYaccClass::Initialize() {
   FScopeItems = scopes.get();
   FWithItems = withs.get();
   FScopeStack = scopes;
+  FScopeDistinct.clear();
   FWithStack = withs;
   FFactory = nullptr;
   DetachSharedPackages();
@@ -124,32 +126,64 @@ void Gello_rev2a_norwYaccClass::Initialize() {
 
 // ---------------------------------------------------------------------------------------------
 
-void Gello_rev2a_norwYaccClass::PushScope(const TRef<IRTTIScope>& scope) { FScopeStack->Push(scope); }
+void Gello_rev2a_norwYaccClass::PushScope(const TRef<IRTTIScope>& scope) {
+  ScopesChangedFrom(FScopeStack->GetCount());
+  FScopeStack->Push(scope);
+}
 
-void Gello_rev2a_norwYaccClass::PopScope() { FScopeStack->Pop(); }
+void Gello_rev2a_norwYaccClass::PopScope() {
+  FScopeStack->Pop();
+  ScopesChangedFrom(FScopeStack->GetCount());
+}
 
 TRef<IRTTIScope> Gello_rev2a_norwYaccClass::TopScope() { return Supports<IRTTIScope>(FScopeStack->GetTop()); }
 
-void Gello_rev2a_norwYaccClass::SetTopScope(const TRef<IRTTIScope>& scope) { FScopeStack->SetTop(scope); }
-
-TRef<IRTTIScope> Gello_rev2a_norwYaccClass::NextScope() {
-  return Supports<IRTTIScope>(FScopeStack->GetItems(FScopeStack->GetCount() - 2));
+void Gello_rev2a_norwYaccClass::SetTopScope(const TRef<IRTTIScope>& scope) {
+  FScopeStack->SetTop(scope);
+  ScopesChangedFrom(FScopeStack->GetCount() - 1);
 }
 
-namespace {
+void Gello_rev2a_norwYaccClass::ScopesChangedFrom(int place) {
+  if (place < 0) place = 0;
+  if (static_cast<std::size_t>(place) < FScopeDistinct.size()) FScopeDistinct.resize(static_cast<std::size_t>(place));
+}
 
-// Calls `visit` with the entries of `stack` from the top down, each object once: the same scope
-// held again lower down (the element type every nested collection operation pushes) answers a
-// search as it did higher up, so a search costs the distinct scopes it passes, not the depth of
-// the nesting. The first few distinct entries are remembered, which are the ones held again.
-// `visit` answers true to stop; so does the walk then.
-template <class F>
-bool ForEachDistinctFromTop(const TRTTIElementList& stack, int count, F visit) {
+bool Gello_rev2a_norwYaccClass::VisitDistinctScopes(const std::function<bool(IRTTIElement*)>& visit) {
+  // Lists longer than this are not kept (an empty list stands for one), so that a text of many
+  // distinct scopes nested in one another costs a walk of the stack per search, not a list of
+  // its depth per place.
+  constexpr std::size_t kKeptDistinctScopes = 16;
+  const int count = FScopeStack->GetCount();
+  ScopesChangedFrom(count);
+  // Each place's list is its own scope, then the list below it without that scope.
+  for (int place = static_cast<int>(FScopeDistinct.size()); place < count; ++place) {
+    IRTTIElement* entry = FScopeItems->ItemAt(place);
+    std::vector<IRTTIElement*> distinct;
+    if (place == 0 || !FScopeDistinct.back().empty()) {
+      distinct.push_back(entry);
+      if (place > 0) {
+        for (IRTTIElement* below : FScopeDistinct.back())
+          if (below != entry) distinct.push_back(below);
+      }
+      if (distinct.size() > kKeptDistinctScopes) distinct.clear();
+    }
+    FScopeDistinct.push_back(std::move(distinct));
+  }
+  if (count == 0) return false;
+  if (!FScopeDistinct.back().empty()) {
+    // A copy: a look-up may import a package, whose compile changes the stack.
+    const std::vector<IRTTIElement*> scopes = FScopeDistinct.back();
+    for (IRTTIElement* entry : scopes)
+      if (visit(entry)) return true;
+    return false;
+  }
+  // The walk of the stack, from the top: the first few distinct entries are remembered, which
+  // are the ones held again.
   constexpr int kRemembered = 8;
   IRTTIElement* asked[kRemembered];
   int remembered = 0;
-  for (int i = count - 1; i >= 0; --i) {
-    IRTTIElement* entry = stack.ItemAt(i);
+  for (int place = count - 1; place >= 0; --place) {
+    IRTTIElement* entry = FScopeItems->ItemAt(place);
     if (std::find(asked, asked + remembered, entry) != asked + remembered) continue;
     if (remembered < kRemembered) asked[remembered++] = entry;
     if (visit(entry)) return true;
@@ -157,13 +191,17 @@ bool ForEachDistinctFromTop(const TRTTIElementList& stack, int count, F visit) {
   return false;
 }
 
-}  // namespace
+TRef<IRTTIScope> Gello_rev2a_norwYaccClass::NextScope() {
+  return Supports<IRTTIScope>(FScopeStack->GetItems(FScopeStack->GetCount() - 2));
+}
 
 TRef<IRTTIElement> Gello_rev2a_norwYaccClass::SearchScopeStack(const std::string& name, const TInterfaceID& intf,
                                                              TRef<IRTTIScope>& container) {
   container = nullptr;
+  // A scope held again lower down answers as it did higher up: each is asked once, so a search
+  // costs the distinct scopes it passes, not the depth of the nesting.
   TRef<IRTTIElement> found;
-  ForEachDistinctFromTop(*FScopeItems, FScopeStack->GetCount(), [&](IRTTIElement* entry) {
+  VisitDistinctScopes([&](IRTTIElement* entry) {
     TRef<IRTTIScope> scope = Supports<IRTTIScope>(TRef<IRTTIElement>(entry));
     if (!scope) return false;
     found = scope->Lookup(name, intf);
@@ -181,7 +219,7 @@ TRef<IRTTIElement> Gello_rev2a_norwYaccClass::SearchHelperScopeStack(const TRef<
   container = nullptr;
   if (!helperClass) {
     TRef<IRTTIElement> found;
-    ForEachDistinctFromTop(*FScopeItems, FScopeStack->GetCount(), [&](IRTTIElement* entry) {
+    VisitDistinctScopes([&](IRTTIElement* entry) {
       TRef<IRTTIClass> cls = Supports<IRTTIClass>(TRef<IRTTIElement>(entry));
       if (cls) found = SearchHelperScopeStack(cls, name, intf, container);
       return found != nullptr;
@@ -195,7 +233,7 @@ TRef<IRTTIElement> Gello_rev2a_norwYaccClass::SearchHelperScopeStack(const TRef<
     seen.push_back(cls.get());
     const std::string wanted = cls->GetName() + "." + name;
     TRef<IRTTIElement> found;
-    ForEachDistinctFromTop(*FScopeItems, FScopeStack->GetCount(), [&](IRTTIElement* entry) {
+    VisitDistinctScopes([&](IRTTIElement* entry) {
       TRef<IRTTIScope> scope = Supports<IRTTIScope>(TRef<IRTTIElement>(entry));
       found = scope ? scope->Lookup(wanted, intf) : nullptr;
       return found != nullptr;

@@ -145,6 +145,12 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   void PopScope();
   TRef<IRTTIScope> TopScope();
   void SetTopScope(const TRef<IRTTIScope>& scope);
+  // Calls `visit` with the scopes of the stack from the top down, each scope once however often
+  // it is held (the element type every nested collection operation pushes is held at every
+  // level), until `visit` answers true; whether one did.
+  bool VisitDistinctScopes(const std::function<bool(IRTTIElement*)>& visit);
+  // The places from `place` up have changed.
+  void ScopesChangedFrom(int place);
   TRef<IRTTIScope> NextScope();
   // From the top scope down, the first that finds `name` with `intf`; `container` is the scope
   // that holds the element directly. Null (and a null container) when none finds it.
@@ -314,6 +320,10 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIElementStack> FScopeStack;
   // The same stack as its list, whose items a search reads without counted references.
   TRTTIElementStack* FScopeItems = nullptr;
+  // For each place of the scope stack, the distinct scopes at and below it, nearest first: the
+  // order a search asks them in. Kept for the first places that have not changed since; the rest
+  // is made again when a search needs it (VisitDistinctScopes); empty where there are too many.
+  std::vector<std::vector<IRTTIElement*>> FScopeDistinct;
   TRef<IRTTIElementStack> FWithStack;
   TRTTIElementStack* FWithItems = nullptr;
   TRef<IRTTIScope> FHintScope;
