@@ -349,7 +349,8 @@ std::string TFast_Property_Get::print() const {
 TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
                                            TRef<IRTTIMethod> _method, TRef<IRTTIClass> objectClass)
     : TFastExprObj(std::move(_obj)), method(std::move(_method)),
-      vmt_index(method ? method->GetVmtIndex() : 0), object_class(std::move(objectClass)) {
+      vmt_index(method ? method->GetVmtIndex() : 0), object_class(std::move(objectClass)),
+      result_class(method ? method->GetResultType() : nullptr) {
   TOCLClassRegistry* registry = OCLRegistryOrNull();
   TRef<IRTTIElementList> params = method ? method->GetParams() : nullptr;
   if (!registry || !object_class || !params) return;
@@ -382,13 +383,13 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
   // and keeps a decided answer), and an undefined receiver is not called.
   IOCLAny* failed = GelloFirstFailed(v.get(), arguments);
   const bool logic = failed && GelloThreeValuedCall(method->GetName(), v.get());
-  if (failed && !logic) return GelloFailedAnswer(method->GetResultType(), failed);
-  if (!logic && v->unDefined()) return GelloUndefinedAnswer(method->GetResultType(), v.get());
-  if (TRef<IOCLAny> answer = GelloUndefinedCollectionArgumentAnswer(method->GetResultType(), v.get(), arguments))
+  if (failed && !logic) return GelloFailedAnswer(result_class, failed);
+  if (!logic && v->unDefined()) return GelloUndefinedAnswer(result_class, v.get());
+  if (TRef<IOCLAny> answer = GelloUndefinedCollectionArgumentAnswer(result_class, v.get(), arguments))
     return answer;
   try {
     TRef<IOCLAny> result = CallNativeBySlot(object_class, vmt_index, v, arguments);
-    return logic ? GelloDecidedOrFailed(std::move(result), method->GetResultType(), failed) : result;
+    return logic ? GelloDecidedOrFailed(std::move(result), result_class, failed) : result;
   } catch (const EGelloVMFatalException&) {
     throw;
   } catch (const std::bad_alloc&) {
@@ -396,7 +397,7 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
   } catch (const std::exception& error) {
     // As the call instruction: the method's failure is this element's undefined value, not the
     // end of the whole operation.
-    return GelloExceptionAnswer(method->GetResultType(),
+    return GelloExceptionAnswer(result_class,
                                 NativeExceptionMessage(object_class, method->GetName(), error), error);
   }
 }
@@ -653,7 +654,7 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<
   value = nullptr;
   if (!target.value && !target.isNumber && !ThreeValued()) {
     if (OCLValueFailed(argument.value)) {
-      hold = GelloFailedAnswer(method->GetResultType(), argument.value);
+      hold = GelloFailedAnswer(result_class, argument.value);
       value = hold.get();
     }
     return TOutcome::Value;
@@ -725,7 +726,7 @@ IOCLAny* TFast_NativeMethod_2::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   // A null target gives null, unless an argument is a failed value, which is the answer.
   if (!v) {
     if (IOCLAny* failed = OCLValueFailed(first) ? first : OCLValueFailed(second) ? second : nullptr) {
-      hold = GelloFailedAnswer(method->GetResultType(), failed);
+      hold = GelloFailedAnswer(result_class, failed);
       return hold.get();
     }
     return nullptr;

@@ -188,6 +188,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   TRef<IRTTIMethod> method;
   std::int32_t vmt_index = 0;
   TRef<IRTTIClass> object_class;
+  // The method's result class, read once.
+  TRef<IRTTIClass> result_class;
 
  protected:
   // The operators a call with one argument computes on plain numbers: comparisons of Reals and

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,38 @@ namespace halyard {
 
 class TGelloVMDebugThread;
 class TOCLSequence;
+
+// Values an instruction reads from stack slots that keep them until it ends, held as references
+// without a count of their own: nothing is counted when they are taken or when they are let go.
+// A copy made of one (a value kept in a collection, a variable, a tuple) is counted as any.
+class TGelloBorrowed {
+ public:
+  TGelloBorrowed() = default;
+  explicit TGelloBorrowed(std::span<IOCLAny* const> values) { Assign(values); }
+  TGelloBorrowed(const TGelloBorrowed&) = delete;
+  TGelloBorrowed& operator=(const TGelloBorrowed&) = delete;
+  ~TGelloBorrowed() {
+    for (TRef<IOCLAny>& value : Values()) value.release();
+  }
+  void Assign(std::span<IOCLAny* const> values) {
+    for (TRef<IOCLAny>& value : Values()) value.release();
+    FCount = values.size();
+    if (FCount > kInline) FMore.resize(FCount);
+    TRef<IOCLAny>* slots = FCount > kInline ? FMore.data() : FInline;
+    for (std::size_t i = 0; i < FCount; ++i) slots[i] = TRef<IOCLAny>::Adopt(values[i]);
+  }
+  std::span<const TRef<IOCLAny>> Get() const {
+    return {FCount > kInline ? FMore.data() : FInline, FCount};
+  }
+  const TRef<IOCLAny>& operator[](std::size_t index) const { return Get()[index]; }
+
+ private:
+  static constexpr std::size_t kInline = 4;
+  std::span<TRef<IOCLAny>> Values() { return {FCount > kInline ? FMore.data() : FInline, FCount}; }
+  TRef<IOCLAny> FInline[kInline];
+  std::vector<TRef<IOCLAny>> FMore;
+  std::size_t FCount = 0;
+};
 
 // Called on the machine thread of a debug run with each event, before the event is handed to
 // the debugger: a test blocks here to hold the machine at a chosen point.
@@ -144,6 +177,11 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   TRef<IOCLAny> frame(std::int32_t index) const { return _stack(fp + index); }
   void Setframe(std::int32_t index, TRef<IOCLAny> value) { SetSlot(fp + index, std::move(value)); }
   TRef<IOCLAny> stack_rel(std::int32_t index) const { return _stack(sp - index); }
+  // Slot sp - index without a count (null when absent): valid while the slot keeps its value.
+  IOCLAny* peek_rel(std::int32_t index) const {
+    const std::int32_t slot = sp - index;
+    return slot >= 0 && slot <= sp ? stack[static_cast<std::size_t>(slot)].get() : nullptr;
+  }
   void Setstack_rel(std::int32_t index, TRef<IOCLAny> value) { SetSlot(sp - index, std::move(value)); }
   TRef<IOCLAny> _stack(std::int32_t index) const {
     return index >= 0 && index <= sp ? stack[static_cast<std::size_t>(index)] : nullptr;

@@ -52,11 +52,16 @@ const TNativeInterfaceDesc* NativeDescOfClass(TRef<IRTTIClass> aClass) {
   return nullptr;
 }
 
-// A result cell as a value: interfaces are taken as they are, plain cells become new values.
-TRef<IOCLAny> NativeResultValue(const TNativeValue& cell) {
+// A result cell as a value: interfaces are taken as they are (with the cell's count), plain
+// cells become new values.
+TRef<IOCLAny> NativeResultValue(TNativeValue&& cell) {
   switch (cell.Kind()) {
-    case TNativeKind::Interface:
-      return Supports<IOCLAny>(TRef<IInterface>(cell.AsInterface()));
+    case TNativeKind::Interface: {
+      IInterface* reference = cell.TakeInterface();
+      if (IOCLAny* value = InterfaceCast<IOCLAny>(reference)) return TRef<IOCLAny>::Adopt(value);
+      reference->_Release();
+      return nullptr;
+    }
     case TNativeKind::Integer:
     case TNativeKind::Int64:
       return TRef<IOCLAny>(OCLNewInteger(cell.AsInt64()));
@@ -88,22 +93,22 @@ TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t
   const TNativeInterfaceDesc* desc = NativeDescOfClass(objectClass);
   if (!desc) desc = NativeDescOfClass(receiver->GetInstanceType());
   if (!desc) desc = &IOCLAnyDesc;
-  TNativeRef self = BindNative(TRef<IInterface>(receiver.get()), *desc);
+  // The receiver and the arguments are the caller's for the time of the call: borrowed.
+  TNativeRef self = BorrowNative(receiver.get(), *desc);
+  auto cell = [](const TRef<IOCLAny>& argument) {
+    return TNativeValue::Borrowed(static_cast<IInterface*>(argument.get()));
+  };
   switch (arguments.size()) {
     case 0:
       return NativeResultValue(CallInterfaceMethod0(self, vmtindex));
     case 1:
-      return NativeResultValue(
-          CallInterfaceMethod1(self, vmtindex, TNativeValue(static_cast<IInterface*>(arguments[0].get()))));
+      return NativeResultValue(CallInterfaceMethod1(self, vmtindex, cell(arguments[0])));
     case 2:
-      return NativeResultValue(CallInterfaceMethod2(
-          self, vmtindex, TNativeValue(static_cast<IInterface*>(arguments[0].get())),
-          TNativeValue(static_cast<IInterface*>(arguments[1].get()))));
+      return NativeResultValue(CallInterfaceMethod2(self, vmtindex, cell(arguments[0]), cell(arguments[1])));
     default: {
       std::vector<TNativeValue> cells;
       cells.reserve(arguments.size());
-      for (const TRef<IOCLAny>& argument : arguments)
-        cells.emplace_back(static_cast<IInterface*>(argument.get()));
+      for (const TRef<IOCLAny>& argument : arguments) cells.push_back(cell(argument));
       return NativeResultValue(CallInterfaceMethod(self, vmtindex, cells));
     }
   }
@@ -126,7 +131,7 @@ void CountNativeResult(TGelloVM& vm, const T_NATIVE_METHOD& call, const TRef<IOC
   if (!result || result.get() == receiver.get()) return;
   const TRTTIClassKind kind = call.ResultClass ? call.ResultClass->GetClassKind() : rtti_undefined;
   if (kind == rtti_integer || kind == rtti_real || kind == rtti_boolean) return;
-  if (const auto* text = dynamic_cast<const TOCLString*>(result.get())) {
+  if (const auto* text = InterfaceCast<TOCLString>(result.get())) {
     const std::int64_t counted = vm.Getstring_bytes_made() - before.stringBytes;
     vm.CountStringBytes(
         std::max<std::int64_t>(static_cast<std::int64_t>(text->Text().size()) - counted, 0));
@@ -151,10 +156,18 @@ bool ArgumentsPassCheck(TGelloVMNullChecking check, std::span<const TRef<IOCLAny
 // The receiver is slot sp - n, the arguments the n slots above it; all n + 1 become the result.
 void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n,
                        TGelloNativeForm form) {
-  TRef<IOCLAny> receiver = vm.stack_rel(n);
-  std::vector<TRef<IOCLAny>> arguments;
-  arguments.reserve(static_cast<std::size_t>(n));
-  for (std::int32_t index = n - 1; index >= 0; --index) arguments.push_back(vm.stack_rel(index));
+  // The receiver and the arguments stay in their slots until the call's end: borrowed.
+  IOCLAny* operands[8];
+  std::vector<IOCLAny*> manyOperands;
+  IOCLAny** slots = operands;
+  if (n + 1 > static_cast<std::int32_t>(std::size(operands))) {
+    manyOperands.resize(static_cast<std::size_t>(n) + 1);
+    slots = manyOperands.data();
+  }
+  for (std::int32_t index = n; index >= 0; --index) slots[n - index] = vm.peek_rel(index);
+  const TGelloBorrowed borrowed(std::span<IOCLAny* const>(slots, static_cast<std::size_t>(n) + 1));
+  const TRef<IOCLAny>& receiver = borrowed[0];
+  const std::span<const TRef<IOCLAny>> arguments = borrowed.Get().subspan(1);
   TRef<IOCLAny> result;
   // The first failed operand is the answer, unless the call is three-valued logic, which is made
   // and keeps an answer its other operand decides.

@@ -114,7 +114,7 @@ bool OCLElementMatches(const TRef<IOCLAny>& element, const TRef<IOCLAny>& probe)
   return element->isEqual(probe);
 }
 
-TOCLCollection* AsOCLCollection(IInterface* value) { return dynamic_cast<TOCLCollection*>(value); }
+TOCLCollection* AsOCLCollection(IInterface* value) { return InterfaceCast<TOCLCollection>(value); }
 
 // ----------------------------------------------------------------------------------------------
 // Iterators

@@ -397,14 +397,14 @@ void TOCLString::SetasLiteral(const std::string& value) { SetasString(OCLUnquote
 bool TOCLString::isEqual(const TRef<IOCLAny>& other) {
   if (TOCLAny::isEqual(other)) return true;
   // Another string of this class is compared in place, without a copy of its text.
-  if (auto* plain = dynamic_cast<const TOCLString*>(other.get())) return plain->FasString == FasString;
+  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return plain->FasString == FasString;
   auto* text = InterfaceCast<IOCLString>(other.get());
   return text && text->GetasString() == FasString;
 }
 
 bool TOCLString::_LessThan(const TRef<IOCLAny>& other) {
   if (!other) return false;
-  if (auto* plain = dynamic_cast<const TOCLString*>(other.get())) return FasString < plain->FasString;
+  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return FasString < plain->FasString;
   auto* text = InterfaceCast<IOCLString>(other.get());
   if (!text) throw EOCLException(kOCLIncompatibleSort);
   return FasString < text->GetasString();
