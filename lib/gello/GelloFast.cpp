@@ -468,6 +468,8 @@ TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::NumberOpOf(const TRef<IRTT
   if (name == "-") return TNumberOp::Subtract;
   if (name == "*") return TNumberOp::Multiply;
   if (name == "/") return TNumberOp::Divide;
+  if (name == "max") return TNumberOp::Max;
+  if (name == "min") return TNumberOp::Min;
   return TNumberOp::None;
 }
 
@@ -509,6 +511,9 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
       case TNumberOp::Subtract: number = x - y; break;
       case TNumberOp::Multiply: number = x * y; break;
       case TNumberOp::Divide: number = y != 0 ? x / y : 0; break;
+      // NaN operands, which the methods refuse, are not finite: they go to the call.
+      case TNumberOp::Max: number = x >= y ? x : y; break;
+      case TNumberOp::Min: number = x <= y ? x : y; break;
       case TNumberOp::None: break;
     }
     if (std::isfinite(number) && !(number_op == TNumberOp::Divide && y == 0)) return TOutcome::Number;

@@ -193,8 +193,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
 
  protected:
   // The operators a call with one argument computes on plain numbers: comparisons of Reals and
-  // Integers, arithmetic of Reals (Integer arithmetic keeps its own range checks).
-  enum class TNumberOp { None, Less, LessEqual, Greater, GreaterEqual, Add, Subtract, Multiply, Divide };
+  // Integers, arithmetic, max and min of Reals (Integer arithmetic keeps its own range checks).
+  enum class TNumberOp { None, Less, LessEqual, Greater, GreaterEqual, Add, Subtract, Multiply, Divide, Max, Min };
   // What one evaluation of a call with an argument gave: a value, a plain number, a truth, or a
   // joined text (only when the caller gave a place for it).
   enum class TOutcome { Value, Number, Truth, Text };
