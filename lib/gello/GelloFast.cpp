@@ -277,11 +277,6 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
   PropIntf = expected_class ? GetOCLClassInterfaceGUID(expected_class) : nullptr;
 }
 
-namespace {
-
-// A plain in-memory tuple's stored value of `prop`, borrowed: true with it in `item` (null for
-// an empty or missing place), false when `object` is of another class or has a loader waiting
-// (its own GetProperty answers then).
 bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
   if (!FastSameClass(typeid(*object), typeid(TOCLTuple))) return false;
   const auto* tuple = static_cast<const TOCLTuple*>(object->GetasObject());
@@ -292,7 +287,23 @@ bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*
   return true;
 }
 
-}  // namespace
+bool TFastPassedClass::Passes(IOCLAny* item) const {
+  const std::type_info& type = typeid(*item);
+  return &type == FPassed.load(std::memory_order_relaxed) && FixedClass(item, type);
+}
+
+void TFastPassedClass::Passed(IOCLAny* item) {
+  const std::type_info& type = typeid(*item);
+  if (FixedClass(item, type)) FPassed.store(&type, std::memory_order_relaxed);
+}
+
+bool TFastPassedClass::FixedClass(IOCLAny* item, const std::type_info& type) {
+  // A value whose class never had an instance extended has no record of its own to read: that
+  // read lies on another cache line of the value than its class, and misses once the history
+  // outgrows the caches.
+  return FastFixedClassValue(type) &&
+         (FastFixedClassesUnextended() || !static_cast<TOCLAny*>(item->GetasObject())->Extended());
+}
 
 IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> objectHold;
@@ -321,17 +332,10 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   };
   if (!PropIntf || IsNullGUID(PropIntf->Guid)) return result(item);
   // As the property-read instruction: the value must be of the expected class or below it.
-  const std::type_info& type = typeid(*item);
-  // A value whose class never had an instance extended has no record of its own to read: that
-  // read lies on another cache line of the value than its class, and misses once the history
-  // outgrows the caches.
-  const bool fixedClass =
-      FastFixedClassValue(type) && (FastFixedClassesUnextended() ||
-                                    !static_cast<TOCLAny*>(item->GetasObject())->Extended());
-  if (fixedClass && &type == FPassedClass.load(std::memory_order_relaxed)) return result(item);
+  if (FPassedClass.Passes(item)) return result(item);
   TRef<IOCLAny> checked =
       Supports<IOCLAny>(QueryOCLInterfaceOfClass(TRef<IInterface>(item), *PropIntf, expected_class));
-  if (fixedClass && checked.get() == item) FPassedClass.store(&type, std::memory_order_relaxed);
+  if (checked.get() == item) FPassedClass.Passed(item);
   hold = std::move(checked);
   return hold.get();
 }

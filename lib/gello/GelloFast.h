@@ -25,6 +25,25 @@ class TRegEx;
 inline constexpr const char* kFastRegExError = "Error in RegEx at %d, %s";
 inline constexpr const char* kFastMatchFailure = "regex failure in TFast_matches_const.execute %s:%s";
 
+// A plain in-memory tuple's stored value of `prop`, borrowed: true with it in `item` (null for
+// an empty or missing place), false when `object` is of another class or has a loader waiting
+// (its own GetProperty answers then).
+bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item);
+
+// The class of values (one whose instances all have the same GELLO class) that passed a read's
+// check of the expected class, so later values of it pass without one.
+class TFastPassedClass {
+ public:
+  // Whether `item` (non-null) is of the class that passed.
+  bool Passes(IOCLAny* item) const;
+  // `item` passed the check as it is.
+  void Passed(IOCLAny* item);
+
+ private:
+  static bool FixedClass(IOCLAny* item, const std::type_info& type);
+  std::atomic<const std::type_info*> FPassed{nullptr};
+};
+
 // The binding of a tree to a value; nodes visit it when bound and keep none of it.
 class TFastContext {
  public:
@@ -171,7 +190,7 @@ class TFast_Property_Get final : public TFastExprObj {
  private:
   // The class of values (one whose instances all have the same GELLO class) that passed the
   // check of the expected class, so later values of it pass without one.
-  std::atomic<const std::type_info*> FPassedClass{nullptr};
+  TFastPassedClass FPassedClass;
 };
 
 // A native method of the target's value without argument, called by its slot.

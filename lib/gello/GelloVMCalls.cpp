@@ -327,7 +327,17 @@ std::string T_PROPERTY_GET::emit() const {
 }
 
 void T_PROPERTY_GET::execute(TGelloVM& vm) {
-  TRef<IOCLAny> instance = vm.top();
+  // The instance stays in its slot until the value read replaces it: borrowed.
+  IOCLAny* instance = vm.peek_rel(0);
+  if (instance && Prop && PropIntf && !IsNullGUID(PropIntf->Guid)) {
+    // A value a plain tuple holds, of a class that passed the check before, is read as it is.
+    IOCLAny* item = nullptr;
+    if (FastHeldProperty(instance, Prop, item) && (!item || FPassedClass.Passes(item)) &&
+        !OCLValueFailed(instance)) {
+      vm.Settop(TRef<IOCLAny>(item));
+      return;
+    }
+  }
   const std::string name = Prop ? Prop->GetName() : std::string();
   if (!instance) {
     if (vm.null_checking()) {
@@ -341,7 +351,7 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
   }
   // An instance the run could not compute has no properties to read.
   if (OCLValueFailed(instance)) {
-    vm.Settop(GelloFailedAnswer(ResultClass, instance.get()));
+    vm.Settop(GelloFailedAnswer(ResultClass, instance));
     return;
   }
   TRef<IInterface> value = instance->GetProperty(Prop);
@@ -356,6 +366,7 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
     return;
   }
   TRef<IOCLAny> typed = Supports<IOCLAny>(QueryOCLInterfaceOfClass(value, *PropIntf, ResultClass));
+  if (typed && static_cast<IInterface*>(typed.get()) == value.get()) FPassedClass.Passed(typed.get());
   if (!typed) {
     TRef<IRTTIClass> type = instance->GetInstanceType();
     const IInterface& held = *value;
