@@ -119,6 +119,10 @@ void* CachedInterfaceCast(void* full, const std::type_info& dynamicType,
                           const std::type_info& target, void* source, void* (*cast)(void*));
 }  // namespace detail
 
+// Whether two classes are the same (type_info's ==), with the answer cached per pair: two
+// different classes otherwise compare their names every time.
+bool SameClass(const std::type_info& a, const std::type_info& b);
+
 // dynamic_cast<I*>(source), with the answer cached per class and interface.
 template <class I, class T>
 I* InterfaceCast(T* source) {

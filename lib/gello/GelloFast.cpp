@@ -54,7 +54,7 @@ IOCLAny* FastBoolean(bool value) { return TOCLBoolean::SharedValue(value ? rtti_
 
 // Whether `actual` is `wanted`: the same object as a rule, the names compared otherwise.
 bool FastSameClass(const std::type_info& actual, const std::type_info& wanted) {
-  return &actual == &wanted || actual == wanted;
+  return SameClass(actual, wanted);
 }
 
 // Values whose GELLO class is the same for every instance of their C++ class (unless a model
@@ -63,7 +63,8 @@ bool FastFixedClassValue(const std::type_info& type) {
   // The addresses first: comparing names is a string comparison for every other class.
   if (&type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger))
     return true;
-  return type == typeid(TOCLReal) || type == typeid(TOCLString) || type == typeid(TOCLInteger);
+  return SameClass(type, typeid(TOCLReal)) || SameClass(type, typeid(TOCLString)) ||
+         SameClass(type, typeid(TOCLInteger));
 }
 
 // Whether no Real, Integer or String has ever been extended by a model class (or given a

@@ -460,7 +460,7 @@ TRef<IOCLAny> TGelloVM::RunThunk(std::int32_t address) {
     throw;
   }
   --reentry_depth;
-  return thunk_result;
+  return std::move(thunk_result);
 }
 
 // ----------------------------------------------------------------------------------------------
