@@ -105,10 +105,11 @@ bool FastPlainInteger(IOCLAny* value, std::int64_t& number) {
 }
 
 // A String a direct call made, held in `hold`: its bytes counted against the run's string limit
-// first, as the call instruction counts a native call's String.
+// while it is kept, as the call instruction counts a native call's String.
 IOCLAny* FastNewString(std::string text, TRef<IOCLAny>& hold) {
-  OCLBudgetStringBytes(static_cast<std::int64_t>(text.size()));
-  hold = TRef<IOCLAny>(OCLNewString(std::move(text)).get());
+  TRef<IOCLString> made = OCLNewString(std::move(text));
+  if (auto* string = InterfaceCast<TOCLString>(made.get())) string->ChargeToRun();
+  hold = TRef<IOCLAny>(made.get());
   return hold.get();
 }
 
@@ -534,8 +535,8 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     switch (direct_op) {
       case TDirectOp::StringConcat:
         if (text) {
-          // Counted as the String would be.
-          OCLBudgetStringBytes(static_cast<std::int64_t>(left->Text().size() + right->Text().size()));
+          // A text joined for the next operation only, not kept: the String made of it (if any)
+          // is counted.
           *text = left->Text() + right->Text();
           return TOutcome::Text;
         }

@@ -3,6 +3,7 @@
 // the run loop with its limits, and the routines the instructions share.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -197,9 +198,10 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   // Native re-entries open in the current run.
   std::int32_t Getreentry_depth() const { return reentry_depth; }
 
-  // What a run builds, counted where it is made: elements put into collections, bytes of
-  // strings. Past the limit the run ends ("VM element limit exceeded.", "VM string limit
-  // exceeded.").
+  // What a run builds, counted where it is made: elements put into collections, bytes of the
+  // strings it keeps (a String the run made gives its bytes back when it goes, so the count is
+  // what the run holds at the moment, not every intermediate text). Past the limit the run ends
+  // ("VM element limit exceeded.", "VM string limit exceeded.").
   // Both raise before the count passes its limit (the counts never do), so `n` may be any size.
   void CountElements(std::int64_t n) {
     if (n > FLimits.max_elements - elements_made ||
@@ -212,6 +214,9 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
     if (n > FLimits.max_string_bytes - string_bytes_made) RaiseStringLimit();
     string_bytes_made += n;
   }
+  void RefundStringBytes(std::int64_t n) { string_bytes_made -= std::min(n, string_bytes_made); }
+  // The serial of the current run (never 0), which the Strings it counts carry.
+  std::uint32_t Getrun_serial() const { return run_serial; }
   std::int64_t Getelements_made() const { return elements_made; }
   std::int64_t Getstring_bytes_made() const { return string_bytes_made; }
   // One element visited by a native loop: with the instructions, every kClockStride of them the
@@ -241,6 +246,7 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
     bool ClockExpired() override { return FMachine.ClockExpired(); }
     void CountElements(std::int64_t n) override { FMachine.CountElements(n); }
     void CountStringBytes(std::int64_t n) override { FMachine.CountStringBytes(n); }
+    void RefundStringBytes(std::int64_t n) override { FMachine.RefundStringBytes(n); }
 
    private:
     TGelloVM& FMachine;
@@ -272,6 +278,7 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   std::int64_t elements_made = 0;
   std::int64_t element_bytes_made = 0;
   std::int64_t string_bytes_made = 0;
+  std::uint32_t run_serial = 1;
   std::int32_t clock_countdown = TGelloVMLimits::kClockStride;
   bool FTimed = false;  // a plain run: the deadline applies
   std::chrono::steady_clock::time_point FDeadline;

@@ -131,10 +131,12 @@ void CountNativeResult(TGelloVM& vm, const T_NATIVE_METHOD& call, const TRef<IOC
   if (!result || result.get() == receiver.get()) return;
   const TRTTIClassKind kind = call.ResultClass ? call.ResultClass->GetClassKind() : rtti_undefined;
   if (kind == rtti_integer || kind == rtti_real || kind == rtti_boolean) return;
-  if (const auto* text = InterfaceCast<TOCLString>(result.get())) {
+  if (auto* text = InterfaceCast<TOCLString>(result.get())) {
+    // What the call counted while it built the text (the text growing) is the String's own now:
+    // the String is counted for as long as it is kept.
     const std::int64_t counted = vm.Getstring_bytes_made() - before.stringBytes;
-    vm.CountStringBytes(
-        std::max<std::int64_t>(static_cast<std::int64_t>(text->Text().size()) - counted, 0));
+    if (counted > 0) vm.RefundStringBytes(counted);
+    text->ChargeToRun();
     return;
   }
   if (TOCLCollection* collection = AsOCLCollection(result.get()))
