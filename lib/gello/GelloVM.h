@@ -41,8 +41,8 @@ class TGelloBorrowed {
     for (TRef<IOCLAny>& value : Values()) value.release();
     FCount = values.size();
     if (FCount > kInline) FMore.resize(FCount);
-    TRef<IOCLAny>* slots = FCount > kInline ? FMore.data() : FInline;
-    for (std::size_t i = 0; i < FCount; ++i) slots[i] = TRef<IOCLAny>::Adopt(values[i]);
+    TRef<IOCLAny>* places = FCount > kInline ? FMore.data() : FInline;
+    for (std::size_t i = 0; i < FCount; ++i) places[i] = TRef<IOCLAny>::Adopt(values[i]);
   }
   std::span<const TRef<IOCLAny>> Get() const {
     return {FCount > kInline ? FMore.data() : FInline, FCount};

@@ -161,13 +161,13 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
   // The receiver and the arguments stay in their slots until the call's end: borrowed.
   IOCLAny* operands[8];
   std::vector<IOCLAny*> manyOperands;
-  IOCLAny** slots = operands;
+  IOCLAny** values = operands;
   if (n + 1 > static_cast<std::int32_t>(std::size(operands))) {
     manyOperands.resize(static_cast<std::size_t>(n) + 1);
-    slots = manyOperands.data();
+    values = manyOperands.data();
   }
-  for (std::int32_t index = n; index >= 0; --index) slots[n - index] = vm.peek_rel(index);
-  const TGelloBorrowed borrowed(std::span<IOCLAny* const>(slots, static_cast<std::size_t>(n) + 1));
+  for (std::int32_t index = n; index >= 0; --index) values[n - index] = vm.peek_rel(index);
+  const TGelloBorrowed borrowed(std::span<IOCLAny* const>(values, static_cast<std::size_t>(n) + 1));
   const TRef<IOCLAny>& receiver = borrowed[0];
   const std::span<const TRef<IOCLAny>> arguments = borrowed.Get().subspan(1);
   TRef<IOCLAny> result;
