@@ -58,8 +58,7 @@ thread_local TSameEntry gSameTable[kSameEntries];
 
 }  // namespace
 
-bool SameClass(const std::type_info& a, const std::type_info& b) {
-  if (&a == &b) return true;
+bool detail::SameClassByName(const std::type_info& a, const std::type_info& b) {
   const auto x = reinterpret_cast<std::uintptr_t>(&a);
   const auto y = reinterpret_cast<std::uintptr_t>(&b);
   std::uintptr_t h = (x >> 3) * 0x9E3779B97F4A7C15ull ^ (y >> 3);

@@ -63,6 +63,8 @@ bool FastFixedClassValue(const std::type_info& type) {
   // The addresses first: comparing names is a string comparison for every other class.
   if (&type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger))
     return true;
+  if (&type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger))
+    return true;
   return SameClass(type, typeid(TOCLReal)) || SameClass(type, typeid(TOCLString)) ||
          SameClass(type, typeid(TOCLInteger));
 }
@@ -279,7 +281,10 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
   PropIntf = expected_class ? GetOCLClassInterfaceGUID(expected_class) : nullptr;
 }
 
-bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
+namespace {
+
+// FastHeldProperty, inline for the fast form's read of each element.
+inline bool HeldPropertyOf(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
   if (!FastSameClass(typeid(*object), typeid(TOCLTuple))) return false;
   const auto* tuple = static_cast<const TOCLTuple*>(object->GetasObject());
   const TOCLGrowableInterfaceList* items = tuple->HeldItemsIfLoaded();
@@ -289,22 +294,29 @@ bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*
   return true;
 }
 
+// Whether `item`, of class `type`, has the GELLO class every instance of its class has. A value
+// whose class never had an instance extended has no record of its own to read: that read lies
+// on another cache line of the value than its class, and misses once the history outgrows the
+// caches.
+inline bool FixedClassItem(IOCLAny* item, const std::type_info& type) {
+  return FastFixedClassValue(type) &&
+         (FastFixedClassesUnextended() || !static_cast<TOCLAny*>(item->GetasObject())->Extended());
+}
+
+}  // namespace
+
+bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
+  return HeldPropertyOf(object, prop, item);
+}
+
 bool TFastPassedClass::Passes(IOCLAny* item) const {
   const std::type_info& type = typeid(*item);
-  return &type == FPassed.load(std::memory_order_relaxed) && FixedClass(item, type);
+  return Matches(type) && FixedClassItem(item, type);
 }
 
 void TFastPassedClass::Passed(IOCLAny* item) {
   const std::type_info& type = typeid(*item);
-  if (FixedClass(item, type)) FPassed.store(&type, std::memory_order_relaxed);
-}
-
-bool TFastPassedClass::FixedClass(IOCLAny* item, const std::type_info& type) {
-  // A value whose class never had an instance extended has no record of its own to read: that
-  // read lies on another cache line of the value than its class, and misses once the history
-  // outgrows the caches.
-  return FastFixedClassValue(type) &&
-         (FastFixedClassesUnextended() || !static_cast<TOCLAny*>(item->GetasObject())->Extended());
+  if (FixedClassItem(item, type)) Store(type);
 }
 
 IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
@@ -317,7 +329,7 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     return hold.get();
   }
   IOCLAny* item = nullptr;
-  if (!FastHeldProperty(v, Prop, item)) {
+  if (!HeldPropertyOf(v, Prop, item)) {
     TRef<IInterface> raw = v->GetProperty(Prop);
     if (!raw) return nullptr;
     if (!PropIntf || IsNullGUID(PropIntf->Guid))
@@ -334,10 +346,12 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   };
   if (!PropIntf || IsNullGUID(PropIntf->Guid)) return result(item);
   // As the property-read instruction: the value must be of the expected class or below it.
-  if (FPassedClass.Passes(item)) return result(item);
+  const std::type_info& type = typeid(*item);
+  const bool fixedClass = FixedClassItem(item, type);
+  if (fixedClass && FPassedClass.Matches(type)) return result(item);
   TRef<IOCLAny> checked =
       Supports<IOCLAny>(QueryOCLInterfaceOfClass(TRef<IInterface>(item), *PropIntf, expected_class));
-  if (checked.get() == item) FPassedClass.Passed(item);
+  if (fixedClass && checked.get() == item) FPassedClass.Store(type);
   hold = std::move(checked);
   return hold.get();
 }

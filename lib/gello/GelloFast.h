@@ -38,9 +38,13 @@ class TFastPassedClass {
   bool Passes(IOCLAny* item) const;
   // `item` passed the check as it is.
   void Passed(IOCLAny* item);
+  // The same for a class whose instances share one GELLO class (the caller knows it is one).
+  bool Matches(const std::type_info& type) const {
+    return &type == FPassed.load(std::memory_order_relaxed);
+  }
+  void Store(const std::type_info& type) { FPassed.store(&type, std::memory_order_relaxed); }
 
  private:
-  static bool FixedClass(IOCLAny* item, const std::type_info& type);
   std::atomic<const std::type_info*> FPassed{nullptr};
 };
 
