@@ -132,10 +132,13 @@ void CountNativeResult(TGelloVM& vm, const T_NATIVE_METHOD& call, const TRef<IOC
   const TRTTIClassKind kind = call.ResultClass ? call.ResultClass->GetClassKind() : rtti_undefined;
   if (kind == rtti_integer || kind == rtti_real || kind == rtti_boolean) return;
   if (auto* text = InterfaceCast<TOCLString>(result.get())) {
-    // What the call counted while it built the text (the text growing) is the String's own now:
-    // the String is counted for as long as it is kept.
+    // What the call counted while it built the text (the text growing) is the String's own now,
+    // up to the text's size: the String is counted for as long as it is kept. More than that
+    // (what else the call made and may keep) stays counted for the run.
     const std::int64_t counted = vm.Getstring_bytes_made() - before.stringBytes;
-    if (counted > 0) vm.RefundStringBytes(counted);
+    const auto size = static_cast<std::int64_t>(text->Text().size());
+    if (text->ChargedToRun()) return;
+    if (counted > 0) vm.RefundStringBytes(std::min(counted, size));
     text->ChargeToRun();
     return;
   }

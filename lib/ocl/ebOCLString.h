@@ -87,6 +87,7 @@ class TOCLString : public TOCLAny, public virtual IOCLString {
   // while that run lasts; a text set afterwards is counted instead of the one before. A String
   // already charged, or with no budget installed, is left as it is.
   void ChargeToRun();
+  bool ChargedToRun() const { return FChargeRun != 0; }
 
  protected:
   TRef<IRTTIClass> DoGetInstanceType() override;
