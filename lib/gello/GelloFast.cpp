@@ -399,6 +399,9 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
 
 TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
                                            std::span<const TRef<IOCLAny>> arguments) const {
+  // A visit of the run's clock: a body may make any number of calls for one element, and the
+  // loop reads the clock only between elements.
+  OCLBudgetVisit();
   // As the call instruction: the first failed operand is the answer (three-valued logic is made
   // and keeps a decided answer), and an undefined receiver is not called.
   IOCLAny* failed = GelloFirstFailed(v.get(), arguments);
