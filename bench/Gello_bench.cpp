@@ -1,7 +1,8 @@
 // Rules over a patient's observations as a user picks a rule engine: the twelve common shapes of
 // tests/gello/GelloRuleShapes.h (the bench rule, counts, sum, average and maximum of a code,
 // exists with forAll, the latest by date, a let with two filters, an iterate sum of squares,
-// string operations, string functions) over 1,000, 10,000 and 100,000 observations, each run on the GELLO machine
+// string operations, string functions) and seven written one step beside them (kWrittenShapes)
+// over 1,000, 10,000 and 100,000 observations, each run on the GELLO machine
 // with fast forms on beside a precompiled Lua 5.4 function with plain loops that computes the
 // same thing (the filtered tables built, as the rule builds its collections). Both answers are
 // checked equal. Per shape and size: the median of 11 runs after 3 warm-ups of each, their ratio
@@ -137,6 +138,109 @@ end)",
 };
 static_assert(std::size(kLuaShapes) == std::size(kRuleShapes));
 
+// Rules a practice writes one step beside the common shapes, each with the Lua loop that does
+// the same work: calls, conversions, groupings and Strings that the fast forms do not answer
+// from the element, so that they run on the machine's general path.
+struct TWrittenShape {
+  TRuleShape shape;
+  const char* lua;
+};
+constexpr TWrittenShape kWrittenShapes[] = {
+    {{"date part as a number",
+      "obs->collect(o | o.date.substring(1, 4).toInteger() + o.date.substring(13, 14).toInteger())->sum()"},
+     R"(return function(obs)
+  local sub, collected = string.sub, {}
+  for i = 1, #obs do
+    local d = obs[i].date
+    collected[i] = math.tointeger(tonumber(sub(d, 1, 4))) + math.tointeger(tonumber(sub(d, 13, 14)))
+  end
+  local sum = 0
+  for i = 1, #collected do sum = sum + collected[i] end
+  return sum
+end)"},
+    {{"average per code",
+      "obs->collect(o | o.code)->asSet()->collect(c | obs->select(o | o.code = c)->collect(o | o.value)->average())->sum()"},
+     R"(return function(obs)
+  local seen, codes = {}, {}
+  for i = 1, #obs do local c = obs[i].code; if not seen[c] then seen[c] = true; codes[#codes + 1] = c end end
+  local averages = {}
+  for k = 1, #codes do
+    local c, selected, n = codes[k], {}, 0
+    for i = 1, #obs do local o = obs[i]; if o.code == c then n = n + 1; selected[n] = o end end
+    local collected = {}
+    for i = 1, n do collected[i] = selected[i].value end
+    local sum = 0
+    for i = 1, n do sum = sum + collected[i] end
+    averages[k] = sum / n
+  end
+  local sum = 0
+  for k = 1, #averages do sum = sum + averages[k] end
+  return sum
+end)"},
+    {{"report per observation",
+      "obs->collect(o | o.code.concat(' ').concat(o.unit).concat(' ').concat(o.date))"
+      "->iterate(l; n : Integer = 0 | n + l.size())"},
+     R"(return function(obs)
+  local lines = {}
+  for i = 1, #obs do local o = obs[i]; lines[i] = o.code .. ' ' .. o.unit .. ' ' .. o.date end
+  local n = 0
+  for i = 1, #lines do n = n + #lines[i] end
+  return n
+end)"},
+    {{"selected report",
+      "obs->select(o | o.value > 90)->collect(o | o.code.concat(': ').concat(o.text))"
+      "->iterate(l; n : Integer = 0 | n + l.size())"},
+     R"(return function(obs)
+  local selected, m = {}, 0
+  for i = 1, #obs do local o = obs[i]; if o.value > 90 then m = m + 1; selected[m] = o end end
+  local lines = {}
+  for i = 1, m do local o = selected[i]; lines[i] = o.code .. ': ' .. o.text end
+  local n = 0
+  for i = 1, #lines do n = n + #lines[i] end
+  return n
+end)"},
+    {{"binary max in an iterate", "obs->iterate(o; m : Real = 0.0 | m max o.value)"},
+     R"(return function(obs)
+  local m = 0.0
+  for i = 1, #obs do local v = obs[i].value; if v > m then m = v end end
+  return m
+end)"},
+    {{"distinct texts", "obs->collect(o | o.text)->asSet()->size()"},
+     R"(return function(obs)
+  local collected = {}
+  for i = 1, #obs do collected[i] = obs[i].text end
+  local seen, n = {}, 0
+  for i = 1, #collected do local t = collected[i]; if not seen[t] then seen[t] = true; n = n + 1 end end
+  return n
+end)"},
+    {{"rounded values of a unit", "obs->reject(o | o.unit = 'kg')->collect(o | o.value.round())->sum()"},
+     R"(return function(obs)
+  local kept, n = {}, 0
+  for i = 1, #obs do local o = obs[i]; if o.unit ~= 'kg' then n = n + 1; kept[n] = o end end
+  local collected = {}
+  for i = 1, n do
+    -- OCL's round: to the nearest integer, ties to even
+    local v = kept[i].value
+    local r = math.floor(v + 0.5)
+    if r - v == 0.5 and r % 2 == 1 then r = r - 1 end
+    collected[i] = r
+  end
+  local sum = 0
+  for i = 1, n do sum = sum + collected[i] end
+  return sum
+end)"},
+};
+
+constexpr std::size_t kShapeCount = std::size(kRuleShapes) + std::size(kWrittenShapes);
+const TRuleShape& ShapeAt(std::size_t shape) {
+  return shape < std::size(kRuleShapes) ? kRuleShapes[shape]
+                                        : kWrittenShapes[shape - std::size(kRuleShapes)].shape;
+}
+const char* LuaShapeAt(std::size_t shape) {
+  return shape < std::size(kRuleShapes) ? kLuaShapes[shape]
+                                        : kWrittenShapes[shape - std::size(kRuleShapes)].lua;
+}
+
 // An answer as a number (true 1, false 0); NaN for anything else.
 double GelloAnswer(const TRef<IOCLAny>& value, std::string& text) {
   text = !value ? "null" : value->unDefined() ? "undefined: " + value->GetExceptionMessage()
@@ -189,8 +293,8 @@ struct TBenchHistory {
     }
     Observations = luaL_ref(L, LUA_REGISTRYINDEX);
     LuaHistoryBytes = LuaBytes(L) - luaBefore;
-    for (const char* source : kLuaShapes) {
-      if (luaL_loadstring(L, source) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
+    for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
+      if (luaL_loadstring(L, LuaShapeAt(shape)) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
         throw std::runtime_error(lua_tostring(L, -1));
       Rules.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
     }
@@ -251,7 +355,7 @@ void BM_GelloRuleShape(benchmark::State& state) {
   const auto shape = static_cast<std::size_t>(state.range(0));
   const int n = static_cast<int>(state.range(1));
   TBenchHistory& history = HistoryOf(n);
-  TCompiledShape compiled = CompileShape(kRuleShapes[shape]);
+  TCompiledShape compiled = CompileShape(ShapeAt(shape));
   if (!compiled.machine) {
     state.SkipWithError(("the rule does not compile: " + compiled.failure).c_str());
     return;
@@ -281,7 +385,7 @@ void BM_GelloRuleShape(benchmark::State& state) {
 
 void RuleShapeArguments(benchmark::internal::Benchmark* b) {
   for (int n : kSizes)
-    for (std::size_t shape = 0; shape < std::size(kRuleShapes); ++shape)
+    for (std::size_t shape = 0; shape < kShapeCount; ++shape)
       b->Args({static_cast<std::int64_t>(shape), n});
 }
 BENCHMARK(BM_GelloRuleShape)->Apply(RuleShapeArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -302,7 +406,7 @@ void BM_GelloRuleShapesSummary(benchmark::State& state) {
   for (const auto& [shape, bySize] : PerObservation()) {
     if (bySize.count(kSizes[0]) == 0 || bySize.count(kSizes[2]) == 0) continue;
     std::fprintf(stderr, "%-24s time per observation at %d / at %d: %.2f\n",
-                 kRuleShapes[shape].name, kSizes[2], kSizes[0],
+                 ShapeAt(shape).name, kSizes[2], kSizes[0],
                  bySize.at(kSizes[2]) / bySize.at(kSizes[0]));
   }
 }

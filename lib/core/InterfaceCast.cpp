@@ -42,3 +42,32 @@ void* CachedInterfaceCast(void* full, const std::type_info& dynamicType,
 }
 
 }  // namespace halyard::detail
+
+namespace halyard {
+
+namespace {
+
+struct TSameEntry {
+  const std::type_info* A = nullptr;
+  const std::type_info* B = nullptr;
+  bool Same = false;
+};
+
+constexpr std::size_t kSameEntries = 256;  // a power of two
+thread_local TSameEntry gSameTable[kSameEntries];
+
+}  // namespace
+
+bool detail::SameClassByName(const std::type_info& a, const std::type_info& b) {
+  const auto x = reinterpret_cast<std::uintptr_t>(&a);
+  const auto y = reinterpret_cast<std::uintptr_t>(&b);
+  std::uintptr_t h = (x >> 3) * 0x9E3779B97F4A7C15ull ^ (y >> 3);
+  h ^= h >> 29;
+  TSameEntry& entry = gSameTable[static_cast<std::size_t>(h) & (kSameEntries - 1)];
+  if (entry.A == &a && entry.B == &b) return entry.Same;
+  const bool same = a == b;
+  entry = {&a, &b, same};
+  return same;
+}
+
+}  // namespace halyard

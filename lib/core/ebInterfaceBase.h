@@ -119,6 +119,17 @@ void* CachedInterfaceCast(void* full, const std::type_info& dynamicType,
                           const std::type_info& target, void* source, void* (*cast)(void*));
 }  // namespace detail
 
+namespace detail {
+// type_info's == for two type_info objects at different addresses, cached per pair.
+bool SameClassByName(const std::type_info& a, const std::type_info& b);
+}  // namespace detail
+
+// Whether two classes are the same (type_info's ==): the addresses first, then the answer kept
+// per pair of them, so that two different classes do not compare their names every time.
+inline bool SameClass(const std::type_info& a, const std::type_info& b) {
+  return &a == &b || detail::SameClassByName(a, b);
+}
+
 // dynamic_cast<I*>(source), with the answer cached per class and interface.
 template <class I, class T>
 I* InterfaceCast(T* source) {

@@ -54,7 +54,7 @@ IOCLAny* FastBoolean(bool value) { return TOCLBoolean::SharedValue(value ? rtti_
 
 // Whether `actual` is `wanted`: the same object as a rule, the names compared otherwise.
 bool FastSameClass(const std::type_info& actual, const std::type_info& wanted) {
-  return &actual == &wanted || actual == wanted;
+  return SameClass(actual, wanted);
 }
 
 // Values whose GELLO class is the same for every instance of their C++ class (unless a model
@@ -63,7 +63,10 @@ bool FastFixedClassValue(const std::type_info& type) {
   // The addresses first: comparing names is a string comparison for every other class.
   if (&type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger))
     return true;
-  return type == typeid(TOCLReal) || type == typeid(TOCLString) || type == typeid(TOCLInteger);
+  if (&type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger))
+    return true;
+  return SameClass(type, typeid(TOCLReal)) || SameClass(type, typeid(TOCLString)) ||
+         SameClass(type, typeid(TOCLInteger));
 }
 
 // Whether no Real, Integer or String has ever been extended by a model class (or given a
@@ -104,10 +107,11 @@ bool FastPlainInteger(IOCLAny* value, std::int64_t& number) {
 }
 
 // A String a direct call made, held in `hold`: its bytes counted against the run's string limit
-// first, as the call instruction counts a native call's String.
+// while it is kept, as the call instruction counts a native call's String.
 IOCLAny* FastNewString(std::string text, TRef<IOCLAny>& hold) {
-  OCLBudgetStringBytes(static_cast<std::int64_t>(text.size()));
-  hold = TRef<IOCLAny>(OCLNewString(std::move(text)).get());
+  TRef<IOCLString> made = OCLNewString(std::move(text));
+  if (auto* string = InterfaceCast<TOCLString>(made.get())) string->ChargeToRun();
+  hold = TRef<IOCLAny>(made.get());
   return hold.get();
 }
 
@@ -279,10 +283,8 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
 
 namespace {
 
-// A plain in-memory tuple's stored value of `prop`, borrowed: true with it in `item` (null for
-// an empty or missing place), false when `object` is of another class or has a loader waiting
-// (its own GetProperty answers then).
-bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
+// FastHeldProperty, inline for the fast form's read of each element.
+inline bool HeldPropertyOf(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
   if (!FastSameClass(typeid(*object), typeid(TOCLTuple))) return false;
   const auto* tuple = static_cast<const TOCLTuple*>(object->GetasObject());
   const TOCLGrowableInterfaceList* items = tuple->HeldItemsIfLoaded();
@@ -292,7 +294,30 @@ bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*
   return true;
 }
 
+// Whether `item`, of class `type`, has the GELLO class every instance of its class has. A value
+// whose class never had an instance extended has no record of its own to read: that read lies
+// on another cache line of the value than its class, and misses once the history outgrows the
+// caches.
+inline bool FixedClassItem(IOCLAny* item, const std::type_info& type) {
+  return FastFixedClassValue(type) &&
+         (FastFixedClassesUnextended() || !static_cast<TOCLAny*>(item->GetasObject())->Extended());
+}
+
 }  // namespace
+
+bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
+  return HeldPropertyOf(object, prop, item);
+}
+
+bool TFastPassedClass::Passes(IOCLAny* item) const {
+  const std::type_info& type = typeid(*item);
+  return Matches(type) && FixedClassItem(item, type);
+}
+
+void TFastPassedClass::Passed(IOCLAny* item) {
+  const std::type_info& type = typeid(*item);
+  if (FixedClassItem(item, type)) Store(type);
+}
 
 IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> objectHold;
@@ -304,7 +329,7 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     return hold.get();
   }
   IOCLAny* item = nullptr;
-  if (!FastHeldProperty(v, Prop, item)) {
+  if (!HeldPropertyOf(v, Prop, item)) {
     TRef<IInterface> raw = v->GetProperty(Prop);
     if (!raw) return nullptr;
     if (!PropIntf || IsNullGUID(PropIntf->Guid))
@@ -322,16 +347,11 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   if (!PropIntf || IsNullGUID(PropIntf->Guid)) return result(item);
   // As the property-read instruction: the value must be of the expected class or below it.
   const std::type_info& type = typeid(*item);
-  // A value whose class never had an instance extended has no record of its own to read: that
-  // read lies on another cache line of the value than its class, and misses once the history
-  // outgrows the caches.
-  const bool fixedClass =
-      FastFixedClassValue(type) && (FastFixedClassesUnextended() ||
-                                    !static_cast<TOCLAny*>(item->GetasObject())->Extended());
-  if (fixedClass && &type == FPassedClass.load(std::memory_order_relaxed)) return result(item);
+  const bool fixedClass = FixedClassItem(item, type);
+  if (fixedClass && FPassedClass.Matches(type)) return result(item);
   TRef<IOCLAny> checked =
       Supports<IOCLAny>(QueryOCLInterfaceOfClass(TRef<IInterface>(item), *PropIntf, expected_class));
-  if (fixedClass && checked.get() == item) FPassedClass.store(&type, std::memory_order_relaxed);
+  if (fixedClass && checked.get() == item) FPassedClass.Store(type);
   hold = std::move(checked);
   return hold.get();
 }
@@ -349,7 +369,8 @@ std::string TFast_Property_Get::print() const {
 TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
                                            TRef<IRTTIMethod> _method, TRef<IRTTIClass> objectClass)
     : TFastExprObj(std::move(_obj)), method(std::move(_method)),
-      vmt_index(method ? method->GetVmtIndex() : 0), object_class(std::move(objectClass)) {
+      vmt_index(method ? method->GetVmtIndex() : 0), object_class(std::move(objectClass)),
+      result_class(method ? method->GetResultType() : nullptr) {
   TOCLClassRegistry* registry = OCLRegistryOrNull();
   TRef<IRTTIElementList> params = method ? method->GetParams() : nullptr;
   if (!registry || !object_class || !params) return;
@@ -378,17 +399,20 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
 
 TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
                                            std::span<const TRef<IOCLAny>> arguments) const {
+  // A visit of the run's clock: a body may make any number of calls for one element, and the
+  // loop reads the clock only between elements.
+  OCLBudgetVisit();
   // As the call instruction: the first failed operand is the answer (three-valued logic is made
   // and keeps a decided answer), and an undefined receiver is not called.
   IOCLAny* failed = GelloFirstFailed(v.get(), arguments);
   const bool logic = failed && GelloThreeValuedCall(method->GetName(), v.get());
-  if (failed && !logic) return GelloFailedAnswer(method->GetResultType(), failed);
-  if (!logic && v->unDefined()) return GelloUndefinedAnswer(method->GetResultType(), v.get());
-  if (TRef<IOCLAny> answer = GelloUndefinedCollectionArgumentAnswer(method->GetResultType(), v.get(), arguments))
+  if (failed && !logic) return GelloFailedAnswer(result_class, failed);
+  if (!logic && v->unDefined()) return GelloUndefinedAnswer(result_class, v.get());
+  if (TRef<IOCLAny> answer = GelloUndefinedCollectionArgumentAnswer(result_class, v.get(), arguments))
     return answer;
   try {
     TRef<IOCLAny> result = CallNativeBySlot(object_class, vmt_index, v, arguments);
-    return logic ? GelloDecidedOrFailed(std::move(result), method->GetResultType(), failed) : result;
+    return logic ? GelloDecidedOrFailed(std::move(result), result_class, failed) : result;
   } catch (const EGelloVMFatalException&) {
     throw;
   } catch (const std::bad_alloc&) {
@@ -396,7 +420,7 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
   } catch (const std::exception& error) {
     // As the call instruction: the method's failure is this element's undefined value, not the
     // end of the whole operation.
-    return GelloExceptionAnswer(method->GetResultType(),
+    return GelloExceptionAnswer(result_class,
                                 NativeExceptionMessage(object_class, method->GetName(), error), error);
   }
 }
@@ -467,6 +491,8 @@ TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::NumberOpOf(const TRef<IRTT
   if (name == "-") return TNumberOp::Subtract;
   if (name == "*") return TNumberOp::Multiply;
   if (name == "/") return TNumberOp::Divide;
+  if (name == "max") return TNumberOp::Max;
+  if (name == "min") return TNumberOp::Min;
   return TNumberOp::None;
 }
 
@@ -508,6 +534,9 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
       case TNumberOp::Subtract: number = x - y; break;
       case TNumberOp::Multiply: number = x * y; break;
       case TNumberOp::Divide: number = y != 0 ? x / y : 0; break;
+      // NaN operands, which the methods refuse, are not finite: they go to the call.
+      case TNumberOp::Max: number = x >= y ? x : y; break;
+      case TNumberOp::Min: number = x <= y ? x : y; break;
       case TNumberOp::None: break;
     }
     if (std::isfinite(number) && !(number_op == TNumberOp::Divide && y == 0)) return TOutcome::Number;
@@ -523,8 +552,8 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     switch (direct_op) {
       case TDirectOp::StringConcat:
         if (text) {
-          // Counted as the String would be.
-          OCLBudgetStringBytes(static_cast<std::int64_t>(left->Text().size() + right->Text().size()));
+          // A text joined for the next operation only, not kept: the String made of it (if any)
+          // is counted.
           *text = left->Text() + right->Text();
           return TOutcome::Text;
         }
@@ -653,7 +682,7 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<
   value = nullptr;
   if (!target.value && !target.isNumber && !ThreeValued()) {
     if (OCLValueFailed(argument.value)) {
-      hold = GelloFailedAnswer(method->GetResultType(), argument.value);
+      hold = GelloFailedAnswer(result_class, argument.value);
       value = hold.get();
     }
     return TOutcome::Value;
@@ -725,7 +754,7 @@ IOCLAny* TFast_NativeMethod_2::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   // A null target gives null, unless an argument is a failed value, which is the answer.
   if (!v) {
     if (IOCLAny* failed = OCLValueFailed(first) ? first : OCLValueFailed(second) ? second : nullptr) {
-      hold = GelloFailedAnswer(method->GetResultType(), failed);
+      hold = GelloFailedAnswer(result_class, failed);
       return hold.get();
     }
     return nullptr;

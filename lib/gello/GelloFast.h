@@ -25,6 +25,29 @@ class TRegEx;
 inline constexpr const char* kFastRegExError = "Error in RegEx at %d, %s";
 inline constexpr const char* kFastMatchFailure = "regex failure in TFast_matches_const.execute %s:%s";
 
+// A plain in-memory tuple's stored value of `prop`, borrowed: true with it in `item` (null for
+// an empty or missing place), false when `object` is of another class or has a loader waiting
+// (its own GetProperty answers then).
+bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item);
+
+// The class of values (one whose instances all have the same GELLO class) that passed a read's
+// check of the expected class, so later values of it pass without one.
+class TFastPassedClass {
+ public:
+  // Whether `item` (non-null) is of the class that passed.
+  bool Passes(IOCLAny* item) const;
+  // `item` passed the check as it is.
+  void Passed(IOCLAny* item);
+  // The same for a class whose instances share one GELLO class (the caller knows it is one).
+  bool Matches(const std::type_info& type) const {
+    return &type == FPassed.load(std::memory_order_relaxed);
+  }
+  void Store(const std::type_info& type) { FPassed.store(&type, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<const std::type_info*> FPassed{nullptr};
+};
+
 // The binding of a tree to a value; nodes visit it when bound and keep none of it.
 class TFastContext {
  public:
@@ -171,7 +194,7 @@ class TFast_Property_Get final : public TFastExprObj {
  private:
   // The class of values (one whose instances all have the same GELLO class) that passed the
   // check of the expected class, so later values of it pass without one.
-  std::atomic<const std::type_info*> FPassedClass{nullptr};
+  TFastPassedClass FPassedClass;
 };
 
 // A native method of the target's value without argument, called by its slot.
@@ -188,11 +211,13 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   TRef<IRTTIMethod> method;
   std::int32_t vmt_index = 0;
   TRef<IRTTIClass> object_class;
+  // The method's result class, read once.
+  TRef<IRTTIClass> result_class;
 
  protected:
   // The operators a call with one argument computes on plain numbers: comparisons of Reals and
-  // Integers, arithmetic of Reals (Integer arithmetic keeps its own range checks).
-  enum class TNumberOp { None, Less, LessEqual, Greater, GreaterEqual, Add, Subtract, Multiply, Divide };
+  // Integers, arithmetic, max and min of Reals (Integer arithmetic keeps its own range checks).
+  enum class TNumberOp { None, Less, LessEqual, Greater, GreaterEqual, Add, Subtract, Multiply, Divide, Max, Min };
   // What one evaluation of a call with an argument gave: a value, a plain number, a truth, or a
   // joined text (only when the caller gave a place for it).
   enum class TOutcome { Value, Number, Truth, Text };

@@ -315,6 +315,12 @@ void TGelloVM::Reset() {
   elements_made = 0;
   element_bytes_made = 0;
   string_bytes_made = 0;
+  // A new serial, so that Strings of an earlier run give nothing back to this one.
+  static std::atomic<std::uint32_t> serials{0};
+  do {
+    run_serial = serials.fetch_add(1, std::memory_order_relaxed) + 1;
+  } while (run_serial == 0);
+  FRunBudget.runSerial = run_serial;
   clock_countdown = TGelloVMLimits::kClockStride;
   FTimerSnap = std::chrono::steady_clock::now();
   FDeadline = FTimerSnap + std::chrono::milliseconds(FLimits.max_milliseconds);
@@ -460,7 +466,7 @@ TRef<IOCLAny> TGelloVM::RunThunk(std::int32_t address) {
     throw;
   }
   --reentry_depth;
-  return thunk_result;
+  return std::move(thunk_result);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -3,12 +3,14 @@
 // the run loop with its limits, and the routines the instructions share.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,38 @@ namespace halyard {
 
 class TGelloVMDebugThread;
 class TOCLSequence;
+
+// Values an instruction reads from stack slots that keep them until it ends, held as references
+// without a count of their own: nothing is counted when they are taken or when they are let go.
+// A copy made of one (a value kept in a collection, a variable, a tuple) is counted as any.
+class TGelloBorrowed {
+ public:
+  TGelloBorrowed() = default;
+  explicit TGelloBorrowed(std::span<IOCLAny* const> values) { Assign(values); }
+  TGelloBorrowed(const TGelloBorrowed&) = delete;
+  TGelloBorrowed& operator=(const TGelloBorrowed&) = delete;
+  ~TGelloBorrowed() {
+    for (TRef<IOCLAny>& value : Values()) value.release();
+  }
+  void Assign(std::span<IOCLAny* const> values) {
+    for (TRef<IOCLAny>& value : Values()) value.release();
+    FCount = values.size();
+    if (FCount > kInline) FMore.resize(FCount);
+    TRef<IOCLAny>* places = FCount > kInline ? FMore.data() : FInline;
+    for (std::size_t i = 0; i < FCount; ++i) places[i] = TRef<IOCLAny>::Adopt(values[i]);
+  }
+  std::span<const TRef<IOCLAny>> Get() const {
+    return {FCount > kInline ? FMore.data() : FInline, FCount};
+  }
+  const TRef<IOCLAny>& operator[](std::size_t index) const { return Get()[index]; }
+
+ private:
+  static constexpr std::size_t kInline = 4;
+  std::span<TRef<IOCLAny>> Values() { return {FCount > kInline ? FMore.data() : FInline, FCount}; }
+  TRef<IOCLAny> FInline[kInline];
+  std::vector<TRef<IOCLAny>> FMore;
+  std::size_t FCount = 0;
+};
 
 // Called on the machine thread of a debug run with each event, before the event is handed to
 // the debugger: a test blocks here to hold the machine at a chosen point.
@@ -144,6 +178,11 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   TRef<IOCLAny> frame(std::int32_t index) const { return _stack(fp + index); }
   void Setframe(std::int32_t index, TRef<IOCLAny> value) { SetSlot(fp + index, std::move(value)); }
   TRef<IOCLAny> stack_rel(std::int32_t index) const { return _stack(sp - index); }
+  // Slot sp - index without a count (null when absent): valid while the slot keeps its value.
+  IOCLAny* peek_rel(std::int32_t index) const {
+    const std::int32_t slot = sp - index;
+    return slot >= 0 && slot <= sp ? stack[static_cast<std::size_t>(slot)].get() : nullptr;
+  }
   void Setstack_rel(std::int32_t index, TRef<IOCLAny> value) { SetSlot(sp - index, std::move(value)); }
   TRef<IOCLAny> _stack(std::int32_t index) const {
     return index >= 0 && index <= sp ? stack[static_cast<std::size_t>(index)] : nullptr;
@@ -159,9 +198,10 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   // Native re-entries open in the current run.
   std::int32_t Getreentry_depth() const { return reentry_depth; }
 
-  // What a run builds, counted where it is made: elements put into collections, bytes of
-  // strings. Past the limit the run ends ("VM element limit exceeded.", "VM string limit
-  // exceeded.").
+  // What a run builds, counted where it is made: elements put into collections, bytes of the
+  // strings it keeps (a String the run made gives its bytes back when it goes, so the count is
+  // what the run holds at the moment, not every intermediate text). Past the limit the run ends
+  // ("VM element limit exceeded.", "VM string limit exceeded.").
   // Both raise before the count passes its limit (the counts never do), so `n` may be any size.
   void CountElements(std::int64_t n) {
     if (n > FLimits.max_elements - elements_made ||
@@ -174,6 +214,9 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
     if (n > FLimits.max_string_bytes - string_bytes_made) RaiseStringLimit();
     string_bytes_made += n;
   }
+  void RefundStringBytes(std::int64_t n) { string_bytes_made -= std::min(n, string_bytes_made); }
+  // The serial of the current run (never 0), which the Strings it counts carry.
+  std::uint32_t Getrun_serial() const { return run_serial; }
   std::int64_t Getelements_made() const { return elements_made; }
   std::int64_t Getstring_bytes_made() const { return string_bytes_made; }
   // One element visited by a native loop: with the instructions, every kClockStride of them the
@@ -203,6 +246,7 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
     bool ClockExpired() override { return FMachine.ClockExpired(); }
     void CountElements(std::int64_t n) override { FMachine.CountElements(n); }
     void CountStringBytes(std::int64_t n) override { FMachine.CountStringBytes(n); }
+    void RefundStringBytes(std::int64_t n) override { FMachine.RefundStringBytes(n); }
 
    private:
     TGelloVM& FMachine;
@@ -234,6 +278,7 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   std::int64_t elements_made = 0;
   std::int64_t element_bytes_made = 0;
   std::int64_t string_bytes_made = 0;
+  std::uint32_t run_serial = 1;
   std::int32_t clock_countdown = TGelloVMLimits::kClockStride;
   bool FTimed = false;  // a plain run: the deadline applies
   std::chrono::steady_clock::time_point FDeadline;

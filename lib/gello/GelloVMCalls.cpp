@@ -52,11 +52,16 @@ const TNativeInterfaceDesc* NativeDescOfClass(TRef<IRTTIClass> aClass) {
   return nullptr;
 }
 
-// A result cell as a value: interfaces are taken as they are, plain cells become new values.
-TRef<IOCLAny> NativeResultValue(const TNativeValue& cell) {
+// A result cell as a value: interfaces are taken as they are (with the cell's count), plain
+// cells become new values.
+TRef<IOCLAny> NativeResultValue(TNativeValue&& cell) {
   switch (cell.Kind()) {
-    case TNativeKind::Interface:
-      return Supports<IOCLAny>(TRef<IInterface>(cell.AsInterface()));
+    case TNativeKind::Interface: {
+      IInterface* reference = cell.TakeInterface();
+      if (IOCLAny* value = InterfaceCast<IOCLAny>(reference)) return TRef<IOCLAny>::Adopt(value);
+      reference->_Release();
+      return nullptr;
+    }
     case TNativeKind::Integer:
     case TNativeKind::Int64:
       return TRef<IOCLAny>(OCLNewInteger(cell.AsInt64()));
@@ -88,22 +93,22 @@ TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t
   const TNativeInterfaceDesc* desc = NativeDescOfClass(objectClass);
   if (!desc) desc = NativeDescOfClass(receiver->GetInstanceType());
   if (!desc) desc = &IOCLAnyDesc;
-  TNativeRef self = BindNative(TRef<IInterface>(receiver.get()), *desc);
+  // The receiver and the arguments are the caller's for the time of the call: borrowed.
+  TNativeRef self = BorrowNative(receiver.get(), *desc);
+  auto cell = [](const TRef<IOCLAny>& argument) {
+    return TNativeValue::Borrowed(static_cast<IInterface*>(argument.get()));
+  };
   switch (arguments.size()) {
     case 0:
       return NativeResultValue(CallInterfaceMethod0(self, vmtindex));
     case 1:
-      return NativeResultValue(
-          CallInterfaceMethod1(self, vmtindex, TNativeValue(static_cast<IInterface*>(arguments[0].get()))));
+      return NativeResultValue(CallInterfaceMethod1(self, vmtindex, cell(arguments[0])));
     case 2:
-      return NativeResultValue(CallInterfaceMethod2(
-          self, vmtindex, TNativeValue(static_cast<IInterface*>(arguments[0].get())),
-          TNativeValue(static_cast<IInterface*>(arguments[1].get()))));
+      return NativeResultValue(CallInterfaceMethod2(self, vmtindex, cell(arguments[0]), cell(arguments[1])));
     default: {
       std::vector<TNativeValue> cells;
       cells.reserve(arguments.size());
-      for (const TRef<IOCLAny>& argument : arguments)
-        cells.emplace_back(static_cast<IInterface*>(argument.get()));
+      for (const TRef<IOCLAny>& argument : arguments) cells.push_back(cell(argument));
       return NativeResultValue(CallInterfaceMethod(self, vmtindex, cells));
     }
   }
@@ -126,10 +131,15 @@ void CountNativeResult(TGelloVM& vm, const T_NATIVE_METHOD& call, const TRef<IOC
   if (!result || result.get() == receiver.get()) return;
   const TRTTIClassKind kind = call.ResultClass ? call.ResultClass->GetClassKind() : rtti_undefined;
   if (kind == rtti_integer || kind == rtti_real || kind == rtti_boolean) return;
-  if (const auto* text = dynamic_cast<const TOCLString*>(result.get())) {
+  if (auto* text = InterfaceCast<TOCLString>(result.get())) {
+    // What the call counted while it built the text (the text growing) is the String's own now,
+    // up to the text's size: the String is counted for as long as it is kept. More than that
+    // (what else the call made and may keep) stays counted for the run.
     const std::int64_t counted = vm.Getstring_bytes_made() - before.stringBytes;
-    vm.CountStringBytes(
-        std::max<std::int64_t>(static_cast<std::int64_t>(text->Text().size()) - counted, 0));
+    const auto size = static_cast<std::int64_t>(text->Text().size());
+    if (text->ChargedToRun()) return;
+    if (counted > 0) vm.RefundStringBytes(std::min(counted, size));
+    text->ChargeToRun();
     return;
   }
   if (TOCLCollection* collection = AsOCLCollection(result.get()))
@@ -151,10 +161,18 @@ bool ArgumentsPassCheck(TGelloVMNullChecking check, std::span<const TRef<IOCLAny
 // The receiver is slot sp - n, the arguments the n slots above it; all n + 1 become the result.
 void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n,
                        TGelloNativeForm form) {
-  TRef<IOCLAny> receiver = vm.stack_rel(n);
-  std::vector<TRef<IOCLAny>> arguments;
-  arguments.reserve(static_cast<std::size_t>(n));
-  for (std::int32_t index = n - 1; index >= 0; --index) arguments.push_back(vm.stack_rel(index));
+  // The receiver and the arguments stay in their slots until the call's end: borrowed.
+  IOCLAny* operands[8];
+  std::vector<IOCLAny*> manyOperands;
+  IOCLAny** values = operands;
+  if (n + 1 > static_cast<std::int32_t>(std::size(operands))) {
+    manyOperands.resize(static_cast<std::size_t>(n) + 1);
+    values = manyOperands.data();
+  }
+  for (std::int32_t index = n; index >= 0; --index) values[n - index] = vm.peek_rel(index);
+  const TGelloBorrowed borrowed(std::span<IOCLAny* const>(values, static_cast<std::size_t>(n) + 1));
+  const TRef<IOCLAny>& receiver = borrowed[0];
+  const std::span<const TRef<IOCLAny>> arguments = borrowed.Get().subspan(1);
   TRef<IOCLAny> result;
   // The first failed operand is the answer, unless the call is three-valued logic, which is made
   // and keeps an answer its other operand decides.
@@ -314,7 +332,17 @@ std::string T_PROPERTY_GET::emit() const {
 }
 
 void T_PROPERTY_GET::execute(TGelloVM& vm) {
-  TRef<IOCLAny> instance = vm.top();
+  // The instance stays in its slot until the value read replaces it: borrowed.
+  IOCLAny* instance = vm.peek_rel(0);
+  if (instance && Prop && PropIntf && !IsNullGUID(PropIntf->Guid)) {
+    // A value a plain tuple holds, of a class that passed the check before, is read as it is.
+    IOCLAny* item = nullptr;
+    if (FastHeldProperty(instance, Prop, item) && (!item || FPassedClass.Passes(item)) &&
+        !OCLValueFailed(instance)) {
+      vm.Settop(TRef<IOCLAny>(item));
+      return;
+    }
+  }
   const std::string name = Prop ? Prop->GetName() : std::string();
   if (!instance) {
     if (vm.null_checking()) {
@@ -328,7 +356,7 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
   }
   // An instance the run could not compute has no properties to read.
   if (OCLValueFailed(instance)) {
-    vm.Settop(GelloFailedAnswer(ResultClass, instance.get()));
+    vm.Settop(GelloFailedAnswer(ResultClass, instance));
     return;
   }
   TRef<IInterface> value = instance->GetProperty(Prop);
@@ -343,6 +371,7 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
     return;
   }
   TRef<IOCLAny> typed = Supports<IOCLAny>(QueryOCLInterfaceOfClass(value, *PropIntf, ResultClass));
+  if (typed && static_cast<IInterface*>(typed.get()) == value.get()) FPassedClass.Passed(typed.get());
   if (!typed) {
     TRef<IRTTIClass> type = instance->GetInstanceType();
     const IInterface& held = *value;

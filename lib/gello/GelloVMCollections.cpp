@@ -579,8 +579,10 @@ void T_REJECT::execute(TGelloVM& vm) {
   if (!collection) return;
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
   TRef<IOCLAny> failed;
+  TGelloElementView view(element_intf);
   ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
-    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+    TRef<IOCLAny> held;
+    const TRef<IOCLAny>& element = view.Prepare(item, held);
     vm.Setframe(iterator_offset, element);
     if (!element) return true;
     TRef<IOCLAny> value = vm.RunThunk(thunk_address);
@@ -589,8 +591,9 @@ void T_REJECT::execute(TGelloVM& vm) {
       failed = std::move(value);
       return false;
     }
-    // An unknown body raises here: rejecting needs a decided false.
-    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(value);
+    // An unknown body raises here: rejecting needs a decided false. The body's value is held
+    // by `value`: its Boolean face is borrowed.
+    IOCLBoolean* body = InterfaceCast<IOCLBoolean>(value.get());
     if (body && !body->GetasBoolean()) AddMadeElement(vm, result, element);
     return true;
   });
@@ -774,7 +777,7 @@ bool GelloKeyBefore(const TKeyPair& a, const TKeyPair& b) {
   // Two plain Strings by their texts, as the String's ordering compares them.
   IOCLAny& x = *a.key;
   IOCLAny& y = *b.key;
-  if (typeid(x) == typeid(TOCLString) && typeid(y) == typeid(TOCLString))
+  if (SameClass(typeid(x), typeid(TOCLString)) && SameClass(typeid(y), typeid(TOCLString)))
     return static_cast<const TOCLString*>(x.GetasObject())->Text() <
            static_cast<const TOCLString*>(y.GetasObject())->Text();
   return a.key->_LessThan(b.key);

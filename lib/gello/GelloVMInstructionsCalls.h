@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "gello/GelloFast.h"
 #include "gello/GelloVMInstructionsBase.h"
 #include "rtti/model/RTTIElementIntf.h"
 
@@ -119,6 +120,9 @@ class T_PROPERTY_GET final : public TGelloInstruction {
   TRef<IRTTIProperty> Prop;
   const TInterfaceID* PropIntf = nullptr;
   TRef<IRTTIClass> ResultClass;
+
+ private:
+  TFastPassedClass FPassedClass;
 };
 
 class T_PROPERTY_SET final : public TGelloInstruction {

@@ -19,12 +19,12 @@ namespace {
 // (and the Boolean value kinds, which share TOCLBoolean's equality), never a subclass.
 bool IsExactNumber(const IOCLAny& element) {
   const std::type_info& type = typeid(element);
-  return type == typeid(TOCLInteger) || type == typeid(TOCLReal);
+  return SameClass(type, typeid(TOCLInteger)) || SameClass(type, typeid(TOCLReal));
 }
-bool IsExactString(const IOCLAny& element) { return typeid(element) == typeid(TOCLString); }
+bool IsExactString(const IOCLAny& element) { return SameClass(typeid(element), typeid(TOCLString)); }
 bool IsExactBoolean(const IOCLAny& element) {
   const std::type_info& type = typeid(element);
-  return type == typeid(TOCLBooleanValue) || type == typeid(TOCLBooleanConstant);
+  return SameClass(type, typeid(TOCLBooleanValue)) || SameClass(type, typeid(TOCLBooleanConstant));
 }
 
 // Zero and negative zero are equal; one key for both.

@@ -25,8 +25,14 @@ class TOCLRunBudget {
   virtual void CountElements(std::int64_t n) = 0;
   // `n` bytes of string about to be made.
   virtual void CountStringBytes(std::int64_t n) = 0;
+  // `n` bytes counted by this run given back: the String that held them is gone.
+  virtual void RefundStringBytes(std::int64_t) {}
+
 
   std::int32_t clockCountdown = kClockStride;
+  // The run this budget serves now: a String charged to one run gives its bytes back only to
+  // that run. 0: the budget takes nothing back (every String made stays counted).
+  std::uint32_t runSerial = 0;
 };
 
 // The budget installed on this thread; null when none is (nothing is then limited).
@@ -69,6 +75,9 @@ inline void OCLBudgetElements(std::int64_t n) {
 }
 inline void OCLBudgetStringBytes(std::int64_t n) {
   if (TOCLRunBudget* budget = OCLRunBudgetSlot()) budget->CountStringBytes(n);
+}
+inline void OCLBudgetRefundStringBytes(std::int64_t n) {
+  if (TOCLRunBudget* budget = OCLRunBudgetSlot()) budget->RefundStringBytes(n);
 }
 
 // Installs a budget for its lifetime, restoring the one it replaced.

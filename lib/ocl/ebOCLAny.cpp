@@ -120,7 +120,7 @@ const TRTTIInstanceFactory* OCLKindFactory(TRTTIClassKind kind) {
   return kind <= rtti_lambda ? KindFactories()[kind] : KindFactories()[rtti_lambda];
 }
 
-TOCLAny* AsOCLAny(IInterface* value) { return dynamic_cast<TOCLAny*>(value); }
+TOCLAny* AsOCLAny(IInterface* value) { return InterfaceCast<TOCLAny>(value); }
 
 std::unordered_set<const void*>& TOCLVisitGuard::Visiting() {
   thread_local std::unordered_set<const void*> visiting;

@@ -114,7 +114,7 @@ bool OCLElementMatches(const TRef<IOCLAny>& element, const TRef<IOCLAny>& probe)
   return element->isEqual(probe);
 }
 
-TOCLCollection* AsOCLCollection(IInterface* value) { return dynamic_cast<TOCLCollection*>(value); }
+TOCLCollection* AsOCLCollection(IInterface* value) { return InterfaceCast<TOCLCollection>(value); }
 
 // ----------------------------------------------------------------------------------------------
 // Iterators
@@ -397,7 +397,7 @@ void TOCLCollection::AddStatisticValue(IOCLAny* item, std::vector<double>& value
   // (null, or without a value) is passed over.
   OCLRaiseIfFailed(item);
   // A plain Real or Integer is read without the interface query.
-  if (item && (typeid(*item) == typeid(TOCLReal) || typeid(*item) == typeid(TOCLInteger))) {
+  if (item && (SameClass(typeid(*item), typeid(TOCLReal)) || SameClass(typeid(*item), typeid(TOCLInteger)))) {
     auto* plain = static_cast<TOCLReal*>(item->GetasObject());
     if (!plain->unDefined()) values.push_back(plain->Value());
   } else if (auto* number = InterfaceCast<IOCLReal>(item); number && !number->unDefined()) {

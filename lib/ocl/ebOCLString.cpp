@@ -1,6 +1,7 @@
 // Strings, enumerations and Base64.
 #include "ocl/ebOCLString.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -348,7 +349,35 @@ TRef<IOCLString> TOCLString::replace(const TRef<IOCLString>& replaceThis,
   return OCLNewString(ReplaceUntilGone(text, r, w));
 }
 
+TOCLString::~TOCLString() {
+  if (!FChargeRun) return;
+  TOCLRunBudget* budget = OCLRunBudgetSlot();
+  if (budget && budget->runSerial == FChargeRun)
+    budget->RefundStringBytes(static_cast<std::int64_t>(FasString.size()));
+}
+
+void TOCLString::ChargeToRun() {
+  TOCLRunBudget* budget = OCLRunBudgetSlot();
+  if (!budget || FChargeRun) return;
+  budget->CountStringBytes(static_cast<std::int64_t>(FasString.size()));
+  FChargeRun = budget->runSerial;
+}
+
+void TOCLString::Recharge(std::size_t bytes) {
+  if (!FChargeRun) return;
+  TOCLRunBudget* budget = OCLRunBudgetSlot();
+  if (!budget || budget->runSerial != FChargeRun) {
+    // Its run is over: nothing to give back to.
+    FChargeRun = 0;
+    return;
+  }
+  // The new text first: past the limit, the String keeps its text and its count.
+  budget->CountStringBytes(static_cast<std::int64_t>(bytes));
+  budget->RefundStringBytes(static_cast<std::int64_t>(FasString.size()));
+}
+
 void TOCLString::SetasString(const std::string& value) {
+  Recharge(value.size());
   FasString = value;
   FModified.store(true);
 }
@@ -397,14 +426,14 @@ void TOCLString::SetasLiteral(const std::string& value) { SetasString(OCLUnquote
 bool TOCLString::isEqual(const TRef<IOCLAny>& other) {
   if (TOCLAny::isEqual(other)) return true;
   // Another string of this class is compared in place, without a copy of its text.
-  if (auto* plain = dynamic_cast<const TOCLString*>(other.get())) return plain->FasString == FasString;
+  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return plain->FasString == FasString;
   auto* text = InterfaceCast<IOCLString>(other.get());
   return text && text->GetasString() == FasString;
 }
 
 bool TOCLString::_LessThan(const TRef<IOCLAny>& other) {
   if (!other) return false;
-  if (auto* plain = dynamic_cast<const TOCLString*>(other.get())) return FasString < plain->FasString;
+  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return FasString < plain->FasString;
   auto* text = InterfaceCast<IOCLString>(other.get());
   if (!text) throw EOCLException(kOCLIncompatibleSort);
   return FasString < text->GetasString();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "ocl/IOCLBase64Gen.h"
 #include "ocl/IOCLStringGen.h"
@@ -43,6 +44,7 @@ class TOCLString : public TOCLAny, public virtual IOCLString {
   static const TOCLFactory& Factory();
   TOCLString() = default;
   explicit TOCLString(std::string value) : FasString(std::move(value)) {}
+  ~TOCLString() override;
   static TRef<TOCLString> CreateValued(const std::string& value) {
     return MakeRef<TOCLString>(value);
   }
@@ -80,13 +82,29 @@ class TOCLString : public TOCLAny, public virtual IOCLString {
   bool _LessThan(const TRef<IOCLAny>& other) override;
   bool WasModified() override { return FModified.exchange(false); }
 
+  // A String a run made and keeps: its text's bytes counted against the run's string budget on
+  // this thread (raising the run's limit when over it), and given back when the String goes
+  // while that run lasts; a text set afterwards is counted instead of the one before. A String
+  // already charged, or with no budget installed, is left as it is.
+  void ChargeToRun();
+  bool ChargedToRun() const { return FChargeRun != 0; }
+
  protected:
   TRef<IRTTIClass> DoGetInstanceType() override;
-  void StoreText(const std::string& value) { FasString = value; }
+  void StoreText(const std::string& value) {
+    Recharge(value.size());
+    FasString = value;
+  }
 
  private:
   std::string FasString;
   std::atomic<bool> FModified{false};
+  // The run the text's bytes are counted to (0: none); it lies in the padding after FModified.
+  std::uint32_t FChargeRun = 0;
+
+  // The text about to become `bytes` long: counted in place of the one it replaces when the
+  // String is charged to the run going on.
+  void Recharge(std::size_t bytes);
 };
 
 // A String whose text must be one of its class's enumeration literals.

@@ -558,6 +558,10 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
       {"history->collect(o | o.value.oclIsDefined())", true},
       {"history->collect(o | o.value + 1)", true},
       {"history->collect(o | o.value + o.value)", true},
+      // Real max and min on plain numbers, an Integer argument among them.
+      {"history->collect(o | (o.value / 2) max 25.5)", true},
+      {"history->collect(o | 25.5 max o.value)", true},
+      {"history->collect(o | (o.value * 1.0) min (o.value / 4))", true},
       {"history->sortedBy(o | o.value)->collect(o | o.code)", true},
       {"history->sortedBy(o | o.code)", true},
       {"history->collect(o | 3)", true},

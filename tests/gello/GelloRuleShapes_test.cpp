@@ -194,15 +194,51 @@ TEST_F(GelloRuleShapes, TheLimitsStayOnInEveryShape) {
   EXPECT_EQ(answers[7], stopped);  // sortedBy keeps all 60
   EXPECT_EQ(answers[8], stopped);  // the first filter keeps 30
   EXPECT_EQ(answers[1], "6.000000");
-  // A hundred bytes of strings: the shapes that make a String per observation stop, with fast
-  // forms as without them; the others make none.
+  // A hundred bytes of strings: the shapes that make a String per observation and keep none
+  // give their answers, with fast forms as without them (the budget counts what a run keeps).
   TGelloVMLimits strings;
   strings.max_string_bytes = 100;
-  const std::vector<std::string> texts = RunAll(history, strings);
-  const std::string textsStopped = std::string("undefined: ") + kGelloVMStringLimit;
-  EXPECT_EQ(texts[10], textsStopped);  // a concat of unit and code per observation
-  EXPECT_EQ(texts[11], textsStopped);  // a toUpper and a substring per observation
-  EXPECT_EQ(texts[1], "6.000000");
+  EXPECT_EQ(RunAll(history, strings), RunAll(history));
+}
+
+// The string budget counts the Strings a run keeps, not every text it made on the way: a report
+// built line by line by concat (each step a new, longer String, the one before it let go) ends
+// with its text, while Strings kept in a collection or a report longer than the budget stop the
+// run, with fast forms as without them.
+TEST_F(GelloRuleShapes, TheStringBudgetCountsWhatARunKeeps) {
+  std::vector<TShapeObservation> history;
+  for (int i = 0; i < 600; ++i) history.push_back(GeneratedObservation(i, 600));
+  std::size_t reportSize = 0;
+  for (const TShapeObservation& o : history) reportSize += o.date->size() + 1 + o.text->size() + 1;
+  const std::string stopped = std::string("undefined: ") + kGelloVMStringLimit;
+  const char* const report =
+      "obs->iterate(o; t : String = '' | t.concat(o.date).concat(' ').concat(o.text).concat(';')).size()";
+  struct {
+    const char* what;
+    const char* rule;
+    std::int64_t budget;
+    std::string expected;
+  } cases[] = {
+      // About 21 MB of intermediate texts for a report of 18 KB.
+      {"a report of 600 lines", report, TGelloVMLimits::kDefaultStringBytes, Number(static_cast<double>(reportSize))},
+      {"a report longer than the budget", report, static_cast<std::int64_t>(reportSize / 2), stopped},
+      // 600 Strings of 3 to 6 bytes kept by the collect.
+      {"kept lines", "obs->collect(o | o.unit.concat(o.code))->size()", 1000, stopped},
+      {"kept lines within the budget", "obs->collect(o | o.unit.concat(o.code))->size()", 4000, "600.000000"},
+  };
+  TRef<IOCLAny> patient = Model->NewPatient(history);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool fastForms : {true, false}) {
+      SCOPED_TRACE(fastForms ? "fast forms" : "no fast forms");
+      TCompiledShape compiled = CompileShape(TRuleShape{c.what, c.rule}, fastForms);
+      ASSERT_TRUE(compiled.machine) << compiled.failure;
+      TGelloVMLimits limits;
+      limits.max_string_bytes = c.budget;
+      compiled.machine->SetLimits(limits);
+      EXPECT_EQ(Answer(compiled.machine->Execute(patient)), c.expected);
+    }
+  }
 }
 
 // sortedBy on text keys, which sorts their texts apart when every key is a plain String: equal

@@ -222,6 +222,55 @@ TEST(NativeValue, CellsShareTheirTextAndCountTheirReference) {
   EXPECT_EQ(NativeKindName(TNativeValue(std::int64_t{1}).Kind()), "Int64");
 }
 
+// A borrowed cell, and a call made on a borrowed receiver with borrowed arguments, leave every
+// count as it was; a copy of a borrowed cell is counted, a cell made from a TRef it is handed
+// takes that count over, and a count taken out of a cell is the taker's.
+TEST(NativeValue, BorrowedCellsAndCallsLeaveTheCountsAsTheyWere) {
+  TRef<ISampleQuantity> quantity = MakeSampleQuantity(1, "g");
+  TRef<ISampleQuantity> other = MakeSampleQuantity(2, "g");
+  auto* object = dynamic_cast<TSampleQuantity*>(quantity.get());
+  auto* argument = dynamic_cast<TSampleQuantity*>(other.get());
+  IInterface* raw = static_cast<IInterface*>(quantity.get());
+  {
+    TNativeValue borrowed = TNativeValue::Borrowed(raw);
+    EXPECT_EQ(borrowed.AsInterface(), raw);
+    EXPECT_EQ(object->Refcount(), 1);
+    TNativeValue moved = std::move(borrowed);
+    EXPECT_EQ(object->Refcount(), 1);
+    TNativeValue copy = moved;
+    EXPECT_EQ(object->Refcount(), 2);
+    TNativeValue again = TNativeValue::BorrowOf(copy);
+    EXPECT_EQ(object->Refcount(), 2);
+    IInterface* taken = again.TakeInterface();
+    EXPECT_TRUE(again.IsEmpty());
+    EXPECT_EQ(object->Refcount(), 3);
+    taken->_Release();
+  }
+  EXPECT_EQ(object->Refcount(), 1);
+  {
+    TNativeValue stolen{TRef<ISampleQuantity>(quantity)};
+    EXPECT_EQ(object->Refcount(), 2);
+    IInterface* taken = stolen.TakeInterface();
+    EXPECT_EQ(object->Refcount(), 2);
+    TRef<IInterface>::Adopt(taken);
+  }
+  EXPECT_EQ(object->Refcount(), 1);
+  {
+    TNativeRef self = BorrowNative(raw, ISampleQuantityDesc);
+    EXPECT_TRUE(self.Bound());
+    EXPECT_EQ(object->Refcount(), 1);
+    TNativeValue result = CallInterfaceMethod1(self, kISampleQuantity_Add,
+                                               TNativeValue::Borrowed(static_cast<IInterface*>(other.get())));
+    EXPECT_EQ(object->Refcount(), 1);
+    EXPECT_EQ(argument->Refcount(), 1);
+    auto* sum = dynamic_cast<TSampleQuantity*>(result.AsInterface());
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(sum->Refcount(), 1);  // the result cell's own
+  }
+  EXPECT_EQ(object->Refcount(), 1);
+  EXPECT_EQ(argument->Refcount(), 1);
+}
+
 TEST_F(NativeInvocation, TheListingNamesEverySlotFromTheRoot) {
   std::vector<std::string> lines;
   EXPECT_EQ(ListInterfaceMethods(ISampleQuantityDesc, lines), 12);

@@ -283,19 +283,37 @@ TNativeRef::TNativeRef() : FDesc(&RootInterfaceDesc()), FTable(&RootSlotTable())
 
 TNativeRef::TNativeRef(TRef<IInterface> reference, void* pointer, const TNativeInterfaceDesc& desc,
                        const TNativeSlotTable& table)
-    : FReference(std::move(reference)), FPointer(pointer), FDesc(&desc), FTable(&table) {}
+    : FReference(std::move(reference)), FObject(FReference.get()), FPointer(pointer), FDesc(&desc),
+      FTable(&table) {}
 
-TNativeRef BindNative(const TRef<IInterface>& reference, const TNativeInterfaceDesc& desc) {
-  void* pointer = reference && desc.Cast ? desc.Cast(reference.get()) : nullptr;
+namespace {
+
+// The interface pointer and the slot table `object` is called through (null pointer: it does
+// not support the interface). Both casts are answered per class from the cast cache.
+std::pair<void*, const TNativeSlotTable*> BindingOf(IInterface* object,
+                                                    const TNativeInterfaceDesc& desc) {
+  void* pointer = object && desc.Cast ? desc.Cast(object) : nullptr;
   if (!pointer) {
     throw EEbInvocationException("object does not support interface %s", {desc.Name});
   }
   const TNativeSlotTable* table = &desc.Slots();
-  if (auto* instance = dynamic_cast<TRTTIClassInstanceBase*>(reference.get())) {
+  if (auto* instance = InterfaceCast<TRTTIClassInstanceBase>(object)) {
     const TNativeSlotTable* carried = instance->NativeSlotTable();
     if (carried && &carried->Desc() == &desc) table = carried;
   }
+  return {pointer, table};
+}
+
+}  // namespace
+
+TNativeRef BindNative(const TRef<IInterface>& reference, const TNativeInterfaceDesc& desc) {
+  auto [pointer, table] = BindingOf(reference.get(), desc);
   return TNativeRef(reference, pointer, desc, *table);
+}
+
+TNativeRef BorrowNative(IInterface* object, const TNativeInterfaceDesc& desc) {
+  auto [pointer, table] = BindingOf(object, desc);
+  return TNativeRef(object, pointer, desc, *table);
 }
 
 TNativeValue CallInterfaceMethod(const TNativeRef& self, int slot,
@@ -316,7 +334,8 @@ TNativeValue CallInterfaceMethod1(const TNativeRef& self, int slot, const TNativ
 
 TNativeValue CallInterfaceMethod2(const TNativeRef& self, int slot, const TNativeValue& arg1,
                                   const TNativeValue& arg2) {
-  const std::array<TNativeValue, 2> args = {arg1, arg2};
+  // The caller holds both cells for the time of the call: the pair borrows their references.
+  const std::array<TNativeValue, 2> args = {TNativeValue::BorrowOf(arg1), TNativeValue::BorrowOf(arg2)};
   return Invoke(self, CheckedSlot(self, slot), args);
 }
 

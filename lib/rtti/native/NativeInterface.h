@@ -184,31 +184,36 @@ constexpr int kPropertyGetterThunks = 32;
 // GetValue(k), an interface cell. Null for 32 and above.
 TNativeInvoke GetPropertyGetterThunk(int index);
 
-// A reference bound to an interface once: the counted reference, its pointer to the interface
-// and the slot table calls index. Unbound, it is the root interface with nothing to call.
+// A reference bound to an interface once: the object (counted, or borrowed for one call by
+// BorrowNative), its pointer to the interface and the slot table calls index. Unbound, it is the
+// root interface with nothing to call.
 class TNativeRef {
  public:
   TNativeRef();
   TNativeRef(TRef<IInterface> reference, void* pointer, const TNativeInterfaceDesc& desc,
              const TNativeSlotTable& table);
+  // Borrows `object`: the caller's reference keeps it alive while this one is used.
+  TNativeRef(IInterface* object, void* pointer, const TNativeInterfaceDesc& desc,
+             const TNativeSlotTable& table)
+      : FObject(object), FPointer(pointer), FDesc(&desc), FTable(&table) {}
 
-  IInterface* Object() const { return FReference.get(); }
-  const TRef<IInterface>& Reference() const { return FReference; }
+  IInterface* Object() const { return FObject; }
   void* Pointer() const { return FPointer; }
   const TNativeInterfaceDesc& Desc() const { return *FDesc; }
   const TNativeSlotTable& Table() const { return *FTable; }
-  bool Bound() const { return FReference != nullptr; }
+  bool Bound() const { return FObject != nullptr; }
 
   // The reference as interface `I`, whose description is `declaring`: the bound pointer when
   // the reference is bound to `I` itself, else a cast (a slot inherited from an ancestor).
   template <class I>
   I* As(const TNativeInterfaceDesc& declaring) const {
     if (FDesc == &declaring) return static_cast<I*>(FPointer);
-    return InterfaceCast<I>(FReference.get());
+    return InterfaceCast<I>(FObject);
   }
 
  private:
-  TRef<IInterface> FReference;
+  TRef<IInterface> FReference;  // empty when borrowed
+  IInterface* FObject = nullptr;
   void* FPointer = nullptr;
   const TNativeInterfaceDesc* FDesc;
   const TNativeSlotTable* FTable;
@@ -218,6 +223,8 @@ class TNativeRef {
 // table an instance carries for that interface. Raises EEbInvocationException
 // "object does not support interface %s" for null or another object.
 TNativeRef BindNative(const TRef<IInterface>& reference, const TNativeInterfaceDesc& desc);
+// The same for one call on an object the caller holds: no count is taken.
+TNativeRef BorrowNative(IInterface* object, const TNativeInterfaceDesc& desc);
 template <class I>
 TNativeRef BindNative(const TRef<I>& reference, const TNativeInterfaceDesc& desc) {
   return BindNative(TRef<IInterface>(static_cast<IInterface*>(reference.get())), desc);

@@ -19,7 +19,9 @@ enum class TNativeKind : std::uint8_t { Empty, Integer, Int64, Real, Boolean, St
 std::string_view NativeKindName(TNativeKind kind);
 
 // A cell: empty, a 32- or 64-bit integer, a real, a boolean, a counted text or a counted
-// interface reference. Copies share the text and the reference.
+// interface reference. Copies share the text and the reference. A borrowed interface cell
+// (Borrowed) holds no count of its own: it lives no longer than the caller's reference, as the
+// argument cells of a call do; a copy of it is counted.
 class TNativeValue {
  public:
   TNativeValue() { FData.Int64 = 0; }
@@ -34,10 +36,33 @@ class TNativeValue {
   TNativeValue(IInterface* reference);
   template <class I>
   TNativeValue(const TRef<I>& reference) : TNativeValue(static_cast<IInterface*>(reference.get())) {}
+  // Takes over the reference's count (an operation's result) instead of adding one.
+  template <class I>
+  TNativeValue(TRef<I>&& reference) noexcept {
+    FData.Reference = static_cast<IInterface*>(reference.get());
+    if (FData.Reference) FKind = TNativeKind::Interface;
+    reference.release();
+  }
+  // A cell of `other`'s value that borrows its interface (a text is shared with a count).
+  static TNativeValue BorrowOf(const TNativeValue& other) {
+    return other.FKind == TNativeKind::Interface ? Borrowed(other.FData.Reference) : other;
+  }
+  // A cell that borrows `reference` for the time the caller holds it.
+  static TNativeValue Borrowed(IInterface* reference) {
+    TNativeValue cell;
+    if (reference) {
+      cell.FData.Reference = reference;
+      cell.FKind = TNativeKind::Interface;
+      cell.FBorrowed = true;
+    }
+    return cell;
+  }
 
   TNativeValue(const TNativeValue& other) : FData(other.FData), FKind(other.FKind) { AddRef(); }
-  TNativeValue(TNativeValue&& other) noexcept : FData(other.FData), FKind(other.FKind) {
+  TNativeValue(TNativeValue&& other) noexcept
+      : FData(other.FData), FKind(other.FKind), FBorrowed(other.FBorrowed) {
     other.FKind = TNativeKind::Empty;
+    other.FBorrowed = false;
   }
   TNativeValue& operator=(const TNativeValue& other) {
     TNativeValue(other).swap(*this);
@@ -54,11 +79,12 @@ class TNativeValue {
     return *this;
   }
   ~TNativeValue() {
-    if (FKind >= TNativeKind::String) Release();
+    if (FKind >= TNativeKind::String && !FBorrowed) Release();
   }
   void swap(TNativeValue& other) noexcept {
     std::swap(FData, other.FData);
     std::swap(FKind, other.FKind);
+    std::swap(FBorrowed, other.FBorrowed);
   }
 
   TNativeKind Kind() const { return FKind; }
@@ -71,6 +97,15 @@ class TNativeValue {
   bool AsBoolean() const { return FData.Int64 != 0; }
   std::string_view AsString() const;
   IInterface* AsInterface() const { return FKind == TNativeKind::Interface ? FData.Reference : nullptr; }
+  // The interface with a count the caller now owns (null for another kind); the cell is empty.
+  IInterface* TakeInterface() {
+    if (FKind != TNativeKind::Interface) return nullptr;
+    IInterface* reference = FData.Reference;
+    if (FBorrowed) reference->_AddRef();
+    FKind = TNativeKind::Empty;
+    FBorrowed = false;
+    return reference;
+  }
 
  private:
   struct TText {
@@ -87,6 +122,7 @@ class TNativeValue {
     IInterface* Reference;
   } FData;
   TNativeKind FKind = TNativeKind::Empty;
+  bool FBorrowed = false;
 };
 
 static_assert(sizeof(TNativeValue) == 16, "the virtual machine's stack cells are 16 bytes");
