@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/DateUtils.h"
@@ -17,6 +18,7 @@
 #include "core/ScopedFd.h"
 #include "core/SysError.h"
 #include "core/Utf8.h"
+#include "platform/AtomicFile.h"
 #include "platform/LocalSocketName.h"
 #include "platform/Paths.h"
 
@@ -28,10 +30,6 @@ constexpr const char* kNotesFolderName = "capture-notes";
 constexpr const char* kNoteSuffix = ".note";
 constexpr const char* kNoteTimeFormat = "yyyy-mm-dd hh:nn";
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The notes' names, in the order they were left (a name begins with its time, zero-padded).
 std::vector<std::string> NoteNames(const std::string& folder) {
   std::vector<std::string> names;
@@ -39,24 +37,11 @@ std::vector<std::string> NoteNames(const std::string& folder) {
   if (!directory) return names;
   while (const dirent* entry = ::readdir(directory)) {
     const std::string name = entry->d_name;
-    if (name[0] != '.' && EndsWith(name, kNoteSuffix)) names.push_back(name);
+    if (name[0] != '.' && name.ends_with(kNoteSuffix)) names.push_back(name);
   }
   ::closedir(directory);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-bool WriteWhole(int fd, const std::string& text) {
-  const char* bytes = text.data();
-  std::size_t count = text.size();
-  while (count > 0) {
-    const ssize_t written = ::write(fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 // The note's text, or false when the file is no note of this user (a link, too large, another
@@ -130,19 +115,15 @@ bool LeaveForwardedJobNote(const TForwardedPrintJob& job, std::string& error) {
     std::snprintf(stem, sizeof(stem), "%020lld-%d-%u", static_cast<long long>(micros),
                   static_cast<int>(::getpid()), made.fetch_add(1));
     const std::string name = folder + PathDelim + stem + kNoteSuffix;
-    // Written under a hidden name and then renamed: the program never reads half a note.
-    const std::string partial = folder + PathDelim + "." + stem;
     const std::string text = ForwardedJobNoteField(job.When.empty()
                                                        ? FormatDateTime(kNoteTimeFormat, Now())
                                                        : job.When) +
                              "\n" + ForwardedJobNoteField(job.Title) + "\n" +
                              ForwardedJobNoteField(job.Reason) + "\n";
-    TScopedFd file(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!file || !WriteWhole(file.Get(), text) || ::rename(partial.c_str(), name.c_str()) != 0) {
-      error = "cannot write \"" + name + "\": " + ErrnoText(errno);
-      ::unlink(partial.c_str());
-      return false;
-    }
+    // Written under a hidden name and then renamed: the program never reads half a note.
+    TAtomicFileWriter file(name, 0600, nullptr, TAtomicTarget::NameUsedOnce);
+    file.Write(text.data(), static_cast<std::int64_t>(text.size()));
+    file.Commit();
     return true;
   } catch (const Exception& e) {
     error = e.Message();
