@@ -332,7 +332,7 @@ TEST_F(TSTFCacheTest, ARecordThatCannotBeAddedLeavesAnEmptySavedCacheAndACopyOfW
   const std::vector<std::string> kept =
       KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF");
   ASSERT_EQ(kept.size(), 1u);
-  for (const std::string& key : {"PK1", "PK2", "PK3"})
+  for (const char* key : {"PK1", "PK2", "PK3"})
     EXPECT_NE(kept[0].find("\rSTF|" + std::string(key) + "|"), std::string::npos) << key;
   const std::vector<TNotice> notices = Notices();
   ASSERT_EQ(notices.size(), 1u);
