@@ -291,7 +291,7 @@ TRef<IOCLReal> TOCLReal::roundTo(const TRef<IOCLInteger>& numPlaces) {
 
 void TOCLReal::SetasExtended(double value) {
   FasExtended = value;
-  FasString.clear();
+  FText = TOCLText();
 }
 
 TRef<IOCLReal> TOCLReal::sqrt() {
@@ -357,7 +357,7 @@ TRef<IOCLReal> TOCLReal::_SUBTRACT_(const TRef<IOCLReal>& rhs) {
 
 std::string TOCLReal::GetasString() {
   if (unDefined()) return "null:Real";
-  if (!FasString.empty()) return FasString;
+  if (!FText.empty()) return FText.Str();
   return OCLRealToString(FasExtended, Fdecimals);
 }
 
@@ -370,7 +370,7 @@ void TOCLReal::SetasString(const std::string& value) {
   if (value.empty()) throw EOCLException(kEmptyReal);
   double parsed = StringToReal(value);
   FasExtended = parsed;
-  FasString = value;
+  FText = TOCLText(value);
   FModified.store(true);
 }
 
@@ -397,6 +397,10 @@ const TOCLFactory& TOCLInteger::Factory() {
 }
 
 TOCLInteger::TOCLInteger(std::int64_t value) : TOCLReal(static_cast<double>(value), -1) {}
+
+bool OCLExactInteger(double value, std::int64_t& integer) {
+  return Truncate(value, integer) && static_cast<double>(integer) == value;
+}
 
 TRef<TOCLInteger> TOCLInteger::FromDouble(double value) {
   std::int64_t truncated = 0;

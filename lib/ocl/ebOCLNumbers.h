@@ -7,6 +7,7 @@
 
 #include "ocl/IOCLIntegerGen.h"
 #include "ocl/IOCLRealGen.h"
+#include "ocl/OCLText.h"
 #include "ocl/ebOCLAny.h"
 
 namespace halyard {
@@ -27,6 +28,9 @@ std::string OCLShortestRealToString(double value);
 // "NAN", "INF", "-INF" exactly, else a decimal number with "." (sign, digits, fraction,
 // exponent). False for anything else.
 bool OCLTryStringToReal(std::string_view text, double& value);
+// The Integer a Real result stands for, as an Integer's arithmetic keeps it: true with it in
+// `integer` when `value` lies within an Integer's range and has no fraction.
+bool OCLExactInteger(double value, std::int64_t& integer);
 
 class TOCLReal : public TOCLAny, public virtual IOCLReal {
  public:
@@ -80,13 +84,14 @@ class TOCLReal : public TOCLAny, public virtual IOCLReal {
 
  protected:
   TRef<IRTTIClass> DoGetInstanceType() override;
-  void SetText(const std::string& text) { FasString = text; }
+  void SetText(const std::string& text) { FText = TOCLText(text); }
   void SetValueOnly(double value) { FasExtended = value; }
   void MarkModified() { FModified.store(true); }
 
  private:
   double FasExtended;
-  std::string FasString;
+  // The text the number was given as, when it was (its own digits then stand for it).
+  TOCLText FText;
   int Fdecimals = -1;
   std::atomic<bool> FModified{false};
 };

@@ -60,7 +60,7 @@ std::shared_ptr<const TRegEx> Compiled(const std::string& pattern) {
   return compiled;
 }
 
-TRef<IOCLString> Pad(const std::string& self, const TRef<IOCLInteger>& size,
+TRef<IOCLString> Pad(std::string_view self, const TRef<IOCLInteger>& size,
                      const TRef<IOCLString>& padChar, bool left) {
   const char* op = left ? "lpad" : "rpad";
   Need(size.get(), op);
@@ -76,13 +76,20 @@ TRef<IOCLString> Pad(const std::string& self, const TRef<IOCLInteger>& size,
     OCLBudgetVisitTextStep(static_cast<std::uint64_t>(index));
     padding += pad;
   }
-  return OCLNewString(left ? padding + self : self + padding);
+  return OCLNewString(left ? OCLJoinedText(padding, self) : OCLJoinedText(self, padding));
 }
 
 }  // namespace
 
 TRef<IOCLString> OCLNewString(std::string text) {
   return TRef<IOCLString>(MakeRef<TOCLString>(std::move(text)).get());
+}
+
+std::string OCLJoinedText(std::string_view first, std::string_view second) {
+  std::string joined;
+  joined.reserve(first.size() + second.size());
+  joined.append(first).append(second);
+  return joined;
 }
 
 std::size_t OCLBytePos(std::string_view text, std::int64_t position) {
@@ -186,52 +193,52 @@ TRef<IRTTIClass> TOCLString::DoGetInstanceType() {
 
 TRef<IOCLString> TOCLString::concat(const TRef<IOCLString>& rhs) {
   Need(rhs.get(), "concat");
-  return OCLNewString(FasString + TextOf(rhs));
+  return OCLNewString(OCLJoinedText(Text(), TextOf(rhs)));
 }
 
 TRef<IOCLString> TOCLString::_ADD_(const TRef<IOCLString>& rhs) {
   Need(rhs.get(), "+");
-  return OCLNewString(FasString + TextOf(rhs));
+  return OCLNewString(OCLJoinedText(Text(), TextOf(rhs)));
 }
 
-std::string TOCLString::GetasString() { return FasString; }
+std::string TOCLString::GetasString() { return FText.Str(); }
 
 TRef<IOCLString> TOCLString::lpad(const TRef<IOCLInteger>& size, const TRef<IOCLString>& padChar) {
-  return Pad(FasString, size, padChar, true);
+  return Pad(Text(), size, padChar, true);
 }
 
 TRef<IOCLString> TOCLString::rpad(const TRef<IOCLInteger>& size, const TRef<IOCLString>& padChar) {
-  return Pad(FasString, size, padChar, false);
+  return Pad(Text(), size, padChar, false);
 }
 
 TRef<IOCLString> TOCLString::ltrim(const TRef<IOCLString>& trimChars) {
   Need(trimChars.get(), "ltrim");
   std::string t = TextOf(trimChars);
-  if (t.empty()) return OCLNewString(FasString);
+  if (t.empty()) return OCLNewString(FText.Str());
   std::size_t at = 0;
-  while (FasString.size() - at >= t.size() && FasString.compare(at, t.size(), t) == 0) {
+  while (Text().size() - at >= t.size() && Text().compare(at, t.size(), t) == 0) {
     OCLBudgetVisit();
     at += t.size();
   }
-  return OCLNewString(FasString.substr(at));
+  return OCLNewString(std::string(Text().substr(at)));
 }
 
 TRef<IOCLString> TOCLString::rtrim(const TRef<IOCLString>& trimChars) {
   Need(trimChars.get(), "rtrim");
   std::string t = TextOf(trimChars);
-  if (t.empty()) return OCLNewString(FasString);
-  std::size_t end = FasString.size();
-  while (end >= t.size() && FasString.compare(end - t.size(), t.size(), t) == 0) {
+  if (t.empty()) return OCLNewString(FText.Str());
+  std::size_t end = Text().size();
+  while (end >= t.size() && Text().compare(end - t.size(), t.size(), t) == 0) {
     OCLBudgetVisit();
     end -= t.size();
   }
-  return OCLNewString(FasString.substr(0, end));
+  return OCLNewString(std::string(Text().substr(0, end)));
 }
 
 TRef<IOCLBoolean> TOCLString::matches(const TRef<IOCLString>& target) {
   Need(target.get(), "matches");
   std::string failure;
-  const bool found = OCLRegExIsMatch(*Compiled(TextOf(target)), FasString, failure);
+  const bool found = OCLRegExIsMatch(*Compiled(TextOf(target)), Text(), failure);
   if (!failure.empty()) {
     auto undefined = MakeRef<TOCLBooleanValue>();
     undefined->AddException("String.matches: " + failure);
@@ -244,7 +251,7 @@ TRef<IOCLInteger> TOCLString::matchPos(const TRef<IOCLString>& target) {
   Need(target.get(), "matchPos");
   TRegExMatch match;
   std::string failure;
-  if (!OCLRegExSearch(*Compiled(TextOf(target)), FasString, 0, match, failure)) {
+  if (!OCLRegExSearch(*Compiled(TextOf(target)), Text(), 0, match, failure)) {
     if (!failure.empty()) {
       auto undefined = MakeRef<TOCLInteger>();
       undefined->AddException("String.matchPos: " + failure);
@@ -252,7 +259,7 @@ TRef<IOCLInteger> TOCLString::matchPos(const TRef<IOCLString>& target) {
     }
     return OCLNewInteger(0);
   }
-  return OCLNewInteger(OCLCodePoints(FasString, match.Start()) + 1);
+  return OCLNewInteger(OCLCodePoints(Text(), match.Start()) + 1);
 }
 
 namespace {
@@ -284,7 +291,7 @@ bool OCLRegExSearch(const TRegEx& expression, std::string_view subject, std::siz
 
 TRef<IOCLInteger> TOCLString::pos(const TRef<IOCLString>& target) {
   Need(target.get(), "pos");
-  return OCLNewInteger(OCLTextPos(FasString, TextOf(target)));
+  return OCLNewInteger(OCLTextPos(Text(), TextOf(target)));
 }
 
 namespace {
@@ -340,7 +347,7 @@ TRef<IOCLString> TOCLString::replace(const TRef<IOCLString>& replaceThis,
                                      const TRef<IOCLString>& withThis) {
   Need(replaceThis.get(), "replace");
   Need(withThis.get(), "replace");
-  std::string r = TextOf(replaceThis), w = TextOf(withThis), text = FasString;
+  std::string r = TextOf(replaceThis), w = TextOf(withThis), text = FText.Str();
   if (r.empty()) return OCLNewString(text);
   if (w.find(r) != std::string::npos) {
     if (text.find(r) == std::string::npos) return OCLNewString(text);
@@ -353,13 +360,13 @@ TOCLString::~TOCLString() {
   if (!FChargeRun) return;
   TOCLRunBudget* budget = OCLRunBudgetSlot();
   if (budget && budget->runSerial == FChargeRun)
-    budget->RefundStringBytes(static_cast<std::int64_t>(FasString.size()));
+    budget->RefundStringBytes(static_cast<std::int64_t>(Text().size()));
 }
 
 void TOCLString::ChargeToRun() {
   TOCLRunBudget* budget = OCLRunBudgetSlot();
   if (!budget || FChargeRun) return;
-  budget->CountStringBytes(static_cast<std::int64_t>(FasString.size()));
+  budget->CountStringBytes(static_cast<std::int64_t>(Text().size()));
   FChargeRun = budget->runSerial;
 }
 
@@ -373,70 +380,70 @@ void TOCLString::Recharge(std::size_t bytes) {
   }
   // The new text first: past the limit, the String keeps its text and its count.
   budget->CountStringBytes(static_cast<std::int64_t>(bytes));
-  budget->RefundStringBytes(static_cast<std::int64_t>(FasString.size()));
+  budget->RefundStringBytes(static_cast<std::int64_t>(Text().size()));
 }
 
 void TOCLString::SetasString(const std::string& value) {
   Recharge(value.size());
-  FasString = value;
+  FText = TOCLText(value);
   FModified.store(true);
 }
 
-TRef<IOCLInteger> TOCLString::size() { return OCLNewInteger(OCLCodePoints(FasString, FasString.size())); }
+TRef<IOCLInteger> TOCLString::size() { return OCLNewInteger(OCLCodePoints(Text(), Text().size())); }
 
 TRef<IOCLString> TOCLString::substring(const TRef<IOCLInteger>& lower, const TRef<IOCLInteger>& upper) {
   Need(lower.get(), "substring");
   Need(upper.get(), "substring");
-  return OCLNewString(std::string(OCLSubstringOf(FasString, lower->GetasInt64(), upper->GetasInt64())));
+  return OCLNewString(std::string(OCLSubstringOf(Text(), lower->GetasInt64(), upper->GetasInt64())));
 }
 
 TRef<IOCLInteger> TOCLString::toInteger() {
-  OCLBudgetVisitText(FasString.size());
-  return OCLNewInteger(StrToInt(FasString));
+  OCLBudgetVisitText(Text().size());
+  return OCLNewInteger(StrToInt(Text()));
 }
 
-TRef<IOCLString> TOCLString::toLower() { return OCLNewString(OCLLowerText(FasString)); }
+TRef<IOCLString> TOCLString::toLower() { return OCLNewString(OCLLowerText(Text())); }
 
-TRef<IOCLString> TOCLString::toUpper() { return OCLNewString(OCLUpperText(FasString)); }
+TRef<IOCLString> TOCLString::toUpper() { return OCLNewString(OCLUpperText(Text())); }
 
 TRef<IOCLReal> TOCLString::toReal() {
-  OCLBudgetVisitText(FasString.size());
+  OCLBudgetVisitText(Text().size());
   // A number too large for a Real is no value a rule may compare: undefined, with the reason.
-  if (RealTextOutOfRange(FasString)) {
+  if (RealTextOutOfRange(Text())) {
     auto undefined = MakeRef<TOCLReal>(0.0, -1);
-    undefined->AddFailure("'" + FasString + "' is out of the range of a floating point value");
+    undefined->AddFailure("'" + FText.Str() + "' is out of the range of a floating point value");
     return TRef<IOCLReal>(undefined.get());
   }
-  return TRef<IOCLReal>(MakeRef<TOCLReal>(StringToReal(FasString), -1).get());
+  return TRef<IOCLReal>(MakeRef<TOCLReal>(StringToReal(Text()), -1).get());
 }
 
 TRef<IOCLBoolean> TOCLString::_EQ_(const TRef<IOCLString>& rhs) {
   Need(rhs.get(), "=");
-  return TOCLBoolean::BooleanValue(FasString == TextOf(rhs));
+  return TOCLBoolean::BooleanValue(Text() == TextOf(rhs));
 }
 
 TRef<IOCLBoolean> TOCLString::_NE_(const TRef<IOCLString>& rhs) {
   Need(rhs.get(), "<>");
-  return TOCLBoolean::BooleanValue(FasString != TextOf(rhs));
+  return TOCLBoolean::BooleanValue(Text() != TextOf(rhs));
 }
 
-std::string TOCLString::GetasLiteral() { return OCLQuoted(FasString); }
+std::string TOCLString::GetasLiteral() { return OCLQuoted(FText.Str()); }
 void TOCLString::SetasLiteral(const std::string& value) { SetasString(OCLUnquoted(value)); }
 
 bool TOCLString::isEqual(const TRef<IOCLAny>& other) {
   if (TOCLAny::isEqual(other)) return true;
   // Another string of this class is compared in place, without a copy of its text.
-  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return plain->FasString == FasString;
+  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return plain->Text() == Text();
   auto* text = InterfaceCast<IOCLString>(other.get());
-  return text && text->GetasString() == FasString;
+  return text && text->GetasString() == Text();
 }
 
 bool TOCLString::_LessThan(const TRef<IOCLAny>& other) {
   if (!other) return false;
-  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return FasString < plain->FasString;
+  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return Text() < plain->Text();
   auto* text = InterfaceCast<IOCLString>(other.get());
   if (!text) throw EOCLException(kOCLIncompatibleSort);
-  return FasString < text->GetasString();
+  return Text() < text->GetasString();
 }
 
 // ----------------------------------------------------------------------------------------------

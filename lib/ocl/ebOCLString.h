@@ -6,6 +6,7 @@
 
 #include "ocl/IOCLBase64Gen.h"
 #include "ocl/IOCLStringGen.h"
+#include "ocl/OCLText.h"
 #include "ocl/ebOCLAny.h"
 #include "util/ebRegEx.h"
 
@@ -28,6 +29,8 @@ std::int64_t OCLCodePoints(std::string_view text, std::size_t bytes);
 // gives the empty text, a count past the end stops there, a lower below 1 starts at the first
 // code point and keeps its count), for any two Integers.
 std::string OCLUpperText(std::string_view text);
+// The two texts one after the other.
+std::string OCLJoinedText(std::string_view first, std::string_view second);
 std::string OCLLowerText(std::string_view text);
 std::int64_t OCLTextPos(std::string_view text, std::string_view target);
 std::string_view OCLSubstringOf(std::string_view text, std::int64_t lower, std::int64_t upper);
@@ -43,13 +46,15 @@ class TOCLString : public TOCLAny, public virtual IOCLString {
  public:
   static const TOCLFactory& Factory();
   TOCLString() = default;
-  explicit TOCLString(std::string value) : FasString(std::move(value)) {}
+  explicit TOCLString(std::string_view value) : FText(value) {}
   ~TOCLString() override;
   static TRef<TOCLString> CreateValued(const std::string& value) {
     return MakeRef<TOCLString>(value);
   }
 
-  const std::string& Text() const { return FasString; }
+  std::string_view Text() const { return FText.View(); }
+  // Whether the two Strings' texts lie in one shared block.
+  bool SharesTextWith(const TOCLString& other) const { return FText.SharesBlockWith(other.FText); }
 
   TRef<IOCLString> concat(const TRef<IOCLString>& rhs) override;
   std::string GetasString() override;
@@ -93,11 +98,11 @@ class TOCLString : public TOCLAny, public virtual IOCLString {
   TRef<IRTTIClass> DoGetInstanceType() override;
   void StoreText(const std::string& value) {
     Recharge(value.size());
-    FasString = value;
+    FText = TOCLText(value);
   }
 
  private:
-  std::string FasString;
+  TOCLText FText;
   std::atomic<bool> FModified{false};
   // The run the text's bytes are counted to (0: none); it lies in the padding after FModified.
   std::uint32_t FChargeRun = 0;

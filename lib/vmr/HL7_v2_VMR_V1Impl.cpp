@@ -6,6 +6,7 @@
 
 #include "core/Exception.h"
 #include "iso21090/isoCast.h"
+#include "ocl/OCLText.h"
 
 namespace halyard::HL7_v2_VMR_V1 {
 
@@ -189,6 +190,8 @@ void TSinglePatient::BeforeGet() {
   } done{*this};
   FLoading = true;
   TRef<ISinglePatient> self(this);
+  // A record repeats its codes, units and dates: the Strings the load makes share their texts.
+  TOCLTextSharing sharing;
   if (FLoadVMR) {
     FLoadVMR(self, context);
   } else if (FLoadVMREvent) {

@@ -17,6 +17,7 @@
 #include "gello/ebGellov2Parser.h"
 #include "ocl/IOCLCollectionGen.h"
 #include "ocl/IOCLTupleGen.h"
+#include "ocl/OCLText.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
@@ -113,6 +114,8 @@ class TShapeModel {
     TRef<IOCLAny> list = Instance(Observations);
     TRef<IOCLCollection> items = Supports<IOCLCollection>(list);
     if (!items) throw std::runtime_error("the observation list is no collection");
+    // As a record's load does: the Strings share their texts.
+    TOCLTextSharing sharing;
     for (const TShapeObservation& record : history) {
       TRef<IOCLAny> o = Instance(Observation);
       if (record.value)

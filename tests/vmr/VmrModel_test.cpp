@@ -160,6 +160,22 @@ TEST(VmrDeferredLoad, TheLoaderSeesWhatItSetAndOverwritesOnlyWhatItSets) {
   EXPECT_TRUE(patient->GetFactory());
 }
 
+// The Strings a load makes share their texts (a record repeats its codes and units); those made
+// after it do not.
+TEST(VmrDeferredLoad, TheStringsALoadMakesShareTheirTexts) {
+  const std::string code = "2.16.840.1.113883.6.96";
+  TLoadLog log;
+  std::vector<TRef<TOCLString>> loaded;
+  log.Body = [&](const TRef<ISinglePatient>&) {
+    for (int i = 0; i < 2; ++i) loaded.push_back(TOCLString::CreateValued(code));
+  };
+  auto patient = Deferred(log);
+  patient->Getobservations();
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_TRUE(loaded[0]->SharesTextWith(*loaded[1]));
+  EXPECT_FALSE(TOCLString::CreateValued(code)->SharesTextWith(*loaded[0]));
+}
+
 TEST(VmrDeferredLoad, ARaisingLoaderKeepsWhatItSetAndIsNotRunAgain) {
   TLoadLog log;
   auto loaded = Observations({});

@@ -116,7 +116,7 @@ TRTTIClassInstanceBase::TExtension& TRTTIClassInstanceBase::Extension() {
 void TRTTIClassInstanceBase::Extend(const TRef<IRTTIClass>& modelClass, int fieldCount) {
   TExtension& extension = Extension();
   extension.ModelClass = modelClass;
-  if (fieldCount > static_cast<int>(extension.Fields.size())) {
+  if (!KeepsItsProperties() && fieldCount > static_cast<int>(extension.Fields.size())) {
     extension.Fields.resize(static_cast<std::size_t>(fieldCount));
   }
 }
