@@ -835,38 +835,51 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
   TRef<IRTTIValue> firstBody = CountOf(body) > 0 ? ValueAt(body, 0) : nullptr;
   const std::int32_t at = iterator->GetPropertyAddress();
   const std::string& name = cm->GetName();
+  // The body's fast form, which may read the variables of enclosing blocks as the machine's
+  // loads of them would (`reads` keeps the slots the loop loads, when there are any).
+  std::unique_ptr<TFastOuterReads> reads;
+  auto fastBody = [&]() {
+    reads = std::make_unique<TFastOuterReads>();
+    reads->find_local = [this](const std::string& local) { return find_local_by_name(local); };
+    std::unique_ptr<TFastExpr> fast = build_fast_body(cm, fast_optimization, *reads);
+    reads->find_local = nullptr;
+    if (reads->slots.empty()) reads.reset();
+    return fast;
+  };
   if (name == "select") {
-    emit_instruction(std::make_unique<T_SELECT_OPTIMIZE>(
-        thunk, at, sourceClass, firstBody, build_fast_body(cm, fast_optimization)));
+    auto* select = emit_instruction(std::make_unique<T_SELECT_OPTIMIZE>(
+        thunk, at, sourceClass, firstBody, fastBody()));
+    select->fast_outer = std::move(reads);
   } else if (name == "reject") {
-    emit_instruction(std::make_unique<T_REJECT>(thunk, at, sourceClass));
+    auto* reject = emit_instruction(std::make_unique<T_REJECT>(thunk, at, sourceClass, fastBody()));
+    reject->fast_outer = std::move(reads);
   } else if (name == "exists") {
-    emit_instruction(std::make_unique<T_EXISTS>(
-        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr,
-        build_fast_body(cm, fast_optimization)));
+    auto* exists = emit_instruction(std::make_unique<T_EXISTS>(
+        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr, fastBody()));
+    exists->fast_outer = std::move(reads);
   } else if (name == "forAll") {
-    emit_instruction(std::make_unique<T_FORALL>(
-        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr,
-        build_fast_body(cm, fast_optimization)));
+    auto* forAll = emit_instruction(std::make_unique<T_FORALL>(
+        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr, fastBody()));
+    forAll->fast_outer = std::move(reads);
   } else if (name == "collect") {
-    T_COLLECT* collect = emit_instruction(
-        std::make_unique<T_COLLECT_OPTIMIZE>(thunk, at, sourceClass, x->GetValueType(), firstBody,
-                                             build_fast_body(cm, fast_optimization)));
+    T_COLLECT* collect = emit_instruction(std::make_unique<T_COLLECT_OPTIMIZE>(
+        thunk, at, sourceClass, x->GetValueType(), firstBody, fastBody()));
+    collect->fast_outer = std::move(reads);
     collect_from_select(thunk - 2, collect);
   } else if (name == "iterate") {
     TRef<IRTTIClass> elementType = sourceClass ? sourceClass->GetElementType() : nullptr;
     auto slot = std::make_unique<TFastAccumulatorSlot>();
-    std::unique_ptr<TFastExpr> fastBody = build_fast_iterate_body(cm, fast_optimization, slot.get());
-    if (!fastBody) slot.reset();
+    std::unique_ptr<TFastExpr> fastIterate = build_fast_iterate_body(cm, fast_optimization, slot.get());
+    if (!fastIterate) slot.reset();
     emit_instruction(std::make_unique<T_ITERATE>(
         thunk, at, accum ? accum->GetPropertyAddress() : 0,
-        elementType ? elementType->GetInstanceIntf() : nullptr, std::move(fastBody), std::move(slot)));
+        elementType ? elementType->GetInstanceIntf() : nullptr, std::move(fastIterate), std::move(slot)));
   } else if (name == "sortedBy") {
     // The sorted result has the operation's type (a Sequence), whatever the source's kind.
     TRef<IRTTIClass> sorted = x->GetValueType();
-    emit_instruction(std::make_unique<T_SORTEDBY>(
-        thunk, at, sorted && sorted->IsCollection() ? sorted : sourceClass,
-        build_fast_body(cm, fast_optimization)));
+    auto* sortedBy = emit_instruction(std::make_unique<T_SORTEDBY>(
+        thunk, at, sorted && sorted->IsCollection() ? sorted : sourceClass, fastBody()));
+    sortedBy->fast_outer = std::move(reads);
   } else if (name == "asSequence") {
     emit_instruction(std::make_unique<T_AS_SEQUENCE>(x->GetValueType()));
   } else if (name == "asBag") {

@@ -220,6 +220,16 @@ std::string TFast_Iterator::print() const { return iterator ? iterator->GetName(
 
 std::string TFast_Literal::print() const { return FastLiteralText(lit); }
 
+const TFastOuterSlot* TFastOuterReads::SlotFor(std::int32_t address) {
+  for (const std::unique_ptr<TFastOuterSlot>& slot : slots)
+    if (slot->address == address) return slot.get();
+  slots.push_back(std::make_unique<TFastOuterSlot>());
+  slots.back()->address = address;
+  return slots.back().get();
+}
+
+std::string TFast_Outer::print() const { return variable ? variable->GetName() : std::string(); }
+
 // ----------------------------------------------------------------------------------------------
 // An iterate's accumulator and conditionals
 
@@ -453,7 +463,7 @@ bool TFast_NativeMethod_0::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hol
 IOCLAny* TFast_NativeMethod_0::AnswerOn(IOCLAny* v, TRef<IOCLAny>& target, TRef<IOCLAny>& hold) {
   const TOCLString* string = FastPlainString(v);
   if (string && !v->unDefined()) {
-    const std::string& text = string->Text();
+    const std::string_view text = string->Text();
     switch (direct_op) {
       case TDirectOp::StringSize:
         // As the String's size: its code points.
@@ -496,6 +506,29 @@ TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::NumberOpOf(const TRef<IRTT
   return TNumberOp::None;
 }
 
+TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::IntegerOpOf(const TRef<IRTTIMethod>& method,
+                                                                  const TRef<IRTTIClass>& objectClass) {
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  if (!method || !objectClass || !registry || objectClass.get() != registry->SystemClasses.Integer.get())
+    return TNumberOp::None;
+  const std::string& name = method->GetName();
+  if (name == "+") return TNumberOp::Add;
+  if (name == "-") return TNumberOp::Subtract;
+  if (name == "*") return TNumberOp::Multiply;
+  return TNumberOp::None;
+}
+
+namespace {
+
+// `value` as a defined plain Integer's number, as the Integer's methods read it.
+bool FastPlainIntegerNumber(IOCLAny* value, double& number) {
+  if (!value || !FastSameClass(typeid(*value), typeid(TOCLInteger)) || value->unDefined()) return false;
+  number = static_cast<TOCLInteger*>(value->GetasObject())->Value();
+  return true;
+}
+
+}  // namespace
+
 void TFast_NativeMethod_0::EvaluateOperand(TFastExpr& node, IOCLAny* element, TOperand& operand) const {
   if (number_op != TNumberOp::None) {
     operand.isNumber = node.EvaluateNumber(element, operand.hold, operand.value, operand.number);
@@ -517,6 +550,23 @@ TRef<IOCLAny> FastOperandRef(IOCLAny* value, TRef<IOCLAny>& hold, bool isNumber,
 }
 
 }  // namespace
+
+TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::JoinTexts(std::string_view left, std::string_view right,
+                                                               TRef<IOCLAny>& hold, IOCLAny*& value,
+                                                               std::string* text) {
+  if (text) {
+    // A text joined for the next operation only, not kept: the String made of it (if any) is
+    // counted.
+    *text = OCLJoinedText(left, right);
+    return TOutcome::Text;
+  }
+  value = FastNewString(OCLJoinedText(left, right), hold);
+  return TOutcome::Value;
+}
+
+void TFast_NativeMethod_0::TextAsOperand(std::string_view textRead, TOperand& target) {
+  if (!target.value) target.value = FastNewString(std::string(textRead), target.hold);
+}
 
 TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& target, TOperand& argument,
                                                                     TRef<IOCLAny>& hold, IOCLAny*& value,
@@ -541,6 +591,20 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     }
     if (std::isfinite(number) && !(number_op == TNumberOp::Divide && y == 0)) return TOutcome::Number;
   }
+  if (integer_op != TNumberOp::None) {
+    // On the two numbers as Reals, as the Integer's methods compute: a result that is no
+    // Integer's (past the range) goes to the call, which refuses it.
+    double x = 0, y = 0;
+    if (FastPlainIntegerNumber(target.value, x) && FastPlainIntegerNumber(argument.value, y)) {
+      const double r = integer_op == TNumberOp::Add ? x + y : integer_op == TNumberOp::Subtract ? x - y : x * y;
+      std::int64_t integer = 0;
+      if (OCLExactInteger(r, integer)) {
+        hold = TRef<IOCLAny>(MakeRef<TOCLInteger>(integer).get());
+        value = hold.get();
+        return TOutcome::Value;
+      }
+    }
+  }
   // Only the String operators look for texts: the class test of any other value compares names.
   const bool stringOp = direct_op == TDirectOp::StringConcat || direct_op == TDirectOp::StringPos ||
                         direct_op == TDirectOp::StringEquals;
@@ -550,15 +614,7 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     // As the String's methods: both texts, whatever the argument's state (but a failed one,
     // which the call answers with).
     switch (direct_op) {
-      case TDirectOp::StringConcat:
-        if (text) {
-          // A text joined for the next operation only, not kept: the String made of it (if any)
-          // is counted.
-          *text = left->Text() + right->Text();
-          return TOutcome::Text;
-        }
-        value = FastNewString(left->Text() + right->Text(), hold);
-        return TOutcome::Value;
+      case TDirectOp::StringConcat: return JoinTexts(left->Text(), right->Text(), hold, value, text);
       case TDirectOp::StringPos:
         hold = TRef<IOCLAny>(OCLNewInteger(OCLTextPos(left->Text(), right->Text())).get());
         value = hold.get();
@@ -643,7 +699,11 @@ bool TFast_NativeMethodWithArgument::EvaluateText(IOCLAny* element, TRef<IOCLAny
   double number = 0;
   bool truth = false;
   switch (Run(element, hold, value, number, truth, &storage)) {
-    case TOutcome::Text: text = storage; return true;
+    case TOutcome::Text:
+      // Only the text: no value holds it.
+      value = nullptr;
+      text = storage;
+      return true;
     case TOutcome::Truth: value = FastBoolean(truth); return false;
     case TOutcome::Number:
       hold = TRef<IOCLAny>(OCLNewReal(number).get());
@@ -665,6 +725,7 @@ TFast_NativeMethod_1::TFast_NativeMethod_1(std::unique_ptr<TFastExpr> _obj,
     : TFast_NativeMethodWithArgument(std::move(_obj), std::move(_method), std::move(objectClass)),
       op1(std::move(_op1)) {
   number_op = NumberOpOf(method, object_class);
+  integer_op = IntegerOpOf(method, object_class);
 }
 
 // The argument goes before the target.
@@ -674,9 +735,22 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<
                                                          IOCLAny*& value, double& number, bool& truth,
                                                          std::string* text) {
   TOperand target;
-  if (obj) EvaluateOperand(*obj, element, target);
   TOperand argument;
-  if (op1) EvaluateOperand(*op1, element, argument);
+  if (direct_op == TDirectOp::StringConcat && obj && op1) {
+    // A chain of concats joins its texts and makes one String at its end, not one per link.
+    std::string targetStorage, argumentStorage;
+    std::string_view left, right;
+    if (obj->EvaluateText(element, target.hold, target.value, left, targetStorage)) {
+      if (op1->EvaluateText(element, argument.hold, argument.value, right, argumentStorage))
+        return JoinTexts(left, right, hold, value, text);
+      TextAsOperand(left, target);
+    } else {
+      EvaluateOperand(*op1, element, argument);
+    }
+  } else {
+    if (obj) EvaluateOperand(*obj, element, target);
+    if (op1) EvaluateOperand(*op1, element, argument);
+  }
   // A null target gives null (the Boolean operators take null as unknown), unless the argument
   // is a failed value, which is the answer, as the call instruction gives it.
   value = nullptr;
@@ -700,6 +774,7 @@ TFast_NativeMethod_1_lit::TFast_NativeMethod_1_lit(std::unique_ptr<TFastExpr> _o
     : TFast_NativeMethodWithArgument(std::move(_obj), std::move(_method), std::move(objectClass)),
       lit(std::move(_lit)) {
   number_op = NumberOpOf(method, object_class);
+  integer_op = IntegerOpOf(method, object_class);
   lit_is_number = FastPlainNumber(lit.get(), lit_number);
   compares = number_op == TNumberOp::Less || number_op == TNumberOp::LessEqual ||
              number_op == TNumberOp::Greater || number_op == TNumberOp::GreaterEqual;
@@ -709,11 +784,18 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1_lit::Run(IOCLAny* element, T
                                                              IOCLAny*& value, double& number,
                                                              bool& truth, std::string* text) {
   TOperand target;
-  // A comparison with a plain number never boxes a plain target: both numbers give the answer.
-  if (obj && compares && lit_is_number)
+  std::string_view right;
+  if (obj && direct_op == TDirectOp::StringConcat && FastDefinedText(lit.get(), right)) {
+    // As a concat of two computed texts.
+    std::string targetStorage;
+    std::string_view left;
+    if (obj->EvaluateText(element, target.hold, target.value, left, targetStorage))
+      return JoinTexts(left, right, hold, value, text);
+  } else if (obj && compares && lit_is_number) {
     target.isNumber = obj->EvaluateCompared(element, target.hold, target.value, target.number);
-  else if (obj)
+  } else if (obj) {
     EvaluateOperand(*obj, element, target);
+  }
   value = nullptr;
   if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
   TOperand argument;

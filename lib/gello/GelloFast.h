@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "core/ebInterfaceBase.h"
 #include "ocl/OCLIntf.h"
@@ -113,6 +115,34 @@ class TFast_Iterator final : public TFastExpr {
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>&) override { return element; }
   std::string print() const override;
   TRef<IRTTIProperty> iterator;
+};
+
+// The variables of enclosing blocks a body reads (an outer iteration's element, a let): each is
+// read from its frame slot once as the loop starts, and stays as read while it runs, for a fast
+// body sets no variable (TFastOuterBinding in the machine loads them).
+struct TFastOuterSlot {
+  std::int32_t address = 0;
+  IOCLAny* value = nullptr;  // borrowed from the binding
+};
+struct TFastOuterReads {
+  // The enclosing block's variable of a name, as the code builder resolves it; set while the
+  // body is chosen only.
+  std::function<TRef<IRTTIProperty>(const std::string& name)> find_local;
+  std::vector<std::unique_ptr<TFastOuterSlot>> slots;
+  // The slot of the frame address, made on first use (one per variable).
+  const TFastOuterSlot* SlotFor(std::int32_t address);
+};
+
+// A variable of an enclosing block, as the loop read it.
+class TFast_Outer final : public TFastExpr {
+ public:
+  TFast_Outer(TRef<IRTTIProperty> _variable, const TFastOuterSlot* _slot)
+      : variable(std::move(_variable)), slot(_slot) {}
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>&) override { return TRef<IOCLAny>(slot->value); }
+  IOCLAny* Evaluate(IOCLAny*, TRef<IOCLAny>&) override { return slot->value; }
+  std::string print() const override;
+  TRef<IRTTIProperty> variable;
+  const TFastOuterSlot* slot;
 };
 
 // A constant, the same value on every call.
@@ -239,10 +269,20 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   // with `text`, a concat of two texts is joined there instead of made a String.
   TOutcome CallOnOperands(TOperand& target, TOperand& argument, TRef<IOCLAny>& hold, IOCLAny*& value,
                           double& number, bool& truth, std::string* text = nullptr) const;
+  // A concat of two texts (its target's and its argument's, as EvaluateText gave them): the
+  // two joined, into `*text` when given, else a new String.
+  static TOutcome JoinTexts(std::string_view left, std::string_view right, TRef<IOCLAny>& hold,
+                            IOCLAny*& value, std::string* text);
+  // A concat's target that was read as a text, as the call takes it: its String (made now when
+  // the text was only joined).
+  static void TextAsOperand(std::string_view textRead, TOperand& target);
   // The operator `method` of `objectClass` computes on plain numbers, or None.
   static TNumberOp NumberOpOf(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objectClass);
 
   TNumberOp number_op = TNumberOp::None;
+  // Integer +, - and * on two plain Integers, computed as the Integer's methods compute them.
+  TNumberOp integer_op = TNumberOp::None;
+  static TNumberOp IntegerOpOf(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objectClass);
 
   // Calls made directly on plain values of the System classes (the methods' own texts, without
   // the call by slot; a String made is counted against the run's limit as the call instruction

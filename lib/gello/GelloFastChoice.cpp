@@ -31,6 +31,8 @@ struct TFastScope {
   TRef<IRTTIProperty> iterator;
   TRef<IRTTIProperty> accumulator;
   const TFastAccumulatorSlot* slot = nullptr;
+  // The variables of enclosing blocks the body may read, when it may.
+  TFastOuterReads* outer = nullptr;
 };
 
 std::unique_ptr<TFastExpr> BuildFast(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected,
@@ -162,6 +164,11 @@ std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
   if (scope.accumulator && p.get() == scope.accumulator.get())
     return std::make_unique<TFast_Accumulator>(scope.accumulator, scope.slot);
   TRef<IRTTIValue> object = P->Getclassref();
+  if (!object && scope.outer && scope.outer->find_local && P->GetName() != kPackagePropertyName) {
+    // A variable of an enclosing block, read where the machine's load of it reads.
+    if (TRef<IRTTIProperty> local = scope.outer->find_local(P->GetName()))
+      return std::make_unique<TFast_Outer>(local, scope.outer->SlotFor(local->GetPropertyAddress()));
+  }
   if (!object) {
     // A variable of an enclosing block, or a name the fast form cannot reach.
     TRef<IRTTIProperty> found = it ? FastPropertyOf(it->GetPropertyType(), P->GetName()) : nullptr;
@@ -191,12 +198,25 @@ std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
 
 std::unique_ptr<TFastExpr> build_fast_body(const TRef<IRTTICollectionMethod>& cm,
                                            bool fastOptimization, const TFastChoiceTrace& trace) {
+  TFastOuterReads none;
+  return build_fast_body(cm, fastOptimization, none, trace);
+}
+
+std::unique_ptr<TFastExpr> build_fast_body(const TRef<IRTTICollectionMethod>& cm,
+                                           bool fastOptimization, TFastOuterReads& outer,
+                                           const TFastChoiceTrace& trace) {
   if (!fastOptimization || !cm) return nullptr;
   TRef<IRTTIElementList> params = cm->Getparams();
   if (!params || params->GetCount() != 1) return nullptr;
   TRef<IRTTIValue> body = FastArgument(params, 0);
   if (!body) return nullptr;
-  return build_fastexpr(body, body->GetValueType(), cm->Getiterator(), trace);
+  TFastScope scope;
+  scope.iterator = cm->Getiterator();
+  scope.outer = &outer;
+  std::unique_ptr<TFastExpr> fast = BuildFast(body, body->GetValueType(), scope, trace);
+  // A body without a fast form reads through the machine: no slot of it is loaded.
+  if (!fast) outer.slots.clear();
+  return fast;
 }
 
 std::unique_ptr<TFastExpr> build_fastexpr(const TRef<IRTTIValue>& x,

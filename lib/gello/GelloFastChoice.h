@@ -21,6 +21,12 @@ std::unique_ptr<TFastExpr> build_fast_body(const TRef<IRTTICollectionMethod>& cm
                                            bool fastOptimization,
                                            const TFastChoiceTrace& trace = nullptr);
 
+// The same, for a body that may also read variables of enclosing blocks (`outer.find_local`
+// resolves them; each read gets a slot of `outer`, which the loop loads as it starts).
+std::unique_ptr<TFastExpr> build_fast_body(const TRef<IRTTICollectionMethod>& cm,
+                                           bool fastOptimization, TFastOuterReads& outer,
+                                           const TFastChoiceTrace& trace = nullptr);
+
 // The fast form of an iterate's body, or null: as build_fast_body, for a Real or Integer
 // accumulator (read through `slot`) and a numeric body, which may hold conditionals and calls
 // that give numbers or Booleans.

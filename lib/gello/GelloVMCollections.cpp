@@ -393,6 +393,41 @@ void T_ITERATE::IterateFast(TGelloVM& vm, const TRef<IOCLCollection>& collection
 }
 
 // ----------------------------------------------------------------------------------------------
+// The enclosing variables a fast body reads
+
+namespace {
+
+// Loads the slots of a fast body's reads of enclosing variables from the frame for the time of
+// a loop (the frame holds them while it runs: a fast body sets no variable), and puts back what
+// they held before, for a loop the same instruction runs within its own.
+class TFastOuterBinding {
+ public:
+  TFastOuterBinding(TGelloVM& vm, TFastOuterReads* reads) : FReads(reads) {
+    if (!reads) return;
+    FHeld.reserve(reads->slots.size());
+    FBefore.reserve(reads->slots.size());
+    for (const std::unique_ptr<TFastOuterSlot>& slot : reads->slots) {
+      FHeld.push_back(vm.frame(slot->address));
+      FBefore.push_back(slot->value);
+      slot->value = FHeld.back().get();
+    }
+  }
+  ~TFastOuterBinding() {
+    if (!FReads) return;
+    for (std::size_t k = 0; k < FBefore.size(); ++k) FReads->slots[k]->value = FBefore[k];
+  }
+  TFastOuterBinding(const TFastOuterBinding&) = delete;
+  TFastOuterBinding& operator=(const TFastOuterBinding&) = delete;
+
+ private:
+  TFastOuterReads* FReads;
+  std::vector<TRef<IOCLAny>> FHeld;
+  std::vector<IOCLAny*> FBefore;
+};
+
+}  // namespace
+
+// ----------------------------------------------------------------------------------------------
 // select, reject, exists, forAll
 
 T_SELECT::T_SELECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
@@ -489,6 +524,7 @@ TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>&
 }
 
 void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  const TFastOuterBinding outer(vm, fast_outer.get());
   // A debugger may stop at the instructions after, so a stepped run builds the result.
   if ((asked_of_result == TAskedOfResult::Nothing && !collected_by) || vm.debug_stepping()) {
     vm.Settop(SelectElements(vm, collection));
@@ -499,6 +535,7 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
     // properties and makes nothing, so counting its elements at the end, as one count, stops
     // the run where the collect after the select would have.
     const T_COLLECT& collect = *collected_by;
+    const TFastOuterBinding collectOuter(vm, collect.fast_outer.get());
     if (collect.folded_into != T_COLLECT::TFoldedInto::Nothing) {
       TGelloFold fold;
       TGelloElementView view(collect.element_intf);
@@ -564,14 +601,16 @@ void T_SELECT::execute(TGelloVM& vm) {
 }
 
 T_REJECT::T_REJECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
-                   TRef<IRTTIClass> collectionClass)
+                   TRef<IRTTIClass> collectionClass, std::unique_ptr<TFastExpr> fastIteratorExpr)
     : thunk_address(thunkAddress), iterator_offset(iteratorOffset),
-      collection_class(std::move(collectionClass)) {
+      collection_class(std::move(collectionClass)), fast_iterator_expr(std::move(fastIteratorExpr)) {
   element_intf = ElementInterfaceOf(collection_class);
   OCLClass = ImplementationOf(collection_class);
 }
 
-std::string T_REJECT::emit() const { return "REJECT " + std::to_string(thunk_address); }
+std::string T_REJECT::emit() const {
+  return WithFastExpr("REJECT " + std::to_string(thunk_address), fast_iterator_expr);
+}
 
 void T_REJECT::execute(TGelloVM& vm) {
   if (LeftUndefined(vm, collection_class)) return;
@@ -579,21 +618,34 @@ void T_REJECT::execute(TGelloVM& vm) {
   if (!collection) return;
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
   TRef<IOCLAny> failed;
+  TFastExpr* fast = fast_iterator_expr.get();
   TGelloElementView view(element_intf);
-  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
+  const TFastOuterBinding outer(vm, fast_outer.get());
+  ForEachGelloElement(vm, collection, fast != nullptr, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> held;
     const TRef<IOCLAny>& element = view.Prepare(item, held);
-    vm.Setframe(iterator_offset, element);
+    if (!fast) vm.Setframe(iterator_offset, element);
     if (!element) return true;
-    TRef<IOCLAny> value = vm.RunThunk(thunk_address);
+    TRef<IOCLAny> hold;
+    IOCLAny* value = nullptr;
+    if (fast) {
+      switch (fast->EvaluateTruth(element.get(), hold, value)) {
+        case TFastTruth::True: return true;
+        case TFastTruth::False: AddMadeElement(vm, result, element); return true;
+        case TFastTruth::Other: break;
+      }
+    } else {
+      hold = vm.RunThunk(thunk_address);
+      value = hold.get();
+    }
     // A body the run could not compute leaves the reject without an answer.
     if (OCLValueFailed(value)) {
-      failed = std::move(value);
+      failed = FastOwnedValue(value, hold);
       return false;
     }
     // An unknown body raises here: rejecting needs a decided false. The body's value is held
-    // by `value`: its Boolean face is borrowed.
-    IOCLBoolean* body = InterfaceCast<IOCLBoolean>(value.get());
+    // by `hold` (or by what the fast form read it from): its Boolean face is borrowed.
+    IOCLBoolean* body = value ? InterfaceCast<IOCLBoolean>(value) : nullptr;
     if (body && !body->GetasBoolean()) AddMadeElement(vm, result, element);
     return true;
   });
@@ -617,6 +669,7 @@ void T_EXISTS::execute(TGelloVM& vm) {
   if (!collection) return;
   // The or of the bodies: one true body decides; else a body the run could not compute leaves
   // no answer (the first one's message); else false.
+  const TFastOuterBinding outer(vm, fast_outer.get());
   TRef<IOCLBoolean> result = OCLBooleanFalse();
   TRef<IOCLAny> failed;
   TGelloElementView view(element_intf);
@@ -656,6 +709,7 @@ void T_FORALL::execute(TGelloVM& vm) {
   if (!collection) return;
   // The and of the bodies: one false body decides; else a body the run could not compute leaves
   // no answer (the first one's message); else true.
+  const TFastOuterBinding outer(vm, fast_outer.get());
   TRef<IOCLBoolean> result = OCLBooleanTrue();
   TRef<IOCLAny> failed;
   TGelloElementView view(element_intf);
@@ -728,6 +782,7 @@ TRef<IOCLAny> T_COLLECT::CollectElements(TGelloVM& vm, const TRef<IOCLCollection
 }
 
 void T_COLLECT::CollectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  const TFastOuterBinding outer(vm, fast_outer.get());
   // A debugger may stop at the next instruction, so a stepped run builds the result.
   if (folded_into == TFoldedInto::Nothing || vm.debug_stepping()) {
     vm.Settop(CollectElements(vm, collection));
@@ -839,6 +894,7 @@ void T_SORTEDBY::execute(TGelloVM& vm) {
   pairs.reserve(static_cast<std::size_t>(std::max(collection->GetCount(), 0)));
   std::int32_t order = 0;
   TRef<IOCLAny> failed;
+  const TFastOuterBinding outer(vm, fast_outer.get());
   ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& element) {
     TRef<IOCLAny> key = fast_iterator_expr
                             ? fast_iterator_expr->Execute(element)

@@ -74,6 +74,8 @@ class T_SELECT : public TGelloInstruction {
   const TInterfaceID* element_intf = nullptr;
   const TRTTIInstanceFactory* OCLClass = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
+  // The variables of enclosing blocks the fast body reads, when it reads any.
+  std::unique_ptr<TFastOuterReads> fast_outer;
   // What the instruction right after this one asks of the result (set by the builder for a fast
   // body whose result would be a plain Sequence or Bag): the kept elements are then counted, not
   // kept, and this instruction answers for both.
@@ -92,9 +94,11 @@ class T_SELECT : public TGelloInstruction {
   void SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collection);
 };
 
+// reject; the body's fast form when it has one.
 class T_REJECT final : public TGelloInstruction {
  public:
-  T_REJECT(std::int32_t thunkAddress, std::int32_t iteratorOffset, TRef<IRTTIClass> collectionClass);
+  T_REJECT(std::int32_t thunkAddress, std::int32_t iteratorOffset, TRef<IRTTIClass> collectionClass,
+           std::unique_ptr<TFastExpr> fastIteratorExpr = nullptr);
   std::string emit() const override;
   void execute(TGelloVM& vm) override;
   std::int32_t thunk_address;
@@ -102,6 +106,9 @@ class T_REJECT final : public TGelloInstruction {
   TRef<IRTTIClass> collection_class;
   const TInterfaceID* element_intf = nullptr;
   const TRTTIInstanceFactory* OCLClass = nullptr;
+  std::unique_ptr<TFastExpr> fast_iterator_expr;
+  // The variables of enclosing blocks the fast body reads, when it reads any.
+  std::unique_ptr<TFastOuterReads> fast_outer;
 };
 
 // exists; element_intf from `elementClass`; the body's fast form when it has one.
@@ -115,6 +122,8 @@ class T_EXISTS final : public TGelloInstruction {
   std::int32_t iterator_offset;
   const TInterfaceID* element_intf = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
+  // The variables of enclosing blocks the fast body reads, when it reads any.
+  std::unique_ptr<TFastOuterReads> fast_outer;
 };
 
 class T_FORALL final : public TGelloInstruction {
@@ -127,6 +136,8 @@ class T_FORALL final : public TGelloInstruction {
   std::int32_t iterator_offset;
   const TInterfaceID* element_intf = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
+  // The variables of enclosing blocks the fast body reads, when it reads any.
+  std::unique_ptr<TFastOuterReads> fast_outer;
 };
 
 // collect; the result is a collection of result_class (OCLClass its implementation).
@@ -142,6 +153,8 @@ class T_COLLECT : public TGelloInstruction {
   const TInterfaceID* element_intf = nullptr;
   const TRTTIInstanceFactory* OCLClass = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
+  // The variables of enclosing blocks the fast body reads, when it reads any.
+  std::unique_ptr<TFastOuterReads> fast_outer;
   TRef<IRTTIClass> result_class;
   // What the call right after this collect asks of the result (set by the builder for a fast
   // body whose result would be a plain Sequence or Bag of Reals): the values are then folded
@@ -171,6 +184,8 @@ class T_SORTEDBY final : public TGelloInstruction {
   const TInterfaceID* element_intf = nullptr;
   const TRTTIInstanceFactory* OCLClass = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
+  // The variables of enclosing blocks the fast body reads, when it reads any.
+  std::unique_ptr<TFastOuterReads> fast_outer;
 };
 
 class T_SELECT_OPTIMIZE final : public T_SELECT {

@@ -566,10 +566,37 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
       {"history->sortedBy(o | o.code)", true},
       {"history->collect(o | 3)", true},
       {"observations->select(o | o.value > 50)->collect(o | o.value)->sum() > 100", true},
-      {"let limit = latest.value in history->select(o | o.value > limit)", false},
+      // Variables of enclosing blocks: a let, an outer iteration's element (null among them), in
+      // every loop with a fast body, and as the loop's own answer.
+      {"let limit = latest.value in history->select(o | o.value > limit)", true},
+      {"history->collect(o | o.code)->asSet()->collect(c | history->select(o | o.code = c)->size())", true},
+      {"history->collect(o | o.value)->collect(v | history->select(o | o.value = v)->collect(o | o.code))", true},
+      {"history->collect(p | history->exists(o | o.value > p.value))", true},
+      {"history->select(p | p.value.oclIsDefined())->collect(p | history->select(o | "
+       "o.value.oclIsDefined())->forAll(o | o.value <= p.value))", true},
+      {"history->select(p | p.value.oclIsDefined())->collect(p | history->select(o | "
+       "o.value.oclIsDefined())->reject(o | o.value < p.value)->size())", true},
+      {"history->collect(p | history->collect(o | o.value + p.value))", true},
+      {"history->collect(p | history->sortedBy(o | o.code.concat(p.code))->first().value)", true},
+      {"history->collect(p | history->collect(o | p))", true},
+      {"history->iterate(p; acc : Integer = 0 | acc + history->select(o | o.value > acc)->size())", true},
       {"let limit = 50 in history->select(o | o.value > limit)", true},
       {"history->select(o | describe(o.value) > 50)", false},
-      {"history->reject(o | o.value > 50)", false},
+      // Integer arithmetic on plain Integers, a null code's size among them.
+      {"history->collect(o | o.code.size() + o.code.size())", true},
+      {"history->collect(o | o.code.size() * 3 - 1)", true},
+      {"history->select(o | o.code.oclIsDefined())->iterate(o; n : Integer = 0 | n + o.code.size())", true},
+      // Chains of concats, a null code among the targets, a chain as an argument and compared.
+      {"history->collect(o | o.code.concat(' ').concat(o.code).concat('/'))", true},
+      {"history->select(o | o.code.oclIsDefined())->collect(o | o.code.concat(o.code.concat(o.code))"
+       ".concat(o.code.toUpper()))", true},
+      {"history->select(o | o.code.concat('-').concat(o.code) = 'bp-bp')->size()", true},
+      // reject keeps the elements whose body is a decided false: a null value or code among them.
+      {"history->reject(o | o.value > 50)", true},
+      {"history->reject(o | o.code = 'bp')", true},
+      {"history->reject(o | o.value.oclIsDefined())->size()", true},
+      {"history->reject(o | o.code.matches('^b'))->collect(o | o.value)", true},
+      {"history->reject(o | describe(o.value) > 50)", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -610,6 +637,27 @@ TEST_F(GelloFastVersusSlow, AnEqualityTheValuesRefuseIsTheElementsUndefinedValue
     }
     EXPECT_EQ(answers[true], answers[false]);
     EXPECT_TRUE(answers[true].starts_with("Integer")) << answers[true];
+  }
+}
+
+// Integer arithmetic past an Integer's range is refused as the Integer's methods refuse it, with
+// fast forms on and off: each such element is undefined.
+TEST_F(GelloFastVersusSlow, IntegerArithmeticPastTheRangeIsRefusedAlike) {
+  TRef<IOCLAny> patient = PatientWithFiveObservations();
+  for (const char* source : {"history->collect(o | o.code.size() * 4611686018427387904 + o.code.size())",
+                             "history->collect(o | 0 - o.code.size() * 4611686018427387904 - "
+                             "o.code.size() * 4611686018427387904)"}) {
+    SCOPED_TRACE(source);
+    const TObservationCompilation& compiled = Compile(source);
+    ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? std::string() : compiled.messages[0]);
+    std::string answers[2];
+    for (const bool fastOn : {false, true}) {
+      auto vm = MakeRef<TGelloVM>();
+      vm->Load(compiled.yacc->Globals(), fastOn);
+      answers[fastOn] = Describe(vm->Execute(patient));
+    }
+    EXPECT_EQ(answers[true], answers[false]);
+    EXPECT_TRUE(answers[true].starts_with("Sequence(Integer) Sequence{null:Real,null:Real,")) << answers[true];
   }
 }
 
