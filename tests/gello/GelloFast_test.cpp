@@ -619,15 +619,25 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
   }
 }
 
-// An equality the values refuse (Bags of collections) is the element's undefined value under the
-// fast form of equality with a constant, as under the call: the loop goes on, and gives the
-// machine's answer.
-TEST_F(GelloFastVersusSlow, AnEqualityTheValuesRefuseIsTheElementsUndefinedValue) {
+// A value the operation refuses is the element's undefined value with fast forms as without,
+// and the loop goes on: an equality the values refuse (Bags of collections) under the fast form
+// of equality with a constant, and Integer arithmetic past an Integer's range.
+TEST_F(GelloFastVersusSlow, AValueTheOperationRefusesIsTheElementsUndefinedValue) {
   TRef<IOCLAny> patient = PatientWithFiveObservations();
-  for (const char* source : {"history->select(o | Bag{Sequence{1}} = Bag{Sequence{3}})->size()",
-                             "history->collect(o | Bag{Sequence{1}} = Bag{Sequence{3}})->size()"}) {
-    SCOPED_TRACE(source);
-    const TObservationCompilation& compiled = Compile(source);
+  struct {
+    const char* source;
+    const char* answerStart;
+  } cases[] = {
+      {"history->select(o | Bag{Sequence{1}} = Bag{Sequence{3}})->size()", "Integer"},
+      {"history->collect(o | Bag{Sequence{1}} = Bag{Sequence{3}})->size()", "Integer"},
+      {"history->collect(o | o.code.size() * 4611686018427387904 + o.code.size())",
+       "Sequence(Integer) Sequence{null:Real,null:Real,"},
+      {"history->collect(o | 0 - o.code.size() * 4611686018427387904 - o.code.size() * 4611686018427387904)",
+       "Sequence(Integer) Sequence{null:Real,null:Real,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const TObservationCompilation& compiled = Compile(c.source);
     ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? std::string() : compiled.messages[0]);
     std::string answers[2];
     for (const bool fastOn : {false, true}) {
@@ -636,28 +646,7 @@ TEST_F(GelloFastVersusSlow, AnEqualityTheValuesRefuseIsTheElementsUndefinedValue
       answers[fastOn] = Describe(vm->Execute(patient));
     }
     EXPECT_EQ(answers[true], answers[false]);
-    EXPECT_TRUE(answers[true].starts_with("Integer")) << answers[true];
-  }
-}
-
-// Integer arithmetic past an Integer's range is refused as the Integer's methods refuse it, with
-// fast forms on and off: each such element is undefined.
-TEST_F(GelloFastVersusSlow, IntegerArithmeticPastTheRangeIsRefusedAlike) {
-  TRef<IOCLAny> patient = PatientWithFiveObservations();
-  for (const char* source : {"history->collect(o | o.code.size() * 4611686018427387904 + o.code.size())",
-                             "history->collect(o | 0 - o.code.size() * 4611686018427387904 - "
-                             "o.code.size() * 4611686018427387904)"}) {
-    SCOPED_TRACE(source);
-    const TObservationCompilation& compiled = Compile(source);
-    ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? std::string() : compiled.messages[0]);
-    std::string answers[2];
-    for (const bool fastOn : {false, true}) {
-      auto vm = MakeRef<TGelloVM>();
-      vm->Load(compiled.yacc->Globals(), fastOn);
-      answers[fastOn] = Describe(vm->Execute(patient));
-    }
-    EXPECT_EQ(answers[true], answers[false]);
-    EXPECT_TRUE(answers[true].starts_with("Sequence(Integer) Sequence{null:Real,null:Real,")) << answers[true];
+    EXPECT_TRUE(answers[true].starts_with(c.answerStart)) << answers[true];
   }
 }
 
