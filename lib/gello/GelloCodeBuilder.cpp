@@ -31,7 +31,6 @@ namespace halyard {
 namespace {
 
 constexpr const char* kFactoryClassName = "Factory";
-constexpr const char* kPackagePropertyName = "Package";
 constexpr const char* kScopePrefix = "$SCOPE";
 // The code starts with room for 16 instructions and doubles when full: growing by a fixed
 // step would copy the whole program again every 16 instructions.

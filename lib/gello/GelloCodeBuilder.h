@@ -36,6 +36,8 @@ inline constexpr const char* kBuildNestedTooDeeply =
 // builds any program the bound lets through. Chains of one operator are built in a loop and do
 // not count.
 inline constexpr int kGelloMaxBuildDepth = 256;
+// The name a rule reads its package by: the load of null, never a variable.
+inline constexpr const char* kPackagePropertyName = "Package";
 // The name of the main block's method, and of the local every frame has.
 inline constexpr const char* kMainBlockName = "$MAINBLOCK$";
 inline constexpr const char* kSelfName = "Self";

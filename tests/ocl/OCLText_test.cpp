@@ -9,6 +9,7 @@
 
 #include "ocl/OCLText.h"
 #include "ocl/RegisterOCL.h"
+#include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
