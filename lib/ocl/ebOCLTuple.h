@@ -116,7 +116,8 @@ class TOCLTuple : public TOCLMemInstance, public virtual IOCLTuple {
 
  protected:
   TRef<IRTTIClass> DoGetInstanceType() override;
-  // Every property, its class's own or added by a model class, is an item.
+  // The class is FInstanceType and every property, its class's own or added by a model class,
+  // is an item.
   bool KeepsItsProperties() const override { return true; }
   // Grows the items to the class's property count.
   void GrowToClass();

@@ -137,8 +137,8 @@ TEST_F(OCLTextValues, ARealKeepsItsGivenText) {
   }
 }
 
-// A tuple of a model class keeps its properties as items: its extension carries the class and
-// no added fields of its own, and every property reads back what was set.
+// A tuple of a model class keeps its class and its properties itself: no extension record, no
+// added fields, and every property reads back what was set.
 TEST_F(OCLTextValues, AModelTupleAddsNoFieldsOfItsOwn) {
   TOCLSystemClasses& system = OCLRegistry().SystemClasses;
   auto cls = MakeRef<TRTTIClass>("Model::Observation", system.Tuple);
@@ -155,7 +155,7 @@ TEST_F(OCLTextValues, AModelTupleAddsNoFieldsOfItsOwn) {
   TRef<IRTTIClassInstance> made = cloner.CreateFromClass(TRef<IRTTIClass>(cls.get()));
   auto* tuple = InterfaceCast<TOCLTuple>(made.get());
   ASSERT_NE(tuple, nullptr);
-  EXPECT_TRUE(tuple->Extended());
+  EXPECT_FALSE(tuple->Extended());
   EXPECT_EQ(InstanceSlotCount(made.get()), 0);
   EXPECT_EQ(made->GetInstanceType().get(), static_cast<IRTTIClass*>(cls.get()));
   for (std::size_t k = 0; k < props.size(); ++k)

@@ -114,9 +114,13 @@ TRTTIClassInstanceBase::TExtension& TRTTIClassInstanceBase::Extension() {
 }
 
 void TRTTIClassInstanceBase::Extend(const TRef<IRTTIClass>& modelClass, int fieldCount) {
+  if (KeepsItsProperties()) {
+    SetInstanceType(modelClass);
+    return;
+  }
   TExtension& extension = Extension();
   extension.ModelClass = modelClass;
-  if (!KeepsItsProperties() && fieldCount > static_cast<int>(extension.Fields.size())) {
+  if (fieldCount > static_cast<int>(extension.Fields.size())) {
     extension.Fields.resize(static_cast<std::size_t>(fieldCount));
   }
 }

@@ -76,8 +76,8 @@ class TRTTIClassInstanceBase : public TebInterfacedObject, public virtual IRTTIC
   void ReadSerializer(const TRef<IRTTISerializer>& serializer) override;
   void WriteSerializer(const TRef<IRTTISerializer>& serializer) override;
 
-  // Records `modelClass` as the instance's type and grows its added fields to `fieldCount`
-  // (none for an instance that keeps its properties itself).
+  // Records `modelClass` as the instance's type and grows its added fields to `fieldCount`; an
+  // instance that keeps its properties itself is given the class as its own type instead.
   void Extend(const TRef<IRTTIClass>& modelClass, int fieldCount);
   bool Extended() const { return FExtension != nullptr; }
   int ExtensionFieldCount() const;
@@ -136,8 +136,8 @@ class TRTTIClassInstanceBase : public TebInterfacedObject, public virtual IRTTIC
  protected:
   // The type of an instance without extension record; null in the base.
   virtual TRef<IRTTIClass> DoGetInstanceType();
-  // True for an instance that keeps every property of its class in storage of its own (a
-  // tuple's items): its extension record carries the class and no added fields.
+  // True for an instance that keeps its class and every property of it itself (a tuple: its
+  // class in a field, the properties as items): a model class gives it no extension record.
   virtual bool KeepsItsProperties() const { return false; }
   [[noreturn]] void Abstract(std::string_view operation);
 
