@@ -63,8 +63,6 @@ bool FastFixedClassValue(const std::type_info& type) {
   // The addresses first: comparing names is a string comparison for every other class.
   if (&type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger))
     return true;
-  if (&type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger))
-    return true;
   return SameClass(type, typeid(TOCLReal)) || SameClass(type, typeid(TOCLString)) ||
          SameClass(type, typeid(TOCLInteger));
 }
@@ -289,6 +287,7 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
       Prop(std::move(_Prop)) {
   expected_class = ClassOverride ? ClassOverride : Prop->GetPropertyType();
   PropIntf = expected_class ? GetOCLClassInterfaceGUID(expected_class) : nullptr;
+  checks_class = PropIntf && !IsNullGUID(PropIntf->Guid);
 }
 
 namespace {
@@ -342,7 +341,7 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   if (!HeldPropertyOf(v, Prop, item)) {
     TRef<IInterface> raw = v->GetProperty(Prop);
     if (!raw) return nullptr;
-    if (!PropIntf || IsNullGUID(PropIntf->Guid))
+    if (!checks_class)
       hold = Supports<IOCLAny>(raw);
     else
       hold = Supports<IOCLAny>(QueryOCLInterfaceOfClass(raw, *PropIntf, expected_class));
@@ -354,7 +353,7 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     if (objectHold && value) hold = TRef<IOCLAny>(value);
     return value;
   };
-  if (!PropIntf || IsNullGUID(PropIntf->Guid)) return result(item);
+  if (!checks_class) return result(item);
   // As the property-read instruction: the value must be of the expected class or below it.
   const std::type_info& type = typeid(*item);
   const bool fixedClass = FixedClassItem(item, type);

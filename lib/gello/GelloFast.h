@@ -220,6 +220,8 @@ class TFast_Property_Get final : public TFastExprObj {
   const TInterfaceID* PropIntf = nullptr;
   // ClassOverride, else Prop's type: the class a value read must be of.
   TRef<IRTTIClass> expected_class;
+  // Whether that class has an interface a value read is checked against.
+  bool checks_class = false;
 
  private:
   // The class of values (one whose instances all have the same GELLO class) that passed the
