@@ -403,10 +403,10 @@ bool OCLExactInteger(double value, std::int64_t& integer) {
 }
 
 TRef<TOCLInteger> TOCLInteger::FromDouble(double value) {
-  std::int64_t truncated = 0;
-  if (!Truncate(value, truncated)) throw EOCLLimitException(kOutOfRange, {RealToString(value)});
-  if (static_cast<double>(truncated) != value) throw EOCLException(kFractional, {RealToString(value)});
-  return MakeRef<TOCLInteger>(truncated);
+  std::int64_t integer = 0;
+  if (OCLExactInteger(value, integer)) return MakeRef<TOCLInteger>(integer);
+  if (!Truncate(value, integer)) throw EOCLLimitException(kOutOfRange, {RealToString(value)});
+  throw EOCLException(kFractional, {RealToString(value)});
 }
 
 TRef<IRTTIClass> TOCLInteger::DoGetInstanceType() {
