@@ -139,8 +139,8 @@ end)",
 static_assert(std::size(kLuaShapes) == std::size(kRuleShapes));
 
 // Rules a practice writes one step beside the common shapes, each with the Lua loop that does
-// the same work: calls, conversions, groupings and Strings that the fast forms do not answer
-// from the element, so that they run on the machine's general path.
+// the same work: calls, conversions, groupings, nested loops and Strings made per element,
+// beyond the common shapes' reads and comparisons.
 struct TWrittenShape {
   TRuleShape shape;
   const char* lua;

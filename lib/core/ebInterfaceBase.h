@@ -117,9 +117,6 @@ namespace detail {
 // through virtual bases otherwise walks the class graph comparing type names every time.
 void* CachedInterfaceCast(void* full, const std::type_info& dynamicType,
                           const std::type_info& target, void* source, void* (*cast)(void*));
-}  // namespace detail
-
-namespace detail {
 // type_info's == for two type_info objects at different addresses, cached per pair.
 bool SameClassByName(const std::type_info& a, const std::type_info& b);
 }  // namespace detail

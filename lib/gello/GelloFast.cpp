@@ -495,7 +495,10 @@ TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::NumberOpOf(const TRef<IRTT
   if (name == "<=") return TNumberOp::LessEqual;
   if (name == ">") return TNumberOp::Greater;
   if (name == ">=") return TNumberOp::GreaterEqual;
-  if (!real) return TNumberOp::None;
+  return real ? ArithmeticOpOf(name) : TNumberOp::None;
+}
+
+TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::ArithmeticOpOf(const std::string& name) {
   if (name == "+") return TNumberOp::Add;
   if (name == "-") return TNumberOp::Subtract;
   if (name == "*") return TNumberOp::Multiply;
@@ -510,11 +513,9 @@ TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::IntegerOpOf(const TRef<IRT
   TOCLClassRegistry* registry = OCLRegistryOrNull();
   if (!method || !objectClass || !registry || objectClass.get() != registry->SystemClasses.Integer.get())
     return TNumberOp::None;
-  const std::string& name = method->GetName();
-  if (name == "+") return TNumberOp::Add;
-  if (name == "-") return TNumberOp::Subtract;
-  if (name == "*") return TNumberOp::Multiply;
-  return TNumberOp::None;
+  // Only these: the Integer's other operators read their operands their own way.
+  const TNumberOp op = ArithmeticOpOf(method->GetName());
+  return op == TNumberOp::Add || op == TNumberOp::Subtract || op == TNumberOp::Multiply ? op : TNumberOp::None;
 }
 
 namespace {

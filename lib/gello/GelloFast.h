@@ -248,7 +248,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
 
  protected:
   // The operators a call with one argument computes on plain numbers: comparisons of Reals and
-  // Integers, arithmetic, max and min of Reals (Integer arithmetic keeps its own range checks).
+  // Integers, arithmetic, max and min of Reals (Integer arithmetic keeps the Integer's range
+  // check: integer_op).
   enum class TNumberOp { None, Less, LessEqual, Greater, GreaterEqual, Add, Subtract, Multiply, Divide, Max, Min };
   // What one evaluation of a call with an argument gave: a value, a plain number, a truth, or a
   // joined text (only when the caller gave a place for it).
@@ -280,6 +281,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   static void TextAsOperand(std::string_view textRead, TOperand& target);
   // The operator `method` of `objectClass` computes on plain numbers, or None.
   static TNumberOp NumberOpOf(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objectClass);
+  // The arithmetic operator a method's name stands for (+, -, *, /, max, min), or None.
+  static TNumberOp ArithmeticOpOf(const std::string& name);
 
   TNumberOp number_op = TNumberOp::None;
   // Integer +, - and * on two plain Integers, computed as the Integer's methods compute them.

@@ -135,9 +135,9 @@ void CountNativeResult(TGelloVM& vm, const T_NATIVE_METHOD& call, const TRef<IOC
     // What the call counted while it built the text (the text growing) is the String's own now,
     // up to the text's size: the String is counted for as long as it is kept. More than that
     // (what else the call made and may keep) stays counted for the run.
+    if (text->ChargedToRun()) return;
     const std::int64_t counted = vm.Getstring_bytes_made() - before.stringBytes;
     const auto size = static_cast<std::int64_t>(text->Text().size());
-    if (text->ChargedToRun()) return;
     if (counted > 0) vm.RefundStringBytes(std::min(counted, size));
     text->ChargeToRun();
     return;
@@ -324,6 +324,7 @@ T_PROPERTY_GET::T_PROPERTY_GET(TRef<IRTTIProperty> prop, TRef<IRTTIClass> result
     : Prop(std::move(prop)), ResultClass(std::move(resultClass)) {
   if (!ResultClass && Prop) ResultClass = Prop->GetPropertyType();
   PropIntf = ResultClass ? GetOCLClassInterfaceGUID(ResultClass) : nullptr;
+  checks_class = PropIntf && !IsNullGUID(PropIntf->Guid);
 }
 
 std::string T_PROPERTY_GET::emit() const {
@@ -334,7 +335,7 @@ std::string T_PROPERTY_GET::emit() const {
 void T_PROPERTY_GET::execute(TGelloVM& vm) {
   // The instance stays in its slot until the value read replaces it: borrowed.
   IOCLAny* instance = vm.peek_rel(0);
-  if (instance && Prop && PropIntf && !IsNullGUID(PropIntf->Guid)) {
+  if (instance && Prop && checks_class) {
     // A value a plain tuple holds, of a class that passed the check before, is read as it is.
     IOCLAny* item = nullptr;
     if (FastHeldProperty(instance, Prop, item) && (!item || FPassedClass.Passes(item)) &&
@@ -360,7 +361,7 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
     return;
   }
   TRef<IInterface> value = instance->GetProperty(Prop);
-  if (!PropIntf || IsNullGUID(PropIntf->Guid)) {
+  if (!checks_class) {
     TRef<IOCLAny> typed = Supports<IOCLAny>(value);
     if (value && !typed) throw EInvalidCast("Interface not supported");
     vm.Settop(std::move(typed));

@@ -230,28 +230,55 @@ TRTTIExtendedBoolean GelloBodyTruth(IOCLAny* value) {
   return truth ? static_cast<TRTTIExtendedBoolean>(truth->GetasExtendedBoolean()) : rtti_unknown;
 }
 
-// A Boolean body's truth for an element: the fast form on it, else the thunk (the element already
-// in its frame slot). A body the run could not compute (a failed value) is unknown, with its value
-// in `failed`.
+// A body for an element: the fast form on it, else the thunk (the element already in its frame
+// slot). A decided truth of the fast form is answered as such; otherwise Other, with the value
+// in `value` (held by `hold` when made, or by what the fast form read it from).
+TFastTruth GelloBodyOf(TGelloVM& vm, TFastExpr* fast, std::int32_t thunkAddress, IOCLAny* element,
+                       TRef<IOCLAny>& hold, IOCLAny*& value) {
+  if (fast) return fast->EvaluateTruth(element, hold, value);
+  hold = vm.RunThunk(thunkAddress);
+  value = hold.get();
+  return TFastTruth::Other;
+}
+
+// A Boolean body's truth for an element. A body the run could not compute (a failed value) is
+// unknown, with its value in `failed`.
 TRTTIExtendedBoolean GelloBodyTruthOf(TGelloVM& vm, TFastExpr* fast, std::int32_t thunkAddress,
                                       IOCLAny* element, TRef<IOCLAny>& failed) {
   TRef<IOCLAny> hold;
   IOCLAny* value = nullptr;
-  if (fast) {
-    switch (fast->EvaluateTruth(element, hold, value)) {
-      case TFastTruth::True: return rtti_true;
-      case TFastTruth::False: return rtti_false;
-      case TFastTruth::Other: break;
-    }
-  } else {
-    hold = vm.RunThunk(thunkAddress);
-    value = hold.get();
+  switch (GelloBodyOf(vm, fast, thunkAddress, element, hold, value)) {
+    case TFastTruth::True: return rtti_true;
+    case TFastTruth::False: return rtti_false;
+    case TFastTruth::Other: break;
   }
   if (OCLValueFailed(value)) {
     failed = FastOwnedValue(value, hold);
     return rtti_unknown;
   }
   return GelloBodyTruth(value);
+}
+
+// How a body that needs a decided Boolean (reject's, forAll's) came out for an element: a
+// decided false; anything else, passed over (an unknown raises as its Boolean is read; a value
+// that is no Boolean); or a value the run could not compute, in `failed`.
+enum class TGelloBodyFalse { False, NotFalse, Failed };
+TGelloBodyFalse GelloBodyFalseOf(TGelloVM& vm, TFastExpr* fast, std::int32_t thunkAddress,
+                                 IOCLAny* element, TRef<IOCLAny>& failed) {
+  TRef<IOCLAny> hold;
+  IOCLAny* value = nullptr;
+  switch (GelloBodyOf(vm, fast, thunkAddress, element, hold, value)) {
+    case TFastTruth::True: return TGelloBodyFalse::NotFalse;
+    case TFastTruth::False: return TGelloBodyFalse::False;
+    case TFastTruth::Other: break;
+  }
+  if (OCLValueFailed(value)) {
+    failed = FastOwnedValue(value, hold);
+    return TGelloBodyFalse::Failed;
+  }
+  // The Boolean face of the body's value is borrowed.
+  IOCLBoolean* body = value ? InterfaceCast<IOCLBoolean>(value) : nullptr;
+  return body && !body->GetasBoolean() ? TGelloBodyFalse::False : TGelloBodyFalse::NotFalse;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -535,7 +562,6 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
     // properties and makes nothing, so counting its elements at the end, as one count, stops
     // the run where the collect after the select would have.
     const T_COLLECT& collect = *collected_by;
-    const TFastOuterBinding collectOuter(vm, collect.fast_outer.get());
     if (collect.folded_into != T_COLLECT::TFoldedInto::Nothing) {
       TGelloFold fold;
       TGelloElementView view(collect.element_intf);
@@ -626,27 +652,13 @@ void T_REJECT::execute(TGelloVM& vm) {
     const TRef<IOCLAny>& element = view.Prepare(item, held);
     if (!fast) vm.Setframe(iterator_offset, element);
     if (!element) return true;
-    TRef<IOCLAny> hold;
-    IOCLAny* value = nullptr;
-    if (fast) {
-      switch (fast->EvaluateTruth(element.get(), hold, value)) {
-        case TFastTruth::True: return true;
-        case TFastTruth::False: AddMadeElement(vm, result, element); return true;
-        case TFastTruth::Other: break;
-      }
-    } else {
-      hold = vm.RunThunk(thunk_address);
-      value = hold.get();
+    // Rejecting needs a decided false; a body the run could not compute leaves the reject
+    // without an answer.
+    switch (GelloBodyFalseOf(vm, fast, thunk_address, element.get(), failed)) {
+      case TGelloBodyFalse::False: AddMadeElement(vm, result, element); return true;
+      case TGelloBodyFalse::NotFalse: return true;
+      case TGelloBodyFalse::Failed: return false;
     }
-    // A body the run could not compute leaves the reject without an answer.
-    if (OCLValueFailed(value)) {
-      failed = FastOwnedValue(value, hold);
-      return false;
-    }
-    // An unknown body raises here: rejecting needs a decided false. The body's value is held
-    // by `hold` (or by what the fast form read it from): its Boolean face is borrowed.
-    IOCLBoolean* body = value ? InterfaceCast<IOCLBoolean>(value) : nullptr;
-    if (body && !body->GetasBoolean()) AddMadeElement(vm, result, element);
     return true;
   });
   vm.Settop(failed ? FailedGelloCollection(collection_class, failed.get())
@@ -718,28 +730,15 @@ void T_FORALL::execute(TGelloVM& vm) {
     const TRef<IOCLAny>& element = view.Prepare(item, held);
     if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
     if (!element) return true;
-    // An unknown body raises here; a body that is no Boolean is passed over.
-    TRef<IOCLAny> made;
-    IOCLAny* value = nullptr;
-    bool decidedFalse = false;
-    if (fast_iterator_expr) {
-      const TFastTruth truth = fast_iterator_expr->EvaluateTruth(element.get(), made, value);
-      if (truth == TFastTruth::True) return true;
-      decidedFalse = truth == TFastTruth::False;
-    } else {
-      made = vm.RunThunk(thunk_address);
-      value = made.get();
-    }
-    if (!decidedFalse) {
-      if (OCLValueFailed(value)) {
-        if (!failed) failed = TRef<IOCLAny>(value);
+    TRef<IOCLAny> bodyFailed;
+    switch (GelloBodyFalseOf(vm, fast_iterator_expr.get(), thunk_address, element.get(), bodyFailed)) {
+      case TGelloBodyFalse::False: result = OCLBooleanFalse(); return false;
+      case TGelloBodyFalse::NotFalse: return true;
+      case TGelloBodyFalse::Failed:
+        if (!failed) failed = std::move(bodyFailed);
         return true;
-      }
-      auto* body = InterfaceCast<IOCLBoolean>(value);
-      if (!body || body->GetasBoolean()) return true;
     }
-    result = OCLBooleanFalse();
-    return false;
+    return true;
   });
   if (failed && result.get() != OCLBooleanFalse().get()) {
     vm.Settop(GelloFailedAnswer(OCLSystemClass(&TOCLSystemClasses::Boolean), failed.get()));

@@ -122,6 +122,8 @@ class T_PROPERTY_GET final : public TGelloInstruction {
   TRef<IRTTIClass> ResultClass;
 
  private:
+  // Whether ResultClass has an interface a value read is checked against.
+  bool checks_class = false;
   TFastPassedClass FPassedClass;
 };
 

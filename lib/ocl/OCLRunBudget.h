@@ -28,7 +28,6 @@ class TOCLRunBudget {
   // `n` bytes counted by this run given back: the String that held them is gone.
   virtual void RefundStringBytes(std::int64_t) {}
 
-
   std::int32_t clockCountdown = kClockStride;
   // The run this budget serves now: a String charged to one run gives its bytes back only to
   // that run. 0: the budget takes nothing back (every String made stays counted).
@@ -75,9 +74,6 @@ inline void OCLBudgetElements(std::int64_t n) {
 }
 inline void OCLBudgetStringBytes(std::int64_t n) {
   if (TOCLRunBudget* budget = OCLRunBudgetSlot()) budget->CountStringBytes(n);
-}
-inline void OCLBudgetRefundStringBytes(std::int64_t n) {
-  if (TOCLRunBudget* budget = OCLRunBudgetSlot()) budget->RefundStringBytes(n);
 }
 
 // Installs a budget for its lifetime, restoring the one it replaced.

@@ -1,7 +1,6 @@
 // Strings, enumerations and Base64.
 #include "ocl/ebOCLString.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <list>

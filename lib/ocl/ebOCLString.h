@@ -29,11 +29,11 @@ std::int64_t OCLCodePoints(std::string_view text, std::size_t bytes);
 // gives the empty text, a count past the end stops there, a lower below 1 starts at the first
 // code point and keeps its count), for any two Integers.
 std::string OCLUpperText(std::string_view text);
-// The two texts one after the other.
-std::string OCLJoinedText(std::string_view first, std::string_view second);
 std::string OCLLowerText(std::string_view text);
 std::int64_t OCLTextPos(std::string_view text, std::string_view target);
 std::string_view OCLSubstringOf(std::string_view text, std::int64_t lower, std::int64_t upper);
+// The two texts one after the other (concat's text).
+std::string OCLJoinedText(std::string_view first, std::string_view second);
 
 // A rule's pattern matched within the run's budget: a pattern compiled with roPolled stops when
 // the run's clock runs out, and the run's time limit is raised then. Otherwise as TRegEx's
