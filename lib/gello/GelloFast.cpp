@@ -8,6 +8,7 @@
 #include <new>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "core/Exception.h"
 #include "core/Guid.h"
@@ -109,7 +110,7 @@ bool FastPlainInteger(IOCLAny* value, std::int64_t& number) {
 IOCLAny* FastNewString(std::string text, TRef<IOCLAny>& hold) {
   TRef<IOCLString> made = OCLNewString(std::move(text));
   if (auto* string = InterfaceCast<TOCLString>(made.get())) string->ChargeToRun();
-  hold = TRef<IOCLAny>(made.get());
+  hold = std::move(made);
   return hold.get();
 }
 
@@ -173,6 +174,12 @@ bool TFastExpr::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*
   return EvaluateNumber(element, hold, value, number);
 }
 
+bool TFastExpr::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                double& number) {
+  value = Evaluate(element, hold);
+  return FastPlainIntegerNumber(value, number);
+}
+
 bool TFastExpr::EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
                              std::string_view& text, std::string&) {
   value = Evaluate(element, hold);
@@ -192,14 +199,34 @@ TRef<IOCLAny> TFastExpr::ExecuteByEvaluate(const TRef<IOCLAny>& element) {
 
 bool FastPlainNumber(IOCLAny* value, double& number) {
   if (!value) return false;
+  // Exactly these classes, so the complete object is the TOCLReal (or the TOCLInteger, which
+  // keeps its value there too) and its state is the TOCLAny's own: read without a virtual call.
   const std::type_info& type = typeid(*value);
-  if (!FastSameClass(type, typeid(TOCLReal)) && !FastSameClass(type, typeid(TOCLInteger))) return false;
-  // Exactly these classes: the object behind the value is a TOCLReal (an Integer keeps its
-  // value there too).
-  auto* real = static_cast<TOCLReal*>(value->GetasObject());
-  if (real->unDefined()) return false;
+  TOCLReal* real = nullptr;
+  if (FastSameClass(type, typeid(TOCLReal)))
+    real = static_cast<TOCLReal*>(dynamic_cast<void*>(value));
+  else if (FastSameClass(type, typeid(TOCLInteger)))
+    real = static_cast<TOCLInteger*>(dynamic_cast<void*>(value));
+  else
+    return false;
+  if (real->TOCLAny::unDefined()) return false;
   number = real->Value();
   return std::isfinite(number);
+}
+
+bool FastPlainIntegerNumber(IOCLAny* value, double& number) {
+  // As the Integer's methods read it.
+  if (!value || !FastSameClass(typeid(*value), typeid(TOCLInteger))) return false;
+  auto* integer = static_cast<TOCLInteger*>(dynamic_cast<void*>(value));
+  if (integer->TOCLAny::unDefined()) return false;
+  number = integer->Value();
+  return true;
+}
+
+IOCLAny* FastBoxedInteger(double number, TRef<IOCLAny>& hold) {
+  // The number is an Integer's already: exact, and within the range.
+  hold = MakeRef<TOCLInteger>(static_cast<std::int64_t>(number));
+  return hold.get();
 }
 
 void TFastExprObj::Bind(TFastContext& context) {
@@ -233,16 +260,36 @@ std::string TFast_Outer::print() const { return variable ? variable->GetName() :
 
 IOCLAny* TFast_Accumulator::Evaluate(IOCLAny*, TRef<IOCLAny>& hold) {
   if (slot->value || !slot->isNumber) return slot->value;
-  // A number the body computed: the Real the arithmetic would have made.
-  hold = TRef<IOCLAny>(OCLNewReal(slot->number).get());
+  // A number the body computed: the Integer or the Real the arithmetic would have made.
+  if (slot->isInteger) return FastBoxedInteger(slot->number, hold);
+  hold = OCLNewReal(slot->number);
   return hold.get();
 }
 
-bool TFast_Accumulator::EvaluateNumber(IOCLAny*, TRef<IOCLAny>&, IOCLAny*& value, double& number) {
+bool TFast_Accumulator::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                       double& number) {
+  // A Real's operator may hand its operand on to the call: an Integer nobody boxed is boxed
+  // now, so that the call gets an Integer.
+  value = slot->isInteger ? Evaluate(element, hold) : slot->value;
+  if (!slot->isNumber) return false;
+  number = slot->number;
+  return true;
+}
+
+bool TFast_Accumulator::EvaluateCompared(IOCLAny*, TRef<IOCLAny>&, IOCLAny*& value, double& number) {
   value = slot->value;
   if (!slot->isNumber) return false;
   number = slot->number;
   return true;
+}
+
+bool TFast_Accumulator::EvaluateInteger(IOCLAny*, TRef<IOCLAny>&, IOCLAny*& value, double& number) {
+  value = slot->value;
+  if (slot->isInteger && !value) {
+    number = slot->number;
+    return true;
+  }
+  return FastPlainIntegerNumber(value, number);
 }
 
 std::string TFast_Accumulator::print() const {
@@ -274,6 +321,10 @@ bool TFast_If::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& v
   return Branch(element).EvaluateNumber(element, hold, value, number);
 }
 
+bool TFast_If::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) {
+  return Branch(element).EvaluateInteger(element, hold, value, number);
+}
+
 std::string TFast_If::print() const {
   return "if(" + condition->print() + ", " + thenPart->print() + ", " + elsePart->print() + ")";
 }
@@ -288,15 +339,20 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
   expected_class = ClassOverride ? ClassOverride : Prop->GetPropertyType();
   PropIntf = expected_class ? GetOCLClassInterfaceGUID(expected_class) : nullptr;
   checks_class = PropIntf && !IsNullGUID(PropIntf->Guid);
+  reads_element = dynamic_cast<const TFast_Iterator*>(obj.get()) != nullptr;
 }
 
 namespace {
 
-// FastHeldProperty, inline for the fast form's read of each element.
-inline bool HeldPropertyOf(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
-  if (!FastSameClass(typeid(*object), typeid(TOCLTuple))) return false;
-  const auto* tuple = static_cast<const TOCLTuple*>(object->GetasObject());
-  const TOCLGrowableInterfaceList* items = tuple->HeldItemsIfLoaded();
+// `object` as a plain tuple (exactly that class), else null.
+inline TOCLTuple* PlainTupleOf(IOCLAny* object) {
+  if (!FastSameClass(typeid(*object), typeid(TOCLTuple))) return nullptr;
+  return static_cast<TOCLTuple*>(dynamic_cast<void*>(object));
+}
+
+// The item a tuple holds for `prop`: false when the tuple holds none in memory.
+inline bool HeldPropertyOf(const TOCLTuple* tuple, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
+  const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
   if (!items) return false;
   const int index = prop->GetPropertyIndex();
   item = index >= 0 && index < items->Count() ? items->GetItems(index).get() : nullptr;
@@ -315,7 +371,7 @@ inline bool FixedClassItem(IOCLAny* item, const std::type_info& type) {
 }  // namespace
 
 bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
-  return HeldPropertyOf(object, prop, item);
+  return HeldPropertyOf(PlainTupleOf(object), prop, item);
 }
 
 bool TFastPassedClass::Passes(IOCLAny* item) const {
@@ -330,15 +386,17 @@ void TFastPassedClass::Passed(IOCLAny* item) {
 
 IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> objectHold;
-  IOCLAny* v = FastTargetValue(obj, element, objectHold);
+  IOCLAny* v = reads_element ? element : FastTargetValue(obj, element, objectHold);
   if (!v) return nullptr;
-  // As the property-read instruction: a failed instance has no properties to read.
-  if (OCLValueFailed(v)) {
+  // As the property-read instruction: a failed instance has no properties to read (a plain
+  // tuple's state is its own, read without a virtual call).
+  TOCLTuple* tuple = PlainTupleOf(v);
+  if ((!tuple || tuple->TOCLAny::unDefined()) && OCLValueFailed(v)) {
     hold = GelloFailedAnswer(expected_class, v);
     return hold.get();
   }
   IOCLAny* item = nullptr;
-  if (!HeldPropertyOf(v, Prop, item)) {
+  if (!HeldPropertyOf(tuple, Prop, item)) {
     TRef<IInterface> raw = v->GetProperty(Prop);
     if (!raw) return nullptr;
     if (!checks_class)
@@ -363,6 +421,12 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   if (fixedClass && checked.get() == item) FPassedClass.Store(type);
   hold = std::move(checked);
   return hold.get();
+}
+
+bool TFast_Property_Get::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                        double& number) {
+  value = Evaluate(element, hold);
+  return FastPlainNumber(value, number);
 }
 
 std::string TFast_Property_Get::print() const {
@@ -445,6 +509,12 @@ bool TFast_NativeMethod_0::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hol
                                             double& number) {
   // Only a size (a call without argument) gives a number it would box otherwise.
   if (direct_op != TDirectOp::StringSize) return EvaluateNumber(element, hold, value, number);
+  return TFast_NativeMethod_0::EvaluateInteger(element, hold, value, number) || FastPlainNumber(value, number);
+}
+
+bool TFast_NativeMethod_0::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                           double& number) {
+  if (direct_op != TDirectOp::StringSize) return TFastExpr::EvaluateInteger(element, hold, value, number);
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
   value = nullptr;
@@ -456,7 +526,7 @@ bool TFast_NativeMethod_0::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hol
     return true;
   }
   value = AnswerOn(v, target, hold);
-  return FastPlainNumber(value, number);
+  return FastPlainIntegerNumber(value, number);
 }
 
 IOCLAny* TFast_NativeMethod_0::AnswerOn(IOCLAny* v, TRef<IOCLAny>& target, TRef<IOCLAny>& hold) {
@@ -466,7 +536,7 @@ IOCLAny* TFast_NativeMethod_0::AnswerOn(IOCLAny* v, TRef<IOCLAny>& target, TRef<
     switch (direct_op) {
       case TDirectOp::StringSize:
         // As the String's size: its code points.
-        hold = TRef<IOCLAny>(OCLNewInteger(OCLCodePoints(text, text.size())).get());
+        hold = OCLNewInteger(OCLCodePoints(text, text.size()));
         return hold.get();
       case TDirectOp::StringToUpper: return FastNewString(OCLUpperText(text), hold);
       case TDirectOp::StringToLower: return FastNewString(OCLLowerText(text), hold);
@@ -518,20 +588,13 @@ TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::IntegerOpOf(const TRef<IRT
   return op == TNumberOp::Add || op == TNumberOp::Subtract || op == TNumberOp::Multiply ? op : TNumberOp::None;
 }
 
-namespace {
-
-// `value` as a defined plain Integer's number, as the Integer's methods read it.
-bool FastPlainIntegerNumber(IOCLAny* value, double& number) {
-  if (!value || !FastSameClass(typeid(*value), typeid(TOCLInteger)) || value->unDefined()) return false;
-  number = static_cast<TOCLInteger*>(value->GetasObject())->Value();
-  return true;
-}
-
-}  // namespace
-
 void TFast_NativeMethod_0::EvaluateOperand(TFastExpr& node, IOCLAny* element, TOperand& operand) const {
   if (number_op != TNumberOp::None) {
     operand.isNumber = node.EvaluateNumber(element, operand.hold, operand.value, operand.number);
+    return;
+  }
+  if (integer_op != TNumberOp::None) {
+    operand.isInteger = node.EvaluateInteger(element, operand.hold, operand.value, operand.number);
     return;
   }
   // A call that does not compute on numbers takes the value (a plain number boxed as a Real, as
@@ -541,11 +604,16 @@ void TFast_NativeMethod_0::EvaluateOperand(TFastExpr& node, IOCLAny* element, TO
 
 namespace {
 
-// A counted reference to an operand's value, made when it is a plain number nobody boxed; null
-// for a null value.
-TRef<IOCLAny> FastOperandRef(IOCLAny* value, TRef<IOCLAny>& hold, bool isNumber, double number) {
+// A counted reference to an operand's value, made when it is a plain number nobody boxed (an
+// Integer's as an Integer); null for a null value.
+TRef<IOCLAny> FastOperandRef(IOCLAny* value, TRef<IOCLAny>& hold, bool isNumber, bool isInteger,
+                             double number) {
   if (value) return FastOwned(value, hold);
-  if (isNumber) return TRef<IOCLAny>(OCLNewReal(number).get());
+  if (isInteger) {
+    FastBoxedInteger(number, hold);
+    return std::move(hold);
+  }
+  if (isNumber) return OCLNewReal(number);
   return nullptr;
 }
 
@@ -594,14 +662,14 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
   if (integer_op != TNumberOp::None) {
     // On the two numbers as Reals, as the Integer's methods compute: a result that is no
     // Integer's (past the range) goes to the call, which refuses it.
-    double x = 0, y = 0;
-    if (FastPlainIntegerNumber(target.value, x) && FastPlainIntegerNumber(argument.value, y)) {
+    if (target.isInteger && argument.isInteger) {
+      const double x = target.number, y = argument.number;
       const double r = integer_op == TNumberOp::Add ? x + y : integer_op == TNumberOp::Subtract ? x - y : x * y;
       std::int64_t integer = 0;
       if (OCLExactInteger(r, integer)) {
-        hold = TRef<IOCLAny>(MakeRef<TOCLInteger>(integer).get());
-        value = hold.get();
-        return TOutcome::Value;
+        // The Integer's number; the caller boxes it when it needs the value.
+        number = static_cast<double>(integer);
+        return TOutcome::Integer;
       }
     }
   }
@@ -616,7 +684,7 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     switch (direct_op) {
       case TDirectOp::StringConcat: return JoinTexts(left->Text(), right->Text(), hold, value, text);
       case TDirectOp::StringPos:
-        hold = TRef<IOCLAny>(OCLNewInteger(OCLTextPos(left->Text(), right->Text())).get());
+        hold = OCLNewInteger(OCLTextPos(left->Text(), right->Text()));
         value = hold.get();
         return TOutcome::Value;
       case TDirectOp::StringEquals:
@@ -640,8 +708,10 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     value = hold.get();
     return TOutcome::Value;
   }
-  TRef<IOCLAny> receiver = FastOperandRef(target.value, target.hold, target.isNumber, target.number);
-  TRef<IOCLAny> a = FastOperandRef(argument.value, argument.hold, argument.isNumber, argument.number);
+  TRef<IOCLAny> receiver =
+      FastOperandRef(target.value, target.hold, target.isNumber, target.isInteger, target.number);
+  TRef<IOCLAny> a =
+      FastOperandRef(argument.value, argument.hold, argument.isNumber, argument.isInteger, argument.number);
   hold = CallOn(receiver, std::span<const TRef<IOCLAny>>(&a, 1));
   value = hold.get();
   return TOutcome::Value;
@@ -654,8 +724,9 @@ IOCLAny* TFast_NativeMethodWithArgument::Evaluate(IOCLAny* element, TRef<IOCLAny
   switch (Run(element, hold, value, number, truth, nullptr)) {
     case TOutcome::Truth: return FastBoolean(truth);
     case TOutcome::Number:
-      hold = TRef<IOCLAny>(OCLNewReal(number).get());
+      hold = OCLNewReal(number);
       return hold.get();
+    case TOutcome::Integer: return FastBoxedInteger(number, hold);
     case TOutcome::Value:
     case TOutcome::Text: break;
   }
@@ -669,6 +740,10 @@ bool TFast_NativeMethodWithArgument::EvaluateNumber(IOCLAny* element, TRef<IOCLA
     case TOutcome::Number:
       value = nullptr;
       return true;
+    case TOutcome::Integer:
+      // Boxed: a Real's operator may hand it on to the call, which must get an Integer.
+      value = FastBoxedInteger(number, hold);
+      return true;
     case TOutcome::Truth:
       value = FastBoolean(truth);
       return false;
@@ -678,6 +753,26 @@ bool TFast_NativeMethodWithArgument::EvaluateNumber(IOCLAny* element, TRef<IOCLA
   return FastPlainNumber(value, number);
 }
 
+bool TFast_NativeMethodWithArgument::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold,
+                                                     IOCLAny*& value, double& number) {
+  bool truth = false;
+  switch (Run(element, hold, value, number, truth, nullptr)) {
+    case TOutcome::Integer:
+      value = nullptr;
+      return true;
+    case TOutcome::Number:
+      hold = OCLNewReal(number);
+      value = hold.get();
+      return false;
+    case TOutcome::Truth:
+      value = FastBoolean(truth);
+      return false;
+    case TOutcome::Value:
+    case TOutcome::Text: break;
+  }
+  return FastPlainIntegerNumber(value, number);
+}
+
 TFastTruth TFast_NativeMethodWithArgument::EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold,
                                                          IOCLAny*& value) {
   double number = 0;
@@ -685,8 +780,11 @@ TFastTruth TFast_NativeMethodWithArgument::EvaluateTruth(IOCLAny* element, TRef<
   switch (Run(element, hold, value, number, truth, nullptr)) {
     case TOutcome::Truth: return truth ? TFastTruth::True : TFastTruth::False;
     case TOutcome::Number:
-      hold = TRef<IOCLAny>(OCLNewReal(number).get());
+      hold = OCLNewReal(number);
       value = hold.get();
+      return TFastTruth::Other;
+    case TOutcome::Integer:
+      value = FastBoxedInteger(number, hold);
       return TFastTruth::Other;
     case TOutcome::Value:
     case TOutcome::Text: break;
@@ -706,8 +804,11 @@ bool TFast_NativeMethodWithArgument::EvaluateText(IOCLAny* element, TRef<IOCLAny
       return true;
     case TOutcome::Truth: value = FastBoolean(truth); return false;
     case TOutcome::Number:
-      hold = TRef<IOCLAny>(OCLNewReal(number).get());
+      hold = OCLNewReal(number);
       value = hold.get();
+      return false;
+    case TOutcome::Integer:
+      value = FastBoxedInteger(number, hold);
       return false;
     case TOutcome::Value: break;
   }
@@ -754,7 +855,7 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<
   // A null target gives null (the Boolean operators take null as unknown), unless the argument
   // is a failed value, which is the answer, as the call instruction gives it.
   value = nullptr;
-  if (!target.value && !target.isNumber && !ThreeValued()) {
+  if (!target.value && !target.isNumber && !target.isInteger && !ThreeValued()) {
     if (OCLValueFailed(argument.value)) {
       hold = GelloFailedAnswer(result_class, argument.value);
       value = hold.get();
@@ -776,6 +877,7 @@ TFast_NativeMethod_1_lit::TFast_NativeMethod_1_lit(std::unique_ptr<TFastExpr> _o
   number_op = NumberOpOf(method, object_class);
   integer_op = IntegerOpOf(method, object_class);
   lit_is_number = FastPlainNumber(lit.get(), lit_number);
+  lit_is_integer = FastPlainIntegerNumber(lit.get(), lit_number);
   compares = number_op == TNumberOp::Less || number_op == TNumberOp::LessEqual ||
              number_op == TNumberOp::Greater || number_op == TNumberOp::GreaterEqual;
 }
@@ -797,11 +899,12 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1_lit::Run(IOCLAny* element, T
     EvaluateOperand(*obj, element, target);
   }
   value = nullptr;
-  if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
+  if (!target.value && !target.isNumber && !target.isInteger && !ThreeValued()) return TOutcome::Value;
   TOperand argument;
   argument.value = lit.get();
   argument.number = lit_number;
   argument.isNumber = lit_is_number;
+  argument.isInteger = lit_is_integer;
   return CallOnOperands(target, argument, hold, value, number, truth, text);
 }
 

@@ -89,6 +89,10 @@ class TFastExpr {
   // boxes neither: a node whose value is an Integer it would make may give its number instead
   // (and `value` is null).
   virtual bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number);
+  // True with the value as a plain Integer's number in `number` when it is one (a defined
+  // Integer, exactly that class; Integer arithmetic and a String's size answer so without making
+  // the Integer, and then `value` is null); otherwise false with the value in `value`.
+  virtual bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number);
   // True with the text in `text` when the value is a defined plain String (a node that joins
   // texts gives the joined text in `storage` without making the String; its bytes count against
   // the run's limit all the same); otherwise false with the value in `value`.
@@ -106,6 +110,10 @@ class TFastExpr {
 
 // `value` as a plain number: a defined Real or Integer (exactly those classes) with a finite value.
 bool FastPlainNumber(IOCLAny* value, double& number);
+// `value` as a defined plain Integer's number (exactly that class).
+bool FastPlainIntegerNumber(IOCLAny* value, double& number);
+// The Integer of a number an Integer's value or Integer arithmetic gave, held in `hold`.
+IOCLAny* FastBoxedInteger(double number, TRef<IOCLAny>& hold);
 
 // The iteration variable: the element itself.
 class TFast_Iterator final : public TFastExpr {
@@ -158,10 +166,11 @@ class TFast_Literal final : public TFastExpr {
 // The accumulator of an iterate as its fast body reads it; the loop sets it before each element.
 struct TFastAccumulatorSlot {
   // Borrowed from the loop; null either for a null accumulator or, with isNumber, for a number
-  // the body computed and nobody boxed.
+  // the body computed and nobody boxed: an Integer's with isInteger, else a Real's.
   IOCLAny* value = nullptr;
   double number = 0;
   bool isNumber = false;
+  bool isInteger = false;
 };
 
 // Raised by a conditional whose condition is not a decided Boolean: the loop runs the machine's
@@ -176,6 +185,8 @@ class TFast_Accumulator final : public TFastExpr {
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   std::string print() const override;
   TRef<IRTTIProperty> accumulator;
   const TFastAccumulatorSlot* slot;
@@ -192,6 +203,7 @@ class TFast_If final : public TFastExpr {
   // Raise TFastUndecided when the condition is no decided Boolean.
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   std::string print() const override;
   std::unique_ptr<TFastExpr> condition, thenPart, elsePart;
 
@@ -214,6 +226,8 @@ class TFast_Property_Get final : public TFastExprObj {
                      TRef<IRTTIClass> _ClassOverride);
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
+  // The value read and tested for a plain number in one step.
+  bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   std::string print() const override;
   TRef<IRTTIClass> ClassOverride;
   TRef<IRTTIProperty> Prop;
@@ -224,6 +238,8 @@ class TFast_Property_Get final : public TFastExprObj {
   bool checks_class = false;
 
  private:
+  // Whether the target is the element itself (the property of the iteration variable).
+  bool reads_element = false;
   // The class of values (one whose instances all have the same GELLO class) that passed the
   // check of the expected class, so later values of it pass without one.
   TFastPassedClass FPassedClass;
@@ -239,6 +255,7 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   // A String's size as its plain count.
   bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   std::string print() const override;
   TRef<IRTTIMethod> method;
   std::int32_t vmt_index = 0;
@@ -251,14 +268,16 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   // Integers, arithmetic, max and min of Reals (Integer arithmetic keeps the Integer's range
   // check: integer_op).
   enum class TNumberOp { None, Less, LessEqual, Greater, GreaterEqual, Add, Subtract, Multiply, Divide, Max, Min };
-  // What one evaluation of a call with an argument gave: a value, a plain number, a truth, or a
-  // joined text (only when the caller gave a place for it).
-  enum class TOutcome { Value, Number, Truth, Text };
+  // What one evaluation of a call with an argument gave: a value, a plain number (a Real's), a
+  // plain Integer's number, a truth, or a joined text (only when the caller gave a place for it).
+  enum class TOutcome { Value, Number, Integer, Truth, Text };
   struct TOperand {
     IOCLAny* value = nullptr;
     TRef<IOCLAny> hold;
     double number = 0;
     bool isNumber = false;
+    // The number is an Integer's (read for Integer arithmetic); with a null value, nobody boxed it.
+    bool isInteger = false;
   };
 
   // The call on the target's value `v` (non-null) with `arguments`.
@@ -323,6 +342,8 @@ class TFast_NativeMethodWithArgument : public TFast_NativeMethod_0 {
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  // Integer arithmetic's result without the Integer.
+  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   TFastTruth EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value) override;
   // A concat's texts joined without the String.
   bool EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, std::string_view& text,
@@ -361,8 +382,9 @@ class TFast_NativeMethod_1_lit final : public TFast_NativeMethodWithArgument {
  private:
   TOutcome Run(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,
                bool& truth, std::string* text) override;
-  // The constant as a plain number, when it is one.
+  // The constant as a plain number, when it is one (and whether it is an Integer's).
   bool lit_is_number = false;
+  bool lit_is_integer = false;
   double lit_number = 0;
   // Whether the operator compares plain numbers.
   bool compares = false;

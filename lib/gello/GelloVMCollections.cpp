@@ -131,10 +131,13 @@ void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, b
   TOCLCollection* object = AsOCLCollection(collection.get());
   if (OCLItemsInPlace(object)) {
     const int count = collection->GetCount();
+    // While one element is visited, the one this many places ahead is asked for.
+    constexpr int kAhead = 8;
     for (int index = 0; index < count && vm.running(); ++index) {
       const TOCLGrowableInterfaceList* items = OCLItemsInPlace(object);
       if (!items || index >= items->Count()) return;
       vm.Tick();
+      if (index + kAhead < items->Count()) OCLPrefetchValue(items->GetItems(index + kAhead).get());
       if (inPlace) {
         if (!visit(items->GetItems(index))) return;
         continue;
@@ -377,16 +380,27 @@ void T_ITERATE::execute(TGelloVM& vm) {
 }
 
 // The fast body on every element with the accumulator kept here, as a plain number while the
-// body's arithmetic gives one (boxed as the arithmetic would have when it is read as a value or
-// stored); an element whose conditional is undecided runs the machine's code with the
-// accumulator in its frame.
+// body's arithmetic gives one (an Integer's while it is an Integer, and Integer arithmetic gives
+// one; boxed as the arithmetic would have when it is read as a value or stored); an element whose
+// conditional is undecided runs the machine's code with the accumulator in its frame.
 void T_ITERATE::IterateFast(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
   TFastAccumulatorSlot& slot = *fast_accumulator;
   TRef<IOCLAny> accumulator = vm.frame(accum_offset);
   double number = 0;
-  bool isNumber = FastPlainNumber(accumulator.get(), number);
+  bool isNumber = false, isInteger = false;
+  auto read = [&] {
+    isInteger = FastPlainIntegerNumber(accumulator.get(), number);
+    isNumber = isInteger || FastPlainNumber(accumulator.get(), number);
+  };
+  read();
   auto boxed = [&]() -> const TRef<IOCLAny>& {
-    if (!accumulator && isNumber) accumulator = TRef<IOCLAny>(OCLNewReal(number).get());
+    if (!accumulator && isInteger) {
+      TRef<IOCLAny> hold;
+      FastBoxedInteger(number, hold);
+      accumulator = std::move(hold);
+    } else if (!accumulator && isNumber) {
+      accumulator = OCLNewReal(number);
+    }
     return accumulator;
   };
   TGelloElementView view(element_intf);
@@ -398,19 +412,29 @@ void T_ITERATE::IterateFast(TGelloVM& vm, const TRef<IOCLCollection>& collection
     slot.value = accumulator.get();
     slot.number = number;
     slot.isNumber = isNumber;
+    slot.isInteger = isInteger;
     TRef<IOCLAny> hold;
     IOCLAny* value = nullptr;
     double result = 0;
     bool resultIsNumber = false;
+    // An Integer accumulator is asked for an Integer: its arithmetic then makes none.
+    const bool askInteger = isInteger;
     try {
-      resultIsNumber = fast_iterator_expr->EvaluateNumber(element.get(), hold, value, result);
+      resultIsNumber = askInteger ? fast_iterator_expr->EvaluateInteger(element.get(), hold, value, result)
+                                  : fast_iterator_expr->EvaluateNumber(element.get(), hold, value, result);
     } catch (const TFastUndecided&) {
       vm.Setframe(accum_offset, boxed());
       accumulator = GelloThunkBody(vm, thunk_address, iterator_offset, element);
-      isNumber = FastPlainNumber(accumulator.get(), number);
+      read();
       return true;
     }
     if (value != accumulator.get()) accumulator = value ? FastOwnedValue(value, hold) : nullptr;
+    if (askInteger && !resultIsNumber) {
+      // Not an Integer: read as any other value.
+      read();
+      return true;
+    }
+    isInteger = askInteger && resultIsNumber;
     isNumber = resultIsNumber;
     if (isNumber) number = result;
     return true;
@@ -610,7 +634,7 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
   // The answers of the plain collection's size, isEmpty and notEmpty.
   TRef<IOCLAny> answer;
   switch (asked_of_result) {
-    case TAskedOfResult::Size: answer = TRef<IOCLAny>(OCLNewInteger(kept).get()); break;
+    case TAskedOfResult::Size: answer = OCLNewInteger(kept); break;
     case TAskedOfResult::IsEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept == 0).get()); break;
     case TAskedOfResult::NotEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept != 0).get()); break;
     case TAskedOfResult::Nothing: break;
@@ -1226,7 +1250,7 @@ void T_ADD_RANGE::execute(TGelloVM& vm) {
   vm.CountElements(to - from + 1);
   for (std::int64_t value = from;; ++value) {
     vm.Tick();
-    collection->Add(TRef<IOCLAny>(OCLNewInteger(value).get()));
+    collection->Add(OCLNewInteger(value));
     if (value == to) break;
   }
 }

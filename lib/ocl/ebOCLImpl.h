@@ -177,6 +177,15 @@ void OCLRaiseIfFailed(IOCLAny* value);
 // failed value.
 bool OCLLimitRaised(const std::exception& error);
 bool OCLValuesEqual(const TRef<IOCLAny>& a, const TRef<IOCLAny>& b);
+// Asks the processor to start loading a value a loop will read a few elements later, so that a
+// walk over a history larger than the caches does not wait on each element in turn. A value is
+// reached through its interface, which lies at the end of its object (virtual bases are laid out
+// last): the object's own fields are on the lines before it. Only a hint: nothing is read.
+inline void OCLPrefetchValue(const IOCLAny* value) {
+  constexpr int kLine = 64;
+  const char* at = reinterpret_cast<const char*>(value);
+  for (int line = -3; line <= 0; ++line) __builtin_prefetch(at + kLine * line);
+}
 bool RemoveLeadingText(std::string& text, const std::string& prefix);
 const TRTTIInstanceFactory* FindOCLImplementationClass(const TRef<IRTTIClass>& aClass);
 // The implementing class by the registry, else by class kind; `guid` gets the instance

@@ -586,6 +586,16 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
       {"history->collect(o | o.code.size() + o.code.size())", true},
       {"history->collect(o | o.code.size() * 3 - 1)", true},
       {"history->select(o | o.code.oclIsDefined())->iterate(o; n : Integer = 0 | n + o.code.size())", true},
+      // An Integer accumulator kept as its number between elements: read by Integer arithmetic,
+      // compared, by a Real's operator, in a conditional, and one a Real's arithmetic takes over.
+      {"history->select(o | o.value.oclIsDefined())->iterate(o; n : Integer = 0 | n + o.value * 2 - 1)", true},
+      {"history->select(o | o.code.oclIsDefined())->iterate(o; n : Integer = 1 | "
+       "if n > 3 then n - o.code.size() else n * 2 endif)", true},
+      {"history->select(o | o.value.oclIsDefined())->iterate(o; n : Integer = 0 | "
+       "if o.value * 1.5 > n then n + 1 else n - 1 endif)", true},
+      {"history->select(o | o.value.oclIsDefined())->iterate(o; n : Integer = 0 | (n + 1) max o.value)", true},
+      {"history->iterate(o; r : Real = 0 | r + 1.5)", true},
+      {"history->iterate(o; n : Integer = 2 | n * n - n)", true},
       // Chains of concats, a null code among the targets, a chain as an argument and compared.
       {"history->collect(o | o.code.concat(' ').concat(o.code).concat('/'))", true},
       {"history->select(o | o.code.oclIsDefined())->collect(o | o.code.concat(o.code.concat(o.code))"
@@ -634,6 +644,8 @@ TEST_F(GelloFastVersusSlow, AValueTheOperationRefusesIsTheElementsUndefinedValue
        "Sequence(Integer) Sequence{null:Real,null:Real,"},
       {"history->collect(o | 0 - o.code.size() * 4611686018427387904 - o.code.size() * 4611686018427387904)",
        "Sequence(Integer) Sequence{null:Real,null:Real,"},
+      {"history->iterate(o; n : Integer = 1152921504606846976 | n + n)", "undefined"},
+      {"history->iterate(o; n : Integer = 1152921504606846976 | if n > 0 then n * 2 else 7 endif)", "undefined"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
