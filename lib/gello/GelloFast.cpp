@@ -688,7 +688,7 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
         value = hold.get();
         return TOutcome::Value;
       case TDirectOp::StringEquals:
-        truth = left->Text() == right->Text();
+        truth = OCLSameText(left->Text(), right->Text());
         return TOutcome::Truth;
       default: break;
     }
@@ -717,11 +717,9 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
   return TOutcome::Value;
 }
 
-IOCLAny* TFast_NativeMethodWithArgument::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
-  IOCLAny* value = nullptr;
-  double number = 0;
-  bool truth = false;
-  switch (Run(element, hold, value, number, truth, nullptr)) {
+IOCLAny* TFast_NativeMethodWithArgument::OutcomeValue(TOutcome outcome, double number, bool truth,
+                                                      TRef<IOCLAny>& hold, IOCLAny* value) {
+  switch (outcome) {
     case TOutcome::Truth: return FastBoolean(truth);
     case TOutcome::Number:
       hold = OCLNewReal(number);
@@ -733,43 +731,36 @@ IOCLAny* TFast_NativeMethodWithArgument::Evaluate(IOCLAny* element, TRef<IOCLAny
   return value;
 }
 
+IOCLAny* TFast_NativeMethodWithArgument::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  IOCLAny* value = nullptr;
+  double number = 0;
+  bool truth = false;
+  const TOutcome outcome = Run(element, hold, value, number, truth, nullptr);
+  return OutcomeValue(outcome, number, truth, hold, value);
+}
+
 bool TFast_NativeMethodWithArgument::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold,
                                                     IOCLAny*& value, double& number) {
   bool truth = false;
-  switch (Run(element, hold, value, number, truth, nullptr)) {
-    case TOutcome::Number:
-      value = nullptr;
-      return true;
-    case TOutcome::Integer:
-      // Boxed: a Real's operator may hand it on to the call, which must get an Integer.
-      value = FastBoxedInteger(number, hold);
-      return true;
-    case TOutcome::Truth:
-      value = FastBoolean(truth);
-      return false;
-    case TOutcome::Value:
-    case TOutcome::Text: break;
+  const TOutcome outcome = Run(element, hold, value, number, truth, nullptr);
+  if (outcome == TOutcome::Number) {
+    value = nullptr;
+    return true;
   }
+  // An Integer is boxed: a Real's operator may hand it on to the call, which must get an Integer.
+  value = OutcomeValue(outcome, number, truth, hold, value);
   return FastPlainNumber(value, number);
 }
 
 bool TFast_NativeMethodWithArgument::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold,
                                                      IOCLAny*& value, double& number) {
   bool truth = false;
-  switch (Run(element, hold, value, number, truth, nullptr)) {
-    case TOutcome::Integer:
-      value = nullptr;
-      return true;
-    case TOutcome::Number:
-      hold = OCLNewReal(number);
-      value = hold.get();
-      return false;
-    case TOutcome::Truth:
-      value = FastBoolean(truth);
-      return false;
-    case TOutcome::Value:
-    case TOutcome::Text: break;
+  const TOutcome outcome = Run(element, hold, value, number, truth, nullptr);
+  if (outcome == TOutcome::Integer) {
+    value = nullptr;
+    return true;
   }
+  value = OutcomeValue(outcome, number, truth, hold, value);
   return FastPlainIntegerNumber(value, number);
 }
 
@@ -777,18 +768,9 @@ TFastTruth TFast_NativeMethodWithArgument::EvaluateTruth(IOCLAny* element, TRef<
                                                          IOCLAny*& value) {
   double number = 0;
   bool truth = false;
-  switch (Run(element, hold, value, number, truth, nullptr)) {
-    case TOutcome::Truth: return truth ? TFastTruth::True : TFastTruth::False;
-    case TOutcome::Number:
-      hold = OCLNewReal(number);
-      value = hold.get();
-      return TFastTruth::Other;
-    case TOutcome::Integer:
-      value = FastBoxedInteger(number, hold);
-      return TFastTruth::Other;
-    case TOutcome::Value:
-    case TOutcome::Text: break;
-  }
+  const TOutcome outcome = Run(element, hold, value, number, truth, nullptr);
+  if (outcome == TOutcome::Truth) return truth ? TFastTruth::True : TFastTruth::False;
+  value = OutcomeValue(outcome, number, truth, hold, value);
   return FastTruthOf(value);
 }
 
@@ -796,22 +778,14 @@ bool TFast_NativeMethodWithArgument::EvaluateText(IOCLAny* element, TRef<IOCLAny
                                                   std::string_view& text, std::string& storage) {
   double number = 0;
   bool truth = false;
-  switch (Run(element, hold, value, number, truth, &storage)) {
-    case TOutcome::Text:
-      // Only the text: no value holds it.
-      value = nullptr;
-      text = storage;
-      return true;
-    case TOutcome::Truth: value = FastBoolean(truth); return false;
-    case TOutcome::Number:
-      hold = OCLNewReal(number);
-      value = hold.get();
-      return false;
-    case TOutcome::Integer:
-      value = FastBoxedInteger(number, hold);
-      return false;
-    case TOutcome::Value: break;
+  const TOutcome outcome = Run(element, hold, value, number, truth, &storage);
+  if (outcome == TOutcome::Text) {
+    // Only the text: no value holds it.
+    value = nullptr;
+    text = storage;
+    return true;
   }
+  value = OutcomeValue(outcome, number, truth, hold, value);
   return FastDefinedText(value, text);
 }
 
@@ -1007,7 +981,7 @@ IOCLAny* TFast_Equals_lit::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     // isEqual compares them (a joined text need not become a String for it).
     std::string_view text;
     std::string storage;
-    if (obj->EvaluateText(element, target, v, text, storage)) return FastBoolean(text == lit_text);
+    if (obj->EvaluateText(element, target, v, text, storage)) return FastBoolean(OCLSameText(text, lit_text));
   } else {
     v = FastTargetValue(obj, element, target);
   }
@@ -1024,7 +998,7 @@ IOCLAny* TFast_Equals_lit::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
       FastSameClass(typeid(*constantValue), typeid(TOCLString))) {
     const auto* text = static_cast<const TOCLString*>(v->GetasObject());
     const auto* constant = static_cast<const TOCLString*>(constantValue->GetasObject());
-    return FastBoolean(text == constant || text->Text() == constant->Text());
+    return FastBoolean(text == constant || OCLSameText(text->Text(), constant->Text()));
   }
   try {
     return FastBoolean(v->isEqual(lit));

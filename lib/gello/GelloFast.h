@@ -228,6 +228,9 @@ class TFast_Property_Get final : public TFastExprObj {
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   // The value read and tested for a plain number in one step.
   bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override {
+    return EvaluateNumber(element, hold, value, number);
+  }
   std::string print() const override;
   TRef<IRTTIClass> ClassOverride;
   TRef<IRTTIProperty> Prop;
@@ -350,6 +353,10 @@ class TFast_NativeMethodWithArgument : public TFast_NativeMethod_0 {
                     std::string& storage) override;
 
  protected:
+  // The value an outcome stands for: a number boxed (in `hold`) as the operator would have made
+  // it, a truth as the shared Boolean, else `value`.
+  static IOCLAny* OutcomeValue(TOutcome outcome, double number, bool truth, TRef<IOCLAny>& hold,
+                               IOCLAny* value);
   // The target and the argument evaluated once and the call made (or computed on numbers, or
   // with `text` a concat joined there).
   virtual TOutcome Run(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,

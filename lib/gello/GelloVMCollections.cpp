@@ -101,10 +101,11 @@ TRef<IOCLAny> PreparedGelloElement(const TRef<IOCLAny>& element, const TInterfac
 // interface with the element itself (which depends only on the class) is passed on as it is.
 class TGelloElementView {
  public:
-  explicit TGelloElementView(const TInterfaceID* intf) : FIntf(intf) {}
+  explicit TGelloElementView(const TInterfaceID* intf)
+      : FIntf(intf), FQueries(intf && !IsNullGUID(intf->Guid)) {}
   // The element as the body sees it: `item`, or a value held in `hold`, or null.
   const TRef<IOCLAny>& Prepare(const TRef<IOCLAny>& item, TRef<IOCLAny>& hold) {
-    if (!item || !FIntf || IsNullGUID(FIntf->Guid)) return item;
+    if (!item || !FQueries) return item;
     IOCLAny& object = *item;
     const std::type_info& type = typeid(object);
     if (&type == FSameClass) return item;
@@ -116,6 +117,8 @@ class TGelloElementView {
 
  private:
   const TInterfaceID* FIntf;
+  // Whether the element interface is one to query for.
+  bool FQueries;
   const std::type_info* FSameClass = nullptr;
 };
 
@@ -134,7 +137,8 @@ void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, b
     // While one element is visited, the one this many places ahead is asked for.
     constexpr int kAhead = 8;
     for (int index = 0; index < count && vm.running(); ++index) {
-      const TOCLGrowableInterfaceList* items = OCLItemsInPlace(object);
+      // Its class serves its held items; whether it still holds them all is asked again.
+      const TOCLGrowableInterfaceList* items = object->HeldItemsIfAll();
       if (!items || index >= items->Count()) return;
       vm.Tick();
       if (index + kAhead < items->Count()) OCLPrefetchValue(items->GetItems(index + kAhead).get());
@@ -1086,11 +1090,10 @@ namespace {
 TRef<IOCLAny> CopyGelloCollection(TGelloVM& vm, const TRef<IOCLCollection>& source,
                                   const TRTTIInstanceFactory* impl, const TRef<IRTTIClass>& aClass) {
   TRef<IOCLCollection> result = NewGelloResultCollection(impl, aClass);
-  TRef<IFastIterator> walk = source->FastIterator();
-  while (!walk->Advance()) {
-    vm.Tick();
-    AddMadeElement(vm, result, walk->CurrentElement());
-  }
+  ForEachGelloElement(vm, source, true, [&](const TRef<IOCLAny>& element) {
+    AddMadeElement(vm, result, element);
+    return true;
+  });
   return GelloResultAs(result, aClass);
 }
 
@@ -1106,29 +1109,27 @@ void T_AS_SET::execute(TGelloVM& vm) {
   // Set without an answer.
   AnswerUnlessFailed(vm, collection_class, [&] {
     TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
-    TRef<IFastIterator> walk = source->FastIterator();
+    // The source is only read: its elements are visited borrowed.
     if (!source->GetSorted()) {
       TOCLMembership taken;
-      while (!walk->Advance()) {
-        vm.Tick();
-        TRef<IOCLAny> element = walk->CurrentElement();
-        if (taken.Contains(element)) continue;
+      ForEachGelloElement(vm, source, true, [&](const TRef<IOCLAny>& element) {
+        if (taken.Contains(element)) return true;
         AddMadeElement(vm, result, element);
         taken.Insert(element);
-      }
-    } else if (!walk->Advance()) {
+        return true;
+      });
+    } else {
       // Sorted: equal elements are neighbours, so one pass collapses each run.
-      TRef<IOCLAny> last = walk->CurrentElement();
-      OCLRaiseIfFailed(last.get());
-      AddMadeElement(vm, result, last);
-      while (!walk->Advance()) {
-        vm.Tick();
-        TRef<IOCLAny> element = walk->CurrentElement();
+      bool first = true;
+      TRef<IOCLAny> last;
+      ForEachGelloElement(vm, source, true, [&](const TRef<IOCLAny>& element) {
         OCLRaiseIfFailed(element.get());
-        if (!last ? !element : OCLElementMatches(last, element)) continue;
+        if (!first && (!last ? !element : OCLElementMatches(last, element))) return true;
+        first = false;
         AddMadeElement(vm, result, element);
         last = element;
-      }
+        return true;
+      });
     }
     vm.Settop(GelloResultAs(result, collection_class));
   });

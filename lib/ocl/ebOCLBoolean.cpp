@@ -61,9 +61,15 @@ void MakeSharedBooleans() {
   shared.Unknown = MakeRef<TOCLBooleanConstant>(rtti_unknown);
   shared.Null = MakeRef<TOCLBooleanConstant>(rtti_unknown);
   shared.Null->AddException(std::string());
+  TOCLBoolean::FSharedValues[rtti_false].store(shared.False.get(), std::memory_order_release);
+  TOCLBoolean::FSharedValues[rtti_true].store(shared.True.get(), std::memory_order_release);
+  TOCLBoolean::FSharedValues[rtti_unknown].store(shared.Unknown.get(), std::memory_order_release);
 }
 
-void ReleaseSharedBooleans() { Shared() = TSharedBooleans(); }
+void ReleaseSharedBooleans() {
+  for (std::atomic<IOCLAny*>& value : TOCLBoolean::FSharedValues) value.store(nullptr, std::memory_order_release);
+  Shared() = TSharedBooleans();
+}
 
 TRef<IOCLBoolean> OCLBooleanFalse() { return TOCLBoolean::BooleanValue(rtti_false); }
 TRef<IOCLBoolean> OCLBooleanTrue() { return TOCLBoolean::BooleanValue(rtti_true); }
@@ -89,15 +95,9 @@ TRef<IOCLBoolean> TOCLBoolean::BooleanValue(TRTTIExtendedBoolean value) {
   return nullptr;
 }
 
-IOCLAny* TOCLBoolean::SharedValue(TRTTIExtendedBoolean value) {
-  TSharedBooleans& shared = Shared();
-  if (!shared.False) MakeSharedBooleans();
-  switch (value) {
-    case rtti_false: return shared.False.get();
-    case rtti_true: return shared.True.get();
-    case rtti_unknown: return shared.Unknown.get();
-  }
-  return nullptr;
+IOCLAny* TOCLBoolean::MadeSharedValue(TRTTIExtendedBoolean value) {
+  if (!Shared().False) MakeSharedBooleans();
+  return FSharedValues[value].load(std::memory_order_acquire);
 }
 
 TRef<IOCLBoolean> TOCLBoolean::BooleanValue(bool value) {

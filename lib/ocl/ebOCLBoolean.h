@@ -2,6 +2,8 @@
 // unchangeable TOCLBooleanConstant of the four shared results.
 #pragma once
 
+#include <atomic>
+
 #include "ocl/IOCLBooleanGen.h"
 #include "ocl/ebOCLAny.h"
 
@@ -17,8 +19,12 @@ class TOCLBoolean : public TOCLAny, public virtual IOCLBoolean {
   static TRef<IOCLBoolean> BooleanTrue();
   // The shared constant for a value without a counted reference (null outside 0..2): it stays
   // valid until the shared Booleans are released with the registry. For loops that compare a
-  // body's answer with it or hand it on borrowed.
-  static IOCLAny* SharedValue(TRTTIExtendedBoolean value);
+  // body's answer with it or hand it on borrowed, once or more an element.
+  static IOCLAny* SharedValue(TRTTIExtendedBoolean value) {
+    if (value > rtti_unknown) return nullptr;
+    IOCLAny* shared = FSharedValues[value].load(std::memory_order_acquire);
+    return shared ? shared : MadeSharedValue(value);
+  }
 
   virtual TRTTIExtendedBoolean Value() = 0;
   virtual void SetValue(TRTTIExtendedBoolean value) = 0;
@@ -46,6 +52,13 @@ class TOCLBoolean : public TOCLAny, public virtual IOCLBoolean {
 
  protected:
   TRef<IRTTIClass> DoGetInstanceType() override;
+
+ private:
+  friend void MakeSharedBooleans();
+  friend void ReleaseSharedBooleans();
+  // The shared constants as values, while they exist (made on first need or with the registry).
+  static inline std::atomic<IOCLAny*> FSharedValues[3] = {};
+  static IOCLAny* MadeSharedValue(TRTTIExtendedBoolean value);
 };
 
 class TOCLBooleanValue : public TOCLBoolean {

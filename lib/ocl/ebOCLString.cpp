@@ -418,7 +418,7 @@ TRef<IOCLReal> TOCLString::toReal() {
 
 TRef<IOCLBoolean> TOCLString::_EQ_(const TRef<IOCLString>& rhs) {
   Need(rhs.get(), "=");
-  return TOCLBoolean::BooleanValue(Text() == TextOf(rhs));
+  return TOCLBoolean::BooleanValue(OCLSameText(Text(), TextOf(rhs)));
 }
 
 TRef<IOCLBoolean> TOCLString::_NE_(const TRef<IOCLString>& rhs) {
@@ -432,7 +432,7 @@ void TOCLString::SetasLiteral(const std::string& value) { SetasString(OCLUnquote
 bool TOCLString::isEqual(const TRef<IOCLAny>& other) {
   if (TOCLAny::isEqual(other)) return true;
   // Another string of this class is compared in place, without a copy of its text.
-  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return plain->Text() == Text();
+  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return OCLSameText(plain->Text(), Text());
   auto* text = InterfaceCast<IOCLString>(other.get());
   return text && text->GetasString() == Text();
 }

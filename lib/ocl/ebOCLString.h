@@ -2,7 +2,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "ocl/IOCLBase64Gen.h"
 #include "ocl/IOCLStringGen.h"
@@ -34,6 +38,16 @@ std::int64_t OCLTextPos(std::string_view text, std::string_view target);
 std::string_view OCLSubstringOf(std::string_view text, std::int64_t lower, std::int64_t upper);
 // The two texts one after the other (concat's text).
 std::string OCLJoinedText(std::string_view first, std::string_view second);
+// Whether two texts are the same bytes (String's =). A short text, as codes and units are, is
+// compared in line rather than by the library's call.
+inline bool OCLSameText(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  constexpr std::size_t kInLine = 16;
+  if (a.size() > kInLine) return std::memcmp(a.data(), b.data(), a.size()) == 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 // A rule's pattern matched within the run's budget: a pattern compiled with roPolled stops when
 // the run's clock runs out, and the run's time limit is raised then. Otherwise as TRegEx's
