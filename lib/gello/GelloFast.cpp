@@ -4,8 +4,10 @@
 #include "gello/GelloFast.h"
 
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <new>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -224,8 +226,10 @@ bool FastPlainIntegerNumber(IOCLAny* value, double& number) {
 }
 
 IOCLAny* FastBoxedInteger(double number, TRef<IOCLAny>& hold) {
-  // The number is an Integer's already: exact, and within the range.
-  hold = MakeRef<TOCLInteger>(static_cast<std::int64_t>(number));
+  // An Integer keeps its value as a Real's: 2^63 is the one the largest 64-bit integer makes.
+  std::int64_t integer = 0;
+  if (!OCLExactInteger(number, integer)) integer = number > 0 ? INT64_MAX : INT64_MIN;
+  hold = MakeRef<TOCLInteger>(integer);
   return hold.get();
 }
 
@@ -462,6 +466,7 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
     if (name == "pos" && count == 1) direct_op = TDirectOp::StringPos;
     if (name == "=" && count == 1 && stringParameter()) direct_op = TDirectOp::StringEquals;
     if (name == "substring" && count == 2) direct_op = TDirectOp::StringSubstring;
+    if (name == "toInteger" && count == 0) direct_op = TDirectOp::StringToInteger;
   } else if (object_class.get() == registry->SystemClasses.Boolean.get()) {
     if (name == "and" && count == 1) direct_op = TDirectOp::BooleanAnd;
     if (name == "or" && count == 1) direct_op = TDirectOp::BooleanOr;
@@ -491,14 +496,45 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& error) {
-    // As the call instruction: the method's failure is this element's undefined value, not the
-    // end of the whole operation.
-    return GelloExceptionAnswer(result_class,
-                                NativeExceptionMessage(object_class, method->GetName(), error), error);
+    return FailureAnswer(error);
+  }
+}
+
+TRef<IOCLAny> TFast_NativeMethod_0::FailureAnswer(const std::exception& error) const {
+  // As the call instruction: the method's failure is this element's undefined value, not the
+  // end of the whole operation.
+  return GelloExceptionAnswer(result_class, NativeExceptionMessage(object_class, method->GetName(), error),
+                              error);
+}
+
+bool TFast_NativeMethod_0::IntegerOfText(std::string_view text, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                         double& number) const {
+  // As the call on a plain String: a visit of the clock, then the String's toInteger.
+  OCLBudgetVisit();
+  try {
+    OCLBudgetVisitText(text.size());
+    number = static_cast<double>(StrToInt(text));
+    value = nullptr;
+    return true;
+  } catch (const EGelloVMFatalException&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    hold = FailureAnswer(error);
+    value = hold.get();
+    return false;
   }
 }
 
 IOCLAny* TFast_NativeMethod_0::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  if (direct_op == TDirectOp::StringToInteger) {
+    // Read from the target's text, which need not become a String for it.
+    IOCLAny* value = nullptr;
+    double number = 0;
+    if (TFast_NativeMethod_0::EvaluateInteger(element, hold, value, number)) return FastBoxedInteger(number, hold);
+    return value;
+  }
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
   if (!v) return nullptr;
@@ -507,13 +543,24 @@ IOCLAny* TFast_NativeMethod_0::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
 
 bool TFast_NativeMethod_0::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
                                             double& number) {
-  // Only a size (a call without argument) gives a number it would box otherwise.
-  if (direct_op != TDirectOp::StringSize) return EvaluateNumber(element, hold, value, number);
+  // Only a size and toInteger (calls without argument) give a number they would box otherwise.
+  if (direct_op != TDirectOp::StringSize && direct_op != TDirectOp::StringToInteger)
+    return EvaluateNumber(element, hold, value, number);
   return TFast_NativeMethod_0::EvaluateInteger(element, hold, value, number) || FastPlainNumber(value, number);
 }
 
 bool TFast_NativeMethod_0::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
                                            double& number) {
+  if (direct_op == TDirectOp::StringToInteger && obj) {
+    TRef<IOCLAny> target;
+    std::string storage;
+    std::string_view text;
+    IOCLAny* v = nullptr;
+    if (obj->EvaluateText(element, target, v, text, storage)) return IntegerOfText(text, hold, value, number);
+    // No defined plain String: as the call (null gives null).
+    value = v ? AnswerOn(v, target, hold) : nullptr;
+    return FastPlainIntegerNumber(value, number);
+  }
   if (direct_op != TDirectOp::StringSize) return TFastExpr::EvaluateInteger(element, hold, value, number);
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
@@ -539,6 +586,12 @@ IOCLAny* TFast_NativeMethod_0::AnswerOn(IOCLAny* v, TRef<IOCLAny>& target, TRef<
         hold = OCLNewInteger(OCLCodePoints(text, text.size()));
         return hold.get();
       case TDirectOp::StringToUpper: return FastNewString(OCLUpperText(text), hold);
+      case TDirectOp::StringToInteger: {
+        IOCLAny* value = nullptr;
+        double number = 0;
+        if (IntegerOfText(text, hold, value, number)) return FastBoxedInteger(number, hold);
+        return value;
+      }
       case TDirectOp::StringToLower: return FastNewString(OCLLowerText(text), hold);
       default: break;
     }
@@ -906,6 +959,27 @@ void TFast_NativeMethod_2::Bind(TFastContext& context) {
 
 IOCLAny* TFast_NativeMethod_2::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> target;
+  return Run(element, target, hold, nullptr);
+}
+
+bool TFast_NativeMethod_2::EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                        std::string_view& text, std::string& storage) {
+  TRef<IOCLAny> target;
+  std::optional<std::string_view> part;
+  value = Run(element, target, hold, &part);
+  if (!part) return FastDefinedText(value, text);
+  // Only the text: a target the tree made is gone when this returns, so its part is copied.
+  if (target) {
+    storage.assign(*part);
+    text = storage;
+  } else {
+    text = *part;
+  }
+  return true;
+}
+
+IOCLAny* TFast_NativeMethod_2::Run(IOCLAny* element, TRef<IOCLAny>& target, TRef<IOCLAny>& hold,
+                                   std::optional<std::string_view>* part) {
   IOCLAny* v = FastTargetValue(obj, element, target);
   TRef<IOCLAny> firstHold, secondHold;
   IOCLAny* first = FastTargetValue(op1, element, firstHold);
@@ -921,8 +995,14 @@ IOCLAny* TFast_NativeMethod_2::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   const TOCLString* string = FastPlainString(v);
   std::int64_t lower = 0, upper = 0;
   if (direct_op == TDirectOp::StringSubstring && string && !v->unDefined() &&
-      FastPlainInteger(first, lower) && FastPlainInteger(second, upper))
-    return FastNewString(std::string(OCLSubstringOf(string->Text(), lower, upper)), hold);
+      FastPlainInteger(first, lower) && FastPlainInteger(second, upper)) {
+    const std::string_view substring = OCLSubstringOf(string->Text(), lower, upper);
+    if (part) {
+      *part = substring;
+      return nullptr;
+    }
+    return FastNewString(std::string(substring), hold);
+  }
   const TRef<IOCLAny> arguments[] = {FastOwned(first, firstHold), FastOwned(second, secondHold)};
   hold = CallOn(FastOwned(v, target), arguments);
   return hold.get();

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -285,6 +287,11 @@ class TFast_NativeMethod_0 : public TFastExprObj {
 
   // The call on the target's value `v` (non-null) with `arguments`.
   TRef<IOCLAny> CallOn(const TRef<IOCLAny>& v, std::span<const TRef<IOCLAny>> arguments = {}) const;
+  // The answer the call gives when the method raises `error`.
+  TRef<IOCLAny> FailureAnswer(const std::exception& error) const;
+  // toInteger of a plain String with `text`, as the call computes it: true with its number, else
+  // false with the call's answer in `value`.
+  bool IntegerOfText(std::string_view text, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) const;
   // `node`'s value for `element` as an operand of this call.
   void EvaluateOperand(TFastExpr& node, IOCLAny* element, TOperand& operand) const;
   // The call without argument on the target's value `v` (non-null; `target` holds it when made).
@@ -313,7 +320,7 @@ class TFast_NativeMethod_0 : public TFastExprObj {
 
   // Calls made directly on plain values of the System classes (the methods' own texts, without
   // the call by slot; a String made is counted against the run's limit as the call instruction
-  // counts it): a String's size, toUpper, toLower, concat, pos, = and substring; and the Boolean
+  // counts it): a String's size, toUpper, toLower, concat, pos, =, substring and toInteger; and the Boolean
   // operators, which treat their operands as the machine's own instructions for them do (an
   // operand that is no defined Boolean is unknown beside a defined one, and two such give null;
   // not of one gives null).
@@ -326,6 +333,7 @@ class TFast_NativeMethod_0 : public TFastExprObj {
     StringPos,
     StringEquals,
     StringSubstring,
+    StringToInteger,
     BooleanAnd,
     BooleanOr,
     BooleanXor,
@@ -408,8 +416,17 @@ class TFast_NativeMethod_2 final : public TFast_NativeMethod_0 {
   void Bind(TFastContext& context) override;
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
+  // A plain String's substring as its text, without the String.
+  bool EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, std::string_view& text,
+                    std::string& storage) override;
   std::string print() const override;
   std::unique_ptr<TFastExpr> op1, op2;
+
+ private:
+  // The operands evaluated and the call made; with `part`, a plain String's substring is given
+  // there as a view of the target's text (`target` holds a target the tree made) instead.
+  IOCLAny* Run(IOCLAny* element, TRef<IOCLAny>& target, TRef<IOCLAny>& hold,
+               std::optional<std::string_view>* part);
 };
 
 // oclIsDefined of the target's value; false for null.

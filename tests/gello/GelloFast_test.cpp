@@ -596,6 +596,16 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
       {"history->select(o | o.value.oclIsDefined())->iterate(o; n : Integer = 0 | (n + 1) max o.value)", true},
       {"history->iterate(o; r : Real = 0 | r + 1.5)", true},
       {"history->iterate(o; n : Integer = 2 | n * n - n)", true},
+      // toInteger and substring read from texts no String holds: of a property, a call's
+      // String, a concat, a substring of a String the tree made; compared; a null among them.
+      {"let d = '0123456789' in history->collect(o | d.substring(o.code.size(), o.code.size() + 1).toInteger() + 1)",
+       true},
+      {"let d = '0123456789' in history->collect(o | d.substring(1, 1).concat(d.substring(1, o.code.size())).toInteger())",
+       true},
+      {"let d = '0123456789' in history->collect(o | d.concat(o.code).substring(o.code.size(), 3).toInteger())", true},
+      {"history->select(o | o.code.oclIsDefined())->collect(o | o.code.substring(1, 1))", true},
+      {"let d = '0123456789' in history->select(o | d.substring(1, o.code.size()).toInteger() > 0)->size()", true},
+      {"history->collect(o | o.code.substring(1, 1).concat('1').size())", true},
       // Chains of concats, a null code among the targets, a chain as an argument and compared.
       {"history->collect(o | o.code.concat(' ').concat(o.code).concat('/'))", true},
       {"history->select(o | o.code.oclIsDefined())->collect(o | o.code.concat(o.code.concat(o.code))"
@@ -644,6 +654,8 @@ TEST_F(GelloFastVersusSlow, AValueTheOperationRefusesIsTheElementsUndefinedValue
        "Sequence(Integer) Sequence{null:Real,null:Real,"},
       {"history->collect(o | 0 - o.code.size() * 4611686018427387904 - o.code.size() * 4611686018427387904)",
        "Sequence(Integer) Sequence{null:Real,null:Real,"},
+      {"history->collect(o | o.code.toInteger())", "Sequence(Integer) Sequence{"},
+      {"history->collect(o | o.code.concat('9').substring(1, 2).toInteger())", "Sequence(Integer) Sequence{"},
       {"history->iterate(o; n : Integer = 1152921504606846976 | n + n)", "undefined"},
       {"history->iterate(o; n : Integer = 1152921504606846976 | if n > 0 then n * 2 else 7 endif)", "undefined"},
   };
