@@ -247,6 +247,16 @@ void TFast_NativeMethod_1::Bind(TFastContext& context) {
 
 std::string TFast_Iterator::print() const { return iterator ? iterator->GetName() : std::string(); }
 
+bool TFast_Iterator::ReadsAs(const TFastExpr& other) const {
+  const auto* iteration = dynamic_cast<const TFast_Iterator*>(&other);
+  return iteration && iteration->iterator == iterator;
+}
+
+bool TFast_Outer::ReadsAs(const TFastExpr& other) const {
+  const auto* outer = dynamic_cast<const TFast_Outer*>(&other);
+  return outer && outer->slot == slot;
+}
+
 std::string TFast_Literal::print() const { return FastLiteralText(lit); }
 
 const TFastOuterSlot* TFastOuterReads::SlotFor(std::int32_t address) {
@@ -431,6 +441,12 @@ bool TFast_Property_Get::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, I
                                         double& number) {
   value = Evaluate(element, hold);
   return FastPlainNumber(value, number);
+}
+
+bool TFast_Property_Get::ReadsAs(const TFastExpr& other) const {
+  const auto* read = dynamic_cast<const TFast_Property_Get*>(&other);
+  return read && read->Prop == Prop && read->expected_class == expected_class && obj && read->obj &&
+         obj->ReadsAs(*read->obj);
 }
 
 std::string TFast_Property_Get::print() const {
@@ -854,6 +870,7 @@ TFast_NativeMethod_1::TFast_NativeMethod_1(std::unique_ptr<TFastExpr> _obj,
       op1(std::move(_op1)) {
   number_op = NumberOpOf(method, object_class);
   integer_op = IntegerOpOf(method, object_class);
+  same_operands = obj && op1 && obj->ReadsAs(*op1);
 }
 
 // The argument goes before the target.
@@ -877,7 +894,15 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<
     }
   } else {
     if (obj) EvaluateOperand(*obj, element, target);
-    if (op1) EvaluateOperand(*op1, element, argument);
+    if (same_operands && !target.hold) {
+      // The same value, borrowed as the target's was (a value a read made is read again).
+      argument.value = target.value;
+      argument.number = target.number;
+      argument.isNumber = target.isNumber;
+      argument.isInteger = target.isInteger;
+    } else if (op1) {
+      EvaluateOperand(*op1, element, argument);
+    }
   }
   // A null target gives null (the Boolean operators take null as unknown), unless the argument
   // is a failed value, which is the answer, as the call instruction gives it.

@@ -102,6 +102,9 @@ class TFastExpr {
                             std::string_view& text, std::string& storage);
   // The value read as a Boolean body: the shared true or false, else Other with it in `value`.
   virtual TFastTruth EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value);
+  // Whether the node only reads (the element, its stored properties, a variable) and reads what
+  // `other` reads, so that one evaluation stands for both.
+  virtual bool ReadsAs(const TFastExpr&) const { return false; }
   // The node's text, shown in instruction listings.
   virtual std::string print() const = 0;
 
@@ -123,6 +126,7 @@ class TFast_Iterator final : public TFastExpr {
   explicit TFast_Iterator(TRef<IRTTIProperty> _iterator) : iterator(std::move(_iterator)) {}
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return element; }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>&) override { return element; }
+  bool ReadsAs(const TFastExpr& other) const override;
   std::string print() const override;
   TRef<IRTTIProperty> iterator;
 };
@@ -150,6 +154,7 @@ class TFast_Outer final : public TFastExpr {
       : variable(std::move(_variable)), slot(_slot) {}
   TRef<IOCLAny> Execute(const TRef<IOCLAny>&) override { return TRef<IOCLAny>(slot->value); }
   IOCLAny* Evaluate(IOCLAny*, TRef<IOCLAny>&) override { return slot->value; }
+  bool ReadsAs(const TFastExpr& other) const override;
   std::string print() const override;
   TRef<IRTTIProperty> variable;
   const TFastOuterSlot* slot;
@@ -233,6 +238,7 @@ class TFast_Property_Get final : public TFastExprObj {
   bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override {
     return EvaluateNumber(element, hold, value, number);
   }
+  bool ReadsAs(const TFastExpr& other) const override;
   std::string print() const override;
   TRef<IRTTIClass> ClassOverride;
   TRef<IRTTIProperty> Prop;
@@ -384,6 +390,8 @@ class TFast_NativeMethod_1 final : public TFast_NativeMethodWithArgument {
  private:
   TOutcome Run(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,
                bool& truth, std::string* text) override;
+  // Whether the argument reads what the target reads (o.value * o.value): read once.
+  bool same_operands = false;
 };
 
 // A native method with one constant argument.

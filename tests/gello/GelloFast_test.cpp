@@ -558,6 +558,11 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
       {"history->collect(o | o.value.oclIsDefined())", true},
       {"history->collect(o | o.value + 1)", true},
       {"history->collect(o | o.value + o.value)", true},
+      // Both operands read the same property: read once, a null among them.
+      {"history->collect(o | o.value * o.value)", true},
+      {"history->select(o | o.value.oclIsDefined())->iterate(o; acc : Real = 0.0 | acc + o.value * o.value)", true},
+      {"history->collect(o | o.code = o.code)", true},
+      {"history->collect(p | history->collect(o | o.value - p.value * p.value))", true},
       // Real max and min on plain numbers, an Integer argument among them.
       {"history->collect(o | (o.value / 2) max 25.5)", true},
       {"history->collect(o | 25.5 max o.value)", true},
