@@ -869,22 +869,41 @@ bool GelloKeyBefore(const TKeyPair& a, const TKeyPair& b) {
 // positions, sorted stably, which gives the merge sort's order (the String ordering compares the
 // texts and never raises) without reaching into the scattered keys at every comparison, and
 // without copying any text. False, with nothing changed, for any other key.
+// A text's first 16 bytes as two numbers in the text's order (big-endian, padded with zeros): two
+// texts whose prefixes differ are in the order of their prefixes, and only texts with the same
+// prefix are compared whole. The sort reads its array, not the texts, for most comparisons.
+struct TTextSortKey {
+  std::uint64_t high = 0, low = 0;
+  std::string_view text;
+  std::size_t index = 0;
+};
+
+std::uint64_t BigEndianWord(std::string_view text, std::size_t from) {
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < 8; ++k)
+    word = (word << 8) | (from + k < text.size() ? static_cast<unsigned char>(text[from + k]) : 0u);
+  return word;
+}
+
 bool SortGelloKeyPairsByText(std::vector<TKeyPair>& pairs) {
-  std::vector<std::pair<std::string_view, std::size_t>> texts;
+  std::vector<TTextSortKey> texts;
   texts.reserve(pairs.size());
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     IOCLAny* key = pairs[i].key.get();
     if (!key || typeid(*key) != typeid(TOCLString)) return false;
-    texts.emplace_back(static_cast<const TOCLString*>(key->GetasObject())->Text(), i);
+    const std::string_view text = static_cast<const TOCLString*>(key->GetasObject())->Text();
+    texts.push_back(TTextSortKey{BigEndianWord(text, 0), BigEndianWord(text, 8), text, i});
   }
   // Each comparison is a visit: a long sort stays within the run's clock.
-  std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+  std::stable_sort(texts.begin(), texts.end(), [](const TTextSortKey& a, const TTextSortKey& b) {
     OCLBudgetVisit();
-    return a.first < b.first;
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.text < b.text;
   });
   std::vector<TKeyPair> sorted;
   sorted.reserve(pairs.size());
-  for (const auto& entry : texts) sorted.push_back(std::move(pairs[entry.second]));
+  for (const TTextSortKey& entry : texts) sorted.push_back(std::move(pairs[entry.index]));
   pairs.swap(sorted);
   return true;
 }

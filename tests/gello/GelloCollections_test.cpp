@@ -4,6 +4,8 @@
 // compile diagnostics; and the instructions' edge cases on programs built by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLString.h"
 #include "rtti/values/RttiReferences.h"
 #include "rtti/values/RttiStatements.h"
 
@@ -444,6 +447,66 @@ TEST_F(GelloCollectionInstructions, IteratingInstructionsOnHandBuiltPrograms) {
   // A value that is no collection fails the instruction.
   EXPECT_EQ(RunIteration<T_SELECT>(TRef<IOCLAny>(OCLNewInteger(1)), IsOdd, Sequence()),
             "undefined: Interface not supported");
+}
+
+// Texts sorted by sortedBy come in the order of their bytes (unsigned, a prefix before the longer
+// text) and equal texts in their first order: generated texts of 0 to 24 bytes over NUL, 'a',
+// 'b', 0x7F, 0x80 and 0xFF, many sharing their first 8 or 16 bytes, against that order written
+// out here.
+TEST_F(GelloCollectionInstructions, SortedTextsComeInTheOrderOfTheirBytes) {
+  const char alphabet[] = {'\0', 'a', 'b', '\x7f', '\x80', '\xff'};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  const std::string prefixes[] = {"", "2020-000", "2020-00012345678", std::string(16, '\0')};
+  std::vector<std::string> texts;
+  for (int i = 0; i < 600; ++i) {
+    std::string text = prefixes[next(4)];
+    const std::uint32_t length = next(9);
+    for (std::uint32_t k = 0; k < length; ++k) text += alphabet[next(6)];
+    texts.push_back(text);
+  }
+  auto list = MakeRef<TOCLSequence>(SystemClass(&TOCLSystemClasses::SequenceString));
+  std::vector<IOCLAny*> made;
+  for (const std::string& text : texts) {
+    TRef<IOCLAny> string(TOCLString::CreateValued(text).get());
+    made.push_back(string.get());
+    list->Add(string);
+  }
+  // The order of the rule: byte by byte as unsigned values; a text that is a prefix of the
+  // other comes first; equal texts keep their places.
+  auto before = [](const std::string& a, const std::string& b) {
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+      const auto x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  };
+  std::vector<std::size_t> expected(texts.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](std::size_t a, std::size_t b) { return before(texts[a], texts[b]); });
+
+  auto program = MakeRef<TGelloVMTestProgram>();
+  program->Emit<T_ENTER>(1);
+  program->Emit<T_LITERAL>(TRef<IOCLAny>(static_cast<IOCLSequence*>(list.get())));
+  program->Emit<T_BRUN>(6);
+  program->Emit<T_LDL>(1);  // 3
+  program->Emit<T_TEST_APPLY>(Itself);
+  program->Emit<T_EXIT_THUNK>();
+  program->Emit<T_SORTEDBY>(3, 1, Sequence());  // 6
+  program->Emit<T_EXIT>(1);
+  auto vm = MakeRef<TGelloVM>();
+  vm->LoadExecutable(program);
+  TRef<IOCLCollection> sorted = Supports<IOCLCollection>(vm->Execute(nullptr));
+  ASSERT_TRUE(sorted);
+  ASSERT_EQ(sorted->GetCount(), static_cast<int>(texts.size()));
+  for (int i = 0; i < sorted->GetCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sorted->GetItems(i).get(), made[expected[static_cast<std::size_t>(i)]]);
+  }
 }
 
 TEST_F(GelloCollectionInstructions, SortedResultIsMarkedAndConversionsKeepElements) {
