@@ -87,13 +87,14 @@ bool FastFixedClassesUnextended() {
 // `value` as a plain String (exactly that class), else null.
 const TOCLString* FastPlainString(IOCLAny* value) {
   if (!value || !FastSameClass(typeid(*value), typeid(TOCLString))) return nullptr;
-  return static_cast<const TOCLString*>(value->GetasObject());
+  // Exactly that class: the complete object is the String.
+  return static_cast<const TOCLString*>(dynamic_cast<const void*>(value));
 }
 
 // The text of `value` when it is a defined plain String.
 bool FastDefinedText(IOCLAny* value, std::string_view& text) {
   const TOCLString* string = FastPlainString(value);
-  if (!string || value->unDefined()) return false;
+  if (!string || string->OwnUndefined()) return false;
   text = string->Text();
   return true;
 }
@@ -101,8 +102,8 @@ bool FastDefinedText(IOCLAny* value, std::string_view& text) {
 // `value` as a defined plain Integer's value.
 bool FastPlainInteger(IOCLAny* value, std::int64_t& number) {
   if (!value || !FastSameClass(typeid(*value), typeid(TOCLInteger))) return false;
-  auto* integer = static_cast<TOCLInteger*>(value->GetasObject());
-  if (integer->unDefined()) return false;
+  auto* integer = static_cast<TOCLInteger*>(dynamic_cast<void*>(value));
+  if (integer->OwnUndefined()) return false;
   number = integer->GetasInt64();
   return true;
 }
@@ -211,7 +212,7 @@ bool FastPlainNumber(IOCLAny* value, double& number) {
     real = static_cast<TOCLInteger*>(dynamic_cast<void*>(value));
   else
     return false;
-  if (real->TOCLAny::unDefined()) return false;
+  if (real->OwnUndefined()) return false;
   number = real->Value();
   return std::isfinite(number);
 }
@@ -220,7 +221,7 @@ bool FastPlainIntegerNumber(IOCLAny* value, double& number) {
   // As the Integer's methods read it.
   if (!value || !FastSameClass(typeid(*value), typeid(TOCLInteger))) return false;
   auto* integer = static_cast<TOCLInteger*>(dynamic_cast<void*>(value));
-  if (integer->TOCLAny::unDefined()) return false;
+  if (integer->OwnUndefined()) return false;
   number = integer->Value();
   return true;
 }
@@ -405,7 +406,7 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   // As the property-read instruction: a failed instance has no properties to read (a plain
   // tuple's state is its own, read without a virtual call).
   TOCLTuple* tuple = PlainTupleOf(v);
-  if ((!tuple || tuple->TOCLAny::unDefined()) && OCLValueFailed(v)) {
+  if ((!tuple || tuple->OwnUndefined()) && OCLValueFailed(v)) {
     hold = GelloFailedAnswer(expected_class, v);
     return hold.get();
   }
@@ -483,6 +484,8 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
     if (name == "=" && count == 1 && stringParameter()) direct_op = TDirectOp::StringEquals;
     if (name == "substring" && count == 2) direct_op = TDirectOp::StringSubstring;
     if (name == "toInteger" && count == 0) direct_op = TDirectOp::StringToInteger;
+  } else if (object_class.get() == registry->SystemClasses.Real.get()) {
+    if (name == "round" && count == 0) direct_op = TDirectOp::RealRound;
   } else if (object_class.get() == registry->SystemClasses.Boolean.get()) {
     if (name == "and" && count == 1) direct_op = TDirectOp::BooleanAnd;
     if (name == "or" && count == 1) direct_op = TDirectOp::BooleanOr;
@@ -559,8 +562,10 @@ IOCLAny* TFast_NativeMethod_0::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
 
 bool TFast_NativeMethod_0::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
                                             double& number) {
-  // Only a size and toInteger (calls without argument) give a number they would box otherwise.
-  if (direct_op != TDirectOp::StringSize && direct_op != TDirectOp::StringToInteger)
+  // Only a size, toInteger and round (calls without argument) give a number they would box
+  // otherwise.
+  if (direct_op != TDirectOp::StringSize && direct_op != TDirectOp::StringToInteger &&
+      direct_op != TDirectOp::RealRound)
     return EvaluateNumber(element, hold, value, number);
   return TFast_NativeMethod_0::EvaluateInteger(element, hold, value, number) || FastPlainNumber(value, number);
 }
@@ -577,30 +582,43 @@ bool TFast_NativeMethod_0::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold
     value = v ? AnswerOn(v, target, hold) : nullptr;
     return FastPlainIntegerNumber(value, number);
   }
-  if (direct_op != TDirectOp::StringSize) return TFastExpr::EvaluateInteger(element, hold, value, number);
+  if (direct_op != TDirectOp::StringSize && direct_op != TDirectOp::RealRound)
+    return TFastExpr::EvaluateInteger(element, hold, value, number);
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
   value = nullptr;
   if (!v) return false;
-  const TOCLString* string = FastPlainString(v);
-  if (string && !v->unDefined()) {
-    // The Integer the size would make, as its number: nobody keeps it.
-    number = static_cast<double>(OCLCodePoints(string->Text(), string->Text().size()));
-    return true;
-  }
+  // The Integer the call would make, as its number: nobody keeps it.
+  if (DirectIntegerOf(v, number)) return true;
   value = AnswerOn(v, target, hold);
   return FastPlainIntegerNumber(value, number);
 }
 
+bool TFast_NativeMethod_0::DirectIntegerOf(IOCLAny* v, double& number) const {
+  if (direct_op == TDirectOp::StringSize) {
+    // As the String's size: its code points.
+    const TOCLString* string = FastPlainString(v);
+    if (!string || string->OwnUndefined()) return false;
+    number = static_cast<double>(OCLCodePoints(string->Text(), string->Text().size()));
+    return true;
+  }
+  if (direct_op != TDirectOp::RealRound || !v || !FastSameClass(typeid(*v), typeid(TOCLReal))) return false;
+  // As the Real's round: to the nearest, ties to even; a result no Integer holds (and NaN) is
+  // the method's to refuse.
+  auto* real = static_cast<TOCLReal*>(dynamic_cast<void*>(v));
+  std::int64_t integer = 0;
+  if (real->OwnUndefined() || !OCLExactInteger(std::nearbyint(real->Value()), integer)) return false;
+  number = static_cast<double>(integer);
+  return true;
+}
+
 IOCLAny* TFast_NativeMethod_0::AnswerOn(IOCLAny* v, TRef<IOCLAny>& target, TRef<IOCLAny>& hold) {
+  double number = 0;
+  if (DirectIntegerOf(v, number)) return FastBoxedInteger(number, hold);
   const TOCLString* string = FastPlainString(v);
-  if (string && !v->unDefined()) {
+  if (string && !string->OwnUndefined()) {
     const std::string_view text = string->Text();
     switch (direct_op) {
-      case TDirectOp::StringSize:
-        // As the String's size: its code points.
-        hold = OCLNewInteger(OCLCodePoints(text, text.size()));
-        return hold.get();
       case TDirectOp::StringToUpper: return FastNewString(OCLUpperText(text), hold);
       case TDirectOp::StringToInteger: {
         IOCLAny* value = nullptr;
@@ -747,7 +765,7 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
                         direct_op == TDirectOp::StringEquals;
   const TOCLString* left = stringOp ? FastPlainString(target.value) : nullptr;
   const TOCLString* right = stringOp ? FastPlainString(argument.value) : nullptr;
-  if (left && right && !target.value->unDefined() && !OCLValueFailed(argument.value)) {
+  if (left && right && !left->OwnUndefined() && !OCLValueFailed(argument.value)) {
     // As the String's methods: both texts, whatever the argument's state (but a failed one,
     // which the call answers with).
     switch (direct_op) {
@@ -817,6 +835,18 @@ bool TFast_NativeMethodWithArgument::EvaluateNumber(IOCLAny* element, TRef<IOCLA
     return true;
   }
   // An Integer is boxed: a Real's operator may hand it on to the call, which must get an Integer.
+  value = OutcomeValue(outcome, number, truth, hold, value);
+  return FastPlainNumber(value, number);
+}
+
+bool TFast_NativeMethodWithArgument::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold,
+                                                      IOCLAny*& value, double& number) {
+  bool truth = false;
+  const TOutcome outcome = Run(element, hold, value, number, truth, nullptr);
+  if (outcome == TOutcome::Number || outcome == TOutcome::Integer) {
+    value = nullptr;
+    return true;
+  }
   value = OutcomeValue(outcome, number, truth, hold, value);
   return FastPlainNumber(value, number);
 }
@@ -1019,7 +1049,7 @@ IOCLAny* TFast_NativeMethod_2::Run(IOCLAny* element, TRef<IOCLAny>& target, TRef
   }
   const TOCLString* string = FastPlainString(v);
   std::int64_t lower = 0, upper = 0;
-  if (direct_op == TDirectOp::StringSubstring && string && !v->unDefined() &&
+  if (direct_op == TDirectOp::StringSubstring && string && !string->OwnUndefined() &&
       FastPlainInteger(first, lower) && FastPlainInteger(second, upper)) {
     const std::string_view substring = OCLSubstringOf(string->Text(), lower, upper);
     if (part) {

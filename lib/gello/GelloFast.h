@@ -87,9 +87,9 @@ class TFastExpr {
   // with a finite value; arithmetic answers so without making the value, and then `value` is
   // null); otherwise false with the value in `value` (held in `hold` when made).
   virtual bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number);
-  // As EvaluateNumber, for a caller that only compares the number with another plain number and
-  // boxes neither: a node whose value is an Integer it would make may give its number instead
-  // (and `value` is null).
+  // As EvaluateNumber, for a caller that only reads the number (compares it with another plain
+  // number, folds it into a statistic) and boxes it never: a node whose value is an Integer it
+  // would make may give its number instead (and `value` is null).
   virtual bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number);
   // True with the value as a plain Integer's number in `number` when it is one (a defined
   // Integer, exactly that class; Integer arithmetic and a String's size answer so without making
@@ -295,6 +295,9 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   TRef<IOCLAny> CallOn(const TRef<IOCLAny>& v, std::span<const TRef<IOCLAny>> arguments = {}) const;
   // The answer the call gives when the method raises `error`.
   TRef<IOCLAny> FailureAnswer(const std::exception& error) const;
+  // A String's size or a Real's round of the plain value `v`, as the method computes it: true with
+  // the Integer's number; false for any other value, call or result the method refuses.
+  bool DirectIntegerOf(IOCLAny* v, double& number) const;
   // toInteger of a plain String with `text`, as the call computes it: true with its number, else
   // false with the call's answer in `value`.
   bool IntegerOfText(std::string_view text, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) const;
@@ -322,14 +325,15 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   TNumberOp number_op = TNumberOp::None;
   // Integer +, - and * on two plain Integers, computed as the Integer's methods compute them.
   TNumberOp integer_op = TNumberOp::None;
-  static TNumberOp IntegerOpOf(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objectClass);
+  static TNumberOp IntegerOpOf(const TRef<IRTTIMethod>& method,
+                               const TRef<IRTTIClass>& objectClass);
 
   // Calls made directly on plain values of the System classes (the methods' own texts, without
   // the call by slot; a String made is counted against the run's limit as the call instruction
-  // counts it): a String's size, toUpper, toLower, concat, pos, =, substring and toInteger; and the Boolean
-  // operators, which treat their operands as the machine's own instructions for them do (an
-  // operand that is no defined Boolean is unknown beside a defined one, and two such give null;
-  // not of one gives null).
+  // counts it): a String's size, toUpper, toLower, concat, pos, =, substring and toInteger, a
+  // Real's round; and the Boolean operators, which treat their operands as the machine's own
+  // instructions for them do (an operand that is no defined Boolean is unknown beside a defined
+  // one, and two such give null; not of one gives null).
   enum class TDirectOp {
     None,
     StringSize,
@@ -340,6 +344,7 @@ class TFast_NativeMethod_0 : public TFastExprObj {
     StringEquals,
     StringSubstring,
     StringToInteger,
+    RealRound,
     BooleanAnd,
     BooleanOr,
     BooleanXor,
@@ -359,7 +364,9 @@ class TFast_NativeMethodWithArgument : public TFast_NativeMethod_0 {
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
-  // Integer arithmetic's result without the Integer.
+  // Integer arithmetic's result without the Integer (for a caller that only reads the number,
+  // or one that asks for an Integer).
+  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   TFastTruth EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value) override;
   // A concat's texts joined without the String.

@@ -543,6 +543,13 @@ struct TGelloFold {
       failure = failed.Message();
     }
   }
+  // A plain number a fast body gave without making it: as the statistic reads a defined Real or
+  // Integer.
+  void AddNumber(double number) {
+    OCLBudgetVisit();
+    ++count;
+    if (failure.empty()) values.push_back(number);
+  }
 };
 
 // The end of a collect folded for the call after it, at `callPc` (the `run` instructions before
@@ -599,7 +606,12 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
         const TRef<IOCLAny>& prepared = view.Prepare(element, held);
         // Read, not counted: the value is folded at once.
         TRef<IOCLAny> made;
-        fold.Add(collect.fast_iterator_expr->Evaluate(prepared.get(), made));
+        IOCLAny* value = nullptr;
+        double number = 0;
+        if (collect.fast_iterator_expr->EvaluateCompared(prepared.get(), made, value, number))
+          fold.AddNumber(number);
+        else
+          fold.Add(value);
       });
       // A select without an answer: the instructions after it take its undefined result.
       if (failed) {
@@ -822,9 +834,14 @@ void T_COLLECT::CollectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collec
     const TRef<IOCLAny>& element = view.Prepare(item, held);
     // Read, not counted: the value is folded at once.
     TRef<IOCLAny> made;
-    IOCLAny* value = fast_iterator_expr->Evaluate(element.get(), made);
+    IOCLAny* value = nullptr;
+    double number = 0;
+    const bool isNumber = fast_iterator_expr->EvaluateCompared(element.get(), made, value, number);
     vm.CountElements(1);
-    fold.Add(value);
+    if (isNumber)
+      fold.AddNumber(number);
+    else
+      fold.Add(value);
     return true;
   });
   AnswerFold(vm, *this, fold, vm.pc, 0);

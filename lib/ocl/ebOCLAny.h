@@ -163,6 +163,9 @@ class TOCLAny : public TRTTIClassInstanceBase,
   TRef<IOCLString> oclTypeName() override;
   bool isEqual(const TRef<IOCLAny>& other) override;
   bool unDefined() override { return FExceptions != nullptr; }
+  // unDefined as this class answers it, without the virtual call, for a caller that knows the
+  // value's class does not answer it another way.
+  bool OwnUndefined() const { return FExceptions != nullptr; }
   virtual bool IsDefined() { return !unDefined(); }
   bool _LessThan(const TRef<IOCLAny>& other) override;
   TRef<IOCLT> oclAsType(const TRef<IOCLT>& t) override;

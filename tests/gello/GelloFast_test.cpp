@@ -558,6 +558,16 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
       {"history->collect(o | o.value.oclIsDefined())", true},
       {"history->collect(o | o.value + 1)", true},
       {"history->collect(o | o.value + o.value)", true},
+      // A Real's round, ties to even (7.5, 2.5), an Integer's own round, and plain numbers folded
+      // into a statistic without being made: rounds, sizes, Integer arithmetic.
+      {"history->collect(o | o.value / 8)->collect(x | x.round())", true},
+      {"history->collect(o | o.value / 16)->collect(x | x.round() + 1)", true},
+      {"history->collect(o | o.value.round())", true},
+      {"history->collect(o | o.value * 1.5)->collect(x | x.round())->sum()", true},
+      {"history->select(o | o.value.oclIsDefined())->collect(o | o.value / 16)->collect(x | x.round())->average()",
+       true},
+      {"history->collect(o | o.code.size())->sum()", true},
+      {"history->collect(o | o.code.size() * 2 - 1)->average()", true},
       // Both operands read the same property: read once, a null among them.
       {"history->collect(o | o.value * o.value)", true},
       {"history->select(o | o.value.oclIsDefined())->iterate(o; acc : Real = 0.0 | acc + o.value * o.value)", true},
@@ -660,6 +670,7 @@ TEST_F(GelloFastVersusSlow, AValueTheOperationRefusesIsTheElementsUndefinedValue
       {"history->collect(o | 0 - o.code.size() * 4611686018427387904 - o.code.size() * 4611686018427387904)",
        "Sequence(Integer) Sequence{null:Real,null:Real,"},
       {"history->collect(o | o.code.toInteger())", "Sequence(Integer) Sequence{"},
+      {"history->collect(o | o.value * 1.0e300)->collect(x | x.round())", "Sequence(Integer) Sequence{"},
       {"history->collect(o | o.code.concat('9').substring(1, 2).toInteger())", "Sequence(Integer) Sequence{"},
       {"history->iterate(o; n : Integer = 1152921504606846976 | n + n)", "undefined"},
       {"history->iterate(o; n : Integer = 1152921504606846976 | if n > 0 then n * 2 else 7 endif)", "undefined"},
