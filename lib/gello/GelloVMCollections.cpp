@@ -882,10 +882,6 @@ bool GelloKeyBefore(const TKeyPair& a, const TKeyPair& b) {
   return a.key->_LessThan(b.key);
 }
 
-// Keys that are all plain Strings: views of their texts (which the pairs' keys hold) beside the
-// positions, sorted stably, which gives the merge sort's order (the String ordering compares the
-// texts and never raises) without reaching into the scattered keys at every comparison, and
-// without copying any text. False, with nothing changed, for any other key.
 // A text's first 16 bytes as two numbers in the text's order (big-endian, padded with zeros): two
 // texts whose prefixes differ are in the order of their prefixes, and only texts with the same
 // prefix are compared whole. The sort reads its array, not the texts, for most comparisons.
@@ -902,6 +898,10 @@ std::uint64_t BigEndianWord(std::string_view text, std::size_t from) {
   return word;
 }
 
+// Keys that are all plain Strings: views of their texts (which the pairs' keys hold) beside the
+// positions, sorted stably, which gives the merge sort's order (the String ordering compares the
+// texts and never raises) without reaching into the scattered keys at every comparison, and
+// without copying any text. False, with nothing changed, for any other key.
 bool SortGelloKeyPairsByText(std::vector<TKeyPair>& pairs) {
   std::vector<TTextSortKey> texts;
   texts.reserve(pairs.size());

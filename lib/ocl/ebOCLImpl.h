@@ -180,11 +180,13 @@ bool OCLValuesEqual(const TRef<IOCLAny>& a, const TRef<IOCLAny>& b);
 // Asks the processor to start loading a value a loop will read a few elements later, so that a
 // walk over a history larger than the caches does not wait on each element in turn. A value is
 // reached through its interface, which lies at the end of its object (virtual bases are laid out
-// last): the object's own fields are on the lines before it. Only a hint: nothing is read.
+// last): the fields a read needs are on the two lines before it (a further line costs the loop
+// more than it saves, the processor being able to wait on only so many lines at once). Only a
+// hint: nothing is read.
 inline void OCLPrefetchValue(const IOCLAny* value) {
   constexpr int kLine = 64;
   const char* at = reinterpret_cast<const char*>(value);
-  for (int line = -3; line <= 0; ++line) __builtin_prefetch(at + kLine * line);
+  for (int line = -2; line <= 0; ++line) __builtin_prefetch(at + kLine * line);
 }
 bool RemoveLeadingText(std::string& text, const std::string& prefix);
 const TRTTIInstanceFactory* FindOCLImplementationClass(const TRef<IRTTIClass>& aClass);
