@@ -27,6 +27,7 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
+#include "rtti/model/RTTIProperty.h"
 #include "util/ebRegEx.h"
 
 namespace halyard {
@@ -355,6 +356,10 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
   PropIntf = expected_class ? GetOCLClassInterfaceGUID(expected_class) : nullptr;
   checks_class = PropIntf && !IsNullGUID(PropIntf->Guid);
   reads_element = dynamic_cast<const TFast_Iterator*>(obj.get()) != nullptr;
+  if (auto* fields = dynamic_cast<TRTTIPropertyFields<TRTTIElement>*>(Prop.get()))
+    index_field = &fields->PropertyIndexField();
+  else if (auto* scoped = dynamic_cast<TRTTIPropertyFields<TRTTIScope>*>(Prop.get()))
+    index_field = &scoped->PropertyIndexField();
 }
 
 namespace {
@@ -365,11 +370,10 @@ inline TOCLTuple* PlainTupleOf(IOCLAny* object) {
   return static_cast<TOCLTuple*>(dynamic_cast<void*>(object));
 }
 
-// The item a tuple holds for `prop`: false when the tuple holds none in memory.
-inline bool HeldPropertyOf(const TOCLTuple* tuple, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
+// The item a tuple holds at a property's `index`: false when the tuple holds none in memory.
+inline bool HeldPropertyOf(const TOCLTuple* tuple, std::int32_t index, IOCLAny*& item) {
   const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
   if (!items) return false;
-  const int index = prop->GetPropertyIndex();
   item = index >= 0 && index < items->Count() ? items->GetItems(index).get() : nullptr;
   return true;
 }
@@ -386,7 +390,8 @@ inline bool FixedClassItem(IOCLAny* item, const std::type_info& type) {
 }  // namespace
 
 bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
-  return HeldPropertyOf(PlainTupleOf(object), prop, item);
+  const TOCLTuple* tuple = PlainTupleOf(object);
+  return tuple && HeldPropertyOf(tuple, prop->GetPropertyIndex(), item);
 }
 
 bool TFastPassedClass::Passes(IOCLAny* item) const {
@@ -411,7 +416,7 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     return hold.get();
   }
   IOCLAny* item = nullptr;
-  if (!HeldPropertyOf(tuple, Prop, item)) {
+  if (!tuple || !HeldPropertyOf(tuple, index_field ? *index_field : Prop->GetPropertyIndex(), item)) {
     TRef<IInterface> raw = v->GetProperty(Prop);
     if (!raw) return nullptr;
     if (!checks_class)

@@ -251,6 +251,8 @@ class TFast_Property_Get final : public TFastExprObj {
  private:
   // Whether the target is the element itself (the property of the iteration variable).
   bool reads_element = false;
+  // The property's index field (PropertyIndexField), when it has one.
+  const std::int32_t* index_field = nullptr;
   // The class of values (one whose instances all have the same GELLO class) that passed the
   // check of the expected class, so later values of it pass without one.
   TFastPassedClass FPassedClass;

@@ -30,6 +30,9 @@ class TRTTIPropertyFields : public TBase, public virtual IRTTIProperty {
   void SetPropInfo(const TNativeSlot* value) override { FPropInfo = value; }
   void SetReadOnly(bool value) override { FReadOnly = value; }
   void SetSetterVMTIndex(std::int32_t value) override { FSetterVMTIndex = value; }
+  // The index's own field, for a reader that reads it at every element without the virtual call
+  // (it is read each time: adding a member to a class may renumber its properties).
+  const std::int32_t& PropertyIndexField() const { return FPropertyIndex; }
 
  protected:
   std::int32_t FPropertyAddress = 0;
