@@ -18,11 +18,11 @@
 #include "gello/GelloFailed.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructionsCalls.h"
+#include "ocl/IOCLBooleanGen.h"
 #include "ocl/IOCLStringGen.h"
 #include "ocl/OCLRunBudget.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
-#include "ocl/IOCLBooleanGen.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
@@ -292,7 +292,8 @@ bool TFast_Accumulator::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IO
   return true;
 }
 
-bool TFast_Accumulator::EvaluateCompared(IOCLAny*, TRef<IOCLAny>&, IOCLAny*& value, double& number) {
+bool TFast_Accumulator::EvaluateCompared(IOCLAny*, TRef<IOCLAny>&, IOCLAny*& value,
+                                         double& number) {
   value = slot->value;
   if (!slot->isNumber) return false;
   number = slot->number;
@@ -337,7 +338,8 @@ bool TFast_If::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& v
   return Branch(element).EvaluateNumber(element, hold, value, number);
 }
 
-bool TFast_If::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) {
+bool TFast_If::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                               double& number) {
   return Branch(element).EvaluateInteger(element, hold, value, number);
 }
 
@@ -416,7 +418,8 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     return hold.get();
   }
   IOCLAny* item = nullptr;
-  if (!tuple || !HeldPropertyOf(tuple, index_field ? *index_field : Prop->GetPropertyIndex(), item)) {
+  if (!tuple ||
+      !HeldPropertyOf(tuple, index_field ? *index_field : Prop->GetPropertyIndex(), item)) {
     TRef<IInterface> raw = v->GetProperty(Prop);
     if (!raw) return nullptr;
     if (!checks_class)
@@ -527,12 +530,12 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
 TRef<IOCLAny> TFast_NativeMethod_0::FailureAnswer(const std::exception& error) const {
   // As the call instruction: the method's failure is this element's undefined value, not the
   // end of the whole operation.
-  return GelloExceptionAnswer(result_class, NativeExceptionMessage(object_class, method->GetName(), error),
-                              error);
+  return GelloExceptionAnswer(
+      result_class, NativeExceptionMessage(object_class, method->GetName(), error), error);
 }
 
-bool TFast_NativeMethod_0::IntegerOfText(std::string_view text, TRef<IOCLAny>& hold, IOCLAny*& value,
-                                         double& number) const {
+bool TFast_NativeMethod_0::IntegerOfText(std::string_view text, TRef<IOCLAny>& hold,
+                                         IOCLAny*& value, double& number) const {
   // As the call on a plain String: a visit of the clock, then the String's toInteger.
   OCLBudgetVisit();
   try {
@@ -556,7 +559,8 @@ IOCLAny* TFast_NativeMethod_0::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     // Read from the target's text, which need not become a String for it.
     IOCLAny* value = nullptr;
     double number = 0;
-    if (TFast_NativeMethod_0::EvaluateInteger(element, hold, value, number)) return FastBoxedInteger(number, hold);
+    if (TFast_NativeMethod_0::EvaluateInteger(element, hold, value, number))
+      return FastBoxedInteger(number, hold);
     return value;
   }
   TRef<IOCLAny> target;
@@ -572,7 +576,8 @@ bool TFast_NativeMethod_0::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hol
   if (direct_op != TDirectOp::StringSize && direct_op != TDirectOp::StringToInteger &&
       direct_op != TDirectOp::RealRound)
     return EvaluateNumber(element, hold, value, number);
-  return TFast_NativeMethod_0::EvaluateInteger(element, hold, value, number) || FastPlainNumber(value, number);
+  return TFast_NativeMethod_0::EvaluateInteger(element, hold, value, number) ||
+         FastPlainNumber(value, number);
 }
 
 bool TFast_NativeMethod_0::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
@@ -582,7 +587,8 @@ bool TFast_NativeMethod_0::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold
     std::string storage;
     std::string_view text;
     IOCLAny* v = nullptr;
-    if (obj->EvaluateText(element, target, v, text, storage)) return IntegerOfText(text, hold, value, number);
+    if (obj->EvaluateText(element, target, v, text, storage))
+      return IntegerOfText(text, hold, value, number);
     // No defined plain String: as the call (null gives null).
     value = v ? AnswerOn(v, target, hold) : nullptr;
     return FastPlainIntegerNumber(value, number);
@@ -607,12 +613,14 @@ bool TFast_NativeMethod_0::DirectIntegerOf(IOCLAny* v, double& number) const {
     number = static_cast<double>(OCLCodePoints(string->Text(), string->Text().size()));
     return true;
   }
-  if (direct_op != TDirectOp::RealRound || !v || !FastSameClass(typeid(*v), typeid(TOCLReal))) return false;
+  if (direct_op != TDirectOp::RealRound || !v || !FastSameClass(typeid(*v), typeid(TOCLReal)))
+    return false;
   // As the Real's round: to the nearest, ties to even; a result no Integer holds (and NaN) is
   // the method's to refuse.
   auto* real = static_cast<TOCLReal*>(dynamic_cast<void*>(v));
   std::int64_t integer = 0;
-  if (real->OwnUndefined() || !OCLExactInteger(std::nearbyint(real->Value()), integer)) return false;
+  if (real->OwnUndefined() || !OCLExactInteger(std::nearbyint(real->Value()), integer))
+    return false;
   number = static_cast<double>(integer);
   return true;
 }
@@ -802,8 +810,8 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
   }
   TRef<IOCLAny> receiver =
       FastOperandRef(target.value, target.hold, target.isNumber, target.isInteger, target.number);
-  TRef<IOCLAny> a =
-      FastOperandRef(argument.value, argument.hold, argument.isNumber, argument.isInteger, argument.number);
+  TRef<IOCLAny> a = FastOperandRef(argument.value, argument.hold, argument.isNumber,
+                                   argument.isInteger, argument.number);
   hold = CallOn(receiver, std::span<const TRef<IOCLAny>>(&a, 1));
   value = hold.get();
   return TOutcome::Value;
@@ -816,7 +824,8 @@ IOCLAny* TFast_NativeMethodWithArgument::OutcomeValue(TOutcome outcome, double n
     case TOutcome::Number:
       hold = OCLNewReal(number);
       return hold.get();
-    case TOutcome::Integer: return FastBoxedInteger(number, hold);
+    case TOutcome::Integer:
+      return FastBoxedInteger(number, hold);
     case TOutcome::Value:
     case TOutcome::Text: break;
   }
@@ -831,29 +840,28 @@ IOCLAny* TFast_NativeMethodWithArgument::Evaluate(IOCLAny* element, TRef<IOCLAny
   return OutcomeValue(outcome, number, truth, hold, value);
 }
 
-bool TFast_NativeMethodWithArgument::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold,
-                                                    IOCLAny*& value, double& number) {
+bool TFast_NativeMethodWithArgument::NumberOf(IOCLAny* element, TRef<IOCLAny>& hold,
+                                              IOCLAny*& value, double& number,
+                                              bool unboxedInteger) {
   bool truth = false;
   const TOutcome outcome = Run(element, hold, value, number, truth, nullptr);
-  if (outcome == TOutcome::Number) {
+  if (outcome == TOutcome::Number || (unboxedInteger && outcome == TOutcome::Integer)) {
     value = nullptr;
     return true;
   }
-  // An Integer is boxed: a Real's operator may hand it on to the call, which must get an Integer.
   value = OutcomeValue(outcome, number, truth, hold, value);
   return FastPlainNumber(value, number);
 }
 
+bool TFast_NativeMethodWithArgument::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold,
+                                                    IOCLAny*& value, double& number) {
+  // An Integer is boxed: a Real's operator may hand it on to the call, which must get an Integer.
+  return NumberOf(element, hold, value, number, false);
+}
+
 bool TFast_NativeMethodWithArgument::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold,
                                                       IOCLAny*& value, double& number) {
-  bool truth = false;
-  const TOutcome outcome = Run(element, hold, value, number, truth, nullptr);
-  if (outcome == TOutcome::Number || outcome == TOutcome::Integer) {
-    value = nullptr;
-    return true;
-  }
-  value = OutcomeValue(outcome, number, truth, hold, value);
-  return FastPlainNumber(value, number);
+  return NumberOf(element, hold, value, number, true);
 }
 
 bool TFast_NativeMethodWithArgument::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold,
@@ -986,7 +994,8 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1_lit::Run(IOCLAny* element, T
     EvaluateOperand(*obj, element, target);
   }
   value = nullptr;
-  if (!target.value && !target.isNumber && !target.isInteger && !ThreeValued()) return TOutcome::Value;
+  if (!target.value && !target.isNumber && !target.isInteger && !ThreeValued())
+    return TOutcome::Value;
   TOperand argument;
   argument.value = lit.get();
   argument.number = lit_number;
@@ -1121,7 +1130,8 @@ IOCLAny* TFast_Equals_lit::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     // isEqual compares them (a joined text need not become a String for it).
     std::string_view text;
     std::string storage;
-    if (obj->EvaluateText(element, target, v, text, storage)) return FastBoolean(OCLSameText(text, lit_text));
+    if (obj->EvaluateText(element, target, v, text, storage))
+      return FastBoolean(OCLSameText(text, lit_text));
   } else {
     v = FastTargetValue(obj, element, target);
   }

@@ -94,7 +94,8 @@ class TFastExpr {
   // True with the value as a plain Integer's number in `number` when it is one (a defined
   // Integer, exactly that class; Integer arithmetic and a String's size answer so without making
   // the Integer, and then `value` is null); otherwise false with the value in `value`.
-  virtual bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number);
+  virtual bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                               double& number);
   // True with the text in `text` when the value is a defined plain String (a node that joins
   // texts gives the joined text in `storage` without making the String; its bytes count against
   // the run's limit all the same); otherwise false with the value in `value`.
@@ -192,8 +193,10 @@ class TFast_Accumulator final : public TFastExpr {
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
-  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
-  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                        double& number) override;
+  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                       double& number) override;
   std::string print() const override;
   TRef<IRTTIProperty> accumulator;
   const TFastAccumulatorSlot* slot;
@@ -210,7 +213,8 @@ class TFast_If final : public TFastExpr {
   // Raise TFastUndecided when the condition is no decided Boolean.
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
-  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                       double& number) override;
   std::string print() const override;
   std::unique_ptr<TFastExpr> condition, thenPart, elsePart;
 
@@ -234,8 +238,10 @@ class TFast_Property_Get final : public TFastExprObj {
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   // The value read and tested for a plain number in one step.
-  bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
-  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override {
+  bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                      double& number) override;
+  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                        double& number) override {
     return EvaluateNumber(element, hold, value, number);
   }
   bool ReadsAs(const TFastExpr& other) const override;
@@ -268,7 +274,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   // A String's size as its plain count.
   bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
-  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                       double& number) override;
   std::string print() const override;
   TRef<IRTTIMethod> method;
   std::int32_t vmt_index = 0;
@@ -302,7 +309,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   bool DirectIntegerOf(IOCLAny* v, double& number) const;
   // toInteger of a plain String with `text`, as the call computes it: true with its number, else
   // false with the call's answer in `value`.
-  bool IntegerOfText(std::string_view text, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) const;
+  bool IntegerOfText(std::string_view text, TRef<IOCLAny>& hold, IOCLAny*& value,
+                     double& number) const;
   // `node`'s value for `element` as an operand of this call.
   void EvaluateOperand(TFastExpr& node, IOCLAny* element, TOperand& operand) const;
   // The call without argument on the target's value `v` (non-null; `target` holds it when made).
@@ -368,14 +376,20 @@ class TFast_NativeMethodWithArgument : public TFast_NativeMethod_0 {
   bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   // Integer arithmetic's result without the Integer (for a caller that only reads the number,
   // or one that asks for an Integer).
-  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
-  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                        double& number) override;
+  bool EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                       double& number) override;
   TFastTruth EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value) override;
   // A concat's texts joined without the String.
   bool EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, std::string_view& text,
                     std::string& storage) override;
 
  protected:
+  // The call's value as a plain number: a Real's as computed, an Integer's as its number when
+  // `unboxedInteger`, else boxed.
+  bool NumberOf(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,
+                bool unboxedInteger);
   // The value an outcome stands for: a number boxed (in `hold`) as the operator would have made
   // it, a truth as the shared Boolean, else `value`.
   static IOCLAny* OutcomeValue(TOutcome outcome, double number, bool truth, TRef<IOCLAny>& hold,

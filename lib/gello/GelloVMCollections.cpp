@@ -424,8 +424,9 @@ void T_ITERATE::IterateFast(TGelloVM& vm, const TRef<IOCLCollection>& collection
     // An Integer accumulator is asked for an Integer: its arithmetic then makes none.
     const bool askInteger = isInteger;
     try {
-      resultIsNumber = askInteger ? fast_iterator_expr->EvaluateInteger(element.get(), hold, value, result)
-                                  : fast_iterator_expr->EvaluateNumber(element.get(), hold, value, result);
+      resultIsNumber = askInteger
+                           ? fast_iterator_expr->EvaluateInteger(element.get(), hold, value, result)
+                           : fast_iterator_expr->EvaluateNumber(element.get(), hold, value, result);
     } catch (const TFastUndecided&) {
       vm.Setframe(accum_offset, boxed());
       accumulator = GelloThunkBody(vm, thunk_address, iterator_offset, element);
@@ -650,7 +651,9 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
   // The answers of the plain collection's size, isEmpty and notEmpty.
   TRef<IOCLAny> answer;
   switch (asked_of_result) {
-    case TAskedOfResult::Size: answer = OCLNewInteger(kept); break;
+    case TAskedOfResult::Size:
+      answer = OCLNewInteger(kept);
+      break;
     case TAskedOfResult::IsEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept == 0).get()); break;
     case TAskedOfResult::NotEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept != 0).get()); break;
     case TAskedOfResult::Nothing: break;

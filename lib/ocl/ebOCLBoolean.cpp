@@ -67,7 +67,8 @@ void MakeSharedBooleans() {
 }
 
 void ReleaseSharedBooleans() {
-  for (std::atomic<IOCLAny*>& value : TOCLBoolean::FSharedValues) value.store(nullptr, std::memory_order_release);
+  for (std::atomic<IOCLAny*>& value : TOCLBoolean::FSharedValues)
+    value.store(nullptr, std::memory_order_release);
   Shared() = TSharedBooleans();
 }
 

@@ -432,7 +432,8 @@ void TOCLString::SetasLiteral(const std::string& value) { SetasString(OCLUnquote
 bool TOCLString::isEqual(const TRef<IOCLAny>& other) {
   if (TOCLAny::isEqual(other)) return true;
   // Another string of this class is compared in place, without a copy of its text.
-  if (auto* plain = InterfaceCast<TOCLString>(other.get())) return OCLSameText(plain->Text(), Text());
+  if (auto* plain = InterfaceCast<TOCLString>(other.get()))
+    return OCLSameText(plain->Text(), Text());
   auto* text = InterfaceCast<IOCLString>(other.get());
   return text && text->GetasString() == Text();
 }

@@ -390,12 +390,30 @@ class T_TEST_APPLY final : public TGelloInstruction {
   TFunction FFunction;
 };
 
+TRef<IOCLAny> Itself(const TRef<IOCLAny>& value) { return value; }
+
 class GelloCollectionInstructions : public GelloRegistryTest {
  protected:
   static TRef<IOCLAny> Integers(std::initializer_list<int> values) {
     auto list = MakeRef<TOCLSequence>(SystemClass(&TOCLSystemClasses::SequenceInteger));
     for (int value : values) list->Add(value < 0 ? TRef<IOCLAny>() : TRef<IOCLAny>(OCLNewInteger(value)));
     return TRef<IOCLAny>(static_cast<IOCLSequence*>(list.get()));
+  }
+  // The collection sorted by its elements themselves (ENTER 1; the collection; SORTEDBY over a
+  // thunk that loads the element).
+  TRef<IOCLCollection> SortedByItself(const TRef<IOCLAny>& collection) {
+    auto program = MakeRef<TGelloVMTestProgram>();
+    program->Emit<T_ENTER>(1);
+    program->Emit<T_LITERAL>(collection);
+    program->Emit<T_BRUN>(6);
+    program->Emit<T_LDL>(1);  // 3
+    program->Emit<T_TEST_APPLY>(Itself);
+    program->Emit<T_EXIT_THUNK>();
+    program->Emit<T_SORTEDBY>(3, 1, Sequence());  // 6
+    program->Emit<T_EXIT>(1);
+    auto vm = MakeRef<TGelloVM>();
+    vm->LoadExecutable(program);
+    return Supports<IOCLCollection>(vm->Execute(nullptr));
   }
   // ENTER 1; the collection; the iterating instruction over a thunk that loads the element and
   // applies `body`.
@@ -422,7 +440,6 @@ TRef<IOCLAny> IsOdd(const TRef<IOCLAny>& value) {
   auto integer = Supports<IOCLInteger>(value);
   return TRef<IOCLAny>(TOCLBoolean::BooleanValue(integer && integer->GetasInt64() % 2 != 0));
 }
-TRef<IOCLAny> Itself(const TRef<IOCLAny>& value) { return value; }
 TRef<IOCLAny> NotABoolean(const TRef<IOCLAny>&) { return TRef<IOCLAny>(OCLNewString("yes")); }
 
 TEST_F(GelloCollectionInstructions, IteratingInstructionsOnHandBuiltPrograms) {
@@ -489,18 +506,8 @@ TEST_F(GelloCollectionInstructions, SortedTextsComeInTheOrderOfTheirBytes) {
   std::stable_sort(expected.begin(), expected.end(),
                    [&](std::size_t a, std::size_t b) { return before(texts[a], texts[b]); });
 
-  auto program = MakeRef<TGelloVMTestProgram>();
-  program->Emit<T_ENTER>(1);
-  program->Emit<T_LITERAL>(TRef<IOCLAny>(static_cast<IOCLSequence*>(list.get())));
-  program->Emit<T_BRUN>(6);
-  program->Emit<T_LDL>(1);  // 3
-  program->Emit<T_TEST_APPLY>(Itself);
-  program->Emit<T_EXIT_THUNK>();
-  program->Emit<T_SORTEDBY>(3, 1, Sequence());  // 6
-  program->Emit<T_EXIT>(1);
-  auto vm = MakeRef<TGelloVM>();
-  vm->LoadExecutable(program);
-  TRef<IOCLCollection> sorted = Supports<IOCLCollection>(vm->Execute(nullptr));
+  TRef<IOCLCollection> sorted =
+      SortedByItself(TRef<IOCLAny>(static_cast<IOCLSequence*>(list.get())));
   ASSERT_TRUE(sorted);
   ASSERT_EQ(sorted->GetCount(), static_cast<int>(texts.size()));
   for (int i = 0; i < sorted->GetCount(); ++i) {
@@ -510,18 +517,7 @@ TEST_F(GelloCollectionInstructions, SortedTextsComeInTheOrderOfTheirBytes) {
 }
 
 TEST_F(GelloCollectionInstructions, SortedResultIsMarkedAndConversionsKeepElements) {
-  auto program = MakeRef<TGelloVMTestProgram>();
-  program->Emit<T_ENTER>(1);
-  program->Emit<T_LITERAL>(Integers({2, 1, 2, 1}));
-  program->Emit<T_BRUN>(6);
-  program->Emit<T_LDL>(1);  // 3
-  program->Emit<T_TEST_APPLY>(Itself);
-  program->Emit<T_EXIT_THUNK>();
-  program->Emit<T_SORTEDBY>(3, 1, Sequence());  // 6
-  program->Emit<T_EXIT>(1);
-  auto vm = MakeRef<TGelloVM>();
-  vm->LoadExecutable(program);
-  TRef<IOCLCollection> sorted = Supports<IOCLCollection>(vm->Execute(nullptr));
+  TRef<IOCLCollection> sorted = SortedByItself(Integers({2, 1, 2, 1}));
   ASSERT_TRUE(sorted);
   EXPECT_TRUE(sorted->GetSorted());
 
