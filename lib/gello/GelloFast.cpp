@@ -56,11 +56,6 @@ TRef<IOCLAny> FastOwned(IOCLAny* value, TRef<IOCLAny>& hold) {
 
 IOCLAny* FastBoolean(bool value) { return TOCLBoolean::SharedValue(value ? rtti_true : rtti_false); }
 
-// Whether `actual` is `wanted`: the same object as a rule, the names compared otherwise.
-bool FastSameClass(const std::type_info& actual, const std::type_info& wanted) {
-  return SameClass(actual, wanted);
-}
-
 // Values whose GELLO class is the same for every instance of their C++ class (unless a model
 // class extends one, which Extended tells).
 bool FastFixedClassValue(const std::type_info& type) {
@@ -86,11 +81,7 @@ bool FastFixedClassesUnextended() {
 }
 
 // `value` as a plain String (exactly that class), else null.
-const TOCLString* FastPlainString(IOCLAny* value) {
-  if (!value || !FastSameClass(typeid(*value), typeid(TOCLString))) return nullptr;
-  // Exactly that class: the complete object is the String.
-  return static_cast<const TOCLString*>(dynamic_cast<const void*>(value));
-}
+const TOCLString* FastPlainString(IOCLAny* value) { return OCLExactly<TOCLString>(value); }
 
 // The text of `value` when it is a defined plain String.
 bool FastDefinedText(IOCLAny* value, std::string_view& text) {
@@ -102,9 +93,8 @@ bool FastDefinedText(IOCLAny* value, std::string_view& text) {
 
 // `value` as a defined plain Integer's value.
 bool FastPlainInteger(IOCLAny* value, std::int64_t& number) {
-  if (!value || !FastSameClass(typeid(*value), typeid(TOCLInteger))) return false;
-  auto* integer = static_cast<TOCLInteger*>(dynamic_cast<void*>(value));
-  if (integer->OwnUndefined()) return false;
+  TOCLInteger* integer = OCLExactly<TOCLInteger>(value);
+  if (!integer || integer->OwnUndefined()) return false;
   number = integer->GetasInt64();
   return true;
 }
@@ -202,27 +192,19 @@ TRef<IOCLAny> TFastExpr::ExecuteByEvaluate(const TRef<IOCLAny>& element) {
 }
 
 bool FastPlainNumber(IOCLAny* value, double& number) {
-  if (!value) return false;
-  // Exactly these classes, so the complete object is the TOCLReal (or the TOCLInteger, which
-  // keeps its value there too) and its state is the TOCLAny's own: read without a virtual call.
-  const std::type_info& type = typeid(*value);
-  TOCLReal* real = nullptr;
-  if (FastSameClass(type, typeid(TOCLReal)))
-    real = static_cast<TOCLReal*>(dynamic_cast<void*>(value));
-  else if (FastSameClass(type, typeid(TOCLInteger)))
-    real = static_cast<TOCLInteger*>(dynamic_cast<void*>(value));
-  else
-    return false;
-  if (real->OwnUndefined()) return false;
+  // Exactly these classes (an Integer keeps its value in the Real), whose state is the TOCLAny's
+  // own: read without a virtual call.
+  TOCLReal* real = OCLExactly<TOCLReal>(value);
+  if (!real) real = OCLExactly<TOCLInteger>(value);
+  if (!real || real->OwnUndefined()) return false;
   number = real->Value();
   return std::isfinite(number);
 }
 
 bool FastPlainIntegerNumber(IOCLAny* value, double& number) {
   // As the Integer's methods read it.
-  if (!value || !FastSameClass(typeid(*value), typeid(TOCLInteger))) return false;
-  auto* integer = static_cast<TOCLInteger*>(dynamic_cast<void*>(value));
-  if (integer->OwnUndefined()) return false;
+  TOCLInteger* integer = OCLExactly<TOCLInteger>(value);
+  if (!integer || integer->OwnUndefined()) return false;
   number = integer->Value();
   return true;
 }
@@ -366,12 +348,6 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
 
 namespace {
 
-// `object` as a plain tuple (exactly that class), else null.
-inline TOCLTuple* PlainTupleOf(IOCLAny* object) {
-  if (!FastSameClass(typeid(*object), typeid(TOCLTuple))) return nullptr;
-  return static_cast<TOCLTuple*>(dynamic_cast<void*>(object));
-}
-
 // The item a tuple holds at a property's `index`: false when the tuple holds none in memory.
 inline bool HeldPropertyOf(const TOCLTuple* tuple, std::int32_t index, IOCLAny*& item) {
   const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
@@ -392,7 +368,7 @@ inline bool FixedClassItem(IOCLAny* item, const std::type_info& type) {
 }  // namespace
 
 bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
-  const TOCLTuple* tuple = PlainTupleOf(object);
+  const TOCLTuple* tuple = OCLExactly<TOCLTuple>(object);
   return tuple && HeldPropertyOf(tuple, prop->GetPropertyIndex(), item);
 }
 
@@ -412,7 +388,7 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   if (!v) return nullptr;
   // As the property-read instruction: a failed instance has no properties to read (a plain
   // tuple's state is its own, read without a virtual call).
-  TOCLTuple* tuple = PlainTupleOf(v);
+  TOCLTuple* tuple = OCLExactly<TOCLTuple>(v);
   if ((!tuple || tuple->OwnUndefined()) && OCLValueFailed(v)) {
     hold = GelloFailedAnswer(expected_class, v);
     return hold.get();
@@ -613,13 +589,11 @@ bool TFast_NativeMethod_0::DirectIntegerOf(IOCLAny* v, double& number) const {
     number = static_cast<double>(OCLCodePoints(string->Text(), string->Text().size()));
     return true;
   }
-  if (direct_op != TDirectOp::RealRound || !v || !FastSameClass(typeid(*v), typeid(TOCLReal)))
-    return false;
+  TOCLReal* real = direct_op == TDirectOp::RealRound ? OCLExactly<TOCLReal>(v) : nullptr;
   // As the Real's round: to the nearest, ties to even; a result no Integer holds (and NaN) is
   // the method's to refuse.
-  auto* real = static_cast<TOCLReal*>(dynamic_cast<void*>(v));
   std::int64_t integer = 0;
-  if (real->OwnUndefined() || !OCLExactInteger(std::nearbyint(real->Value()), integer))
+  if (!real || real->OwnUndefined() || !OCLExactInteger(std::nearbyint(real->Value()), integer))
     return false;
   number = static_cast<double>(integer);
   return true;
@@ -1143,13 +1117,10 @@ IOCLAny* TFast_Equals_lit::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   }
   // A plain String against a plain String constant: their texts, as the String's isEqual
   // compares them.
-  IOCLAny* constantValue = lit.get();
-  if (constantValue && FastSameClass(typeid(*v), typeid(TOCLString)) &&
-      FastSameClass(typeid(*constantValue), typeid(TOCLString))) {
-    const auto* text = static_cast<const TOCLString*>(v->GetasObject());
-    const auto* constant = static_cast<const TOCLString*>(constantValue->GetasObject());
+  const TOCLString* text = FastPlainString(v);
+  const TOCLString* constant = FastPlainString(lit.get());
+  if (text && constant)
     return FastBoolean(text == constant || OCLSameText(text->Text(), constant->Text()));
-  }
   try {
     return FastBoolean(v->isEqual(lit));
   } catch (const EGelloVMFatalException&) {

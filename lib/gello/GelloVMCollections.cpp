@@ -544,9 +544,13 @@ struct TGelloFold {
       failure = failed.Message();
     }
   }
-  // A plain number a fast body gave without making it: as the statistic reads a defined Real or
-  // Integer.
-  void AddNumber(double number) {
+  // A fast body's value as EvaluateCompared gave it: a plain number nobody made is folded as the
+  // statistic reads a defined Real or Integer.
+  void Add(bool isNumber, double number, IOCLAny* value) {
+    if (!isNumber) {
+      Add(value);
+      return;
+    }
     OCLBudgetVisit();
     ++count;
     if (failure.empty()) values.push_back(number);
@@ -609,10 +613,9 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
         TRef<IOCLAny> made;
         IOCLAny* value = nullptr;
         double number = 0;
-        if (collect.fast_iterator_expr->EvaluateCompared(prepared.get(), made, value, number))
-          fold.AddNumber(number);
-        else
-          fold.Add(value);
+        const bool isNumber =
+            collect.fast_iterator_expr->EvaluateCompared(prepared.get(), made, value, number);
+        fold.Add(isNumber, number, value);
       });
       // A select without an answer: the instructions after it take its undefined result.
       if (failed) {
@@ -651,9 +654,7 @@ void T_SELECT::SelectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collecti
   // The answers of the plain collection's size, isEmpty and notEmpty.
   TRef<IOCLAny> answer;
   switch (asked_of_result) {
-    case TAskedOfResult::Size:
-      answer = OCLNewInteger(kept);
-      break;
+    case TAskedOfResult::Size: answer = OCLNewInteger(kept); break;
     case TAskedOfResult::IsEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept == 0).get()); break;
     case TAskedOfResult::NotEmpty: answer = TRef<IOCLAny>(TOCLBoolean::BooleanValue(kept != 0).get()); break;
     case TAskedOfResult::Nothing: break;
@@ -841,10 +842,7 @@ void T_COLLECT::CollectOrAnswer(TGelloVM& vm, const TRef<IOCLCollection>& collec
     double number = 0;
     const bool isNumber = fast_iterator_expr->EvaluateCompared(element.get(), made, value, number);
     vm.CountElements(1);
-    if (isNumber)
-      fold.AddNumber(number);
-    else
-      fold.Add(value);
+    fold.Add(isNumber, number, value);
     return true;
   });
   AnswerFold(vm, *this, fold, vm.pc, 0);
@@ -877,11 +875,9 @@ bool GelloKeyBefore(const TKeyPair& a, const TKeyPair& b) {
   if (!a.key) return static_cast<bool>(b.key);
   if (!b.key) return false;
   // Two plain Strings by their texts, as the String's ordering compares them.
-  IOCLAny& x = *a.key;
-  IOCLAny& y = *b.key;
-  if (SameClass(typeid(x), typeid(TOCLString)) && SameClass(typeid(y), typeid(TOCLString)))
-    return static_cast<const TOCLString*>(x.GetasObject())->Text() <
-           static_cast<const TOCLString*>(y.GetasObject())->Text();
+  const TOCLString* x = OCLExactly<TOCLString>(a.key.get());
+  const TOCLString* y = OCLExactly<TOCLString>(b.key.get());
+  if (x && y) return x->Text() < y->Text();
   return a.key->_LessThan(b.key);
 }
 
@@ -909,9 +905,9 @@ bool SortGelloKeyPairsByText(std::vector<TKeyPair>& pairs) {
   std::vector<TTextSortKey> texts;
   texts.reserve(pairs.size());
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    IOCLAny* key = pairs[i].key.get();
-    if (!key || typeid(*key) != typeid(TOCLString)) return false;
-    const std::string_view text = static_cast<const TOCLString*>(key->GetasObject())->Text();
+    const TOCLString* key = OCLExactly<TOCLString>(pairs[i].key.get());
+    if (!key) return false;
+    const std::string_view text = key->Text();
     texts.push_back(TTextSortKey{BigEndianWord(text, 0), BigEndianWord(text, 8), text, i});
   }
   // Each comparison is a visit: a long sort stays within the run's clock.

@@ -256,6 +256,14 @@ TRef<IOCLString> OCLNewString(std::string text);
 TRef<IOCLInteger> OCLNewInteger(std::int64_t value);
 TRef<IOCLReal> OCLNewReal(double value, int decimals = -1);
 
+// `value` as an object of exactly class T (no class below it), else null: the complete object
+// behind the value, found without a virtual call.
+template <class T>
+T* OCLExactly(IOCLAny* value) {
+  if (!value || !SameClass(typeid(*value), typeid(T))) return nullptr;
+  return static_cast<T*>(dynamic_cast<void*>(value));
+}
+
 inline constexpr const char* kOCLIncompatibleSort = "Data types are incompatible for sorting.";
 
 }  // namespace halyard
