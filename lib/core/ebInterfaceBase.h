@@ -81,6 +81,22 @@ class TRef {
   T* FPtr = nullptr;
 };
 
+// A TRef that stands for a reference someone else holds, for a call that takes `const TRef<T>&`:
+// made without a count and given up without dropping one. The holder must outlive it; a callee
+// that keeps the object copies the TRef and counts as usual.
+template <class T>
+class TBorrowedRef {
+ public:
+  explicit TBorrowedRef(T* raw) : FRef(TRef<T>::Adopt(raw)) {}
+  TBorrowedRef(const TBorrowedRef&) = delete;
+  TBorrowedRef& operator=(const TBorrowedRef&) = delete;
+  ~TBorrowedRef() { FRef.release(); }
+  const TRef<T>& get() const { return FRef; }
+
+ private:
+  TRef<T> FRef;
+};
+
 class TebInterfacedObject;
 
 // Classes whose count starts at 1 (their own reference) say so by offering to hand it over.

@@ -352,7 +352,7 @@ namespace {
 inline bool HeldPropertyOf(const TOCLTuple* tuple, std::int32_t index, IOCLAny*& item) {
   const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
   if (!items) return false;
-  item = index >= 0 && index < items->Count() ? items->GetItems(index).get() : nullptr;
+  item = index >= 0 && index < items->Count() ? items->GetItems(index) : nullptr;
   return true;
 }
 
@@ -383,6 +383,12 @@ void TFastPassedClass::Passed(IOCLAny* item) {
 }
 
 IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  double unused = 0;
+  return Read(element, hold, nullptr, unused);
+}
+
+IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, bool* numberKept,
+                                  double& number) {
   TRef<IOCLAny> objectHold;
   IOCLAny* v = reads_element ? element : FastTargetValue(obj, element, objectHold);
   if (!v) return nullptr;
@@ -392,6 +398,17 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   if ((!tuple || tuple->OwnUndefined()) && OCLValueFailed(v)) {
     hold = GelloFailedAnswer(expected_class, v);
     return hold.get();
+  }
+  const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
+  if (numberKept && items) {
+    // A number the tuple keeps without its Real, once a plain Real passed the class check.
+    const std::int32_t index = index_field ? *index_field : Prop->GetPropertyIndex();
+    if (index >= 0 && index < items->Count() &&
+        (!checks_class || FPassedClass.Matches(typeid(TOCLReal))) &&
+        items->Place(index).HeldNumber(number)) {
+      *numberKept = true;
+      return nullptr;
+    }
   }
   IOCLAny* item = nullptr;
   if (!tuple ||
@@ -424,8 +441,9 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
 
 bool TFast_Property_Get::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
                                         double& number) {
-  value = Evaluate(element, hold);
-  return FastPlainNumber(value, number);
+  bool kept = false;
+  value = Read(element, hold, &kept, number);
+  return kept || FastPlainNumber(value, number);
 }
 
 bool TFast_Property_Get::ReadsAs(const TFastExpr& other) const {

@@ -255,6 +255,9 @@ class TFast_Property_Get final : public TFastExprObj {
   bool checks_class = false;
 
  private:
+  // The value read; with `numberKept`, a plain Real's number the tuple keeps without the Real
+  // comes back in `number` instead (the answer null and `*numberKept` true).
+  IOCLAny* Read(IOCLAny* element, TRef<IOCLAny>& hold, bool* numberKept, double& number);
   // Whether the target is the element itself (the property of the iteration variable).
   bool reads_element = false;
   // The property's index field (PropertyIndexField), when it has one.

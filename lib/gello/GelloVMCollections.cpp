@@ -141,9 +141,10 @@ void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, b
       const TOCLGrowableInterfaceList* items = object->HeldItemsIfAll();
       if (!items || index >= items->Count()) return;
       vm.Tick();
-      if (index + kAhead < items->Count()) OCLPrefetchValue(items->GetItems(index + kAhead).get());
+      if (index + kAhead < items->Count())
+        OCLPrefetchValue(items->Place(index + kAhead).ValueIfMade());
       if (inPlace) {
-        if (!visit(items->GetItems(index))) return;
+        if (!visit(TBorrowedRef<IOCLAny>(items->GetItems(index)).get())) return;
         continue;
       }
       TRef<IOCLAny> element = items->GetItems(index);

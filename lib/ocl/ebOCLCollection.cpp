@@ -381,7 +381,7 @@ std::vector<double> TOCLCollection::StatisticValues(int& count, bool& integers) 
       const TOCLGrowableInterfaceList* items = HeldItemsIfAll();
       if (!items || index >= items->Count()) break;
       OCLBudgetVisit();
-      take(items->GetItems(index).get());
+      take(items->GetItems(index));
     }
     return values;
   }

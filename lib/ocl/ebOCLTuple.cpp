@@ -3,6 +3,7 @@
 #include "ocl/ebOCLTuple.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Exception.h"
 #include "core/SysUtils.h"
@@ -29,9 +30,38 @@ TRef<IOCLAny> AsValue(const TRef<IInterface>& value) {
 // ----------------------------------------------------------------------------------------------
 // The item list
 
+void TOCLItemPlace::Set(const TRef<IOCLAny>& value) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(value.get());
+  // Not on the 64-bit systems this runs on, whose values lie below 2^48; a value stored here
+  // would otherwise be read as a number.
+  if (IsNumber(bits)) throw EListError("A value's address lies beyond 48 bits");
+  if (value) value->_AddRef();
+  Release(std::exchange(FBits, bits));
+}
+
+void TOCLItemPlace::SetNumber(double number) {
+  if (!std::isfinite(number)) {
+    Set(TRef<IOCLAny>(OCLNewReal(number)));
+    return;
+  }
+  Release(std::exchange(FBits, std::bit_cast<std::uintptr_t>(number) + kNumberOffset));
+}
+
+IOCLAny* TOCLItemPlace::MadeReal(std::uintptr_t bits) const {
+  std::atomic_ref<std::uintptr_t> place(FBits);
+  IOCLAny* made = TRef<IOCLAny>(OCLNewReal(std::bit_cast<double>(bits - kNumberOffset))).release();
+  const auto madeBits = reinterpret_cast<std::uintptr_t>(made);
+  if (place.compare_exchange_strong(bits, madeBits, std::memory_order_acq_rel,
+                                    std::memory_order_acquire))
+    return made;
+  // Another read made its Real first: that one is the value (`bits` now holds it).
+  made->_Release();
+  return reinterpret_cast<IOCLAny*>(bits);
+}
+
 void TOCLGrowableInterfaceList::GrowTo(int capacity) {
-  std::vector<TRef<IOCLAny>> grown(static_cast<std::size_t>(capacity));
-  TRef<IOCLAny>* places = Places();
+  std::vector<TOCLItemPlace> grown(static_cast<std::size_t>(capacity));
+  TOCLItemPlace* places = Places();
   for (int i = 0; i < Capacity(); ++i) grown[static_cast<std::size_t>(i)] = std::move(places[i]);
   FGrown.swap(grown);
 }
@@ -42,14 +72,14 @@ int TOCLGrowableInterfaceList::Add(const TRef<IOCLAny>& value) {
   if (FCount >= Capacity()) {
     GrowTo(FGrown.empty() ? std::max(16, kPlacesHeld + 1) : Capacity() + Capacity() / 2);
   }
-  Places()[FCount] = value;
+  Places()[FCount].Set(value);
   return FCount++;
 }
 
 void TOCLGrowableInterfaceList::SetCount(int value) {
   if (value < 0 || value > kOCLMaxCollectionIndex + 1) throw EListError(Format(kListCount, {value}));
   // Places above the old count hold no stale references once they come into use.
-  for (int i = FCount; i < value && i < Capacity(); ++i) Places()[i] = nullptr;
+  for (int i = FCount; i < value && i < Capacity(); ++i) Places()[i].Set(nullptr);
   FCount = value;
   if (Capacity() < FCount) {
     GrowTo(std::max(FCount, Capacity() + Capacity() / 2));
@@ -58,21 +88,26 @@ void TOCLGrowableInterfaceList::SetCount(int value) {
 
 void TOCLGrowableInterfaceList::Clear() {
   FCount = 0;
-  for (TRef<IOCLAny>& place : FHeld) place = nullptr;
-  std::vector<TRef<IOCLAny>>().swap(FGrown);
+  for (TOCLItemPlace& place : FHeld) place.Set(nullptr);
+  std::vector<TOCLItemPlace>().swap(FGrown);
 }
 
 void TOCLGrowableInterfaceList::SetItems(int index, const TRef<IOCLAny>& value) {
   CheckIndex(index);
-  Places()[index] = value;
+  Places()[index].Set(value);
+}
+
+void TOCLGrowableInterfaceList::SetNumber(int index, double number) {
+  CheckIndex(index);
+  Places()[index].SetNumber(number);
 }
 
 void TOCLGrowableInterfaceList::Delete(int index) {
   CheckIndex(index);
-  TRef<IOCLAny>* places = Places();
+  TOCLItemPlace* places = Places();
   for (int i = index; i + 1 < FCount; ++i) places[i] = std::move(places[i + 1]);
   --FCount;
-  places[FCount] = nullptr;
+  places[FCount].Set(nullptr);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -185,6 +220,20 @@ void TOCLTuple::SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterfa
   int index = prop->GetPropertyIndex();
   if (index < 0 || index >= GetCount()) return;
   SetItems(index, AsValue(value));
+}
+
+void TOCLTuple::SetPropertyNumber(const TRef<IRTTIProperty>& prop, double value) {
+  // A class below the tuple may keep its properties elsewhere: it gets the Real.
+  if (typeid(*this) != typeid(TOCLTuple) || !inMemory()) {
+    SetProperty(prop, TRef<IInterface>(OCLNewReal(value).get()));
+    return;
+  }
+  TRef<IRTTIClass> type = GetInstanceType();
+  if (type && GetCount() < type->GetPropertyCount()) SetCount(type->GetPropertyCount());
+  if (!prop) return;
+  const int index = prop->GetPropertyIndex();
+  if (index < 0 || index >= GetCount()) return;
+  Items()->SetNumber(index, value);
 }
 
 void TOCLTuple::SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) {

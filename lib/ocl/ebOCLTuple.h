@@ -3,7 +3,11 @@
 // the null value, type values and strings of model classes with properties of their own.
 #pragma once
 
+#include <atomic>
+#include <bit>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ocl/IOCLTGen.h"
@@ -13,12 +17,68 @@
 
 namespace halyard {
 
-// The element store of in-memory instances: references in insertion order. A new list holds its
+// One place of an item list: a counted reference to a value (or null), or the number of a plain
+// Real kept without the Real. The Real of a number is made on the first read that asks for the
+// value and kept from then on, so every later read, on any thread, gets that same Real (and a
+// caller that keeps it and changes it changes the place's value, as with a stored Real). The
+// place is one word: a value's address has its top 16 bits clear, and a number is its bits
+// moved up by 2^49, which leaves them set for every finite number; other numbers are kept as
+// Reals.
+class TOCLItemPlace {
+ public:
+  TOCLItemPlace() = default;
+  TOCLItemPlace(const TOCLItemPlace&) = delete;
+  TOCLItemPlace& operator=(const TOCLItemPlace&) = delete;
+  TOCLItemPlace(TOCLItemPlace&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
+  TOCLItemPlace& operator=(TOCLItemPlace&& other) noexcept {
+    std::swap(FBits, other.FBits);
+    return *this;
+  }
+  ~TOCLItemPlace() { Release(FBits); }
+
+  void Set(const TRef<IOCLAny>& value);
+  // Keeps `number` as the value OCLNewReal(number) would be, without making it.
+  void SetNumber(double number);
+  // The value, the Real of a number made now if no read made it before.
+  IOCLAny* Value() const {
+    const std::uintptr_t bits = Load();
+    return IsNumber(bits) ? MadeReal(bits) : reinterpret_cast<IOCLAny*>(bits);
+  }
+  // The value if there is one already: null for a number whose Real no read has made.
+  IOCLAny* ValueIfMade() const {
+    const std::uintptr_t bits = Load();
+    return IsNumber(bits) ? nullptr : reinterpret_cast<IOCLAny*>(bits);
+  }
+  // Whether the place holds a number whose Real no read has made, and the number.
+  bool HeldNumber(double& number) const {
+    const std::uintptr_t bits = Load();
+    if (!IsNumber(bits)) return false;
+    number = std::bit_cast<double>(bits - kNumberOffset);
+    return true;
+  }
+
+ private:
+  static constexpr std::uintptr_t kNumberOffset = std::uintptr_t{1} << 49;
+  static constexpr bool IsNumber(std::uintptr_t bits) { return (bits >> 48) != 0; }
+  std::uintptr_t Load() const {
+    return std::atomic_ref<std::uintptr_t>(FBits).load(std::memory_order_acquire);
+  }
+  // Makes the Real of the number `bits` and publishes it, unless another read did first.
+  IOCLAny* MadeReal(std::uintptr_t bits) const;
+  static void Release(std::uintptr_t bits) {
+    if (bits && !IsNumber(bits)) reinterpret_cast<IOCLAny*>(bits)->_Release();
+  }
+  mutable std::uintptr_t FBits = 0;
+};
+static_assert(sizeof(TOCLItemPlace) == sizeof(void*) && sizeof(void*) == 8,
+              "an item place is one 64-bit word");
+
+// The element store of in-memory instances: values in insertion order. A new list holds its
 // first few places itself (a small tuple's properties lie in the tuple: one allocation fewer, and
 // a read of a property stays in the tuple's own memory); past those, adding grows it to 16
-// places, then by half its capacity; a count set past the capacity grows it to that count at least (a tuple's
-// exact number of properties). Indexes count from 0; an index outside 0 .. Count()-1 raises
-// EListError.
+// places, then by half its capacity; a count set past the capacity grows it to that count at least
+// (a tuple's exact number of properties). Indexes count from 0; an index outside 0 .. Count()-1
+// raises EListError.
 class TOCLGrowableInterfaceList {
  public:
   static constexpr int kPlacesHeld = 6;
@@ -32,17 +92,26 @@ class TOCLGrowableInterfaceList {
   // Raising the count adds null places; lowering it keeps the references above it.
   void SetCount(int value);
   void Clear();
-  const TRef<IOCLAny>& GetItems(int index) const {
+  // The value at index, borrowed: it lives while the place holds it. A number kept without its
+  // Real gets its Real now (TOCLItemPlace::Value).
+  IOCLAny* GetItems(int index) const {
+    CheckIndex(index);
+    return Places()[index].Value();
+  }
+  // The place at index, for a reader that takes a kept number as it is.
+  const TOCLItemPlace& Place(int index) const {
     CheckIndex(index);
     return Places()[index];
   }
   void SetItems(int index, const TRef<IOCLAny>& value);
+  // Stores the value OCLNewReal(number) would be, keeping the number without the Real.
+  void SetNumber(int index, double number);
   // Removes the element at index; the later ones move down.
   void Delete(int index);
 
  private:
-  const TRef<IOCLAny>* Places() const { return FGrown.empty() ? FHeld : FGrown.data(); }
-  TRef<IOCLAny>* Places() { return FGrown.empty() ? FHeld : FGrown.data(); }
+  const TOCLItemPlace* Places() const { return FGrown.empty() ? FHeld : FGrown.data(); }
+  TOCLItemPlace* Places() { return FGrown.empty() ? FHeld : FGrown.data(); }
   // Moves the places into storage of `capacity` places (more than the list holds itself).
   void GrowTo(int capacity);
   void CheckIndex(int index) const {
@@ -50,8 +119,8 @@ class TOCLGrowableInterfaceList {
   }
   [[noreturn]] static void RaiseIndex(int index);
   int FCount = 0;
-  TRef<IOCLAny> FHeld[kPlacesHeld];
-  std::vector<TRef<IOCLAny>> FGrown;
+  TOCLItemPlace FHeld[kPlacesHeld];
+  std::vector<TOCLItemPlace> FGrown;
 };
 
 // The largest item count a path step or a stored count may grow an instance to.
@@ -111,6 +180,9 @@ class TOCLTuple : public TOCLMemInstance, public virtual IOCLTuple {
   void SetInstanceType(const TRef<IRTTIClass>& value) override;
   TRef<IInterface> GetProperty(const TRef<IRTTIProperty>& prop) override;
   void SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterface>& value) override;
+  // As SetProperty with OCLNewReal(value): a plain tuple keeps the number in its place, and the
+  // Real is made when a read first asks for the value (a record's load of its measurements).
+  void SetPropertyNumber(const TRef<IRTTIProperty>& prop, double value);
   void SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) override;
   std::string GetasString() override;
 

@@ -654,6 +654,64 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
   }
 }
 
+// Observations whose tuples keep their numbers without a Real read as the same observations
+// with the Reals stored, with fast forms and without: the first read of a kept number, the
+// later ones that take the number as it is, a Real property `amount`, and the Integer property
+// `value`, whose class check a Real does not pass.
+TEST_F(GelloFastVersusSlow, AKeptNumberReadsAsTheRealStoredInItsPlace) {
+  Observation->AddMember(MakeRef<TRTTIProperty>("amount", RealClass()));
+  Observation->RebuildPropertyList();
+  auto patientWith = [&](bool kept) {
+    auto list = MakeRef<TOCLSequence>(TRef<IRTTIClass>(ObservationList));
+    for (const double number : {60.5, 40.0, -0.0, 99.75, 7.0, 123456.5}) {
+      TRef<TOCLTuple> o = NewObservation(0, "bp");
+      for (const char* name : {"value", "amount"}) {
+        TRef<IRTTIProperty> prop = Observation->GetPropertyByName(name);
+        if (kept)
+          o->SetPropertyNumber(prop, number);
+        else
+          o->SetProperty(prop, TRef<IInterface>(OCLNewReal(number).get()));
+      }
+      list->Add(TRef<IOCLAny>(static_cast<IOCLTuple*>(o.get())));
+    }
+    TRef<IOCLAny> patient = NewPatient();
+    patient->SetPropertyByName("history",
+                               TRef<IRTTIClassInstance>(static_cast<IOCLSequence*>(list.get())));
+    return patient;
+  };
+  for (const char* source : {
+           "history->collect(o | o.amount)",
+           "history->select(o | o.amount > 50)->size()",
+           "history->select(o | o.amount > 50)->collect(o | o.amount)->sum()",
+           "history->collect(o | o.amount * 2)",
+           "history->collect(o | o.amount * o.amount)->sum()",
+           "history->collect(o | o.amount.round())",
+           "history->iterate(o; a : Real = 0.0 | a + o.amount)",
+           "history->iterate(o; m : Real = 0.0 | m max o.amount)",
+           "history->iterate(o; m : Real = 0.0 | if o.amount > m then o.amount else m endif)",
+           "history->exists(o | o.amount > 99.5) and history->forAll(o | o.amount >= 0)",
+           "history->sortedBy(o | o.amount)->first().amount",
+           "history->collect(o | o.amount)->asSet()->size()",
+           "history->collect(o | o.value)",
+           "history->select(o | o.value > 50)->size()",
+           "history->collect(o | o.value * 2)",
+       }) {
+    SCOPED_TRACE(source);
+    const TObservationCompilation& compiled = Compile(source);
+    ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? std::string() : compiled.messages[0]);
+    std::string answers[2][2];
+    for (const bool kept : {false, true})
+      for (const bool fastOn : {false, true}) {
+        auto vm = MakeRef<TGelloVM>();
+        vm->Load(compiled.yacc->Globals(), fastOn);
+        answers[kept][fastOn] = Describe(vm->Execute(patientWith(kept)));
+      }
+    EXPECT_EQ(answers[false][false], answers[false][true]);
+    EXPECT_EQ(answers[true][false], answers[false][false]);
+    EXPECT_EQ(answers[true][true], answers[false][false]);
+  }
+}
+
 // A value the operation refuses is the element's undefined value with fast forms as without,
 // and the loop goes on: an equality the values refuse (Bags of collections) under the fast form
 // of equality with a constant, and Integer arithmetic past an Integer's range.

@@ -21,6 +21,7 @@
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
 #include "rtti/model/RTTIClass.h"
 #include "rtti/model/RTTIProperty.h"
 #include "rtti/model/RttiPackage.h"
@@ -114,12 +115,17 @@ class TShapeModel {
     TRef<IOCLAny> list = Instance(Observations);
     TRef<IOCLCollection> items = Supports<IOCLCollection>(list);
     if (!items) throw std::runtime_error("the observation list is no collection");
-    // As a record's load does: the Strings share their texts.
+    // As a record's load does: the Strings share their texts, and the tuple keeps its number
+    // without a Real until a read asks for the value.
     TOCLTextSharing sharing;
     for (const TShapeObservation& record : history) {
       TRef<IOCLAny> o = Instance(Observation);
-      if (record.value)
-        o->SetProperty(Value, TRef<IInterface>(OCLNewReal(*record.value).get()));
+      if (record.value) {
+        if (auto* tuple = dynamic_cast<TOCLTuple*>(o.get()))
+          tuple->SetPropertyNumber(Value, *record.value);
+        else
+          o->SetProperty(Value, TRef<IInterface>(OCLNewReal(*record.value).get()));
+      }
       const std::optional<std::string>* texts[] = {&record.code, &record.unit, &record.date, &record.text};
       for (std::size_t k = 0; k < Texts.size(); ++k)
         if (*texts[k])

@@ -2,7 +2,14 @@
 // objects wrapped as values.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <latch>
+#include <limits>
+#include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "core/Exception.h"
@@ -286,33 +293,50 @@ TEST_F(OCLTuples, NativeValuesCallTheirObjectBySlot) {
 // The item list keeps its first places in itself and moves to storage of its own past them: a
 // long run of random changes, with counts that cross that boundary both ways, against a plain
 // model of the list's rules (appends, counts raised with empty places and lowered, stores,
-// deletes that close the gap, clears; indexes outside the count raise and change nothing).
+// deletes that close the gap, clears; indexes outside the count raise and change nothing). A
+// place may keep a number without its Real: the number stays as it was stored, bit for bit,
+// until a read makes the Real, which has that number and is the place's value from then on; a
+// number that is not finite gets its Real at once.
 TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
   std::vector<TRef<IOCLAny>> values;
   for (int i = 0; i < 64; ++i)
     values.push_back(TRef<IOCLAny>(static_cast<IOCLString*>(TOCLString::CreateValued(std::to_string(i)).get())));
+  using TLimits = std::numeric_limits<double>;
+  const double numbers[] = {0.0, -0.0, 1.5, -2.25, 99.9, 1e300, -1e-300, 5e-324, TLimits::max(),
+                            TLimits::lowest(), TLimits::infinity(), -TLimits::infinity(),
+                            TLimits::quiet_NaN()};
+  auto sameNumber = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+  };
+  // A place of the model: a value, or a number whose Real no read has made.
+  struct TModelPlace {
+    IOCLAny* value = nullptr;
+    std::optional<double> number;
+  };
+  auto realOf = [](IOCLAny* value) { return dynamic_cast<TOCLReal*>(value); };
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     TOCLGrowableInterfaceList list;
-    std::vector<IOCLAny*> model;
+    std::vector<TModelPlace> model;
     for (int step = 0; step < 400; ++step) {
       const int count = static_cast<int>(model.size());
-      const int op = below(10);
+      const int op = below(12);
       SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " op " + std::to_string(op));
       if (op < 4) {
         const TRef<IOCLAny>& value = values[static_cast<std::size_t>(below(64))];
         ASSERT_EQ(list.Add(value), count);
-        model.push_back(value.get());
+        model.push_back({value.get(), std::nullopt});
       } else if (op == 4) {
         const int to = below(2) ? below(TOCLGrowableInterfaceList::kPlacesHeld + 2) : below(40);
         list.SetCount(to);
-        model.resize(static_cast<std::size_t>(to), nullptr);
+        model.resize(static_cast<std::size_t>(to));
       } else if (op == 5 && count > 0) {
         const int at = below(count);
         const TRef<IOCLAny> value = below(4) ? values[static_cast<std::size_t>(below(64))] : nullptr;
         list.SetItems(at, value);
-        model[static_cast<std::size_t>(at)] = value.get();
+        model[static_cast<std::size_t>(at)] = {value.get(), std::nullopt};
       } else if (op == 6 && count > 0) {
         const int at = below(count);
         list.Delete(at);
@@ -324,14 +348,115 @@ TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
         const int outside = below(2) ? -1 - below(3) : count + below(3);
         EXPECT_THROW(list.GetItems(outside), EListError);
         EXPECT_THROW(list.SetItems(outside, values[0]), EListError);
+        EXPECT_THROW(list.SetNumber(outside, 1.0), EListError);
         EXPECT_THROW(list.Delete(outside), EListError);
+      } else if (op == 9 && count > 0) {
+        const int at = below(count);
+        const double number = numbers[below(static_cast<int>(std::size(numbers)))];
+        list.SetNumber(at, number);
+        TModelPlace& place = model[static_cast<std::size_t>(at)];
+        if (std::isfinite(number)) {
+          place = {nullptr, number};
+        } else {
+          // Kept as a Real from the start.
+          TOCLReal* real = realOf(list.Place(at).ValueIfMade());
+          ASSERT_NE(real, nullptr);
+          EXPECT_TRUE(sameNumber(real->Value(), number));
+          place = {real, std::nullopt};
+        }
+      } else if (op == 10 && count > 0) {
+        // A read of a kept number makes its Real once.
+        const int at = below(count);
+        TModelPlace& place = model[static_cast<std::size_t>(at)];
+        if (place.number) {
+          IOCLAny* made = list.GetItems(at);
+          TOCLReal* real = realOf(made);
+          ASSERT_NE(real, nullptr);
+          EXPECT_TRUE(sameNumber(real->Value(), *place.number));
+          EXPECT_EQ(real->Decimals(), -1);
+          EXPECT_EQ(list.GetItems(at), made);
+          place = {made, std::nullopt};
+        }
       }
       ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
       ASSERT_GE(list.Capacity(), list.Count());
-      for (int i = 0; i < list.Count(); ++i)
-        ASSERT_EQ(list.GetItems(i).get(), model[static_cast<std::size_t>(i)]) << "index " << i;
+      for (int i = 0; i < list.Count(); ++i) {
+        const TModelPlace& place = model[static_cast<std::size_t>(i)];
+        double number = 0;
+        ASSERT_EQ(list.Place(i).HeldNumber(number), place.number.has_value()) << "index " << i;
+        if (place.number) {
+          EXPECT_TRUE(sameNumber(number, *place.number)) << "index " << i;
+          EXPECT_EQ(list.Place(i).ValueIfMade(), nullptr) << "index " << i;
+        } else {
+          ASSERT_EQ(list.GetItems(i), place.value) << "index " << i;
+        }
+      }
     }
   }
+}
+
+// Readers on several threads that ask at once for the value of a kept number all get the one
+// Real the place then holds, counted once by it.
+TEST_F(OCLTuples, AKeptNumberGetsOneRealWhateverTheThreadsThatReadIt) {
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 100; ++round) {
+    TOCLGrowableInterfaceList list;
+    list.SetCount(1);
+    list.SetNumber(0, 0.5 + round);
+    std::latch start(kThreads);
+    std::vector<IOCLAny*> seen(kThreads, nullptr);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; ++t)
+      readers.emplace_back([&, t] {
+        start.arrive_and_wait();
+        seen[static_cast<std::size_t>(t)] = list.GetItems(0);
+      });
+    for (std::thread& reader : readers) reader.join();
+    IOCLAny* value = list.GetItems(0);
+    for (IOCLAny* one : seen) ASSERT_EQ(one, value);
+    auto* real = dynamic_cast<TOCLReal*>(value);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->Value(), 0.5 + round);
+    // The list's own count and the one taken here.
+    EXPECT_EQ(value->_AddRef(), 2);
+    value->_Release();
+  }
+}
+
+// A number a tuple keeps reads as the Real OCLNewReal makes of it: the same texts, the same
+// property value, and one Real that stays the value once read (a caller that changes it changes
+// the tuple's); a class below the tuple gets the Real at once.
+TEST_F(OCLTuples, ATupleReadsItsKeptNumberAsTheRealOfIt) {
+  auto type = MakeRef<TRTTIClass>("Sample", OCLRegistry().SystemClasses.Tuple);
+  type->SetIsTuple(true);
+  auto valueProperty = MakeRef<TRTTIProperty>("value", OCLRegistry().SystemClasses.Real);
+  type->AddMember(valueProperty);
+  type->RebuildPropertyList();
+  const TRef<IRTTIClass> cls(static_cast<IRTTIClass*>(type.get()));
+  const TRef<IRTTIProperty> prop(static_cast<IRTTIProperty*>(valueProperty.get()));
+  for (double number : {0.0, -0.0, 12.5, -3.75, 1e-7, 123456789.125, 1e300,
+                        std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(number);
+    auto kept = MakeRef<TOCLTuple>(cls);
+    auto stored = MakeRef<TOCLTuple>(cls);
+    kept->SetPropertyNumber(prop, number);
+    stored->SetProperty(prop, TRef<IInterface>(OCLNewReal(number).get()));
+    EXPECT_EQ(TupleLit(kept->GetProperty(prop)), TupleLit(stored->GetProperty(prop)));
+    EXPECT_EQ(kept->GetasString(), stored->GetasString());
+    TRef<IOCLReal> read = Supports<IOCLReal>(kept->GetProperty(prop));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Supports<IOCLReal>(kept->GetProperty(prop)).get(), read.get());
+    read->SetasExtended(7.25);
+    EXPECT_EQ(TupleLit(kept->GetProperty(prop)), "7.25");
+  }
+  // A tuple of a class below the tuple keeps its properties its own way.
+  auto descendant = MakeRef<TOCLClassDescendant>(cls);
+  descendant->SetPropertyNumber(prop, 4.5);
+  EXPECT_EQ(TupleLit(descendant->GetProperty(prop)), "4.5");
+  // A property the tuple's class does not number is not stored.
+  auto other = MakeRef<TOCLTuple>(cls);
+  other->SetPropertyNumber(nullptr, 1.0);
+  EXPECT_EQ(TupleLit(other->GetProperty(prop)), "nil");
 }
 
 }  // namespace
