@@ -10,6 +10,7 @@
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLNumbers.h"
 #include "rtti/model/RTTIClass.h"
 #include "rtti/model/RTTIProperty.h"
 

@@ -241,6 +241,47 @@ TEST_F(GelloRuleShapes, TheStringBudgetCountsWhatARunKeeps) {
   }
 }
 
+// The record's numbers stay in its tuples while rules read them as numbers (compare them, add
+// them up, fold them into a statistic): only the first value a read meets is made a Real, for
+// its class check. A rule that asks for the values themselves makes their Reals.
+TEST_F(GelloRuleShapes, RulesThatReadNumbersLeaveThemInTheTuples) {
+  constexpr int n = 200;
+  std::vector<TShapeObservation> history;
+  for (int i = 0; i < n; ++i) history.push_back(GeneratedObservation(i, n));
+  TRef<IOCLAny> patient = Model->NewPatient(history);
+  auto kept = [&] {
+    TRef<IOCLCollection> obs = Supports<IOCLCollection>(patient->GetProperty(Model->Obs));
+    int count = 0;
+    for (int i = 0; i < obs->GetCount(); ++i) {
+      TRef<IOCLAny> o = obs->GetItems(i);
+      auto* tuple = dynamic_cast<TOCLTuple*>(o.get());
+      double number = 0;
+      if (tuple && tuple->HeldItemsIfLoaded()->Place(Model->Value->GetPropertyIndex()).HeldNumber(number))
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_EQ(kept(), n);
+  int rules = 0;
+  for (const char* name : {"bench rule", "count over a threshold", "sum of a code", "average of a code",
+                           "maximum of a code", "exists and forAll", "let with two filters",
+                           "iterate sum of squares"}) {
+    const auto* shape = std::find_if(std::begin(kRuleShapes), std::end(kRuleShapes),
+                                     [&](const TRuleShape& s) { return std::string(s.name) == name; });
+    ASSERT_NE(shape, std::end(kRuleShapes)) << name;
+    TCompiledShape compiled = CompileShape(*shape);
+    ASSERT_TRUE(compiled.machine) << compiled.failure;
+    ASSERT_TRUE(compiled.machine->Execute(patient)) << name;
+    // Each of the rule's reads of a value makes at most one Real.
+    rules += 2;
+  }
+  EXPECT_GE(kept(), n - rules);
+  TCompiledShape values = CompileShape(TRuleShape{"values", "obs->collect(o | o.value)->size()"});
+  ASSERT_TRUE(values.machine) << values.failure;
+  EXPECT_EQ(Answer(values.machine->Execute(patient)), Number(n));
+  EXPECT_EQ(kept(), 0);
+}
+
 // sortedBy on text keys, which sorts their texts apart when every key is a plain String: equal
 // keys keep their order, and a missing key (sorted first) takes the general sort.
 TEST_F(GelloRuleShapes, SortByTextKeepsTheOrderOfEqualKeys) {
