@@ -383,12 +383,10 @@ void TFastPassedClass::Passed(IOCLAny* item) {
 }
 
 IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
-  double unused = 0;
-  return Read(element, hold, nullptr, unused);
+  return Read(element, hold, nullptr);
 }
 
-IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, bool* numberKept,
-                                  double& number) {
+IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRead* kept) {
   TRef<IOCLAny> objectHold;
   IOCLAny* v = reads_element ? element : FastTargetValue(obj, element, objectHold);
   if (!v) return nullptr;
@@ -400,19 +398,7 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, bool* n
     return hold.get();
   }
   const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
-  if (numberKept && items) {
-    // A number the tuple keeps without its Real, once a plain Real passed the class check.
-    const std::int32_t index = index_field ? *index_field : Prop->GetPropertyIndex();
-    if (index >= 0 && index < items->Count() &&
-        (!checks_class || FPassedClass.Matches(typeid(TOCLReal))) &&
-        items->Place(index).HeldNumber(number)) {
-      *numberKept = true;
-      return nullptr;
-    }
-  }
-  IOCLAny* item = nullptr;
-  if (!tuple ||
-      !HeldPropertyOf(tuple, index_field ? *index_field : Prop->GetPropertyIndex(), item)) {
+  if (!items) {
     TRef<IInterface> raw = v->GetProperty(Prop);
     if (!raw) return nullptr;
     if (!checks_class)
@@ -421,6 +407,19 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, bool* n
       hold = Supports<IOCLAny>(QueryOCLInterfaceOfClass(raw, *PropIntf, expected_class));
     return hold.get();
   }
+  const std::int32_t index = index_field ? *index_field : Prop->GetPropertyIndex();
+  if (index < 0 || index >= items->Count()) return nullptr;
+  const TOCLItemPlace& place = items->Place(index);
+  if (kept) {
+    // A number or text the tuple keeps without its value, once a plain Real or String passed
+    // the class check.
+    kept->found = kept->text ? (!checks_class || FPassedClass.Matches(typeid(TOCLString))) &&
+                                   place.HeldText(*kept->text)
+                             : (!checks_class || FPassedClass.Matches(typeid(TOCLReal))) &&
+                                   place.HeldNumber(kept->number);
+    if (kept->found) return nullptr;
+  }
+  IOCLAny* item = place.Value();
   if (!item) return nullptr;
   // A value kept only by a target the tree made is held with it; the element's own are borrowed.
   auto result = [&](IOCLAny* value) {
@@ -441,9 +440,22 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, bool* n
 
 bool TFast_Property_Get::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
                                         double& number) {
-  bool kept = false;
-  value = Read(element, hold, &kept, number);
-  return kept || FastPlainNumber(value, number);
+  TKeptRead kept;
+  value = Read(element, hold, &kept);
+  number = kept.number;
+  return kept.found || FastPlainNumber(value, number);
+}
+
+bool TFast_Property_Get::EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                      std::string_view& text, std::string& storage) {
+  TKeptRead kept;
+  kept.text = &storage;
+  value = Read(element, hold, &kept);
+  if (kept.found) {
+    text = storage;
+    return true;
+  }
+  return FastDefinedText(value, text);
 }
 
 bool TFast_Property_Get::ReadsAs(const TFastExpr& other) const {
@@ -486,6 +498,8 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
     if (name == "=" && count == 1 && stringParameter()) direct_op = TDirectOp::StringEquals;
     if (name == "substring" && count == 2) direct_op = TDirectOp::StringSubstring;
     if (name == "toInteger" && count == 0) direct_op = TDirectOp::StringToInteger;
+    size_of_property = direct_op == TDirectOp::StringSize &&
+                       dynamic_cast<const TFast_Property_Get*>(obj.get()) != nullptr;
   } else if (object_class.get() == registry->SystemClasses.Real.get()) {
     if (name == "round" && count == 0) direct_op = TDirectOp::RealRound;
   } else if (object_class.get() == registry->SystemClasses.Boolean.get()) {
@@ -590,7 +604,19 @@ bool TFast_NativeMethod_0::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold
   if (direct_op != TDirectOp::StringSize && direct_op != TDirectOp::RealRound)
     return TFastExpr::EvaluateInteger(element, hold, value, number);
   TRef<IOCLAny> target;
-  IOCLAny* v = FastTargetValue(obj, element, target);
+  IOCLAny* v = nullptr;
+  if (size_of_property) {
+    // The size of a property's text, which a tuple may keep without its String.
+    std::string storage;
+    std::string_view text;
+    value = nullptr;
+    if (obj->EvaluateText(element, target, v, text, storage)) {
+      number = static_cast<double>(OCLCodePoints(text, text.size()));
+      return true;
+    }
+  } else {
+    v = FastTargetValue(obj, element, target);
+  }
   value = nullptr;
   if (!v) return false;
   // The Integer the call would make, as its number: nobody keeps it.

@@ -244,6 +244,9 @@ class TFast_Property_Get final : public TFastExprObj {
                         double& number) override {
     return EvaluateNumber(element, hold, value, number);
   }
+  // The text read, a short one the tuple keeps copied into `storage`.
+  bool EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, std::string_view& text,
+                    std::string& storage) override;
   bool ReadsAs(const TFastExpr& other) const override;
   std::string print() const override;
   TRef<IRTTIClass> ClassOverride;
@@ -255,9 +258,16 @@ class TFast_Property_Get final : public TFastExprObj {
   bool checks_class = false;
 
  private:
-  // The value read; with `numberKept`, a plain Real's number the tuple keeps without the Real
-  // comes back in `number` instead (the answer null and `*numberKept` true).
-  IOCLAny* Read(IOCLAny* element, TRef<IOCLAny>& hold, bool* numberKept, double& number);
+  // A read that takes a value the tuple keeps without its object as it is: a plain Real's
+  // number, or with `text` a plain String's text (copied there).
+  struct TKeptRead {
+    std::string* text = nullptr;
+    double number = 0;
+    bool found = false;
+  };
+  // The value read; with `kept`, a value the tuple keeps comes back there instead (the answer
+  // null and `kept->found` true).
+  IOCLAny* Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRead* kept);
   // Whether the target is the element itself (the property of the iteration variable).
   bool reads_element = false;
   // The property's index field (PropertyIndexField), when it has one.
@@ -364,6 +374,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
     BooleanNot
   };
   TDirectOp direct_op = TDirectOp::None;
+  // A String's size of a property read, whose text a tuple may keep without its String.
+  bool size_of_property = false;
   bool ThreeValued() const {
     return direct_op == TDirectOp::BooleanAnd || direct_op == TDirectOp::BooleanOr ||
            direct_op == TDirectOp::BooleanXor;

@@ -35,7 +35,7 @@ void TOCLItemPlace::Set(const TRef<IOCLAny>& value) {
   const auto bits = reinterpret_cast<std::uintptr_t>(value.get());
   // Not on the 64-bit systems this runs on, whose values lie below 2^48; a value stored here
   // would otherwise be read as a number.
-  if (IsNumber(bits)) throw EListError("A value's address lies beyond 48 bits");
+  if (IsKept(bits)) throw EListError("A value's address lies beyond 48 bits");
   if (value) value->_AddRef();
   Release(std::exchange(FBits, bits));
 }
@@ -48,14 +48,44 @@ void TOCLItemPlace::SetNumber(double number) {
   Release(std::exchange(FBits, std::bit_cast<std::uintptr_t>(number) + kNumberOffset));
 }
 
-IOCLAny* TOCLItemPlace::MadeReal(std::uintptr_t bits) const {
+void TOCLItemPlace::SetText(std::string_view text) {
+  if (text.size() > kTextHeld) {
+    Set(TRef<IOCLAny>(static_cast<IOCLString*>(TOCLString::CreateValued(std::string(text)).get())));
+    return;
+  }
+  // The bytes in the word's low six, first byte lowest.
+  std::uintptr_t bits = (kTextTag + text.size()) << 48;
+  for (std::size_t k = 0; k < text.size(); ++k)
+    bits |= std::uintptr_t{static_cast<unsigned char>(text[k])} << (8 * k);
+  Release(std::exchange(FBits, bits));
+}
+
+void TOCLItemPlace::TextOf(std::uintptr_t bits, std::string& text) {
+  const std::size_t size = (bits >> 48) - kTextTag;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The word's bytes in memory are its low bytes first.
+    text.assign(reinterpret_cast<const char*>(&bits), size);
+  } else {
+    text.resize(size);
+    for (std::size_t k = 0; k < size; ++k) text[k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+  }
+}
+
+IOCLAny* TOCLItemPlace::MadeValue(std::uintptr_t bits) const {
   std::atomic_ref<std::uintptr_t> place(FBits);
-  IOCLAny* made = TRef<IOCLAny>(OCLNewReal(std::bit_cast<double>(bits - kNumberOffset))).release();
+  IOCLAny* made = nullptr;
+  if (IsText(bits)) {
+    std::string text;
+    TextOf(bits, text);
+    made = TRef<IOCLAny>(static_cast<IOCLString*>(TOCLString::CreateValued(text).get())).release();
+  } else {
+    made = TRef<IOCLAny>(OCLNewReal(std::bit_cast<double>(bits - kNumberOffset))).release();
+  }
   const auto madeBits = reinterpret_cast<std::uintptr_t>(made);
   if (place.compare_exchange_strong(bits, madeBits, std::memory_order_acq_rel,
                                     std::memory_order_acquire))
     return made;
-  // Another read made its Real first: that one is the value (`bits` now holds it).
+  // Another read made its value first: that one is the value (`bits` now holds it).
   made->_Release();
   return reinterpret_cast<IOCLAny*>(bits);
 }
@@ -101,6 +131,11 @@ void TOCLGrowableInterfaceList::SetItems(int index, const TRef<IOCLAny>& value) 
 void TOCLGrowableInterfaceList::SetNumber(int index, double number) {
   CheckIndex(index);
   Places()[index].SetNumber(number);
+}
+
+void TOCLGrowableInterfaceList::SetText(int index, std::string_view text) {
+  CheckIndex(index);
+  Places()[index].SetText(text);
 }
 
 void TOCLGrowableInterfaceList::Delete(int index) {
@@ -223,10 +258,11 @@ void TOCLTuple::SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterfa
   SetItems(index, AsValue(value));
 }
 
-void TOCLTuple::SetPropertyNumber(const TRef<IRTTIProperty>& prop, double value) {
-  // A class below the tuple may keep its properties elsewhere: it gets the Real.
+template <class TKeep, class TMake>
+void TOCLTuple::SetKeptProperty(const TRef<IRTTIProperty>& prop, TKeep keep, TMake make) {
+  // A class below the tuple may keep its properties elsewhere: it gets the value.
   if (typeid(*this) != typeid(TOCLTuple) || !inMemory()) {
-    SetProperty(prop, TRef<IInterface>(OCLNewReal(value).get()));
+    SetProperty(prop, TRef<IInterface>(make().get()));
     return;
   }
   TRef<IRTTIClass> type = GetInstanceType();
@@ -234,7 +270,19 @@ void TOCLTuple::SetPropertyNumber(const TRef<IRTTIProperty>& prop, double value)
   if (!prop) return;
   const int index = prop->GetPropertyIndex();
   if (index < 0 || index >= GetCount()) return;
-  Items()->SetNumber(index, value);
+  keep(*Items(), index);
+}
+
+void TOCLTuple::SetPropertyNumber(const TRef<IRTTIProperty>& prop, double value) {
+  SetKeptProperty(
+      prop, [&](TOCLGrowableInterfaceList& items, int index) { items.SetNumber(index, value); },
+      [&] { return OCLNewReal(value); });
+}
+
+void TOCLTuple::SetPropertyText(const TRef<IRTTIProperty>& prop, std::string_view text) {
+  SetKeptProperty(
+      prop, [&](TOCLGrowableInterfaceList& items, int index) { items.SetText(index, text); },
+      [&] { return TRef<IOCLString>(TOCLString::CreateValued(std::string(text)).get()); });
 }
 
 void TOCLTuple::SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) {

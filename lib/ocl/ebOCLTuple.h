@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,15 +18,17 @@
 
 namespace halyard {
 
-// One place of an item list: a counted reference to a value (or null), or the number of a plain
-// Real kept without the Real. The Real of a number is made on the first read that asks for the
-// value and kept from then on, so every later read, on any thread, gets that same Real (and a
-// caller that keeps it and changes it changes the place's value, as with a stored Real). The
-// place is one word: a value's address has its top 16 bits clear, and a number is its bits
-// moved up by 2^49, which leaves them set for every finite number; other numbers are kept as
-// Reals.
+// One place of an item list: a counted reference to a value (or null), or a plain value kept
+// without its object: the number of a Real, or a text of up to six bytes of a String. The value
+// of a kept one is made on the first read that asks for it and kept from then on, so every
+// later read, on any thread, gets that same value (and a caller that keeps it and changes it
+// changes the place's value, as with a stored value). The place is one word: a value's address
+// has its top 16 bits clear; a number is its bits moved up by 2^49, which leaves them between
+// 0x0002 and 0xFFF1 for every finite number (other numbers are kept as Reals); a text has
+// 0xFFF8 plus its length there and its bytes below.
 class TOCLItemPlace {
  public:
+  static constexpr std::size_t kTextHeld = 6;
   TOCLItemPlace() = default;
   TOCLItemPlace(const TOCLItemPlace&) = delete;
   TOCLItemPlace& operator=(const TOCLItemPlace&) = delete;
@@ -39,34 +42,47 @@ class TOCLItemPlace {
   void Set(const TRef<IOCLAny>& value);
   // Keeps `number` as the value OCLNewReal(number) would be, without making it.
   void SetNumber(double number);
-  // The value, the Real of a number made now if no read made it before.
+  // Keeps `text` as the value TOCLString::CreateValued(text) would be, without making it when
+  // it is short enough.
+  void SetText(std::string_view text);
+  // The value, made now if it is kept and no read made it before.
   IOCLAny* Value() const {
     const std::uintptr_t bits = Load();
-    return IsNumber(bits) ? MadeReal(bits) : reinterpret_cast<IOCLAny*>(bits);
+    return IsKept(bits) ? MadeValue(bits) : reinterpret_cast<IOCLAny*>(bits);
   }
-  // The value if there is one already: null for a number whose Real no read has made.
+  // The value if there is one already: null for a kept value no read has made.
   IOCLAny* ValueIfMade() const {
     const std::uintptr_t bits = Load();
-    return IsNumber(bits) ? nullptr : reinterpret_cast<IOCLAny*>(bits);
+    return IsKept(bits) ? nullptr : reinterpret_cast<IOCLAny*>(bits);
   }
-  // Whether the place holds a number whose Real no read has made, and the number.
+  // Whether the place keeps a number whose Real no read has made, and the number.
   bool HeldNumber(double& number) const {
     const std::uintptr_t bits = Load();
-    if (!IsNumber(bits)) return false;
+    if (!IsKept(bits) || IsText(bits)) return false;
     number = std::bit_cast<double>(bits - kNumberOffset);
+    return true;
+  }
+  // Whether the place keeps a text whose String no read has made, and the text, copied.
+  bool HeldText(std::string& text) const {
+    const std::uintptr_t bits = Load();
+    if (!IsKept(bits) || !IsText(bits)) return false;
+    TextOf(bits, text);
     return true;
   }
 
  private:
   static constexpr std::uintptr_t kNumberOffset = std::uintptr_t{1} << 49;
-  static constexpr bool IsNumber(std::uintptr_t bits) { return (bits >> 48) != 0; }
+  static constexpr std::uintptr_t kTextTag = 0xFFF8;
+  static constexpr bool IsKept(std::uintptr_t bits) { return (bits >> 48) != 0; }
+  static constexpr bool IsText(std::uintptr_t bits) { return (bits >> 48) >= kTextTag; }
+  static void TextOf(std::uintptr_t bits, std::string& text);
   std::uintptr_t Load() const {
     return std::atomic_ref<std::uintptr_t>(FBits).load(std::memory_order_acquire);
   }
-  // Makes the Real of the number `bits` and publishes it, unless another read did first.
-  IOCLAny* MadeReal(std::uintptr_t bits) const;
+  // Makes the value kept as `bits` and publishes it, unless another read did first.
+  IOCLAny* MadeValue(std::uintptr_t bits) const;
   static void Release(std::uintptr_t bits) {
-    if (bits && !IsNumber(bits)) reinterpret_cast<IOCLAny*>(bits)->_Release();
+    if (bits && !IsKept(bits)) reinterpret_cast<IOCLAny*>(bits)->_Release();
   }
   mutable std::uintptr_t FBits = 0;
 };
@@ -106,6 +122,8 @@ class TOCLGrowableInterfaceList {
   void SetItems(int index, const TRef<IOCLAny>& value);
   // Stores the value OCLNewReal(number) would be, keeping the number without the Real.
   void SetNumber(int index, double number);
+  // Stores the value TOCLString::CreateValued(text) would be, keeping a short text without it.
+  void SetText(int index, std::string_view text);
   // Removes the element at index; the later ones move down.
   void Delete(int index);
 
@@ -183,6 +201,10 @@ class TOCLTuple : public TOCLMemInstance, public virtual IOCLTuple {
   // As SetProperty with OCLNewReal(value): a plain tuple keeps the number in its place, and the
   // Real is made when a read first asks for the value (a record's load of its measurements).
   void SetPropertyNumber(const TRef<IRTTIProperty>& prop, double value);
+  // As SetProperty with TOCLString::CreateValued(text): a plain tuple keeps a text of up to
+  // TOCLItemPlace::kTextHeld bytes in its place, and the String is made when a read first asks
+  // for the value (a record's codes and units).
+  void SetPropertyText(const TRef<IRTTIProperty>& prop, std::string_view text);
   void SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) override;
   std::string GetasString() override;
 
@@ -193,6 +215,12 @@ class TOCLTuple : public TOCLMemInstance, public virtual IOCLTuple {
   bool KeepsItsProperties() const override { return true; }
   // Grows the items to the class's property count.
   void GrowToClass();
+
+ private:
+  // Stores through `keep(items, index)` into a plain tuple's held place of `prop`, else the value
+  // `make()` makes through SetProperty.
+  template <class TKeep, class TMake>
+  void SetKeptProperty(const TRef<IRTTIProperty>& prop, TKeep keep, TMake make);
 };
 
 // A tuple of a class that derives from a class with an implementation: the inherited properties

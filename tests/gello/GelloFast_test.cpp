@@ -654,15 +654,17 @@ TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
   }
 }
 
-// Observations whose tuples keep their numbers without a Real read as the same observations
-// with the Reals stored, with fast forms and without: the first read of a kept number, the
-// later ones that take the number as it is, a Real property `amount`, and the Integer property
-// `value`, whose class check a Real does not pass.
-TEST_F(GelloFastVersusSlow, AKeptNumberReadsAsTheRealStoredInItsPlace) {
+// Observations whose tuples keep their numbers and short codes without a Real or String read as
+// the same observations with the values stored, with fast forms and without: the first read of
+// a kept value, the later ones that take it as it is, a Real property `amount`, codes short and
+// long, and the Integer property `value`, whose class check a Real does not pass.
+TEST_F(GelloFastVersusSlow, AKeptValueReadsAsTheValueStoredInItsPlace) {
   Observation->AddMember(MakeRef<TRTTIProperty>("amount", RealClass()));
   Observation->RebuildPropertyList();
   auto patientWith = [&](bool kept) {
     auto list = MakeRef<TOCLSequence>(TRef<IRTTIClass>(ObservationList));
+    const char* codes[] = {"bp", "hr", "", "bp", "a long code", "sixsix"};
+    int k = 0;
     for (const double number : {60.5, 40.0, -0.0, 99.75, 7.0, 123456.5}) {
       TRef<TOCLTuple> o = NewObservation(0, "bp");
       for (const char* name : {"value", "amount"}) {
@@ -672,6 +674,13 @@ TEST_F(GelloFastVersusSlow, AKeptNumberReadsAsTheRealStoredInItsPlace) {
         else
           o->SetProperty(prop, TRef<IInterface>(OCLNewReal(number).get()));
       }
+      TRef<IRTTIProperty> code = Observation->GetPropertyByName("code");
+      const std::string text = codes[k++];
+      if (kept)
+        o->SetPropertyText(code, text);
+      else
+        o->SetProperty(
+            code, TRef<IInterface>(static_cast<IOCLString*>(TOCLString::CreateValued(text).get())));
       list->Add(TRef<IOCLAny>(static_cast<IOCLTuple*>(o.get())));
     }
     TRef<IOCLAny> patient = NewPatient();
@@ -695,6 +704,14 @@ TEST_F(GelloFastVersusSlow, AKeptNumberReadsAsTheRealStoredInItsPlace) {
            "history->collect(o | o.value)",
            "history->select(o | o.value > 50)->size()",
            "history->collect(o | o.value * 2)",
+           "history->select(o | o.code = 'bp')->size()",
+           "history->reject(o | o.code = 'sixsix')->collect(o | o.code)",
+           "history->collect(o | o.code.concat(':').concat(o.code))",
+           "history->collect(o | o.code.size())->sum()",
+           "history->select(o | o.code.size() > 2)->collect(o | o.code.toUpper())",
+           "history->collect(o | o.code.substring(1, 1))",
+           "history->collect(o | o.code)->asSet()->size()",
+           "history->sortedBy(o | o.code)->collect(o | o.amount)",
        }) {
     SCOPED_TRACE(source);
     const TObservationCompilation& compiled = Compile(source);

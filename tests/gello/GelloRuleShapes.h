@@ -116,7 +116,7 @@ class TShapeModel {
     TRef<IOCLCollection> items = Supports<IOCLCollection>(list);
     if (!items) throw std::runtime_error("the observation list is no collection");
     // As a record's load does: the Strings share their texts, and the tuple keeps its number
-    // without a Real until a read asks for the value.
+    // and its short texts without a Real or String until a read asks for the value.
     TOCLTextSharing sharing;
     for (const TShapeObservation& record : history) {
       TRef<IOCLAny> o = Instance(Observation);
@@ -127,9 +127,13 @@ class TShapeModel {
           o->SetProperty(Value, TRef<IInterface>(OCLNewReal(*record.value).get()));
       }
       const std::optional<std::string>* texts[] = {&record.code, &record.unit, &record.date, &record.text};
-      for (std::size_t k = 0; k < Texts.size(); ++k)
-        if (*texts[k])
+      for (std::size_t k = 0; k < Texts.size(); ++k) {
+        if (!*texts[k]) continue;
+        if (auto* tuple = dynamic_cast<TOCLTuple*>(o.get()))
+          tuple->SetPropertyText(Texts[k], **texts[k]);
+        else
           o->SetProperty(Texts[k], TRef<IInterface>(TOCLString::CreateValued(**texts[k]).get()));
+      }
       items->Add(o);
     }
     TRef<IOCLAny> patient = Instance(Patient);

@@ -241,45 +241,59 @@ TEST_F(GelloRuleShapes, TheStringBudgetCountsWhatARunKeeps) {
   }
 }
 
-// The record's numbers stay in its tuples while rules read them as numbers (compare them, add
-// them up, fold them into a statistic): only the first value a read meets is made a Real, for
-// its class check. A rule that asks for the values themselves makes their Reals.
-TEST_F(GelloRuleShapes, RulesThatReadNumbersLeaveThemInTheTuples) {
+// The record's numbers and short texts stay in its tuples while rules read them as numbers and
+// texts (compare them, add them up, fold them into a statistic, join them): only the first value
+// a read meets is made, for its class check. A rule that asks for the values themselves makes
+// them.
+TEST_F(GelloRuleShapes, RulesThatReadNumbersAndTextsLeaveThemInTheTuples) {
   constexpr int n = 200;
   std::vector<TShapeObservation> history;
   for (int i = 0; i < n; ++i) history.push_back(GeneratedObservation(i, n));
   TRef<IOCLAny> patient = Model->NewPatient(history);
-  auto kept = [&] {
+  // How many tuples keep the property's value without its object.
+  auto kept = [&](const TRef<TRTTIProperty>& prop) {
     TRef<IOCLCollection> obs = Supports<IOCLCollection>(patient->GetProperty(Model->Obs));
     int count = 0;
     for (int i = 0; i < obs->GetCount(); ++i) {
       TRef<IOCLAny> o = obs->GetItems(i);
       auto* tuple = dynamic_cast<TOCLTuple*>(o.get());
+      const TOCLItemPlace& place = tuple->HeldItemsIfLoaded()->Place(prop->GetPropertyIndex());
       double number = 0;
-      if (tuple && tuple->HeldItemsIfLoaded()->Place(Model->Value->GetPropertyIndex()).HeldNumber(number))
-        ++count;
+      std::string text;
+      if (place.HeldNumber(number) || place.HeldText(text)) ++count;
     }
     return count;
   };
-  ASSERT_EQ(kept(), n);
-  int rules = 0;
-  for (const char* name : {"bench rule", "count over a threshold", "sum of a code", "average of a code",
-                           "maximum of a code", "exists and forAll", "let with two filters",
-                           "iterate sum of squares"}) {
+  const TRef<TRTTIProperty>& code = Model->Texts[0];
+  const TRef<TRTTIProperty>& unit = Model->Texts[1];
+  ASSERT_EQ(kept(Model->Value), n);
+  ASSERT_EQ(kept(code), n);
+  ASSERT_EQ(kept(unit), n);
+  int reads = 0;
+  for (const char* name : {"bench rule", "count by code", "count over a threshold", "sum of a code",
+                           "average of a code", "maximum of a code", "exists and forAll",
+                           "let with two filters", "iterate sum of squares", "string operations"}) {
     const auto* shape = std::find_if(std::begin(kRuleShapes), std::end(kRuleShapes),
                                      [&](const TRuleShape& s) { return std::string(s.name) == name; });
     ASSERT_NE(shape, std::end(kRuleShapes)) << name;
     TCompiledShape compiled = CompileShape(*shape);
     ASSERT_TRUE(compiled.machine) << compiled.failure;
     ASSERT_TRUE(compiled.machine->Execute(patient)) << name;
-    // Each of the rule's reads of a value makes at most one Real.
-    rules += 2;
+    // Each of the rule's reads of a property makes at most one value.
+    reads += 2;
   }
-  EXPECT_GE(kept(), n - rules);
+  EXPECT_GE(kept(Model->Value), n - reads);
+  EXPECT_GE(kept(code), n - reads);
+  EXPECT_GE(kept(unit), n - reads);
   TCompiledShape values = CompileShape(TRuleShape{"values", "obs->collect(o | o.value)->size()"});
   ASSERT_TRUE(values.machine) << values.failure;
   EXPECT_EQ(Answer(values.machine->Execute(patient)), Number(n));
-  EXPECT_EQ(kept(), 0);
+  EXPECT_EQ(kept(Model->Value), 0);
+  TCompiledShape codes =
+      CompileShape(TRuleShape{"codes", "obs->collect(o | o.code)->asSet()->size()"});
+  ASSERT_TRUE(codes.machine) << codes.failure;
+  EXPECT_EQ(Answer(codes.machine->Execute(patient)), Number(10));
+  EXPECT_EQ(kept(code), 0);
 }
 
 // sortedBy on text keys, which sorts their texts apart when every key is a plain String: equal

@@ -294,9 +294,10 @@ TEST_F(OCLTuples, NativeValuesCallTheirObjectBySlot) {
 // long run of random changes, with counts that cross that boundary both ways, against a plain
 // model of the list's rules (appends, counts raised with empty places and lowered, stores,
 // deletes that close the gap, clears; indexes outside the count raise and change nothing). A
-// place may keep a number without its Real: the number stays as it was stored, bit for bit,
-// until a read makes the Real, which has that number and is the place's value from then on; a
-// number that is not finite gets its Real at once.
+// place may keep a number or a short text without its value: it stays as it was stored, bit for
+// bit and byte for byte, until a read makes the Real or String, which has it and is the place's
+// value from then on; a number that is not finite and a text of more than six bytes get their
+// value at once.
 TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
   std::vector<TRef<IOCLAny>> values;
   for (int i = 0; i < 64; ++i)
@@ -305,16 +306,20 @@ TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
   const double numbers[] = {0.0, -0.0, 1.5, -2.25, 99.9, 1e300, -1e-300, 5e-324, TLimits::max(),
                             TLimits::lowest(), TLimits::infinity(), -TLimits::infinity(),
                             TLimits::quiet_NaN()};
+  const std::string texts[] = {"", "a", "C3", "mmHg", "kg", std::string("\0b\0", 3), "\xff\xfe\x80",
+                               "sixsix", "seven77", "a longer text of its own", std::string(6, '\0')};
   auto sameNumber = [](double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
            (std::isnan(a) && std::isnan(b));
   };
-  // A place of the model: a value, or a number whose Real no read has made.
+  // A place of the model: a value, or a number or text whose value no read has made.
   struct TModelPlace {
     IOCLAny* value = nullptr;
     std::optional<double> number;
+    std::optional<std::string> text;
   };
   auto realOf = [](IOCLAny* value) { return dynamic_cast<TOCLReal*>(value); };
+  auto stringOf = [](IOCLAny* value) { return dynamic_cast<TOCLString*>(value); };
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -322,12 +327,12 @@ TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
     std::vector<TModelPlace> model;
     for (int step = 0; step < 400; ++step) {
       const int count = static_cast<int>(model.size());
-      const int op = below(12);
+      const int op = below(13);
       SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " op " + std::to_string(op));
       if (op < 4) {
         const TRef<IOCLAny>& value = values[static_cast<std::size_t>(below(64))];
         ASSERT_EQ(list.Add(value), count);
-        model.push_back({value.get(), std::nullopt});
+        model.push_back({value.get(), std::nullopt, std::nullopt});
       } else if (op == 4) {
         const int to = below(2) ? below(TOCLGrowableInterfaceList::kPlacesHeld + 2) : below(40);
         list.SetCount(to);
@@ -336,7 +341,7 @@ TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
         const int at = below(count);
         const TRef<IOCLAny> value = below(4) ? values[static_cast<std::size_t>(below(64))] : nullptr;
         list.SetItems(at, value);
-        model[static_cast<std::size_t>(at)] = {value.get(), std::nullopt};
+        model[static_cast<std::size_t>(at)] = {value.get(), std::nullopt, std::nullopt};
       } else if (op == 6 && count > 0) {
         const int at = below(count);
         list.Delete(at);
@@ -349,6 +354,7 @@ TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
         EXPECT_THROW(list.GetItems(outside), EListError);
         EXPECT_THROW(list.SetItems(outside, values[0]), EListError);
         EXPECT_THROW(list.SetNumber(outside, 1.0), EListError);
+        EXPECT_THROW(list.SetText(outside, "x"), EListError);
         EXPECT_THROW(list.Delete(outside), EListError);
       } else if (op == 9 && count > 0) {
         const int at = below(count);
@@ -356,26 +362,46 @@ TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
         list.SetNumber(at, number);
         TModelPlace& place = model[static_cast<std::size_t>(at)];
         if (std::isfinite(number)) {
-          place = {nullptr, number};
+          place = {nullptr, number, std::nullopt};
         } else {
           // Kept as a Real from the start.
           TOCLReal* real = realOf(list.Place(at).ValueIfMade());
           ASSERT_NE(real, nullptr);
           EXPECT_TRUE(sameNumber(real->Value(), number));
-          place = {real, std::nullopt};
+          place = {real, std::nullopt, std::nullopt};
         }
       } else if (op == 10 && count > 0) {
-        // A read of a kept number makes its Real once.
+        const int at = below(count);
+        const std::string& text = texts[below(static_cast<int>(std::size(texts)))];
+        list.SetText(at, text);
+        TModelPlace& place = model[static_cast<std::size_t>(at)];
+        if (text.size() <= TOCLItemPlace::kTextHeld) {
+          place = {nullptr, std::nullopt, text};
+        } else {
+          // Kept as a String from the start.
+          TOCLString* string = stringOf(list.Place(at).ValueIfMade());
+          ASSERT_NE(string, nullptr);
+          EXPECT_EQ(string->Text(), text);
+          place = {string, std::nullopt, std::nullopt};
+        }
+      } else if (op == 11 && count > 0) {
+        // A read of a kept value makes it once.
         const int at = below(count);
         TModelPlace& place = model[static_cast<std::size_t>(at)];
-        if (place.number) {
+        if (place.number || place.text) {
           IOCLAny* made = list.GetItems(at);
-          TOCLReal* real = realOf(made);
-          ASSERT_NE(real, nullptr);
-          EXPECT_TRUE(sameNumber(real->Value(), *place.number));
-          EXPECT_EQ(real->Decimals(), -1);
+          if (place.number) {
+            TOCLReal* real = realOf(made);
+            ASSERT_NE(real, nullptr);
+            EXPECT_TRUE(sameNumber(real->Value(), *place.number));
+            EXPECT_EQ(real->Decimals(), -1);
+          } else {
+            TOCLString* string = stringOf(made);
+            ASSERT_NE(string, nullptr);
+            EXPECT_EQ(string->Text(), *place.text);
+          }
           EXPECT_EQ(list.GetItems(at), made);
-          place = {made, std::nullopt};
+          place = {made, std::nullopt, std::nullopt};
         }
       }
       ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
@@ -383,26 +409,32 @@ TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
       for (int i = 0; i < list.Count(); ++i) {
         const TModelPlace& place = model[static_cast<std::size_t>(i)];
         double number = 0;
+        std::string text = "stale";
         ASSERT_EQ(list.Place(i).HeldNumber(number), place.number.has_value()) << "index " << i;
-        if (place.number) {
-          EXPECT_TRUE(sameNumber(number, *place.number)) << "index " << i;
+        ASSERT_EQ(list.Place(i).HeldText(text), place.text.has_value()) << "index " << i;
+        if (place.number) EXPECT_TRUE(sameNumber(number, *place.number)) << "index " << i;
+        if (place.text) EXPECT_EQ(text, *place.text) << "index " << i;
+        if (place.number || place.text)
           EXPECT_EQ(list.Place(i).ValueIfMade(), nullptr) << "index " << i;
-        } else {
+        else
           ASSERT_EQ(list.GetItems(i), place.value) << "index " << i;
-        }
       }
     }
   }
 }
 
-// Readers on several threads that ask at once for the value of a kept number all get the one
-// Real the place then holds, counted once by it.
-TEST_F(OCLTuples, AKeptNumberGetsOneRealWhateverTheThreadsThatReadIt) {
+// Readers on several threads that ask at once for the value of a kept number or text all get
+// the one Real or String the place then holds, counted once by it.
+TEST_F(OCLTuples, AKeptValueIsMadeOnceWhateverTheThreadsThatReadIt) {
   constexpr int kThreads = 8;
   for (int round = 0; round < 100; ++round) {
     TOCLGrowableInterfaceList list;
     list.SetCount(1);
-    list.SetNumber(0, 0.5 + round);
+    const bool text = round % 2 == 1;
+    if (text)
+      list.SetText(0, std::to_string(round));
+    else
+      list.SetNumber(0, 0.5 + round);
     std::latch start(kThreads);
     std::vector<IOCLAny*> seen(kThreads, nullptr);
     std::vector<std::thread> readers;
@@ -414,19 +446,25 @@ TEST_F(OCLTuples, AKeptNumberGetsOneRealWhateverTheThreadsThatReadIt) {
     for (std::thread& reader : readers) reader.join();
     IOCLAny* value = list.GetItems(0);
     for (IOCLAny* one : seen) ASSERT_EQ(one, value);
-    auto* real = dynamic_cast<TOCLReal*>(value);
-    ASSERT_NE(real, nullptr);
-    EXPECT_EQ(real->Value(), 0.5 + round);
+    if (text) {
+      auto* string = dynamic_cast<TOCLString*>(value);
+      ASSERT_NE(string, nullptr);
+      EXPECT_EQ(string->Text(), std::to_string(round));
+    } else {
+      auto* real = dynamic_cast<TOCLReal*>(value);
+      ASSERT_NE(real, nullptr);
+      EXPECT_EQ(real->Value(), 0.5 + round);
+    }
     // The list's own count and the one taken here.
     EXPECT_EQ(value->_AddRef(), 2);
     value->_Release();
   }
 }
 
-// A number a tuple keeps reads as the Real OCLNewReal makes of it: the same texts, the same
-// property value, and one Real that stays the value once read (a caller that changes it changes
-// the tuple's); a class below the tuple gets the Real at once.
-TEST_F(OCLTuples, ATupleReadsItsKeptNumberAsTheRealOfIt) {
+// A number or text a tuple keeps reads as the Real or String made of it: the same texts, the
+// same property value, and one value that stays the value once read (a caller that changes it
+// changes the tuple's); a class below the tuple gets the value at once.
+TEST_F(OCLTuples, ATupleReadsItsKeptValueAsTheValueMadeOfIt) {
   auto type = MakeRef<TRTTIClass>("Sample", OCLRegistry().SystemClasses.Tuple);
   type->SetIsTuple(true);
   auto valueProperty = MakeRef<TRTTIProperty>("value", OCLRegistry().SystemClasses.Real);
@@ -449,10 +487,31 @@ TEST_F(OCLTuples, ATupleReadsItsKeptNumberAsTheRealOfIt) {
     read->SetasExtended(7.25);
     EXPECT_EQ(TupleLit(kept->GetProperty(prop)), "7.25");
   }
+  auto textProperty = MakeRef<TRTTIProperty>("code", OCLRegistry().SystemClasses.String);
+  type->AddMember(textProperty);
+  type->RebuildPropertyList();
+  const TRef<IRTTIProperty> code(static_cast<IRTTIProperty*>(textProperty.get()));
+  for (const std::string text : {"", "C3", "mmHg", "a'b", "sixsix", "seven77", "a longer text"}) {
+    SCOPED_TRACE(text);
+    auto kept = MakeRef<TOCLTuple>(cls);
+    auto stored = MakeRef<TOCLTuple>(cls);
+    kept->SetPropertyText(code, text);
+    stored->SetProperty(
+        code, TRef<IInterface>(static_cast<IOCLString*>(TOCLString::CreateValued(text).get())));
+    EXPECT_EQ(TupleLit(kept->GetProperty(code)), TupleLit(stored->GetProperty(code)));
+    EXPECT_EQ(kept->GetasString(), stored->GetasString());
+    TRef<IOCLString> read = Supports<IOCLString>(kept->GetProperty(code));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Supports<IOCLString>(kept->GetProperty(code)).get(), read.get());
+    read->SetasString("changed");
+    EXPECT_EQ(TupleLit(kept->GetProperty(code)), "'changed'");
+  }
   // A tuple of a class below the tuple keeps its properties its own way.
   auto descendant = MakeRef<TOCLClassDescendant>(cls);
   descendant->SetPropertyNumber(prop, 4.5);
   EXPECT_EQ(TupleLit(descendant->GetProperty(prop)), "4.5");
+  descendant->SetPropertyText(code, "C3");
+  EXPECT_EQ(TupleLit(descendant->GetProperty(code)), "'C3'");
   // A property the tuple's class does not number is not stored.
   auto other = MakeRef<TOCLTuple>(cls);
   other->SetPropertyNumber(nullptr, 1.0);
