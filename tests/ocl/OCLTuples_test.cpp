@@ -412,12 +412,17 @@ TEST_F(OCLTuples, TheItemListKeepsEveryElementAcrossItsOwnAndGrownPlaces) {
         std::string text = "stale";
         ASSERT_EQ(list.Place(i).HeldNumber(number), place.number.has_value()) << "index " << i;
         ASSERT_EQ(list.Place(i).HeldText(text), place.text.has_value()) << "index " << i;
-        if (place.number) EXPECT_TRUE(sameNumber(number, *place.number)) << "index " << i;
-        if (place.text) EXPECT_EQ(text, *place.text) << "index " << i;
-        if (place.number || place.text)
+        if (place.number) {
+          EXPECT_TRUE(sameNumber(number, *place.number)) << "index " << i;
+        }
+        if (place.text) {
+          EXPECT_EQ(text, *place.text) << "index " << i;
+        }
+        if (place.number || place.text) {
           EXPECT_EQ(list.Place(i).ValueIfMade(), nullptr) << "index " << i;
-        else
+        } else {
           ASSERT_EQ(list.GetItems(i), place.value) << "index " << i;
+        }
       }
     }
   }
