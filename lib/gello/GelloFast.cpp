@@ -348,14 +348,6 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
 
 namespace {
 
-// The item a tuple holds at a property's `index`: false when the tuple holds none in memory.
-inline bool HeldPropertyOf(const TOCLTuple* tuple, std::int32_t index, IOCLAny*& item) {
-  const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
-  if (!items) return false;
-  item = index >= 0 && index < items->Count() ? items->GetItems(index) : nullptr;
-  return true;
-}
-
 // Whether `item`, of class `type`, has the GELLO class every instance of its class has. A value
 // whose class never had an instance extended has no record of its own to read: that read lies
 // on another cache line of the value than its class, and misses once the history outgrows the
@@ -369,7 +361,11 @@ inline bool FixedClassItem(IOCLAny* item, const std::type_info& type) {
 
 bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
   const TOCLTuple* tuple = OCLExactly<TOCLTuple>(object);
-  return tuple && HeldPropertyOf(tuple, prop->GetPropertyIndex(), item);
+  const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
+  if (!items) return false;
+  const int index = prop->GetPropertyIndex();
+  item = index >= 0 && index < items->Count() ? items->GetItems(index) : nullptr;
+  return true;
 }
 
 bool TFastPassedClass::Passes(IOCLAny* item) const {
@@ -442,8 +438,9 @@ bool TFast_Property_Get::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, I
                                         double& number) {
   TKeptRead kept;
   value = Read(element, hold, &kept);
+  if (!kept.found) return FastPlainNumber(value, number);
   number = kept.number;
-  return kept.found || FastPlainNumber(value, number);
+  return true;
 }
 
 bool TFast_Property_Get::EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
@@ -609,8 +606,8 @@ bool TFast_NativeMethod_0::EvaluateInteger(IOCLAny* element, TRef<IOCLAny>& hold
     // The size of a property's text, which a tuple may keep without its String.
     std::string storage;
     std::string_view text;
-    value = nullptr;
     if (obj->EvaluateText(element, target, v, text, storage)) {
+      value = nullptr;
       number = static_cast<double>(OCLCodePoints(text, text.size()));
       return true;
     }

@@ -440,7 +440,7 @@ void T_ITERATE::IterateFast(TGelloVM& vm, const TRef<IOCLCollection>& collection
       read();
       return true;
     }
-    isInteger = askInteger && resultIsNumber;
+    isInteger = askInteger;
     isNumber = resultIsNumber;
     if (isNumber) number = result;
     return true;

@@ -249,40 +249,41 @@ TRef<IInterface> TOCLTuple::GetProperty(const TRef<IRTTIProperty>& prop) {
   return TRef<IInterface>(GetItems(index).get());
 }
 
-void TOCLTuple::SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterface>& value) {
+int TOCLTuple::PlaceOfProperty(const TRef<IRTTIProperty>& prop) {
   TRef<IRTTIClass> type = GetInstanceType();
   if (type && GetCount() < type->GetPropertyCount()) SetCount(type->GetPropertyCount());
-  if (!prop) return;
-  int index = prop->GetPropertyIndex();
-  if (index < 0 || index >= GetCount()) return;
-  SetItems(index, AsValue(value));
+  if (!prop) return -1;
+  const int index = prop->GetPropertyIndex();
+  return index >= 0 && index < GetCount() ? index : -1;
 }
 
-template <class TKeep, class TMake>
-void TOCLTuple::SetKeptProperty(const TRef<IRTTIProperty>& prop, TKeep keep, TMake make) {
-  // A class below the tuple may keep its properties elsewhere: it gets the value.
-  if (typeid(*this) != typeid(TOCLTuple) || !inMemory()) {
-    SetProperty(prop, TRef<IInterface>(make().get()));
-    return;
-  }
-  TRef<IRTTIClass> type = GetInstanceType();
-  if (type && GetCount() < type->GetPropertyCount()) SetCount(type->GetPropertyCount());
-  if (!prop) return;
-  const int index = prop->GetPropertyIndex();
-  if (index < 0 || index >= GetCount()) return;
-  keep(*Items(), index);
+void TOCLTuple::SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterface>& value) {
+  const int index = PlaceOfProperty(prop);
+  if (index >= 0) SetItems(index, AsValue(value));
+}
+
+bool TOCLTuple::KeepsValuesInPlace() const {
+  // A class below the tuple may keep its properties elsewhere: it stores the values themselves.
+  return typeid(*this) == typeid(TOCLTuple) && inMemory();
 }
 
 void TOCLTuple::SetPropertyNumber(const TRef<IRTTIProperty>& prop, double value) {
-  SetKeptProperty(
-      prop, [&](TOCLGrowableInterfaceList& items, int index) { items.SetNumber(index, value); },
-      [&] { return OCLNewReal(value); });
+  if (!KeepsValuesInPlace()) {
+    SetProperty(prop, TRef<IInterface>(OCLNewReal(value).get()));
+    return;
+  }
+  const int index = PlaceOfProperty(prop);
+  if (index >= 0) Items()->SetNumber(index, value);
 }
 
 void TOCLTuple::SetPropertyText(const TRef<IRTTIProperty>& prop, std::string_view text) {
-  SetKeptProperty(
-      prop, [&](TOCLGrowableInterfaceList& items, int index) { items.SetText(index, text); },
-      [&] { return TRef<IOCLString>(TOCLString::CreateValued(std::string(text)).get()); });
+  if (!KeepsValuesInPlace()) {
+    SetProperty(prop, TRef<IInterface>(static_cast<IOCLString*>(
+                          TOCLString::CreateValued(std::string(text)).get())));
+    return;
+  }
+  const int index = PlaceOfProperty(prop);
+  if (index >= 0) Items()->SetText(index, text);
 }
 
 void TOCLTuple::SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) {

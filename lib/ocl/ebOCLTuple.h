@@ -108,13 +108,13 @@ class TOCLGrowableInterfaceList {
   // Raising the count adds null places; lowering it keeps the references above it.
   void SetCount(int value);
   void Clear();
-  // The value at index, borrowed: it lives while the place holds it. A number kept without its
-  // Real gets its Real now (TOCLItemPlace::Value).
+  // The value at index, borrowed: it lives while the place holds it. A number or text kept
+  // without its value gets its Real or String now (TOCLItemPlace::Value).
   IOCLAny* GetItems(int index) const {
     CheckIndex(index);
     return Places()[index].Value();
   }
-  // The place at index, for a reader that takes a kept number as it is.
+  // The place at index, for a reader that takes a kept number or text as it is.
   const TOCLItemPlace& Place(int index) const {
     CheckIndex(index);
     return Places()[index];
@@ -217,10 +217,11 @@ class TOCLTuple : public TOCLMemInstance, public virtual IOCLTuple {
   void GrowToClass();
 
  private:
-  // Stores through `keep(items, index)` into a plain tuple's held place of `prop`, else the value
-  // `make()` makes through SetProperty.
-  template <class TKeep, class TMake>
-  void SetKeptProperty(const TRef<IRTTIProperty>& prop, TKeep keep, TMake make);
+  // The index of `prop`'s place, the places grown to the class's properties first; -1 for a
+  // property the tuple has no place for (nothing is stored then).
+  int PlaceOfProperty(const TRef<IRTTIProperty>& prop);
+  // Whether a number or text stored is kept in the place: a plain tuple in memory.
+  bool KeepsValuesInPlace() const;
 };
 
 // A tuple of a class that derives from a class with an implementation: the inherited properties

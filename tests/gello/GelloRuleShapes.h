@@ -120,20 +120,12 @@ class TShapeModel {
     TOCLTextSharing sharing;
     for (const TShapeObservation& record : history) {
       TRef<IOCLAny> o = Instance(Observation);
-      if (record.value) {
-        if (auto* tuple = dynamic_cast<TOCLTuple*>(o.get()))
-          tuple->SetPropertyNumber(Value, *record.value);
-        else
-          o->SetProperty(Value, TRef<IInterface>(OCLNewReal(*record.value).get()));
-      }
+      auto* tuple = dynamic_cast<TOCLTuple*>(o.get());
+      if (!tuple) throw std::runtime_error("the observation is no tuple");
+      if (record.value) tuple->SetPropertyNumber(Value, *record.value);
       const std::optional<std::string>* texts[] = {&record.code, &record.unit, &record.date, &record.text};
-      for (std::size_t k = 0; k < Texts.size(); ++k) {
-        if (!*texts[k]) continue;
-        if (auto* tuple = dynamic_cast<TOCLTuple*>(o.get()))
-          tuple->SetPropertyText(Texts[k], **texts[k]);
-        else
-          o->SetProperty(Texts[k], TRef<IInterface>(TOCLString::CreateValued(**texts[k]).get()));
-      }
+      for (std::size_t k = 0; k < Texts.size(); ++k)
+        if (*texts[k]) tuple->SetPropertyText(Texts[k], **texts[k]);
       items->Add(o);
     }
     TRef<IOCLAny> patient = Instance(Patient);
