@@ -468,7 +468,8 @@ endfunction()
 # fuzz_replay.<name> (label fuzz_replay), that runs each file of fuzz/corpus/<name>/ once.
 #   halyard_fuzz_replay_program(<program> TARGETS <name>... SOURCES … [LIBS …])
 #     one replay program holding the named targets, whose sources define their libFuzzer entry
-#     points (each target's sources ending in _fuzz.cpp are its own; the others are shared).
+#     points (each target's sources ending in _fuzz.cpp are its own, compiled together in the
+#     program's generated table, so their file-scope names must differ; the others are shared).
 function(_halyard_fuzz_replay_record name sources libs)
   set(own)
   set(shared)
@@ -519,11 +520,36 @@ endfunction()
 function(halyard_fuzz_replay_program program)
   cmake_parse_arguments(ARG "" "" "TARGETS;SOURCES;LIBS" ${ARGN})
   set(table ${PROJECT_BINARY_DIR}/gen/fuzz_replay/${program}Targets.cpp)
+  # Each target's own sources as the fuzz folder on the include path finds them; a target with a
+  # source outside it has its sources compiled apart, their entry points renamed there.
+  set(arguments)
+  set(apart)
+  foreach(name ${ARG_TARGETS})
+    get_property(own GLOBAL PROPERTY HALYARD_REPLAY_TARGET_${name}_SOURCES)
+    set(included)
+    set(outside FALSE)
+    foreach(source ${own})
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/fuzz ${source})
+      if(relative MATCHES "^\\.\\./")
+        set(outside TRUE)
+      endif()
+      list(APPEND included ${relative})
+    endforeach()
+    if(outside)
+      set_source_files_properties(${own} PROPERTIES COMPILE_DEFINITIONS
+          "LLVMFuzzerTestOneInput=halyard_replay_${name}_run;LLVMFuzzerInitialize=halyard_replay_${name}_init;__lsan_default_suppressions=halyard_replay_${name}_lsan")
+      list(APPEND apart ${own})
+      list(APPEND arguments ${name})
+    else()
+      list(JOIN included "," included)
+      list(APPEND arguments "${name}=${included}")
+    endif()
+  endforeach()
   add_custom_command(
     OUTPUT ${table}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/gen/fuzz_replay
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen/fuzzreplaygen.py --out ${table}
-            ${ARG_TARGETS}
+            ${arguments}
     DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen/fuzzreplaygen.py
     COMMENT "Generating the fuzz replay table of ${program}"
     VERBATIM)
@@ -532,7 +558,8 @@ function(halyard_fuzz_replay_program program)
     add_library(halyard_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay/FuzzReplayMain.cpp)
     target_include_directories(halyard_fuzz_replay_main PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   endif()
-  add_executable(${program} $<TARGET_OBJECTS:halyard_fuzz_replay_main> ${table} ${ARG_SOURCES})
+  add_executable(${program} $<TARGET_OBJECTS:halyard_fuzz_replay_main> ${table} ${ARG_SOURCES}
+                 ${apart})
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   _halyard_fuzz_replay_provider(${program})
   target_link_libraries(${program} PRIVATE ${ARG_LIBS})
@@ -541,15 +568,6 @@ function(halyard_fuzz_replay_program program)
   # libFuzzer, and the programs compile faster and take less room.
   target_compile_options(${program} PRIVATE -g0)
   target_link_options(${program} PRIVATE -Wl,--strip-debug)
-endfunction()
-
-# The entry points of a target's own sources, renamed for its replay program; so is the leak
-# checker's suppression hook, which several targets define and a program without the sanitizer
-# never calls.
-function(_halyard_fuzz_replay_rename name)
-  get_property(own GLOBAL PROPERTY HALYARD_REPLAY_TARGET_${name}_SOURCES)
-  set_source_files_properties(${own} PROPERTIES COMPILE_DEFINITIONS
-      "LLVMFuzzerTestOneInput=halyard_replay_${name}_run;LLVMFuzzerInitialize=halyard_replay_${name}_init;__lsan_default_suppressions=halyard_replay_${name}_lsan")
 endfunction()
 
 function(halyard_fuzz_replays)
@@ -572,13 +590,7 @@ function(halyard_fuzz_replays)
     endwhile()
     set(program ${candidate})
     list(APPEND taken ${program})
-    set(sources ${shared})
-    foreach(name ${targets})
-      _halyard_fuzz_replay_rename(${name})
-      get_property(own GLOBAL PROPERTY HALYARD_REPLAY_TARGET_${name}_SOURCES)
-      list(APPEND sources ${own})
-    endforeach()
-    halyard_fuzz_replay_program(${program} TARGETS ${targets} SOURCES ${sources} LIBS ${libs})
+    halyard_fuzz_replay_program(${program} TARGETS ${targets} SOURCES ${shared} LIBS ${libs})
     foreach(name ${targets})
       set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
       if(NOT IS_DIRECTORY ${corpus})

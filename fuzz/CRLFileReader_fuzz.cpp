@@ -17,7 +17,7 @@ using halyard::testnet::IssueKeyringCert;
 using halyard::testnet::KeyringCrlDer;
 using halyard::testnet::TTestCert;
 
-struct TFixture {
+struct TCRLFileFixture {
   std::unique_ptr<TTestCert> Root =
       IssueKeyringCert({.CommonName = "Fuzz Root", .IsCA = true}, nullptr);
   std::unique_ptr<TTestCert> Leaf = IssueKeyringCert({.CommonName = "Fuzz Leaf"}, Root.get());
@@ -30,7 +30,7 @@ struct TFixture {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace halyard;
-  static TFixture* fixture = new TFixture;
+  static TCRLFileFixture* fixture = new TCRLFileFixture;
   FuzzedDataProvider input(data, size);
   std::string text = fuzz::RawOrMutatedSample(input, fixture->Two, fixture->One);
   std::vector<TX509CRLRef> crls = ReadCRLFileText(text);

@@ -24,9 +24,9 @@ using halyard::testnet::IssueKeyringCert;
 using halyard::testnet::KeyringCrlDer;
 using halyard::testnet::TTestCert;
 
-constexpr const char* kPassword = "fuzz-pass";
+constexpr const char* kCRLImportPassword = "fuzz-pass";
 
-struct TFixture {
+struct TCRLImportFixture {
   std::unique_ptr<TTestCert> Root =
       IssueKeyringCert({.CommonName = "Fuzz Root", .IsCA = true}, nullptr);
   std::unique_ptr<TTestCert> Leaf = IssueKeyringCert({.CommonName = "Fuzz Leaf"}, Root.get());
@@ -42,17 +42,17 @@ struct TFixture {
   std::string Ring = Folder + "/ring.pfx";
   halyard::TRef<halyard::TPKIService> Service = [this] {
     auto service = halyard::MakeRef<halyard::TPKIService>();
-    service->CreateKeyRing(Ring, kPassword);
+    service->CreateKeyRing(Ring, kCRLImportPassword);
     const std::string der = Root->Der();
     service->ImportCertificateintoStore(halyard::TPKIBytes(der.begin(), der.end()), 1);
     return service;
   }();
 
-  static TFixture& Fixture();
+  static TCRLImportFixture& Fixture();
 };
 
-TFixture& TFixture::Fixture() {
-  static TFixture* fixture = new TFixture;
+TCRLImportFixture& TCRLImportFixture::Fixture() {
+  static TCRLImportFixture* fixture = new TCRLImportFixture;
   return *fixture;
 }
 
@@ -94,7 +94,7 @@ std::string SignedAgain(const std::string& bytes, const TTestCert& ca) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace halyard;
-  TFixture& fixture = TFixture::Fixture();
+  TCRLImportFixture& fixture = TCRLImportFixture::Fixture();
   if (fixture.Service->x509CertCount() != 1) __builtin_trap();
   FuzzedDataProvider input(data, size);
   const bool signAgain = input.ConsumeBool();
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Older lists of the same issuer are kept beside newer ones: start again from the ring alone.
     std::filesystem::remove(fixture.Folder + "/ring.pem_crls");
     fixture.Service = MakeRef<TPKIService>();
-    fixture.Service->OpenKeyRing(fixture.Ring, kPassword);
+    fixture.Service->OpenKeyRing(fixture.Ring, kCRLImportPassword);
   }
   return 0;
 }

@@ -16,9 +16,9 @@ using namespace halyard;
 
 namespace {
 
-struct TFixture {
+struct TCollectionsFixture {
   TRef<IRTTIClass> People;
-  TFixture() {
+  TCollectionsFixture() {
     RegisterOCL();
     CreateOCLRegistry();
     TRef<IRTTIClass> person = TOCLTuple::AnonymousTupleClass();
@@ -27,8 +27,8 @@ struct TFixture {
   }
 };
 
-TFixture& Fixture() {
-  static TFixture fixture;
+TCollectionsFixture& CollectionsFixture() {
+  static TCollectionsFixture fixture;
   return fixture;
 }
 
@@ -75,7 +75,7 @@ void Operations(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  TFixture& fixture = Fixture();
+  TCollectionsFixture& fixture = CollectionsFixture();
   if (data[0] % 2 == 0) {
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     auto people = MakeRef<TOCLSequence>(fixture.People);

@@ -18,9 +18,9 @@ using namespace halyard;
 
 namespace {
 
-struct TFixture {
+struct TJSONFixture {
   TRef<IRTTIClass> Person;
-  TFixture() {
+  TJSONFixture() {
     RegisterOCL();
     CreateOCLRegistry();
     TOCLClassRegistry& registry = OCLRegistry();
@@ -40,8 +40,8 @@ struct TFixture {
   }
 };
 
-TFixture& Fixture() {
-  static TFixture fixture;
+TJSONFixture& JSONFixture() {
+  static TJSONFixture fixture;
   return fixture;
 }
 
@@ -71,7 +71,7 @@ void Stable(const TRef<IRTTIClassInstance>& value, const TRef<IRTTIClass>& aClas
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 64 * 1024) return 0;
-  TFixture& fixture = Fixture();
+  TJSONFixture& fixture = JSONFixture();
   std::string text(reinterpret_cast<const char*>(data), size);
   TRef<IJSONValue> json;
   fuzz::Guarded([&] { json = ParseJSONText(text); });

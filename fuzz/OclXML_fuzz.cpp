@@ -19,9 +19,9 @@ using namespace halyard;
 
 namespace {
 
-struct TFixture {
+struct TXMLFixture {
   TRef<IRTTIClass> Person;
-  TFixture() {
+  TXMLFixture() {
     RegisterXML();
     RegisterOCL();
     RegisterLibxmlXMLIOFactory();
@@ -64,8 +64,8 @@ struct TFixture {
   TRef<IRTTIClass> Patients;
 };
 
-TFixture& Fixture() {
-  static TFixture fixture;
+TXMLFixture& XMLFixture() {
+  static TXMLFixture fixture;
   return fixture;
 }
 
@@ -78,7 +78,7 @@ std::string Written(const TRef<IRTTIClassInstance>& value) {
 }
 
 TRef<IRTTIClassInstance> ReadInto(const std::string& xml, bool& ok) {
-  TRef<IRTTIClassInstance> person = Fixture().Person->CreateInstance();
+  TRef<IRTTIClassInstance> person = XMLFixture().Person->CreateInstance();
   ok = false;
   fuzz::Guarded([&] {
     TRef<IXMLTextReader> reader = TXMLTextReader::CreateForString(xml);
@@ -101,7 +101,7 @@ std::string LightWritten(const TRef<IRTTIClassInstance>& value) {
 }
 
 TRef<IRTTIClassInstance> LightReadInto(const std::string& xml, bool& ok) {
-  TRef<IRTTIClassInstance> person = Fixture().Person->CreateInstance();
+  TRef<IRTTIClassInstance> person = XMLFixture().Person->CreateInstance();
   ok = false;
   fuzz::Guarded([&] {
     TXMLDoc document;
@@ -131,7 +131,7 @@ void LightRoundTrip(const std::string& xml) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 64 * 1024) return 0;
-  Fixture();
+  XMLFixture();
   LightRoundTrip(std::string(reinterpret_cast<const char*>(data), size));
   bool ok = false;
   TRef<IRTTIClassInstance> person =

@@ -17,7 +17,7 @@ using halyard::testnet::TOcspCase;
 using halyard::testnet::TTestCert;
 using halyard::testnet::TTestPKI;
 
-struct TFixture {
+struct TOcspFixture {
   const TTestPKI& PKI = TTestPKI::Shared();
   halyard::TRef<halyard::IwltCertStorage> Trust = [this] {
     halyard::TRef<halyard::IwltCertStorage> store =
@@ -38,7 +38,7 @@ bool IsStatusText(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace halyard;
-  static TFixture* fixture = new TFixture;
+  static TOcspFixture* fixture = new TOcspFixture;
   FuzzedDataProvider input(data, size);
   const int subjectChoice = input.ConsumeIntegralInRange(0, 2);
   const int mode = input.ConsumeIntegralInRange(0, 2);

@@ -18,7 +18,7 @@ using namespace halyard;
 
 namespace {
 
-const std::string& Folder() {
+const std::string& StoreFolder() {
   static const std::string folder = fuzz::ScratchFolder("ackstore-fuzz");
   return folder;
 }
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)started;
-  const std::string folder = Folder() + kACKManagerFolder + "/";
+  const std::string folder = StoreFolder() + kACKManagerFolder + "/";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   TRef<TTolvaneACKManager> manager;
-  fuzz::Guarded([&] { manager = MakeRef<TTolvaneACKManager>(Folder()); });
+  fuzz::Guarded([&] { manager = MakeRef<TTolvaneACKManager>(StoreFolder()); });
   if (!manager) return 0;
   fuzz::Guarded([&] {
     TRef<IHDStringPairList> ids = MakeRef<THDStringPairList>();
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     combo.LoadFromString("MSH|^~\\&|A|LAB|||20240301||ORU^R01|N1|P|2.3.1\r");
     TRef<IMSH> msh;
     combo.HL7Decoder().RetrieveSegment<IMSH>(0, msh);
-    manager->AddMessageToMonitor(msh, Folder() + "n1", "ORU", "R01");
+    manager->AddMessageToMonitor(msh, StoreFolder() + "n1", "ORU", "R01");
   });
   return 0;
 }

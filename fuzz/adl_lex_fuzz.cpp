@@ -15,7 +15,7 @@ using namespace halyard::adl;
 
 namespace {
 
-void Check(bool condition) {
+void CheckTokens(bool condition) {
   if (!condition) std::abort();
 }
 
@@ -28,19 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TADLLexer lexer(text);
     int lastLine = 1;
     while (const SSLexLexeme* lexeme = lexer.Next()) {
-      Check(lexer.StartCondition() >= scInitial && lexer.StartCondition() <= scInvariant);
-      Check(lexeme->Line() >= lastLine);
+      CheckTokens(lexer.StartCondition() >= scInitial && lexer.StartCondition() <= scInvariant);
+      CheckTokens(lexeme->Line() >= lastLine);
       lastLine = lexeme->Line();
-      Check(lexeme->Length() > 0);
-      Check(lexer.LastColumn(*lexeme) >= 0);
+      CheckTokens(lexeme->Length() > 0);
+      CheckTokens(lexer.LastColumn(*lexeme) >= 0);
       const int token = lexeme->Token();
-      if (token == tkINTERVAL_LT || token == tkINTERVAL_GT) Check(lexer.IntervalFlag());
-      if (token == tkNAMESPACE) Check(lexeme->Text().ends_with("::"));
-      Check(!lexer.TokenName(token).empty());
+      if (token == tkINTERVAL_LT || token == tkINTERVAL_GT) CheckTokens(lexer.IntervalFlag());
+      if (token == tkNAMESPACE) CheckTokens(lexeme->Text().ends_with("::"));
+      CheckTokens(!lexer.TokenName(token).empty());
     }
   } catch (const EConvertError&) {
   } catch (const SSException&) {
-    Check(hasNul);
+    CheckTokens(hasNul);
   }
   return 0;
 }

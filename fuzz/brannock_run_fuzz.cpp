@@ -84,7 +84,7 @@ struct TRunFuzzWorld {
   TRef<TBrannockScanningImages> Images = MakeRef<TBrannockScanningImages>();
 };
 
-TRunFuzzWorld& World() {
+TRunFuzzWorld& RunWorld() {
   static TRunFuzzWorld world;
   return world;
 }
@@ -92,7 +92,7 @@ TRunFuzzWorld& World() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TRunFuzzWorld& world = World();
+  TRunFuzzWorld& world = RunWorld();
   FuzzedDataProvider input(data, size);
   static const char* const kScanTypes[] = {"srtNone", "srtImageReports", "srtClinicalAndImage",
                                            "srtAllReports", "srtImagesLink"};

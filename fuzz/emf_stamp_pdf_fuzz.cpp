@@ -18,20 +18,20 @@ using namespace halyard;
 
 namespace {
 
-std::string U32(std::uint32_t value) {
+std::string StampU32(std::uint32_t value) {
   std::string bytes(4, '\0');
   std::memcpy(bytes.data(), &value, 4);
   return bytes;
 }
 
-std::string PageOf(const std::string& records) {
-  const std::string eof = U32(14) + U32(20) + U32(0) + U32(16) + U32(20);
+std::string StampPageOf(const std::string& records) {
+  const std::string eof = StampU32(14) + StampU32(20) + StampU32(0) + StampU32(16) + StampU32(20);
   const auto total = static_cast<std::uint32_t>(108 + records.size() + eof.size());
-  std::string header = U32(1) + U32(108) + U32(0) + U32(0) + U32(2480) + U32(3508);
-  header += U32(0) + U32(0) + U32(21000) + U32(29700);
-  header += U32(0x464D4520) + U32(0x10000) + U32(total) + U32(0) + U32(4) + U32(0) + U32(0);
-  header += U32(0) + U32(2480) + U32(3508) + U32(210) + U32(297) + U32(0) + U32(0) + U32(0) +
-            U32(210000) + U32(297000);
+  std::string header = StampU32(1) + StampU32(108) + StampU32(0) + StampU32(0) + StampU32(2480) + StampU32(3508);
+  header += StampU32(0) + StampU32(0) + StampU32(21000) + StampU32(29700);
+  header += StampU32(0x464D4520) + StampU32(0x10000) + StampU32(total) + StampU32(0) + StampU32(4) + StampU32(0) + StampU32(0);
+  header += StampU32(0) + StampU32(2480) + StampU32(3508) + StampU32(210) + StampU32(297) + StampU32(0) + StampU32(0) + StampU32(0) +
+            StampU32(210000) + StampU32(297000);
   return header + records + eof;
 }
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   fuzz::EnsureQtApplication();
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const TMetafile page((data[0] & 1) ? rest : PageOf(rest));
+  const TMetafile page((data[0] & 1) ? rest : StampPageOf(rest));
   try {
     const std::string pdf = MetafileToPDF(page, "Referral", "Quandrel Halyard");
     if (pdf.compare(0, 5, "%PDF-") != 0) __builtin_trap();

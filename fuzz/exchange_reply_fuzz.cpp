@@ -41,7 +41,7 @@ class TFuzzEngine : public TNullEncryptionEngine {
 
 // Plays the server's reply as the pooled transport does: the body and the response properties
 // first, then an error status raises when told to.
-class TReplyComs : public TBaseComsObject {
+class TExchangeReplyComs : public TBaseComsObject {
  public:
   int Status = 200;
   std::string ContentType;
@@ -83,7 +83,7 @@ class TFuzzServer : public THTTPServer {
     FServerEncryptionKey = "Fuzz Server";
   }
   TRef<IHttpComs> Http() override { return Comms; }
-  TRef<TReplyComs> Comms = MakeRef<TReplyComs>();
+  TRef<TExchangeReplyComs> Comms = MakeRef<TExchangeReplyComs>();
 };
 
 TRef<TLinesLog>& FuzzLog() {

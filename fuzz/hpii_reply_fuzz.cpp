@@ -18,7 +18,7 @@ using namespace halyard;
 
 namespace {
 
-TfrmLookupHPIIFromHI* gDialog = nullptr;
+TfrmLookupHPIIFromHI* gHPIIDialog = nullptr;
 
 }  // namespace
 
@@ -36,16 +36,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartTestFramework(services);
   RegisterHL7();
   SetMessageBoxHook([](TMsgDlgType, const std::string&) {});
-  gDialog = new TfrmLookupHPIIFromHI;
+  gHPIIDialog = new TfrmLookupHPIIFromHI;
   // Every status kind once, and one paint: the fonts and icons they load are the process's, not
   // an input's leak.
   for (const char* row : {"OK|Active|8003610000000014|", "OK|Retired|8003610000000014|",
                           "OK|Resolved|8003610000000014|", "FAIL|||No"})
-    gDialog->ProcessReplyText(std::string("MSH|^~\\&|S|F|C|F|20210101||TBR^Z21|1|P|2.3.1\r") +
+    gHPIIDialog->ProcessReplyText(std::string("MSH|^~\\&|S|F|C|F|20210101||TBR^Z21|1|P|2.3.1\r") +
                               "RDF|4|RESULT^ST^10~STATUS^ST^20~HPII^ST^16~MESSAGE^ST^200\rRDT|" +
                               row + "\r");
-  gDialog->ProcessReplyText("garbage");
-  static_cast<void>(gDialog->grab());
+  gHPIIDialog->ProcessReplyText("garbage");
+  static_cast<void>(gHPIIDialog->grab());
   return 0;
 }
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            "MSH|^~\\&|SRV|FAC|CLI|FAC|20210101||TBR^Z21|1|P|2.3.1\rMSA|AA|1\r"
                            "QAK|1|OK\rRDF|4|RESULT^ST^10~STATUS^ST^20~HPII^ST^16~MESSAGE^ST^200\r",
                            {"RDT", "RDT", "RDF", "QAK", "ERR", "MSA"}, 96);
-  TfrmLookupHPIIFromHI& dialog = *gDialog;
+  TfrmLookupHPIIFromHI& dialog = *gHPIIDialog;
   // A look-up runs only while there is no result: the state each reply meets.
   dialog.edHPIILookup->setText("8003610000000000");
   dialog.edHPIIResult->clear();

@@ -15,14 +15,14 @@ using namespace halyard;
 
 namespace {
 
-class TOneConnection : public TStubConnectionManager {
+class TOneReplyConnection : public TStubConnectionManager {
  public:
   TRef<IHL7Connect> ServerConnection(const std::string&) override { return Connection; }
   TRef<TFakeHL7Connection> Connection = MakeRef<TFakeHL7Connection>("DEFAULT");
 };
 
-TRef<TOneConnection>& Connections() {
-  static TRef<TOneConnection> connections = MakeRef<TOneConnection>();
+TRef<TOneReplyConnection>& ReplyConnections() {
+  static TRef<TOneReplyConnection> connections = MakeRef<TOneReplyConnection>();
   return connections;
 }
 
@@ -47,7 +47,7 @@ void ReadRows(TMFQSnomed& query) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool started = (fuzz::StartSecurityFuzzFramework(),
                          SetConnectionManagerAccessor(
-                             [] { return TRef<IConnectionManager>(Connections()); }),
+                             [] { return TRef<IConnectionManager>(ReplyConnections()); }),
                          true);
   (void)started;
   FuzzedDataProvider input(data, size);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string reply = fuzz::ReplyFromInput(
       input, "MSH|^~\\&|S|F||C|20240601||MFR^M03|R1|P|2.3.1\r",
       {"MSA", "RDT", "ERR", "msa", "rdt", "err", "NTE", "MSH", "FHS", "BHS", "BTS"}, 64);
-  Connections()->Connection->DefaultReply = reply;
+  ReplyConnections()->Connection->DefaultReply = reply;
 
   TMFQSnomed query;
   fuzz::Guarded([&] {

@@ -17,19 +17,19 @@ using namespace halyard;
 
 namespace {
 
-class TOneServer : public TStubConnectionManager {
+class TOneVQQServer : public TStubConnectionManager {
  public:
   TRef<TFakeHL7Connection> Server = MakeRef<TFakeHL7Connection>("Fuzz");
   TRef<IHL7Connect> ServerConnection(const std::string&) override { return Server; }
 };
 
-TOneServer& Manager() {
-  static TRef<TOneServer> manager = [] {
+TOneVQQServer& Manager() {
+  static TRef<TOneVQQServer> manager = [] {
     TTestServices services;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     StartTestFramework(services);
     RegisterHL7();
-    TRef<TOneServer> made = MakeRef<TOneServer>();
+    TRef<TOneVQQServer> made = MakeRef<TOneVQQServer>();
     SetConnectionManagerAccessor([made] { return TRef<IConnectionManager>(made); });
     return made;
   }();
@@ -53,7 +53,7 @@ void CheckMarkers(TdmVQQ& query) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TOneServer& manager = Manager();
+  TOneVQQServer& manager = Manager();
   FuzzedDataProvider input(data, size);
   const std::string family = fuzz::TakeText(input, 16);
   const std::string given = fuzz::TakeText(input, 16);

@@ -246,8 +246,12 @@ TProgram RecursiveProgram(bool tail, bool endless) {
 }
 
 TEST_F(GelloRun, RecursionAndLimits) {
-  // A tail call reuses its frame: a million deep in constant stack.
+  // A tail call reuses its frame: a million deep in constant stack. What is checked is the
+  // stack, not the speed: the clock is given room for a Debug build on a loaded machine.
   TRef<TGelloVM> tail = Machine(RecursiveProgram(true, false));
+  TGelloVMLimits roomy = tail->GetLimits();
+  roomy.max_milliseconds = 10 * TGelloVMLimits::kDefaultMilliseconds;
+  tail->SetLimits(roomy);
   EXPECT_EQ(Describe(tail->Execute(IntegerValue(1000000))), "Integer 0");
   EXPECT_EQ(tail->Get_sp(), -1);
 

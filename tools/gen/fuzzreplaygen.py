@@ -1,15 +1,26 @@
 #!/usr/bin/env python3
-"""Writes the target table of one fuzz replay program (fuzz/replay/FuzzReplay.h).
+"""Writes the one source of a fuzz replay program's targets (fuzz/replay/FuzzReplay.h).
 
-    fuzzreplaygen.py --out <file.cpp> <target>...
+    fuzzreplaygen.py --out <file.cpp> <target>[=<source>[,<source>…]]...
 
-Each target's source is compiled with its libFuzzer entry points renamed to
-halyard_replay_<target>_run and halyard_replay_<target>_init; the table names them. The
-initializer is declared weak: a target without LLVMFuzzerInitialize leaves it null.
+The file includes each target's own sources (paths as the compiler's include path finds them,
+the fuzz folder being on it) with their libFuzzer entry points renamed to
+halyard_replay_<target>_run and halyard_replay_<target>_init, and the leak checker's suppression
+hook to halyard_replay_<target>_lsan, then the table that names them. Compiling the targets in one
+unit parses the libraries' headers once for the program instead of once a target; the file-scope
+names of the targets of one program must therefore differ, and the compiler says where they meet.
+The initializer is declared weak before its target: a target without LLVMFuzzerInitialize leaves
+it null. A target named without sources has them compiled apart (its entry points renamed there).
 """
 import argparse
 import re
 import sys
+
+ENTRY_POINTS = (
+    ("LLVMFuzzerTestOneInput", "run"),
+    ("LLVMFuzzerInitialize", "init"),
+    ("__lsan_default_suppressions", "lsan"),
+)
 
 
 def table(targets):
@@ -21,11 +32,21 @@ def table(targets):
         '#include "replay/FuzzReplay.h"',
         "",
     ]
-    for name in targets:
+    for name, _ in targets:
         lines.append(f'extern "C" int halyard_replay_{name}_run(const std::uint8_t*, std::size_t);')
         lines.append(f'extern "C" __attribute__((weak)) int halyard_replay_{name}_init(int*, char***);')
+    for name, sources in targets:
+        if not sources:
+            continue
+        lines.append("")
+        for entry, suffix in ENTRY_POINTS:
+            lines.append(f"#define {entry} halyard_replay_{name}_{suffix}")
+        for source in sources:
+            lines.append(f'#include "{source}"')
+        for entry, _ in ENTRY_POINTS:
+            lines.append(f"#undef {entry}")
     lines += ["", "namespace halyard::fuzz {", "", "const TReplayTarget kReplayTargets[] = {"]
-    for name in targets:
+    for name, _ in targets:
         lines.append(f'    {{"{name}", &halyard_replay_{name}_init, &halyard_replay_{name}_run}},')
     lines += [
         "};",
@@ -37,19 +58,32 @@ def table(targets):
     return "\n".join(lines)
 
 
+def parse_target(argument):
+    name, _, sources = argument.partition("=")
+    if not re.fullmatch(r"[A-Za-z0-9_]+", name):
+        raise ValueError(f"{name!r} is no fuzz target name")
+    paths = [s for s in sources.split(",") if s] if sources else []
+    for path in paths:
+        if not re.fullmatch(r"[A-Za-z0-9_./+-]+\.cpp", path):
+            raise ValueError(f"{path!r} is no source a target can include")
+    return name, paths
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
     parser.add_argument("targets", nargs="+")
     args = parser.parse_args(argv)
-    for name in args.targets:
-        if not re.fullmatch(r"[A-Za-z0-9_]+", name):
-            print(f"fuzzreplaygen.py: {name!r} is no fuzz target name", file=sys.stderr)
-            return 1
-    if len(set(args.targets)) != len(args.targets):
+    try:
+        targets = [parse_target(argument) for argument in args.targets]
+    except ValueError as error:
+        print(f"fuzzreplaygen.py: {error}", file=sys.stderr)
+        return 1
+    names = [name for name, _ in targets]
+    if len(set(names)) != len(names):
         print("fuzzreplaygen.py: a target is named twice", file=sys.stderr)
         return 1
-    text = table(args.targets)
+    text = table(targets)
     try:
         with open(args.out, encoding="utf-8") as existing:
             if existing.read() == text:
