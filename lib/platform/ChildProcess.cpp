@@ -1,12 +1,12 @@
-// Child processes started with posix_spawn from an argument vector. Capture runs feed standard
-// input and drain standard output through non-blocking pipes in one poll loop, so neither side
-// can block the other however much either writes.
+// Child processes started with vfork and exec from an argument vector, their limits set in the
+// child before exec. Capture runs feed standard input and drain standard output through
+// non-blocking pipes in one poll loop, so neither side can block the other however much either
+// writes.
 #include "platform/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -29,32 +30,6 @@ namespace {
 // Poll slice when the kernel offers no process descriptor to wait on.
 constexpr int kPollSliceMs = 10;
 constexpr std::size_t kReadChunk = 65536;
-
-// The file actions of one spawn, destroyed with the object.
-class TSpawnActions {
- public:
-  TSpawnActions() { posix_spawn_file_actions_init(&FActions); }
-  ~TSpawnActions() { posix_spawn_file_actions_destroy(&FActions); }
-  TSpawnActions(const TSpawnActions&) = delete;
-  TSpawnActions& operator=(const TSpawnActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &FActions; }
-
- private:
-  posix_spawn_file_actions_t FActions;
-};
-
-// The attributes of one spawn, destroyed with the object.
-class TSpawnAttributes {
- public:
-  TSpawnAttributes() { posix_spawnattr_init(&FAttributes); }
-  ~TSpawnAttributes() { posix_spawnattr_destroy(&FAttributes); }
-  TSpawnAttributes(const TSpawnAttributes&) = delete;
-  TSpawnAttributes& operator=(const TSpawnAttributes&) = delete;
-  posix_spawnattr_t* get() { return &FAttributes; }
-
- private:
-  posix_spawnattr_t FAttributes;
-};
 
 // The texts as a null-terminated array of C strings; the texts must outlive it.
 std::vector<char*> CStringArray(const std::vector<std::string>& texts) {
@@ -71,22 +46,6 @@ int ExitStatus(int status) {
   return status;
 }
 
-// Sets the request's limits on the child just started, soft and hard alike. A child whose limits
-// cannot be set is ended and reaped, and the failure raised: it never runs unbounded.
-void ApplyLimits(pid_t pid, const TChildLimits& limits) {
-  auto apply = [pid](auto resource, std::uint64_t value) {
-    const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
-    if (::prlimit(pid, resource, &limit, nullptr) == 0) return;
-    const int error = errno;
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    RetryOnEintr([&] { return ::waitpid(pid, &status, 0); });
-    throw ESpawnError(error);
-  };
-  if (limits.CpuSeconds) apply(RLIMIT_CPU, *limits.CpuSeconds);
-  if (limits.AddressSpaceBytes) apply(RLIMIT_AS, *limits.AddressSpaceBytes);
-}
-
 void ReapInBackground(pid_t pid) {
   std::thread([pid] {
     int status = 0;
@@ -94,57 +53,210 @@ void ReapInBackground(pid_t pid) {
   }).detach();
 }
 
+// The descriptor a program given open is run from, the one above the standard ones.
+constexpr int kProgramDescriptor = STDERR_FILENO + 1;
+
+using TResource = decltype(RLIMIT_CPU);
+
+// One limit the child starts with, as its soft and its hard limit alike.
+struct TChildLimit {
+  TResource Resource;
+  rlim_t Value;
+};
+
+// Each limit asked, lowered to the hard limit this process holds: a process may lower its hard
+// limits but never raise them, so a child can be given no more than this process has, and asking
+// more gives it all of that.
+std::vector<TChildLimit> ChildLimits(const TChildLimits& asked) {
+  std::vector<TChildLimit> limits;
+  auto add = [&limits](TResource resource, const std::optional<std::uint64_t>& value) {
+    if (!value) return;
+    rlimit held{};
+    if (::getrlimit(resource, &held) != 0) throw ESpawnError(errno);
+    limits.push_back({resource, std::min(static_cast<rlim_t>(*value), held.rlim_max)});
+  };
+  add(RLIMIT_CPU, asked.CpuSeconds);
+  add(RLIMIT_AS, asked.AddressSpaceBytes);
+  return limits;
+}
+
+// The paths exec tries for a program, as execvp finds them: the path itself when it holds a
+// slash, otherwise the name in each folder of this process's PATH in turn (an empty entry is the
+// working folder).
+std::vector<std::string> ProgramCandidates(const std::string& program) {
+  if (program.find('/') != std::string::npos) return {program};
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "/bin:/usr/bin";
+  std::vector<std::string> candidates;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t colon = folders.find(':', from);
+    const std::string folder = folders.substr(from, colon - from);
+    candidates.push_back(folder.empty() ? program : folder + "/" + program);
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  return candidates;
+}
+
+// Everything the child does between vfork and exec, made ready by the parent: the child only
+// reads it and makes async-signal-safe calls, so nothing it does touches the memory it shares
+// with the parent.
+struct TChildPlan {
+  std::vector<TChildLimit> Limits;
+  int InputFd = -1;   // -1: /dev/null
+  int OutputFd = -1;  // -1: the parent's output and error
+  int ProgramFd = -1;
+  const char* WorkingDirectory = nullptr;
+  int FirstClosed = kProgramDescriptor;  // every descriptor from here on is closed at exec
+  rlim_t OpenFilesLimit = 0;             // where the kernel cannot mark them all at once
+  std::vector<std::string> Candidates;
+  char* const* Argv = nullptr;
+  char* const* Envp = nullptr;
+  int ErrorFd = -1;  // the write end of the pipe that carries a failure to the parent
+};
+
+// Tells the parent why the child could not run its program and ends the child.
+[[noreturn]] void FailInChild(int errorFd, int error) {
+  // A parent that no longer reads sees the child end with 127 all the same.
+  [[maybe_unused]] const ssize_t written = ::write(errorFd, &error, sizeof error);
+  ::_exit(127);
+}
+
+// Makes `from` the child's descriptor `to`, kept open across exec.
+bool MoveDescriptor(int from, int to) {
+  if (from == to) return ::fcntl(to, F_SETFD, 0) == 0;
+  return ::dup2(from, to) == to;
+}
+
+// The child's side, from vfork to exec: its limits first, then its descriptors, folder and
+// signals, then the program. The first instruction of the program runs under the limits.
+[[noreturn]] void RunChild(const TChildPlan& plan) {
+  for (const TChildLimit& limit : plan.Limits) {
+    const rlimit value{limit.Value, limit.Value};
+    if (::setrlimit(limit.Resource, &value) != 0) FailInChild(plan.ErrorFd, errno);
+  }
+  // A handler of the parent's would run on the parent's memory: every caught signal, and
+  // SIGPIPE, goes back to its default before any signal is let through.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0) continue;
+    if (signal == SIGPIPE || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN)) {
+      action = {};
+      action.sa_handler = SIG_DFL;
+      ::sigaction(signal, &action, nullptr);
+    }
+  }
+  if (plan.InputFd >= 0) {
+    if (!MoveDescriptor(plan.InputFd, STDIN_FILENO)) FailInChild(plan.ErrorFd, errno);
+  } else {
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null < 0) FailInChild(plan.ErrorFd, errno);
+    if (null != STDIN_FILENO) {
+      if (::dup2(null, STDIN_FILENO) != STDIN_FILENO) FailInChild(plan.ErrorFd, errno);
+      ::close(null);
+    }
+  }
+  if (plan.OutputFd >= 0 && (!MoveDescriptor(plan.OutputFd, STDOUT_FILENO) ||
+                             !MoveDescriptor(plan.OutputFd, STDERR_FILENO)))
+    FailInChild(plan.ErrorFd, errno);
+  if (plan.ProgramFd >= 0 && !MoveDescriptor(plan.ProgramFd, kProgramDescriptor))
+    FailInChild(plan.ErrorFd, errno);
+  if (plan.WorkingDirectory && ::chdir(plan.WorkingDirectory) != 0)
+    FailInChild(plan.ErrorFd, errno);
+  // Every other descriptor closes at exec; the error pipe stays open until then.
+  if (::close_range(static_cast<unsigned>(plan.FirstClosed), ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (rlim_t fd = static_cast<rlim_t>(plan.FirstClosed); fd < plan.OpenFilesLimit; ++fd)
+      if (static_cast<int>(fd) != plan.ErrorFd) ::close(static_cast<int>(fd));
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // As execvp: a candidate that is missing leaves the next one to try, and so does one that may
+  // not be run, whose refusal is then the answer; any other failure is the answer at once.
+  int notFound = ENOENT;
+  bool refused = false;
+  for (const std::string& candidate : plan.Candidates) {
+    ::execve(candidate.c_str(), plan.Argv, plan.Envp);
+    const int error = errno;
+    if (error == EACCES)
+      refused = true;
+    else if (error == ENOENT || error == ENOTDIR || error == ESTALE || error == ENODEV ||
+             error == ETIMEDOUT)
+      notFound = error;
+    else
+      FailInChild(plan.ErrorFd, error);
+  }
+  FailInChild(plan.ErrorFd, refused ? EACCES : notFound);
+}
+
 // Starts the request's program with `inputFd` as standard input (or /dev/null when -1) and
-// `outputFd` as standard output and error (or the parent's when -1). Every other descriptor is
-// closed in the child, and the child starts with no blocked signals and SIGPIPE at its default.
+// `outputFd` as standard output and error (or the parent's when -1), under the request's limits
+// from its first instruction. Every other descriptor is closed in the child, and the child
+// starts with no blocked signals and SIGPIPE at its default. Raises ESpawnError with the error
+// of the step that failed (a limit, a descriptor, the working folder, exec); the child then has
+// ended without running anything of the program.
 pid_t Spawn(const TSpawnRequest& request, int inputFd, int outputFd) {
   HALYARD_ASSERT(!request.Arguments.empty() && !request.Arguments[0].empty(), "Assertion failure");
-  TSpawnActions actions;
-  if (inputFd >= 0)
-    posix_spawn_file_actions_adddup2(actions.get(), inputFd, STDIN_FILENO);
-  else
-    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (outputFd >= 0) {
-    posix_spawn_file_actions_adddup2(actions.get(), outputFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(actions.get(), outputFd, STDERR_FILENO);
-  }
-  if (!request.WorkingDirectory.empty())
-    posix_spawn_file_actions_addchdir_np(actions.get(), request.WorkingDirectory.c_str());
-  // The program's own file, when it is given open, as the one descriptor above the standard ones.
-  constexpr int kProgramDescriptor = STDERR_FILENO + 1;
+  TChildPlan plan;
+  plan.Limits = ChildLimits(request.Limits);
+  plan.InputFd = inputFd;
+  plan.OutputFd = outputFd;
   const bool programOpen = request.ProgramFile >= 0;
-  if (programOpen)
-    posix_spawn_file_actions_adddup2(actions.get(), request.ProgramFile, kProgramDescriptor);
-  posix_spawn_file_actions_addclosefrom_np(actions.get(),
-                                           programOpen ? kProgramDescriptor + 1 : STDERR_FILENO + 1);
-
-  TSpawnAttributes attributes;
-  sigset_t noSignals;
-  sigemptyset(&noSignals);
-  posix_spawnattr_setsigmask(attributes.get(), &noSignals);
-  sigset_t defaultSignals;
-  sigemptyset(&defaultSignals);
-  sigaddset(&defaultSignals, SIGPIPE);
-  posix_spawnattr_setsigdefault(attributes.get(), &defaultSignals);
-  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+  plan.ProgramFd = request.ProgramFile;
+  plan.FirstClosed = programOpen ? kProgramDescriptor + 1 : kProgramDescriptor;
+  if (!request.WorkingDirectory.empty()) plan.WorkingDirectory = request.WorkingDirectory.c_str();
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) throw ESpawnError(errno);
+  plan.OpenFilesLimit = std::min<rlim_t>(files.rlim_cur, rlim_t{1} << 20);
+  // The program's own file, when it is given open, is run from its descriptor, whose path is
+  // never looked up again.
+  plan.Candidates = programOpen
+                        ? std::vector<std::string>{"/proc/self/fd/" +
+                                                   std::to_string(kProgramDescriptor)}
+                        : ProgramCandidates(request.Arguments[0]);
   std::vector<char*> argv = CStringArray(request.Arguments);
   std::vector<char*> envp;
   if (request.Environment) envp = CStringArray(*request.Environment);
-  char* const* environment = request.Environment ? envp.data() : environ;
+  plan.Argv = argv.data();
+  plan.Envp = request.Environment ? envp.data() : environ;
 
-  pid_t pid = -1;
-  const std::string program = programOpen
-                                  ? "/proc/self/fd/" + std::to_string(kProgramDescriptor)
-                                  : request.Arguments[0];
-  const int error = program.find('/') != std::string::npos
-                        ? posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
-                                      argv.data(), environment)
-                        : posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(),
-                                       argv.data(), environment);
-  if (error != 0) throw ESpawnError(error);
-  ApplyLimits(pid, request.Limits);
-  return pid;
+  int errorPipe[2];
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) throw ESpawnError(errno);
+  TScopedFd errorRead(errorPipe[0]);
+  TScopedFd errorWrite(errorPipe[1]);
+  // The child's standard and program descriptors are overwritten; the error pipe sits above them.
+  if (errorWrite.Get() <= kProgramDescriptor) {
+    const int moved = ::fcntl(errorWrite.Get(), F_DUPFD_CLOEXEC, kProgramDescriptor + 1);
+    if (moved < 0) throw ESpawnError(errno);
+    errorWrite.Reset(moved);
+  }
+  plan.ErrorFd = errorWrite.Get();
+
+  // No handler of ours may run in the child before it has put the signals back to their
+  // defaults; this thread's mask comes back as soon as the child has gone on to its program.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t pid = ::vfork();
+  if (pid == 0) RunChild(plan);
+  const int forkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (pid < 0) throw ESpawnError(forkError);
+  errorWrite.Close();
+  // Exec closes the pipe: nothing to read means the program runs.
+  int childError = 0;
+  const ssize_t count =
+      RetryOnEintr([&] { return ::read(errorRead.Get(), &childError, sizeof childError); });
+  if (count == 0) return pid;
+  const int error = count == static_cast<ssize_t>(sizeof childError) ? childError
+                    : count < 0                                       ? errno
+                                                                      : EPROTO;
+  if (count != static_cast<ssize_t>(sizeof childError)) ::kill(pid, SIGKILL);
+  int status = 0;
+  RetryOnEintr([&] { return ::waitpid(pid, &status, 0); });
+  throw ESpawnError(error);
 }
 
 void SetNonBlocking(int fd) {

@@ -1,6 +1,6 @@
-// Starting other programs from an argument vector (posix_spawn, never a shell line), feeding and
-// capturing their standard streams through pipes, bounding them with hard resource limits, and
-// waiting for their end with a time-out.
+// Starting other programs from an argument vector (vfork and exec, never a shell line), feeding
+// and capturing their standard streams through pipes, bounding them with hard resource limits
+// from their first instruction, and waiting for their end with a time-out.
 #pragma once
 
 #include <sys/types.h>
@@ -32,8 +32,10 @@ class ESpawnError : public EOSError {
 constexpr std::uint32_t kInfiniteWait = 0xFFFFFFFF;
 
 // Hard limits on a child, each both its soft and its hard limit, so the child can never raise it.
-// Past its CPU seconds the kernel kills the child (SIGKILL); past its address space its
-// allocations fail.
+// A limit above the hard limit this process holds is lowered to it: no process raises a hard
+// limit without privilege, so a child never gets more than this process has, and a start is never
+// refused for the limits asked. Past its CPU seconds the kernel kills the child (SIGKILL); past
+// its address space its allocations fail.
 struct TChildLimits {
   std::optional<std::uint64_t> CpuSeconds;
   std::optional<std::uint64_t> AddressSpaceBytes;
@@ -56,8 +58,7 @@ struct TSpawnRequest {
   // never looked up again; Arguments[0] is then only the name the program is given. The child
   // keeps the file open as descriptor 3 (a script's interpreter reads it from there).
   int ProgramFile = -1;
-  // Set on the child as soon as it is started, before it is given any input: it has read nothing
-  // of ours while unbounded.
+  // Set in the child before it runs the first instruction of the program.
   TChildLimits Limits;
 };
 
@@ -69,7 +70,8 @@ enum class TWaitOutcome { Ended, TimedOut, Failed };
 class TChildProcess {
  public:
   // Starts the program. Raises ESpawnError when it cannot be started (program missing or not
-  // executable, working folder missing) or its limits cannot be set (the child is then ended).
+  // executable, working folder missing) or its limits cannot be set; the child has then ended
+  // without running any of the program.
   explicit TChildProcess(const TSpawnRequest& request);
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;

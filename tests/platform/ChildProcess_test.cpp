@@ -1,17 +1,27 @@
 // Child processes started from an argument vector: arguments, exit codes, pipes, environment,
-// working folder and time-outs.
+// working folder, time-outs and limits.
 #include "platform/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+#include <vector>
 
+#include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
@@ -70,7 +80,12 @@ TEST(TChildProcess, ReportsExitCodesAndSignals) {
     const char* script;
     int exitCode;
   };
-  const Case cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"exit 255", 255}, {"kill -9 $$", 128 + 9}};
+  const Case cases[] = {{"exit 0", 0},
+                        {"exit 3", 3},
+                        {"exit 255", 255},
+                        {"kill -9 $$", 128 + SIGKILL},
+                        {"ulimit -c 0; kill -SEGV $$", 128 + SIGSEGV},
+                        {"kill -TERM $$", 128 + SIGTERM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     TSpawnRequest request;
@@ -145,6 +160,30 @@ TEST(TChildProcess, RaisesWhenTheProgramCannotStart) {
   }
 }
 
+// A bare name is looked for in each folder of PATH in turn: one found there that may not be run
+// leaves the next folder to try, and is the answer when no folder has one that may.
+TEST(TChildProcess, ABareNameRunsTheFirstOnThePathThatMayRun) {
+  ScopedFolder refusing("path-refusing");
+  ScopedFolder running("path-running");
+  const std::string script = "#!/bin/sh\necho ran \"$0\"\n";
+  refusing.Write("tool", script);  // not executable
+  const std::string tool = running.Write("tool", script);
+  ::chmod(tool.c_str(), 0700);
+  TSpawnRequest request;
+  request.Arguments = {"tool"};
+  {
+    ScopedEnv path("PATH", refusing.Path() + ":/no/such/folder:" + running.Path());
+    EXPECT_EQ(RunCaptured(request)->Output(), "ran " + running.Path() + "/tool\n");
+  }
+  ScopedEnv path("PATH", "/no/such/folder:" + refusing.Path());
+  try {
+    TChildProcess child(request);
+    ADD_FAILURE() << "started";
+  } catch (const ESpawnError& e) {
+    EXPECT_EQ(e.Error(), EACCES);
+  }
+}
+
 TEST(TChildProcess, ATimedOutChildKeepsRunning) {
   TSpawnRequest request;
   request.Arguments = {"/bin/sleep", "30"};
@@ -158,21 +197,140 @@ TEST(TChildProcess, ATimedOutChildKeepsRunning) {
   EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
 }
 
+// The hard limit this process holds.
+rlim_t HardLimit(decltype(RLIMIT_CPU) resource) {
+  rlimit held{};
+  EXPECT_EQ(::getrlimit(resource, &held), 0);
+  return held.rlim_max;
+}
+
+// A limit as the shell's ulimit writes it, in units of `unit` bytes or seconds.
+std::string UlimitText(rlim_t value, rlim_t unit) {
+  return value == RLIM_INFINITY ? "unlimited" : std::to_string(value / unit);
+}
+
+// What the shell below writes for a child whose CPU and address-space limits are `cpu` and
+// `space`, soft and hard alike.
+constexpr const char* kReadLimits = "ulimit -Ht; ulimit -St; ulimit -Hv; ulimit -Sv";
+std::string LimitsText(rlim_t cpu, rlim_t space) {
+  return UlimitText(cpu, 1) + "\n" + UlimitText(cpu, 1) + "\n" + UlimitText(space, 1024) + "\n" +
+         UlimitText(space, 1024) + "\n";
+}
+
 // The limits are the child's own before it runs a line of its program, soft and hard alike, so
 // the child cannot raise them.
 TEST(TChildProcess, LimitsHoldFromTheChildsStartSoftAndHard) {
   TSpawnRequest request;
-  request.Arguments = {"/bin/sh", "-c",
-                       "ulimit -St; ulimit -Ht; ulimit -Sv; ulimit -Hv; ulimit -St 8"};
+  request.Arguments = {"/bin/sh", "-c", std::string(kReadLimits) + "; ulimit -St 8"};
   request.Limits.CpuSeconds = 7;
   request.Limits.AddressSpaceBytes = std::uint64_t{256} << 20;
   auto child = RunCaptured(request);
-  EXPECT_TRUE(child->Output().starts_with("7\n7\n262144\n262144\n")) << child->Output();
+  const std::string expected = LimitsText(std::min<rlim_t>(7, HardLimit(RLIMIT_CPU)),
+                                          std::min<rlim_t>(256 << 20, HardLimit(RLIMIT_AS)));
+  EXPECT_TRUE(child->Output().starts_with(expected)) << child->Output();
   EXPECT_NE(child->ExitCode(), 0);  // raising a hard limit is refused
 
+  // A child asked no limits has this process's.
   request.Limits = {};
   request.Arguments = {"/bin/sh", "-c", "ulimit -Ht"};
-  EXPECT_EQ(RunCaptured(request)->Output(), "unlimited\n");
+  EXPECT_EQ(RunCaptured(request)->Output(), UlimitText(HardLimit(RLIMIT_CPU), 1) + "\n");
+}
+
+// This thread, and the children it starts, on one processor shared with four busy loops, for the
+// scope: the scheduler then often runs a new child before the thread that started it.
+class TOneBusyProcessor {
+ public:
+  TOneBusyProcessor() {
+    CPU_ZERO(&FSaved);
+    EXPECT_EQ(::sched_getaffinity(0, sizeof FSaved, &FSaved), 0);
+    int processor = 0;
+    while (processor < CPU_SETSIZE - 1 && !CPU_ISSET(processor, &FSaved)) ++processor;
+    CPU_ZERO(&FOne);
+    CPU_SET(processor, &FOne);
+    EXPECT_EQ(::sched_setaffinity(0, sizeof FOne, &FOne), 0);
+    for (int loop = 0; loop < 4; ++loop)
+      FBusy.emplace_back([this] {
+        ::sched_setaffinity(0, sizeof FOne, &FOne);
+        while (!FStop.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~TOneBusyProcessor() {
+    FStop = true;
+    for (std::thread& busy : FBusy) busy.join();
+    ::sched_setaffinity(0, sizeof FSaved, &FSaved);
+  }
+  TOneBusyProcessor(const TOneBusyProcessor&) = delete;
+  TOneBusyProcessor& operator=(const TOneBusyProcessor&) = delete;
+
+ private:
+  cpu_set_t FSaved;
+  cpu_set_t FOne;
+  std::atomic<bool> FStop{false};
+  std::vector<std::thread> FBusy;
+};
+
+// However the scheduler orders the child and its parent, the child's first look at its limits
+// finds them set: 200 children that read them at once, on one processor with four busy loops.
+TEST(TChildProcess, LimitsHoldFromTheFirstInstructionOnABusyProcessor) {
+  TSpawnRequest request;
+  request.Arguments = {"/bin/sh", "-c", kReadLimits};
+  request.Limits.CpuSeconds = 7;
+  request.Limits.AddressSpaceBytes = std::uint64_t{256} << 20;
+  const std::string expected = LimitsText(std::min<rlim_t>(7, HardLimit(RLIMIT_CPU)),
+                                          std::min<rlim_t>(256 << 20, HardLimit(RLIMIT_AS)));
+  TOneBusyProcessor processor;
+  int unbounded = 0;
+  std::string first;
+  for (int run = 0; run < 200; ++run) {
+    auto child = RunCaptured(request);
+    if (child->Output() != expected && unbounded++ == 0) first = child->Output();
+  }
+  EXPECT_EQ(unbounded, 0) << "the first:\n" << first;
+}
+
+// Under hard limits this process was given lower (a service's, a container's, a terminal
+// server's), a child asked for more gets this process's limits and starts; one asked for less
+// gets what it asked. Lowered in a child of the test, since a hard limit lowered stays so.
+TEST(TChildProcess, ALimitPastTheParentsHardLimitIsTheParents) {
+  constexpr rlim_t kLoweredCpu = 20;
+  // Room above what this process maps already, which the forked child shares.
+  std::ifstream status("/proc/self/status");
+  rlim_t mappedKiB = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) mappedKiB = std::stoull(line.substr(7));
+  const rlim_t loweredSpace = (mappedKiB / (1 << 20) + 3) << 30;
+  const bool spaceLimitable = !SanitizedBuild();
+  struct Case {
+    std::optional<std::uint64_t> cpu;
+    std::optional<std::uint64_t> space;
+    rlim_t seenCpu;
+    rlim_t seenSpace;
+  };
+  const Case cases[] = {
+      {30, loweredSpace + (rlim_t{1} << 30), kLoweredCpu, loweredSpace},
+      {7, std::uint64_t{256} << 20, 7, rlim_t{256} << 20},
+      {std::nullopt, std::nullopt, kLoweredCpu, loweredSpace},
+  };
+  const std::string seen = InForkedChild([&] {
+    const rlimit cpu{kLoweredCpu, kLoweredCpu};
+    const rlimit space{loweredSpace, loweredSpace};
+    if (::setrlimit(RLIMIT_CPU, &cpu) != 0) return std::string("not lowered");
+    if (spaceLimitable && ::setrlimit(RLIMIT_AS, &space) != 0) return std::string("not lowered");
+    std::string outputs;
+    for (const Case& c : cases) {
+      TSpawnRequest request;
+      request.Arguments = {"/bin/sh", "-c", kReadLimits};
+      request.Limits.CpuSeconds = c.cpu;
+      if (spaceLimitable) request.Limits.AddressSpaceBytes = c.space;
+      outputs += RunCaptured(request)->Output() + "--\n";
+    }
+    return outputs;
+  });
+  std::string expected;
+  for (const Case& c : cases)
+    expected += LimitsText(c.seenCpu, spaceLimitable ? c.seenSpace : HardLimit(RLIMIT_AS)) + "--\n";
+  EXPECT_EQ(seen, expected);
 }
 
 TEST(TChildProcess, AChildPastItsCpuSecondsIsKilled) {
@@ -183,6 +341,25 @@ TEST(TChildProcess, AChildPastItsCpuSecondsIsKilled) {
   EXPECT_EQ(child.Wait(static_cast<std::uint32_t>(TestTimeouts::Long().count())),
             TWaitOutcome::Ended);
   EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
+}
+
+// A child that stops itself never ends on its own: the wait times out, and Kill ends it.
+TEST(TChildProcess, AStoppedChildTimesOutAndKillEndsIt) {
+  TSpawnRequest request;
+  request.Arguments = {"/bin/sh", "-c", "kill -STOP $$; echo resumed"};
+  request.Capture = true;
+  TChildProcess child(request);
+  auto stopped = [&] {
+    std::ifstream stat("/proc/" + std::to_string(child.Id()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    return end != std::string::npos && text.compare(end, 4, ") T ") == 0;
+  };
+  ASSERT_TRUE(WaitUntil(stopped, TestTimeouts::Long()));
+  EXPECT_EQ(child.Wait(100), TWaitOutcome::TimedOut);
+  child.Kill();
+  EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
+  EXPECT_EQ(child.Output(), "");
 }
 
 TEST(TChildProcess, KillEndsTheChildAndReapsIt) {

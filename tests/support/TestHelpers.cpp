@@ -1,22 +1,31 @@
 // Shared waiting and time-out helpers of the test executables.
 #include "support/TestHelpers.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
+
+#include "core/RetryOnEintr.h"
 
 namespace halyard {
 
-int TestTimeouts::Scale() {
+bool SanitizedBuild() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return 5;
+  return true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  return 5;
+  return true;
 #else
-  return 1;
+  return false;
 #endif
 #else
-  return 1;
+  return false;
 #endif
+}
+
+int TestTimeouts::Scale() {
+  return SanitizedBuild() ? 5 : 1;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -26,6 +35,51 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+std::string InForkedChild(const std::function<std::string()>& work) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    return "no child";
+  }
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    ::alarm(static_cast<unsigned>(2 * TestTimeouts::Long().count() / 1000));
+    std::string answer;
+    try {
+      answer = work();
+    } catch (const Exception& error) {
+      answer = "raised: " + error.Message();
+    } catch (const std::exception& error) {
+      answer = std::string("raised: ") + error.what();
+    }
+    for (std::size_t written = 0; written < answer.size();) {
+      const ssize_t count = RetryOnEintr(
+          [&] { return ::write(pipeEnds[1], answer.data() + written, answer.size() - written); });
+      if (count <= 0) ::_exit(2);
+      written += static_cast<std::size_t>(count);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string answer;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = RetryOnEintr([&] { return ::read(pipeEnds[0], buffer, sizeof buffer); });
+    if (count <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(pipeEnds[0]);
+  int status = 0;
+  RetryOnEintr([&] { return ::waitpid(child, &status, 0); });
+  if (WIFSIGNALED(status)) return answer + "ended by signal " + std::to_string(WTERMSIG(status));
+  if (WEXITSTATUS(status) != 0)
+    return answer + "ended with code " + std::to_string(WEXITSTATUS(status));
+  return answer;
 }
 
 void ExpectRaisesClass(const std::function<void()>& call, const std::string& className,

@@ -1,6 +1,6 @@
 // Helpers every test executable shares: checking that a call raises one exception class with an
-// exact message, waiting for a condition with the suite's one set of time-outs, and a memory
-// stream's bytes as text.
+// exact message, waiting for a condition with the suite's one set of time-outs, a memory
+// stream's bytes as text, and work done in a forked child process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,10 @@
 #include "core/Streams.h"
 
 namespace halyard {
+
+// Whether this build runs under a sanitizer (address or thread), whose shadow memory takes an
+// address space far past any limit a test would set.
+bool SanitizedBuild();
 
 // The suite's time-outs. Sanitizer builds run several times slower, so every bound is scaled up
 // there instead of each test guessing its own margin.
@@ -48,6 +52,13 @@ inline std::string StreamText(TMemoryStream& stream) {
 // Polls `condition` until it holds or `timeout` passes; answers whether it held.
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = TestTimeouts::Short());
+
+// Runs `work` in a child process forked from this one and answers the text it returned, "raised:
+// " and the message of an exception it raised, or how the child ended otherwise ("ended with code
+// 3", "ended by signal 9"). For what a test cannot undo in its own process, such as lowering a
+// hard resource limit. The child ends with _exit, so the test program's exit work never runs
+// there; it is given TestTimeouts::Long() twice over before SIGALRM ends it.
+std::string InForkedChild(const std::function<std::string()>& work);
 
 // Expects `call` to raise exactly class E (or a descendant) with message `message`.
 template <class E>

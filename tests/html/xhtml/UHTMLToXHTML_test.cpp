@@ -1,6 +1,7 @@
 #include "html/xhtml/UHTMLToXHTML.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -411,6 +412,32 @@ TEST_F(HTMLCleanUp, PagesThatLoopInsideTidyEndUnderTheLimits) {
   }
 }
 
+// Under hard limits lower than the children's (a service's, a container's, a terminal server's),
+// a received page is cleaned as before: each child gets the program's own limit in place of the
+// one asked, never a refusal. Lowered in a child of the test, since a hard limit lowered stays so.
+TEST_F(HTMLCleanUp, APageIsCleanedUnderLowerHardLimitsThanTheChildrensOwn) {
+  const THTMLCleanUpLimits asked = HTMLCleanUpLimits();
+  constexpr rlim_t kLoweredCpu = 20;
+  constexpr rlim_t kLoweredSpace = 3'000'000'000;
+  ASSERT_GT(asked.CpuSeconds, kLoweredCpu);
+  ASSERT_GT(asked.AddressSpaceBytes, kLoweredSpace);
+  const std::string page =
+      "<html><head><title>Report</title></head><body><p>Haemoglobin 135 g/L</p></body></html>";
+  const std::string answer = InForkedChild([&] {
+    const rlimit cpu{kLoweredCpu, kLoweredCpu};
+    const rlimit space{kLoweredSpace, kLoweredSpace};
+    if (::setrlimit(RLIMIT_CPU, &cpu) != 0) return std::string("not lowered");
+    if (!SanitizedBuild() && ::setrlimit(RLIMIT_AS, &space) != 0) return std::string("not lowered");
+    return StrictAnswer(page) + "\n--\n" + TidyHTMLToXHTML(page);
+  });
+  const std::size_t split = answer.find("\n--\n");
+  ASSERT_NE(split, std::string::npos) << answer;
+  for (const std::string form : {answer.substr(0, split), answer.substr(split + 4)}) {
+    SCOPED_TRACE(form);
+    EXPECT_TRUE(Contains(form, "<p>Haemoglobin 135 g/L</p>"));
+  }
+}
+
 // Records what the forms hand to the debug log.
 class TRecordingQDLogger : public TQDLoggerStub {
  public:
@@ -429,7 +456,8 @@ class TRecordingQDLogger : public TQDLoggerStub {
 };
 
 // Each way the child can end, read as the two forms say: from a canned reply, or a program that
-// is not the helper (missing, failing, answering nonsense, killed, hanging past the wall clock).
+// is not the helper (missing, not executable, failing, answering nonsense, killed, crashed,
+// terminated, stopped, hanging past the wall clock).
 TEST_F(HTMLCleanUp, EveryEndOfTheChildBecomesTheFormsAnswer) {
   ScopedFolder folder("cleanup-child");
   auto program = [&](const std::string& name, const std::string& body) {
@@ -463,6 +491,7 @@ TEST_F(HTMLCleanUp, EveryEndOfTheChildBecomesTheFormsAnswer) {
                              "conversion: ";
   const std::string costly = "raised: HTML document too costly to convert";
   const std::string missing = folder.File("missing");
+  const std::string notExecutable = folder.Write("notexecutable", "#!/bin/sh\nexit 0\n");
   struct Case {
     std::string name;
     std::string program;
@@ -498,7 +527,21 @@ TEST_F(HTMLCleanUp, EveryEndOfTheChildBecomesTheFormsAnswer) {
       {"no reply", program("silent", "printf 'HalyardHTMLCleanUp/1\\n'"),
        severe + "the HTML clean-up program gave no readable answer", "",
        {"HTML clean-up failed: the HTML clean-up program gave no readable answer"}},
+      {"program not executable", notExecutable,
+       "raised: The HTML clean-up program " + notExecutable + " could not be started: " +
+           OSErrorText(EACCES),
+       "",
+       {"HTML clean-up failed: The HTML clean-up program " + notExecutable +
+        " could not be started: " + OSErrorText(EACCES)}},
       {"killed by the kernel", program("killed", "kill -9 $$"), costly, "",
+       {"HTML clean-up stopped: over its budget"}},
+      {"crashed", program("crashed", "ulimit -c 0; kill -SEGV $$"),
+       severe + "the HTML clean-up program ended with code 139", "",
+       {"HTML clean-up failed: the HTML clean-up program ended with code 139"}},
+      {"terminated", program("terminated", "kill -TERM $$"),
+       severe + "the HTML clean-up program ended with code 143", "",
+       {"HTML clean-up failed: the HTML clean-up program ended with code 143"}},
+      {"stopped", program("stopped", "kill -STOP $$"), costly, "",
        {"HTML clean-up stopped: over its budget"}},
       {"out of memory", program("nomemory", "exit 3"), costly, "",
        {"HTML clean-up stopped: over its budget"}},
