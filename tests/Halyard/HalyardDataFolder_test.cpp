@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,9 +35,13 @@ std::vector<std::string> FreshProfileEnvironment(const std::string& home) {
   return lines;
 }
 
-mode_t ModeOf(const std::string& path) {
+// The folder's mode in octal ("0700"), or "missing".
+std::string ModeOf(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  if (::stat(path.c_str(), &info) != 0) return "missing";
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return text;
 }
 
 TEST(HalyardDataFolderTest, AFreshProfileUnderUmask022GetsItsOwnLevelsPrivate) {
@@ -65,8 +69,8 @@ TEST(HalyardDataFolderTest, AFreshProfileUnderUmask022GetsItsOwnLevelsPrivate) {
   ASSERT_EQ(child.ExitCode(), 0) << child.Output();
 
   const std::string data = home + "/.local/share";
-  EXPECT_EQ(ModeOf(data + "/Quandrel"), 0700u);
-  EXPECT_EQ(ModeOf(data + "/Quandrel/Halyard"), 0700u);
+  EXPECT_EQ(ModeOf(data + "/Quandrel"), "0700");
+  EXPECT_EQ(ModeOf(data + "/Quandrel/Halyard"), "0700");
   EXPECT_TRUE(std::filesystem::exists(data + "/Quandrel/Halyard/QDAppClusterID.guid"))
       << child.Output();
 }

@@ -176,7 +176,8 @@ TEST_F(ClientFrameworkTest, OwnDataFolderLevelsArePrivateAndFoldersThatExistKeep
     for (const Level& level : c.Expected) {
       struct stat info {};
       ASSERT_EQ(::stat((root / level.Path).c_str(), &info), 0) << level.Path;
-      EXPECT_EQ(info.st_mode & 07777, level.Mode) << level.Path;
+      EXPECT_EQ(info.st_mode & 07777, level.Mode)
+          << level.Path << std::oct << ": 0" << (info.st_mode & 07777) << ", not 0" << level.Mode;
     }
     if (c.Target) EXPECT_FALSE(fs::exists(root / "data")) << "nothing made under the data home";
     StopFramework();

@@ -91,5 +91,22 @@ TEST_F(TestFoldersTest, AProcessLeavesNothingInTheTemporaryFolderAtItsEnd) {
   EXPECT_EQ(Entries(FTemporary.Path()), std::vector<std::string>{});
 }
 
+// A child forked from a test (a death test's) that ends through exit leaves the folders of the
+// process it came from alone: they are still in use there.
+TEST_F(TestFoldersTest, AForkedChildThatEndsLeavesItsParentsFoldersAlone) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string scratch = MakeProcessFolder("scratch");
+  StartTestFramework();
+  const std::string base = Framework()->Base_Directory();
+  EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+  EXPECT_TRUE(std::filesystem::is_directory(scratch));
+  EXPECT_TRUE(std::filesystem::is_directory(base));
+  StopTestFramework();
+  RemoveProcessFolder(scratch);
+  EXPECT_EQ(Entries(FTemporary.Path()), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace halyard
