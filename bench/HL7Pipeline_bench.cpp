@@ -33,7 +33,7 @@ struct TBenchWorld {
     EndEarlierBenchFramework();
     RegisterHL7();
     RegisterHL7Server();
-    StartPipelineFramework("halyard-pipeline-bench");
+    StartPipelineFramework();
     RegisterFixedProcessor("THL7ORU_R01", "ORU", "R01");
     Pipeline = std::make_unique<TPipelineWorld>();
     SetMessageModifierFactory(MakeRef<TFakeModifierFactory>());

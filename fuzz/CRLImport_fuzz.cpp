@@ -32,14 +32,8 @@ struct TCRLImportFixture {
   std::unique_ptr<TTestCert> Leaf = IssueKeyringCert({.CommonName = "Fuzz Leaf"}, Root.get());
   std::string Der = KeyringCrlDer(*Root, {Leaf.get()});
   std::string Pem = halyard::testnet::DerToPemCrl(Der);
-  std::string Folder = [] {
-    char pattern[] = "/tmp/halyard-crl-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) __builtin_trap();
-    std::atexit([] { std::filesystem::remove_all(Fixture().Folder); });
-    return std::string(made);
-  }();
-  std::string Ring = Folder + "/ring.pfx";
+  std::string Folder = halyard::fuzz::ScratchFolder("crl-fuzz");
+  std::string Ring = Folder + "ring.pfx";
   halyard::TRef<halyard::TPKIService> Service = [this] {
     auto service = halyard::MakeRef<halyard::TPKIService>();
     service->CreateKeyRing(Ring, kCRLImportPassword);

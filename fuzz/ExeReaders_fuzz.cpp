@@ -19,11 +19,7 @@ namespace {
 
 // The readers take file names: every input is written to one scratch file of this process.
 const std::string& ScratchFile() {
-  static const std::string path = [] {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/halyard-fuzz-exe-" +
-           std::to_string(::getpid());
-  }();
+  static const std::string path = fuzz::ScratchFolder("fuzz-exe") + "input";
   return path;
 }
 

@@ -10,9 +10,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "core/Exception.h"
+
+namespace halyard {
+std::string MakeProcessFolder(const std::string& prefix);  // tests/support/ScopedFolder.h
+}
 
 namespace halyard::fuzz {
 
@@ -58,13 +64,17 @@ inline std::string ReplyFromInput(FuzzedDataProvider& input, const std::string& 
   return reply;
 }
 
-// A scratch folder of this process under the temporary folder ("<tmp>/halyard-<name>-<pid>/"),
-// made on first use; the path ends in a delimiter.
+// A scratch folder of this process's own under the temporary folder ("<tmp>/halyard-<name>-XXXXXX/",
+// made by mkdtemp on the first call with `name`, the same folder on every later one), removed when
+// the process ends; the path ends in a delimiter. A target that calls it links the shared test
+// helpers, which make and remove the folder.
 inline std::string ScratchFolder(const std::string& name) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("halyard-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(path);
-  return path.string() + "/";
+  static std::mutex lock;
+  static std::map<std::string, std::string> made;
+  std::lock_guard<std::mutex> guard(lock);
+  std::string& folder = made[name];
+  if (folder.empty()) folder = MakeProcessFolder("halyard-" + name);
+  return folder;
 }
 
 }  // namespace halyard::fuzz

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TTestServices services;
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
   StartTestFramework(services);
-  char pattern[] = "/tmp/hl7util-fuzz-XXXXXX";
-  if (char* folder = ::mkdtemp(pattern)) gFolder = folder;
+  gFolder = fuzz::ScratchFolder("hl7util-fuzz");
+  gFolder.pop_back();  // the folder as the routines are given it, without its separator
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "PKI/PKIService.h"
 #include "support/net/TestPKIKeyring.h"
 
@@ -25,9 +26,7 @@ struct TSMimeFuzzRing {
   std::string SignedMail;  // the same signed only
 
   TSMimeFuzzRing() {
-    char folder[] = "/tmp/halyard-smime-fuzz-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    Service->CreateKeyRing(std::string(folder) + "/ring.pfx", "fuzz-ring");
+    Service->CreateKeyRing(ScratchFolder("smime-fuzz") + "ring.pfx", "fuzz-ring");
     const std::string root = Root->Der();
     Service->ImportCertificateintoStore(TPKIBytes(root.begin(), root.end()), 1);
     const std::string p12 = testnet::KeyringPkcs12({Signer.get()}, "p12", false);

@@ -17,10 +17,9 @@ namespace {
 
 const std::string& ScratchFolder() {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/halyard-userconfig-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) std::abort();
-    return std::string(made);
+    std::string made = fuzz::ScratchFolder("userconfig-fuzz");
+    made.pop_back();
+    return made;
   }();
   return folder;
 }

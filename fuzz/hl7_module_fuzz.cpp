@@ -33,7 +33,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterHL7();
   RegisterHL7Server();
-  StartPipelineFramework("hl7_module_fuzz");
+  StartPipelineFramework();
   RegisterFixedProcessor("THL7ORU_R01", "ORU", "R01");
   RegisterFixedProcessor("THL7ADT_A08", "ADT", "A08");
   SetMessageModifierFactory(MakeRef<TFakeModifierFactory>());

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Registrations come before the framework starts, as in the program.
   RegisterHL7();
   RegisterHL7Server();
-  StartPipelineFramework("hl7_pipeline_fuzz");
+  StartPipelineFramework();
   RegisterFixedProcessor("THL7ORU_R01", "ORU", "R01");
   RegisterFixedProcessor("THL7ADT_A08", "ADT", "A08");
   gPipeline = new TPipelineWorld();

@@ -25,8 +25,7 @@ namespace fs = std::filesystem;
 
 const std::string& CacheFolder() {
   static const std::string folder = [] {
-    const fs::path data =
-        fs::temp_directory_path() / ("halyard-lookup-fuzz-" + std::to_string(::getpid()));
+    const fs::path data = fs::path(fuzz::ScratchFolder("lookup-fuzz")) / "data";
     fs::create_directories(data / "cache" / "cds");
     TTestServices services;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();

@@ -70,10 +70,8 @@ class TEchoXFDFManager : public TebInterfacedObject, public virtual IXFDFManager
 // Embedded document messages are saved here; emptied after every input.
 std::string RowsTemporaryFolder() {
   static const std::string folder = [] {
-    const std::string made =
-        (std::filesystem::temp_directory_path() / ("obx_rows_fuzz." + std::to_string(getpid())))
-            .string();
-    std::filesystem::create_directories(made);
+    std::string made = fuzz::ScratchFolder("obx_rows_fuzz");
+    made.pop_back();
     return made;
   }();
   return folder;

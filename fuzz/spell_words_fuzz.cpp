@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzSupport.h"
 #include "core/Streams.h"
 #include "spelling/SpellEngine.h"
 
@@ -17,8 +18,7 @@ namespace {
 
 TSpellEngine& FuzzEngine() {
   static TRef<TSpellEngine> engine = [] {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("spell-fuzz-" + std::to_string(getpid()));
+    const std::filesystem::path folder = fuzz::ScratchFolder("spell-fuzz") + "words";
     std::filesystem::create_directories(folder);
     WriteStringToFile((folder / "en_AU.aff").string(), "SET UTF-8\nTRY esianrtolcdugmph\n");
     WriteStringToFile((folder / "en_AU.dic").string(), "4\nthe\ncat\nsat\ncaf\xC3\xA9\n");

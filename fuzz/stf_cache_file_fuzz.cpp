@@ -45,7 +45,7 @@ constexpr const char* kAddedID = "2540617F";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool started = [] {
     fuzz::StartSecurityFuzzFramework();
-    RunningTestFramework().FBaseDirectory = Folder();
+    RunningTestFramework().SetBaseDirectory(Folder());
     SetSTFCacheDispatcher([](const TRef<IPxaThreadHandler>&) { return false; });
     return true;
   }();

@@ -42,7 +42,7 @@ struct TSetUp {
   TRef<TOneServer> Manager = MakeRef<TOneServer>();
 
   TSetUp() {
-    Root = fs::temp_directory_path() / ("halyard-fuzz-vfiles-" + std::to_string(::getpid()));
+    Root = fs::path(fuzz::ScratchFolder("fuzz-vfiles")) / "root";
     fs::create_directories(Root / "data");
     Files = Root / "data" / "FILES";
     TTestServices services;

@@ -64,10 +64,8 @@ TRef<IZME> StoredRule(const std::string& key, const std::string& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gFolder = (std::filesystem::temp_directory_path() /
-             ("halyard-zme-fuzz-" + std::to_string(::getpid())))
-                .string();
-  std::filesystem::create_directories(gFolder);
+  gFolder = fuzz::ScratchFolder("zme-fuzz");
+  gFolder.pop_back();
   gGlobal = MakeRef<TFakeStorage>();
   TTestServices services;
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -41,17 +42,29 @@ std::string ExecutableBaseName() {
   return ExtractFileNameWithoutExt(ExecutableName());
 }
 
-// Makes the data folder with the folders above it that are missing; those from `ownRoot` down
-// are the program's own and open to this user only: they hold the settings databases and logs,
-// with their protected values.
+// Makes the data folder with the folders above it that are missing. Those from `ownRoot` down
+// are the program's own and open to this user only from the moment they exist: they hold the
+// settings databases and logs, with their protected values. The folders above them are the
+// user's and are made as any other program makes them; a level that exists keeps its mode.
 void ForcePrivateDirectories(const std::string& path, const std::string& ownRoot) {
-  std::vector<std::string> missing;
-  for (std::string folder = ExcludeTrailingPathDelimiter(path);
-       folder.size() >= ownRoot.size() && !DirectoryExists(folder);
-       folder = ExcludeTrailingPathDelimiter(ExtractFilePath(folder)))
-    missing.push_back(folder);
-  if (!ForceDirectories(path)) return;  // a failure shows when the cluster id is written
-  for (const std::string& made : missing) ::chmod(made.c_str(), S_IRWXU);
+  const std::string own = ExcludeTrailingPathDelimiter(ownRoot);
+  const std::string data = ExcludeTrailingPathDelimiter(path);
+  if (own.empty() || data.compare(0, own.size(), own) != 0 ||
+      (data.size() > own.size() && data[own.size()] != '/')) {
+    ForceDirectories(path);
+    return;
+  }
+  if (!ForceDirectories(FolderOfFile(own))) return;  // a failure shows when the cluster id is written
+  for (std::size_t at = own.size();;) {
+    const std::string level = data.substr(0, at);
+    if (::mkdir(level.c_str(), S_IRWXU) == 0) {
+      ::chmod(level.c_str(), S_IRWXU);  // the umask may have taken some of the owner's bits
+    } else if (errno != EEXIST || !DirectoryExists(level)) {
+      return;
+    }
+    if (at >= data.size()) return;
+    at = std::min(data.find('/', at + 1), data.size());
+  }
 }
 
 // Collapses runs of "/" into one; a path that begins with two separators (a network path) keeps
@@ -119,17 +132,27 @@ std::string ClientDataFolder() {
 
 std::optional<TUnwritableFolder> FirstUnwritableFolder(const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return TUnwritableFolder{folder, error.message()};
-    const std::string probe = IncludeTrailingChar(folder, '/') + ".halyard-write-check-" +
-                              std::to_string(::getpid());
+    // A missing folder is made later by the code that keeps it, with the modes it must have; the
+    // nearest level that exists stands for it here.
+    std::filesystem::path level = folder;
+    struct stat info {};
+    while (::stat(level.c_str(), &info) != 0) {
+      if (errno != ENOENT) return TUnwritableFolder{folder, std::strerror(errno)};
+      std::filesystem::path above = level.parent_path();
+      if (above.empty()) above = ".";
+      if (above == level) return TUnwritableFolder{folder, std::strerror(ENOENT)};
+      level = above;
+    }
+    if (!S_ISDIR(info.st_mode)) return TUnwritableFolder{folder, std::strerror(ENOTDIR)};
+    const std::string probe = IncludeTrailingChar(level.string(), '/') +
+                              ".halyard-write-check-" + std::to_string(::getpid());
     {
       const TScopedFd fd(RetryOnEintr(
           [&] { return ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); }));
       if (!fd) return TUnwritableFolder{folder, std::strerror(errno)};
     }
     ::unlink(probe.c_str());
+    std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
       if (entry.path().extension() != ".db3" || !entry.is_regular_file(error)) continue;
       const TScopedFd store(

@@ -137,9 +137,10 @@ struct TUnwritableFolder {
   std::string Folder;
   std::string Reason;  // the system's words
 };
-// The first of `folders` this user cannot write: each is made when missing and a file is made
-// in it and removed again; an existing settings store ("*.db3") in it that cannot be opened for
-// writing counts too. Empty when every folder can be written.
+// The first of `folders` this user cannot write: a file is made in it and removed again (in the
+// nearest level above that exists when it is missing, so that nothing is made with modes the
+// folder's keeper would not give it); an existing settings store ("*.db3") in it that cannot be
+// opened for writing counts too. Empty when every folder can be written.
 std::optional<TUnwritableFolder> FirstUnwritableFolder(const std::vector<std::string>& folders);
 // What a person reads when the program cannot start for it: the folder, why, and what to do.
 std::string UnwritableFolderText(const TUnwritableFolder& folder);

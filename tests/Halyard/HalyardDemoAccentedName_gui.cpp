@@ -56,20 +56,35 @@ class DemoAccentedNameGui : public TDemoRoad {
     int perCode = 0;
     KeySym* map = XGetKeyboardMapping(FDisplay, static_cast<KeyCode>(lowest),
                                       highest - lowest + 1, &perCode);
+    // Notices of earlier changes, already acted on.
+    XEvent notice;
+    XSync(FDisplay, False);
+    while (XCheckTypedEvent(FDisplay, MappingNotify, &notice)) XRefreshKeyboardMapping(&notice.xmapping);
+    bool changed = false;
     for (int code = highest; code >= lowest && map; --code) {
       bool empty = true;
       for (int i = 0; i < perCode; ++i) empty = empty && map[(code - lowest) * perCode + i] == NoSymbol;
       if (!empty || FRemapped.count(static_cast<KeyCode>(code))) continue;
       KeySym symbol = letter;
       XChangeKeyboardMapping(FDisplay, code, 1, &symbol, 1);
-      XSync(FDisplay, False);
       FRemapped[static_cast<KeyCode>(code)] = NoSymbol;
+      changed = true;
       break;
     }
     XFree(map);
-    // The program sees the new key once the server has told every client.
-    PollUntil([&] { return XKeysymToKeycode(FDisplay, letter) != 0; }, 2000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The server tells every client of the change (the program among them) in the same moment,
+    // ahead of any key typed after it: its notice to this client says the program's has gone out.
+    if (changed) {
+      EXPECT_TRUE(PollUntil(
+          [&] {
+            XSync(FDisplay, False);
+            return XCheckTypedEvent(FDisplay, MappingNotify, &notice) == True;
+          },
+          2000))
+          << "the server's notice of the new key";
+      XRefreshKeyboardMapping(&notice.xmapping);
+    }
+    EXPECT_NE(XKeysymToKeycode(FDisplay, letter), 0) << "a key for " << letter;
     return letter;
   }
   // The program's window that has the keyboard, once one other than those of `seen` has it.

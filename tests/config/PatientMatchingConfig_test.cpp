@@ -58,12 +58,12 @@ TEST_F(PatientMatchingTest, SnomedFolderFollowsTheBaseDirectoryUntilWritten) {
   TRef<ISnomedConfig> snomed = Config()->SnomedConfig();
   auto* framework = dynamic_cast<TTestFramework*>(Framework().get());
   ASSERT_NE(framework, nullptr);
-  const std::string base = framework->FBaseDirectory;
+  const std::string base = framework->Base_Directory();
   EXPECT_EQ(snomed->GetTablePath(), base + "SMLOCAL/");
-  framework->FBaseDirectory = base + "moved/";
+  framework->SetBaseDirectory(base + "moved/");
   EXPECT_EQ(snomed->GetTablePath(), base + "moved/SMLOCAL/");
   snomed->SetTablePath("/data/snomed/");
-  framework->FBaseDirectory = base;
+  framework->SetBaseDirectory(base);
   EXPECT_EQ(snomed->GetTablePath(), "/data/snomed/");
 }
 

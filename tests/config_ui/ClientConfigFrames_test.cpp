@@ -1490,7 +1490,7 @@ TEST_F(DataRepositoryPageTest, ASearchShowsTheColumnsAndTheRowsItFinds) {
 TEST_F(DataRepositoryPageTest, OpenShowsTheDataFolderWithTheDatabaseSelectedWhenItExists) {
   ScopedFolder folder;
   const std::filesystem::path base = folder.Path();
-  RunningTestFramework().FBaseDirectory = base.string();
+  RunningTestFramework().SetBaseDirectory(base.string());
   std::vector<std::string> opened;
   TfraDataRepository::OpenFolder = [&](const std::string& dir, const std::string& file) {
     opened.push_back(dir + "|" + file);
@@ -1500,11 +1500,11 @@ TEST_F(DataRepositoryPageTest, OpenShowsTheDataFolderWithTheDatabaseSelectedWhen
   const std::filesystem::path file = base / "data_repository.db3";
   std::ofstream(file) << "x";
   QTest::mouseDClick(page->lblStatus, Qt::LeftButton);
-  RunningTestFramework().FBaseDirectory = (base / "missing").string();
+  RunningTestFramework().SetBaseDirectory((base / "missing").string());
   page->OpenDataFolder();
   TfraDataRepository::OpenFolder = nullptr;
-  EXPECT_EQ(opened, (std::vector<std::string>{base.string() + "|",
-                                              base.string() + "|" + file.string()}));
+  EXPECT_EQ(opened, (std::vector<std::string>{base.string() + "/|",
+                                              base.string() + "/|" + file.string()}));
 
   Repository->Path = file.string();
   page->CopyDatabasePath();

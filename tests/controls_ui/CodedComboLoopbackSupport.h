@@ -62,7 +62,7 @@ class TCodedComboLoopbackTest : public TDialogsLoopbackTest {
     TDialogsLoopbackTest::SetUp();
     RegisterHL7RequestProducers();
     ReleaseThreadedLookup();
-    RunningTestFramework().FBaseDirectory = FFolder.string() + "/";
+    RunningTestFramework().SetBaseDirectory(FFolder.string() + "/");
     HL7TableLookupStart();
     FResponder = [](const std::string&, const std::string& body) -> std::string {
       if (body.find("|VALUESET|") != std::string::npos) {

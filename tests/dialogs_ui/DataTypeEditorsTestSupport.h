@@ -95,7 +95,7 @@ class TDataTypeEditorsTest : public TEditingTest {
     // The date fields read what is typed through the date-entry grammar.
     RegisterParsers();
     TEditingTest::SetUp();
-    RunningTestFramework().FBaseDirectory = FData.Path();
+    RunningTestFramework().SetBaseDirectory(FData.Path());
     const std::filesystem::path cache = std::filesystem::path(FData.Path()) / "cache/cds";
     std::filesystem::create_directories(cache);
     WriteTable(cache, "190", {"C|Current Or Temporary", "H|Home", "M|Mailing", "B|Business"});

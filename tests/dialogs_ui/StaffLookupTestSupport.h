@@ -135,7 +135,7 @@ class TStaffLoopbackTest : public THL7LoopbackTest {
     EnsureApplication();
     RegisterGlobalThreadPool();
     THL7LoopbackTest::SetUp();
-    RunningTestFramework().FBaseDirectory = FFolder.string() + "/";
+    RunningTestFramework().SetBaseDirectory(FFolder.string() + "/");
     SetSTFCacheDispatcher([](const TRef<IPxaThreadHandler>&) { return false; });
     OpenSTFCache();
     HL7TableLookupStart();

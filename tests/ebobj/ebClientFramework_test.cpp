@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/ebAppClusterID.h"
 #include "core/ebLogBase.h"
@@ -97,7 +99,13 @@ TEST_F(ClientFrameworkTest, AFolderThatCannotBeWrittenIsNamedBeforeTheStoresOpen
   std::ofstream(blocked) << "a file, not a folder";
   const std::string writable = (FRoot / "writable" / "new").string();
   EXPECT_EQ(FirstUnwritableFolder({writable}), std::nullopt);
-  ASSERT_TRUE(fs::is_directory(writable)) << "made when missing";
+  // A missing folder is made later, with the modes its keeper gives it; the check's file in the
+  // level above is gone again.
+  EXPECT_FALSE(fs::exists(FRoot / "writable")) << "the check makes nothing";
+  for (const auto& entry : fs::directory_iterator(FRoot))
+    EXPECT_EQ(entry.path(), blocked) << "the check leaves nothing behind";
+  ASSERT_TRUE(fs::create_directories(writable));
+  EXPECT_EQ(FirstUnwritableFolder({writable}), std::nullopt);
   EXPECT_TRUE(fs::is_empty(writable)) << "the check leaves nothing behind";
   const std::optional<TUnwritableFolder> found =
       FirstUnwritableFolder({writable, (blocked / "data").string(), (blocked / "config").string()});
@@ -116,6 +124,65 @@ TEST_F(ClientFrameworkTest, AFolderThatCannotBeWrittenIsNamedBeforeTheStoresOpen
   EXPECT_EQ(ClientDataFolder(), (FRoot / "site").string() + "/");
   StartFramework();
   EXPECT_EQ(Framework()->Base_Directory(), ClientDataFolder());
+}
+
+// Under the common umask 022 the levels the framework makes for its own data folder are open to
+// this user only from the moment they exist (they hold the settings, logs and key ring); levels
+// that exist keep the modes they were given (an administrator's group-shared installation, the
+// folder the target switch names), and the levels above the program's own are made as any
+// program makes them.
+TEST_F(ClientFrameworkTest, OwnDataFolderLevelsArePrivateAndFoldersThatExistKeepTheirModes) {
+  const std::string own = "data/Quandrel/" + fs::path(ExecutableName()).stem().string();
+  struct Level {
+    std::string Path;  // under the case's folder
+    mode_t Mode;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<Level> Existing;
+    bool Target;  // started with "-target=<case>/site/"
+    std::vector<Level> Expected;
+  };
+  const Case cases[] = {
+      {"a fresh profile", {}, false,
+       {{"data", 0755}, {"data/Quandrel", 0700}, {own, 0700}}},
+      {"a data home of the user's", {{"data", 0711}}, false,
+       {{"data", 0711}, {"data/Quandrel", 0700}, {own, 0700}}},
+      {"a group-shared Quandrel folder", {{"data", 0755}, {"data/Quandrel", 02770}}, false,
+       {{"data/Quandrel", 02770}, {own, 0700}}},
+      {"an installation an administrator made",
+       {{"data", 0755}, {"data/Quandrel", 02770}, {own, 02775}}, false,
+       {{"data/Quandrel", 02770}, {own, 02775}}},
+      {"the target switch's folder", {{"site", 02770}}, true, {{"site", 02770}}},
+      {"a target folder that is missing", {}, true, {{"site", 0755}}},
+  };
+  struct TUmask {
+    mode_t Old = ::umask(022);
+    ~TUmask() { ::umask(Old); }
+  } umask022;
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path root = FRoot / std::to_string(++index);
+    fs::create_directories(root);
+    for (const Level& level : c.Existing) {
+      ASSERT_EQ(::mkdir((root / level.Path).c_str(), 0700), 0) << level.Path;
+      ASSERT_EQ(::chmod((root / level.Path).c_str(), level.Mode), 0) << level.Path;
+    }
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    SetCmdLineParams(c.Target ? std::vector<std::string>{"-target=" + (root / "site").string() + "/"}
+                              : std::vector<std::string>{});
+    StartFramework();
+    for (const Level& level : c.Expected) {
+      struct stat info {};
+      ASSERT_EQ(::stat((root / level.Path).c_str(), &info), 0) << level.Path;
+      EXPECT_EQ(info.st_mode & 07777, level.Mode)
+          << level.Path << std::oct << ": 0" << (info.st_mode & 07777) << ", not 0" << level.Mode;
+    }
+    if (c.Target) EXPECT_FALSE(fs::exists(root / "data")) << "nothing made under the data home";
+    StopFramework();
+    FinalizeFramework();
+  }
 }
 
 TEST_F(ClientFrameworkTest, ServicesWithNothingRegistered) {

@@ -24,7 +24,7 @@ class EHRTempFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartTestFramework();
-    RunningTestFramework().FBaseDirectory = FBase.Path();
+    RunningTestFramework().SetBaseDirectory(FBase.Path());
   }
   void TearDown() override { StopTestFramework(); }
 

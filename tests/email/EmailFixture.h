@@ -59,8 +59,9 @@ class EmailTest : public ::testing::Test {
     ReleaseFrameworkConfig();
   }
 
-  // The framework's data folder; a subclass may set it before SetUp.
-  std::string BaseDirectory = "/tmp/";
+  // The framework's data folder (empty: a folder of the framework's own); a subclass may set it
+  // before SetUp.
+  std::string BaseDirectory;
   TRef<TFakeStorage> Global;
   TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
   TRef<TLinesLog> Log;

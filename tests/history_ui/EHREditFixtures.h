@@ -135,8 +135,8 @@ class TEHREditTest : public TEditingTest {
     RegisterTerminology();
     RegisterLookupTables();
     TEditingTest::SetUp();
-    FSharedBase = RunningTestFramework().FBaseDirectory;
-    RunningTestFramework().FBaseDirectory = FBase.Path() + "/";
+    FSharedBase = RunningTestFramework().Base_Directory();
+    RunningTestFramework().SetBaseDirectory(FBase.Path() + "/");
     RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
     RegisterArchetype();
     RegisterParsers();
@@ -146,7 +146,7 @@ class TEHREditTest : public TEditingTest {
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RunningTestFramework().FStatusManager = nullptr;
-    RunningTestFramework().FBaseDirectory = FSharedBase;
+    RunningTestFramework().SetBaseDirectory(FSharedBase);
     SetMessageBoxHook(nullptr);
     TEditingTest::TearDown();
   }

@@ -18,7 +18,7 @@ class THL7ClientServicesTest : public THL7ClientTest {
     RegisterHL7Client();
     RegisterGlobalThreadPool();
     THL7ClientTest::SetUp();
-    RunningTestFramework().FBaseDirectory = FData.Path();
+    RunningTestFramework().SetBaseDirectory(FData.Path());
     RunningTestFramework().FLog = FLog;
   }
   void TearDown() override {

@@ -58,16 +58,13 @@ class TQuietLog : public TebConsoleLog {
   void WriteLine(int, const std::string&) override {}
 };
 
-// Starts a test framework with a fake registrar, an in-memory global store, a quiet log and a
-// fresh folder under /tmp as its base directory (named after `prefix`).
-inline void StartPipelineFramework(const std::string& prefix) {
-  std::string folder = "/tmp/" + prefix + "-XXXXXX";
-  if (!mkdtemp(folder.data())) std::abort();
+// Starts a test framework with a fake registrar, an in-memory global store, a quiet log and its
+// own base directory.
+inline void StartPipelineFramework() {
   TTestServices services;
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
   services.GlobalStorage = MakeRef<TFakeStorage>();
   services.Log = MakeRef<TQuietLog>();
-  services.BaseDirectory = folder + "/";
   StartTestFramework(services);
 }
 

@@ -88,8 +88,9 @@ class ViewBuilderTest : public ::testing::Test {
     return access->ORX(0, 0, 0);
   }
 
-  // The framework's base directory; a fixture may point it elsewhere before SetUp.
-  std::string BaseDirectory = "/tmp/";
+  // The framework's base directory (empty: a folder of the framework's own); a fixture may point
+  // it elsewhere before SetUp.
+  std::string BaseDirectory;
   TRef<TFakeStorage> Settings = MakeRef<TFakeStorage>();
   TRef<TLinesLog> Log = MakeRef<TLinesLog>();
   TRef<TRecordingBrannockConfig> Config = MakeRef<TRecordingBrannockConfig>();

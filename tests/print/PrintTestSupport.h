@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -20,12 +22,13 @@
 
 namespace halyard::testing {
 
-// A fresh folder under /tmp, removed with everything in it when the object goes.
+// A fresh folder under the test temp folder, removed with everything in it when the object goes.
 class TPrintScratchFolder {
  public:
   TPrintScratchFolder() {
     static std::atomic<int> next{0};
-    FPath = "/tmp/halyard_print_" + std::to_string(::getpid()) + "_" + std::to_string(next++) + "/";
+    FPath = ::testing::TempDir() + "halyard_print_" + std::to_string(::getpid()) + "_" +
+            std::to_string(next++) + "/";
     std::filesystem::remove_all(FPath);
     std::filesystem::create_directories(FPath);
   }

@@ -27,6 +27,19 @@ class ScopedFolder {
   std::string FPath;
 };
 
+// A new empty folder "<prefix>-XXXXXX" under the test temp folder, returned with its trailing
+// separator, removed with all it holds when this process ends (only by the process that made it,
+// never by a child forked from it) unless RemoveProcessFolder removed it before: the base folder
+// of a framework or fuzz target that no scope owns.
+std::string MakeProcessFolder(const std::string& prefix);
+// Removes a folder MakeProcessFolder made, when this process made it; anything else is left.
+void RemoveProcessFolder(const std::string& folder);
+// Has the folder removed with all it holds when this process ends (by this process only), as
+// MakeProcessFolder's are: for a folder of an object that lives until then.
+void RemoveAtProcessEnd(const std::string& folder);
+// Removes `folder` with all it holds, even parts a test left without write permission.
+void RemoveFolderTree(const std::string& folder);
+
 // An empty folder "<tag>-<process id>-<test name>" under the test temp folder, so that runs of
 // the same test in parallel processes keep apart; the caller removes it.
 std::filesystem::path MakeTestFolder(const std::string& tag);

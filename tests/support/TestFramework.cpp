@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "support/LinesLog.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 
@@ -49,9 +50,19 @@ TTestFramework::TTestFramework(const TFrameworkReg& reg, const TTestServices& se
       FStore(services.Store),
       FSharedStorage(services.SharedStorage),
       FHL7Registrar(services.HL7Registrar),
-      FBaseDirectory(services.BaseDirectory),
-      FFriendlyName(services.FriendlyName) {
+      FFriendlyName(services.FriendlyName),
+      FOwnFolder(services.BaseDirectory.empty() ? MakeProcessFolder("halyard-base") : ""),
+      FBaseDirectory(FOwnFolder.empty() ? TestBaseDirectory(services.BaseDirectory) : FOwnFolder) {
   SetID(services.ID);
+}
+
+TTestFramework::~TTestFramework() {
+  if (!FOwnFolder.empty()) RemoveProcessFolder(FOwnFolder);
+}
+
+std::string TestBaseDirectory(const std::string& folder) {
+  if (folder.empty() || folder.back() == '/') return folder;
+  return folder + "/";
 }
 
 TRef<TTestFramework> MakeTestFramework(const TTestServices& services) {

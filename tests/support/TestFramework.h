@@ -80,16 +80,24 @@ struct TTestServices {
   // The installation's store (for its state view) and the shared store; empty: none.
   TRef<IebStore> Store{};
   TRef<IebSharedStorage> SharedStorage{};
-  // The framework's ID (empty for the process framework) and base directory.
+  // The framework's ID (empty for the process framework) and base directory (empty: a folder of
+  // the framework's own, see TTestFramework).
   std::string ID{};
-  std::string BaseDirectory = "/tmp/";
+  std::string BaseDirectory{};
 };
 
+// The base directory a test framework hands out for `folder`: with its trailing separator, as the
+// program's data folder is given (what code appends to it stays inside it); empty stays empty.
+std::string TestBaseDirectory(const std::string& folder);
+
 // A framework that hands out the services in its public members; a test may replace them while
-// the framework runs. Mode "RUNTIME", country "AUS", base directory "/tmp/", process id "1".
+// the framework runs. Mode "RUNTIME", country "AUS", process id "1". Its base directory is the
+// one the services name, or else a new folder of its own under the test temp folder, removed with
+// the framework (or at the end of the process, where the framework is never stopped).
 class TTestFramework : public TFrameworkBase {
  public:
   TTestFramework(const TFrameworkReg& reg, const TTestServices& services);
+  ~TTestFramework() override;
 
   std::string FriendlyName() override { return FFriendlyName; }
   TRef<IebFileFinder> FileFinder() override { return nullptr; }
@@ -133,6 +141,8 @@ class TTestFramework : public TFrameworkBase {
   void ClearSecurityMessages();
   void SetCurrentPKITokenName(const std::string& name) override { FPKITokenName = name; }
   std::string TrailingPathDelim(const std::string& path) override { return path + "/"; }
+  // Hands out `folder` (through TestBaseDirectory) as the base directory from now on.
+  void SetBaseDirectory(const std::string& folder) { FBaseDirectory = TestBaseDirectory(folder); }
 
   TRef<IebLog> FLog;
   // Null unless a test sets them.
@@ -148,7 +158,6 @@ class TTestFramework : public TFrameworkBase {
   TRef<IHL7Registrar> FHL7Registrar;
   // Form placements and user options; null unless a test sets them.
   TRef<IebSettings> FSettings;
-  std::string FBaseDirectory;
   std::string FFriendlyName;
   std::string FMode = "RUNTIME";
   std::string FCountryCode = "AUS";
@@ -156,6 +165,8 @@ class TTestFramework : public TFrameworkBase {
   TStringList FSecurityStrings;
 
  private:
+  std::string FOwnFolder;  // made for this framework; empty when the services named one
+  std::string FBaseDirectory;
   std::mutex FSecurityLock;
   std::vector<std::string> FSecurityMessages;
 };

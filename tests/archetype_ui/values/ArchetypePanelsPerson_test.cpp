@@ -32,7 +32,7 @@ class CompositePanelTest : public ValuePanelTest {
   }
   void SetUp() override {
     ValuePanelTest::SetUp();
-    RunningTestFramework().FBaseDirectory = Folder.Path();
+    RunningTestFramework().SetBaseDirectory(Folder.Path());
     const std::filesystem::path cache = std::filesystem::path(Folder.Path()) / "cache/cds";
     std::filesystem::create_directories(cache);
     for (const auto& [table, rows] :

@@ -364,7 +364,7 @@ TEST_F(QDArchetypeManagerTest, InstallsIntoTheStoreAndReadsTheServerIndexWhenRem
 }
 
 TEST_F(QDArchetypeManagerTest, TheProcessManagerIsMadeOnceAndServesTheArchetypeModel) {
-  RunningTestFramework().FBaseDirectory = FCache.Path() + "/";
+  RunningTestFramework().SetBaseDirectory(FCache.Path() + "/");
   ReleaseArchetypeManager();
   ReleaseArchetypeStore();
   UseRemote(true);

@@ -29,7 +29,7 @@ class HDEditSmokeTest : public TDialogsLoopbackTest {
  protected:
   void SetUp() override {
     TDialogsLoopbackTest::SetUp();
-    RunningTestFramework().FBaseDirectory = FHDEditSmokeData.Path();
+    RunningTestFramework().SetBaseDirectory(FHDEditSmokeData.Path());
     std::filesystem::create_directories(FHDEditSmokeData.Path() + "/cache/cds");
     std::ofstream(FHDEditSmokeData.Path() + "/cache/cds/301.csv")
         << "id,code,text,scheme\n1,ISO,ISO Object Identifier,HL7\n2,DNS,Domain Name System,HL7\n";

@@ -40,7 +40,7 @@ class HDEditTest : public TEditingTest {
     EnsureApplication();
     RegisterHL7Client();
     TEditingTest::SetUp();
-    RunningTestFramework().FBaseDirectory = FData.Path();
+    RunningTestFramework().SetBaseDirectory(FData.Path());
     std::filesystem::create_directories(FData.Path() + "/cache/cds");
     std::ofstream(FData.Path() + "/cache/cds/301.csv")
         << "id,code,text,scheme\n1,ISO,ISO Object Identifier,HL7\n2,GUID,Globally unique,HL7\n"

@@ -42,7 +42,7 @@ class PatientDetailsSmokeTest : public TDialogsLoopbackTest {
     TDialogsLoopbackTest::SetUp();
     RegisterParsers();
     // The code tables the editors show, as the look-up service's cache holds them.
-    RunningTestFramework().FBaseDirectory = FData.Path();
+    RunningTestFramework().SetBaseDirectory(FData.Path());
     const std::filesystem::path cache = std::filesystem::path(FData.Path()) / "cache/cds";
     std::filesystem::create_directories(cache);
     const std::pair<const char*, std::vector<const char*>> tables[] = {

@@ -184,7 +184,7 @@ TEST_F(MergeFieldTest, TheHelperRendersTheEHRDataLetter) {
       MergeTestHistory({{"Past History:", ""}, {"Asthma", "since 1990"}});
   ScopedFolder base;
   StartTestFramework();
-  RunningTestFramework().FBaseDirectory = base.Path();
+  RunningTestFramework().SetBaseDirectory(base.Path());
   struct TStop {
     ~TStop() { StopTestFramework(); }
   } stop;

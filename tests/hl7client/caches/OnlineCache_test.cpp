@@ -49,7 +49,7 @@ class TOnlineCacheTest : public THL7ClientTest {
   void SetUp() override {
     THL7ClientTest::SetUp();
     FFolder = MakeTestFolder("onlinecache");
-    RunningTestFramework().FBaseDirectory = FFolder.string() + "/";
+    RunningTestFramework().SetBaseDirectory(FFolder.string() + "/");
     SetSTFCacheDispatcher([](const TRef<IPxaThreadHandler>&) { return false; });
     OpenSTFCache();
     FProviderCache = MakeRef<TSTFCache>();

@@ -85,7 +85,7 @@ class TSTFCacheTest : public THL7ClientTest {
   void SetUp() override {
     THL7ClientTest::SetUp();
     FFolder = MakeTestFolder("stfcache");
-    RunningTestFramework().FBaseDirectory = FFolder.string() + "/";
+    RunningTestFramework().SetBaseDirectory(FFolder.string() + "/");
     RunningTestFramework().FLog = FLog;
     SetSTFCacheClock([this] { return FNow.load(); });
     SetSTFCacheDispatcher([this](const TRef<IPxaThreadHandler>&) {
@@ -909,7 +909,7 @@ TEST_F(TSTFCacheTest, ChildSavesAfterItsProgramFileWasReplaced) {
   const char* folder = std::getenv(kUpgradedChildFolderVariable);
   if (!folder)
     GTEST_SKIP() << "runs as the child of ASaveAfterAnUpgradeGoesToTheFileTheNextStartReads";
-  RunningTestFramework().FBaseDirectory = std::string(folder) + "/";
+  RunningTestFramework().SetBaseDirectory(std::string(folder) + "/");
   TRef<TSTFCache> cache = NewCache();
   cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
   cache->WaitForSaves();

@@ -65,7 +65,7 @@ TEST_F(HL7ClientLoopbackTest, TheProviderCacheAsksOverTheWireOnceAndKeepsTheReco
   // A master-file query names no procedure: the script's entry for its message type answers it.
   Script("MFQ", "MSH|^~\\&|SRV|FAC||C|20240601||MFR^M02|R1|P|2.3.1\rMSA|AA\r"
              "STF|PK1|0001234W^^^AUSHICPR^UPIN|Family^Given||||||1^^QD_ROUTABLE\r");
-  RunningTestFramework().FBaseDirectory = FFolder.string() + "/";
+  RunningTestFramework().SetBaseDirectory(FFolder.string() + "/");
   SetSTFCacheDispatcher([](const TRef<IPxaThreadHandler>&) { return false; });
   auto cache = MakeRef<TSTFCache>();
   cache->Initialise();
@@ -90,7 +90,7 @@ TEST_F(HL7ClientLoopbackTest, ALookupTableIsFetchedOverTheWireOnceAndCachedForTh
   Script("VQQ", "FHS|^~\\&|S|F||C|20240601||F1\rBHS|^~\\&|S|F||C|20240601||B1\r"
              "MSH|^~\\&|SRV|FAC||C|20240601||TBR|R1|P|2.3.1\rMSA|AA\rQAK|T|OK\r"
              "RDF|3|CODE^ST~DESC^ST~SCHEME^ST\rRDT|A|Alpha|\rRDT|B|Beta|\rBTS\rFTS\r");
-  RunningTestFramework().FBaseDirectory = FFolder.string() + "/";
+  RunningTestFramework().SetBaseDirectory(FFolder.string() + "/");
   HL7TableLookupStart();
   EXPECT_EQ(GetHL7TableLookup()->CodeDescription("4711", "b"), "Beta");
   EXPECT_EQ(GetHL7TableLookup()->CodeDescription("4711", "A"), "Alpha");

@@ -81,7 +81,7 @@ class VirtualFilesTest : public THL7LoopbackTest {
     THL7LoopbackTest::SetUp();
     FData = FFolder / "data";
     fs::create_directories(FData);
-    RunningTestFramework().FBaseDirectory = FData.string() + "/";
+    RunningTestFramework().SetBaseDirectory(FData.string() + "/");
     ReleaseClientHL7Files();
     FResponder = [this](const std::string& key, const std::string& body) -> std::string {
       if (key == "CURRENTFILES") {

@@ -193,7 +193,13 @@ std::string TTestCert::SerialHex() const {
 }
 
 TTestPKI& TTestPKI::Shared() {
-  static TTestPKI* pki = new TTestPKI;  // lives for the process; its folder goes with the process
+  // Lives for the process (a server thread may use its certificates until the end); its files go
+  // when the process ends.
+  static TTestPKI* pki = [] {
+    auto* made = new TTestPKI;
+    RemoveAtProcessEnd(made->Folder());
+    return made;
+  }();
   return *pki;
 }
 
