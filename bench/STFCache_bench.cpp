@@ -1,9 +1,9 @@
 // The provider cache: cached look-ups (a detached copy of the record) from 1 and 4 threads, a save
-// of 5,000 records, and one uncached look-up that asks the fake messaging server on the loopback
-// through the connection manager. Beside them, in the same run: the index probe alone, the copy
-// of one record alone (parsed from its text, and over its line kept as text), the same bytes
-// written atomically without the message, and the same query text posted by the server kind
-// alone.
+// of 5,000 records, a record received again added to them, and one uncached look-up that asks
+// the fake messaging server on the loopback through the connection manager. Beside them, in the
+// same run: the index probe alone, the copy of one record alone (parsed from its text, and over
+// its line kept as text), the same bytes written atomically without the message, the record
+// written alone, and the same query text posted by the server kind alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -151,6 +151,25 @@ void BM_AtomicWriteOfTheSameBytes(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
+// A record received again, added to the 5,000 (it replaces its copy in place), as each record
+// of a refresh is: checked as the next load would take it, written and indexed.
+void BM_AddReceivedRecord(benchmark::State& state) {
+  TCacheBenchWorld& world = TCacheBenchWorld::Shared_();
+  const TRef<ISTF> stf = world.Cache->GetSTF(17);
+  world.Cache->BeginUpdate();
+  for (auto _ : state) world.Cache->AddSTF(stf);
+  world.Cache->EndUpdate();
+  Rate(state, "additions_per_s");
+}
+
+// Reference: the record written into a segment of its own, the least an addition does.
+void BM_RecordWriteOnly(benchmark::State& state) {
+  TCacheBenchWorld& world = TCacheBenchWorld::Shared_();
+  const TRef<ISTF> stf = world.Cache->GetSTF(17);
+  for (auto _ : state) benchmark::DoNotOptimize(THL7ComboBase::SegmentString("STF", stf));
+  Rate(state, "writes_per_s");
+}
+
 // Each look-up misses (the cache is emptied first, outside the timing): the query, the reply, the
 // record added and the file saved.
 void BM_UncachedLookUpLoopback(benchmark::State& state) {
@@ -185,6 +204,8 @@ BENCHMARK(BM_RecordLineCopyOnly)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_CachedLookUp)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_AtomicWriteOfTheSameBytes)->UseRealTime();
 BENCHMARK(BM_Save5000)->UseRealTime();
+BENCHMARK(BM_RecordWriteOnly)->UseRealTime();
+BENCHMARK(BM_AddReceivedRecord)->UseRealTime();
 BENCHMARK(BM_HttpPostOfTheSameQuery)->UseRealTime();
 BENCHMARK(BM_UncachedLookUpLoopback)->UseRealTime();
 

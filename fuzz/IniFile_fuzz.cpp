@@ -1,5 +1,6 @@
 // The ini-file reader: random file content read into an in-memory ini file, then every section
-// and value read back and the content written out again.
+// and value read back and the content written out again, to be read whole.
+#include <cstdlib>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -28,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TStringList lines;
     ini.GetStrings(lines);
+    // What is written back is all read again: a store that saves it loses no line.
     TMemIniFile copy;
     copy.SetStrings(lines);
+    if (copy.LinesLeftOut() != 0) std::abort();
   });
   return 0;
 }

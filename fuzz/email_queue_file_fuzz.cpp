@@ -1,5 +1,6 @@
 // Any bytes read as an e-mail queue file: they load or raise the damaged-file error, and a message
-// that loads is written back to bytes that load to the same bytes again.
+// that loads is written back to bytes that load to the same bytes again, whole (nothing left out,
+// so no save of it sets a file aside).
 #include <cstdint>
 #include <string>
 
@@ -25,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   if (again.AsString() != written) __builtin_trap();
+  if (!again.LoadLeftOut.empty()) __builtin_trap();
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LocalSocketName.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 
 namespace halyard {
 
@@ -44,21 +45,30 @@ std::vector<std::string> NoteNames(const std::string& folder) {
   return names;
 }
 
-// The note's text, or false when the file is no note of this user (a link, too large, another
-// owner's) or has not its three lines.
-bool ReadNote(const std::string& path, TForwardedPrintJob& job) {
+// The note's text, or false with why when the file is no note of this user (a link, too large,
+// another owner's) or has not its three lines.
+bool ReadNote(const std::string& path, TForwardedPrintJob& job, std::string& why) {
   TScopedFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!file) return false;
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
-      info.st_size > static_cast<off_t>(kMaxForwardedJobNoteBytes))
+  if (!file) {
+    why = ErrnoText(errno);
     return false;
+  }
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    why = "no file of this user";
+    return false;
+  }
+  why = "larger than a note can be";
+  if (info.st_size > static_cast<off_t>(kMaxForwardedJobNoteBytes)) return false;
   std::string text(kMaxForwardedJobNoteBytes + 1, '\0');
   std::size_t have = 0;
   for (;;) {
     const ssize_t got = ::read(file.Get(), text.data() + have, text.size() - have);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
+    if (got < 0) {
+      why = ErrnoText(errno);
+      return false;
+    }
     if (got == 0) break;
     have += static_cast<std::size_t>(got);
     if (have > kMaxForwardedJobNoteBytes) return false;
@@ -66,6 +76,7 @@ bool ReadNote(const std::string& path, TForwardedPrintJob& job) {
   text.resize(have);
   std::vector<std::string> lines;
   std::size_t at = 0;
+  why = "not the three lines of a note";
   while (at < text.size()) {
     const std::size_t end = text.find('\n', at);
     if (end == std::string::npos) return false;
@@ -142,9 +153,14 @@ std::vector<TForwardedPrintJob> TakeForwardedJobNotes() {
   for (const std::string& name : NoteNames(folder)) {
     const std::string path = folder + PathDelim + name;
     TForwardedPrintJob job;
-    const bool read = ReadNote(path, job);
-    ::unlink(path.c_str());
-    if (read) jobs.push_back(job);
+    std::string why;
+    if (ReadNote(path, job, why)) {
+      ::unlink(path.c_str());
+      jobs.push_back(job);
+    } else {
+      // Not lost unread: kept beside under a name no later taking lists, and the person told.
+      SetAsideUnreadableFile(path, why, "TakeForwardedJobNotes");
+    }
   }
   return jobs;
 }

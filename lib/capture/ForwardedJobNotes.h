@@ -29,8 +29,8 @@ std::string ForwardedJobNoteField(const std::string& text);
 // `error` when it cannot be written or the folder is full.
 bool LeaveForwardedJobNote(const TForwardedPrintJob& job, std::string& error);
 
-// The notes left, oldest first, each removed once read; files that are no note are removed
-// unread. None when there is no folder.
+// The notes left, oldest first, each removed once read; a file that is no note is set aside
+// beside itself (SetAsideUnreadableFile), never lost unread. None when there is no folder.
 std::vector<TForwardedPrintJob> TakeForwardedJobNotes();
 
 }  // namespace halyard

@@ -29,6 +29,7 @@
 #include "email/WatcherXML.h"
 #include "hl7/util/HL7UtilFiles.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 #include "util/UtilExceptions.h"
 #include "util/ebTimeZone.h"
 
@@ -422,9 +423,9 @@ bool TEMailManager::ScanFolder() {
         log->SendString(llError, "TLoadAndQueueEmailsThread.LoadFailedMessages", "File: %s", {path});
       }
       LogSenderException(e, "TLoadAndQueueEmailsThread.LoadFailedMessages-2");
-      if (!fs::remove(file, error) && error) {
-        LogSenderException(EInOutError(error.message()), "TLoadAndQueueEmailsThread.LoadFailedMessages-3");
-      }
+      // Kept beside under a name no later scan lists, never deleted unread; a file that cannot
+      // be moved stays and is told once.
+      SetAsideUnreadableFile(path, e.Message(), "TLoadAndQueueEmailsThread.LoadFailedMessages-3");
       continue;
     }
     const TDateTime now = FOptions.Clock ? FOptions.Clock() : Now();

@@ -1,3 +1,4 @@
+// The queue file of a queued e-mail.
 #include "email/QueuedMessage.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include "core/Streams.h"
 #include "core/Utf8.h"
 #include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 
 namespace halyard {
 namespace {
@@ -100,6 +103,10 @@ class TReader {
   explicit TReader(std::string_view bytes) : FIn(bytes) {}
 
   bool AtEnd() const { return FPos >= FIn.size(); }
+  std::size_t Position() const { return FPos; }
+  void Seek(std::size_t position) { FPos = position; }
+  // Whether a string read so far held text that is no UTF-8 or UTF-16, read as U+FFFD.
+  bool Replaced() const { return FReplaced; }
   std::uint8_t Byte() {
     Need(1);
     return static_cast<std::uint8_t>(FIn[FPos++]);
@@ -146,7 +153,12 @@ class TReader {
     switch (Byte()) {
       case kString: return DecodeText(Bytes(Byte()), teANSI);
       case kLString: return DecodeText(Bytes(Little<std::uint32_t>()), teANSI);
-      case kUtf8String: return Utf8Sanitize(Bytes(Little<std::uint32_t>()));
+      case kUtf8String: {
+        const std::string bytes = Bytes(Little<std::uint32_t>());
+        std::string text = Utf8Sanitize(bytes);
+        FReplaced = FReplaced || text != bytes;
+        return text;
+      }
       case kWString: {
         const std::uint64_t count = Little<std::uint32_t>();
         Need(count * 2);
@@ -155,7 +167,9 @@ class TReader {
         for (std::uint64_t i = 0; i < count; ++i) {
           units.push_back(static_cast<char16_t>(Little<std::uint16_t>()));
         }
-        return Utf16ToUtf8(units);
+        std::string text = Utf16ToUtf8(units);
+        FReplaced = FReplaced || Utf8ToUtf16(text) != units;
+        return text;
       }
       default: Damaged();
     }
@@ -177,6 +191,7 @@ class TReader {
 
   std::string_view FIn;
   std::size_t FPos = 0;
+  bool FReplaced = false;
 };
 
 }  // namespace
@@ -259,17 +274,26 @@ void TBaseMessage::LoadFromString(std::string_view bytes) {
   read.FAttachment = in.List();
   read.MessageHeaders = in.List();
   read.FAttachmentFileNames = in.List();
-  // Files of older versions end here.
-  try {
-    read.FileExtension = in.String();
-  } catch (const EReadError&) {
-    read.FileExtension = kQueueFileExtension;
-  }
-  try {
-    read.ConnectFailures = in.Integer();
-  } catch (const EReadError&) {
-    read.ConnectFailures = 0;
-  }
+  // Files of older versions end here. Anything else the reading stops at is left out, and the
+  // file is kept beside before it is written again.
+  std::string leftOut;
+  const auto optional = [&](auto read, auto absent) {
+    const std::size_t start = in.Position();
+    try {
+      read();
+    } catch (const EReadError&) {
+      absent();
+      if (!in.AtEnd() || in.Position() != start)
+        leftOut = "an item that does not read, at byte " + std::to_string(start);
+      in.Seek(bytes.size());
+    }
+  };
+  optional([&] { read.FileExtension = in.String(); },
+           [&] { read.FileExtension = kQueueFileExtension; });
+  optional([&] { read.ConnectFailures = in.Integer(); }, [&] { read.ConnectFailures = 0; });
+  if (leftOut.empty() && !in.AtEnd())
+    leftOut = std::to_string(bytes.size() - in.Position()) + " bytes after the last item";
+  if (leftOut.empty() && in.Replaced()) leftOut = "text that is no UTF-8 or UTF-16";
   Mailserver = std::move(read.Mailserver);
   MailFrom = std::move(read.MailFrom);
   Subject = std::move(read.Subject);
@@ -283,6 +307,8 @@ void TBaseMessage::LoadFromString(std::string_view bytes) {
   FAttachmentFileNames = std::move(read.FAttachmentFileNames);
   FileExtension = std::move(read.FileExtension);
   ConnectFailures = read.ConnectFailures;
+  LoadLeftOut = std::move(leftOut);
+  FLoadedFrom.clear();
 }
 
 void TBaseMessage::LoadFromStream(TStream& stream) {
@@ -292,7 +318,12 @@ void TBaseMessage::LoadFromStream(TStream& stream) {
   LoadFromString(bytes);
 }
 
-void TBaseMessage::SaveToFile(const std::string& fileName) const {
+void TBaseMessage::SaveToFile(const std::string& fileName) {
+  if (!LoadLeftOut.empty() && fileName == FLoadedFrom && FileExists(fileName)) {
+    if (SetAsideUnreadableFile(fileName, LoadLeftOut, "TBaseMessage.SaveToFile").empty())
+      throw EInOutError("Cannot set aside file \"" + fileName + "\"; it is left as it is");
+  }
+  LoadLeftOut.clear();
   TAtomicFileWriter writer(fileName);
   SaveToStream(writer);
   writer.Commit();
@@ -301,6 +332,7 @@ void TBaseMessage::SaveToFile(const std::string& fileName) const {
 void TBaseMessage::LoadFromFile(const std::string& fileName) {
   TFileStream stream(fileName, fmOpenRead);
   LoadFromStream(stream);
+  FLoadedFrom = fileName;
 }
 
 }  // namespace halyard

@@ -49,6 +49,10 @@ class TBaseMessage : public TebInterfacedObject {
   std::int32_t ConnectFailures = 0;
   // Not stored in the file.
   std::string PersistFile;
+  // Why the last load did not take its file whole (bytes after the last item, an item that does
+  // not read where the file goes on, text that is no UTF-8 or UTF-16 read as U+FFFD); empty when
+  // it did.
+  std::string LoadLeftOut;
   bool MessageSent = false;
 
   // Sorted, duplicates ignored: the first recipient is the first in sorted order.
@@ -103,8 +107,10 @@ class TBaseMessage : public TebInterfacedObject {
   // then unchanged.
   void LoadFromStream(TStream& stream);
   void LoadFromString(std::string_view bytes);
-  // Replaces the file whole: a crash leaves the old file or the new one, never a torn one.
-  void SaveToFile(const std::string& fileName) const;
+  // Replaces the file whole: a crash leaves the old file or the new one, never a torn one. The
+  // file the message was loaded from, when the load left something out, is first set aside
+  // beside itself (SetAsideUnreadableFile); raises EInOutError when it cannot be.
+  void SaveToFile(const std::string& fileName);
   void LoadFromFile(const std::string& fileName);
 
  private:
@@ -112,6 +118,7 @@ class TBaseMessage : public TebInterfacedObject {
   std::vector<std::string> FMailCC;
   std::vector<std::string> FAttachment;
   std::vector<std::string> FAttachmentFileNames;
+  std::string FLoadedFrom;  // the file of the last LoadFromFile
 
   void SendBySMTP();
   void Redirect();

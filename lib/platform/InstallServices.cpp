@@ -1,3 +1,4 @@
+// The uninstall clean-up and the upgrade seam.
 #include "platform/InstallServices.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "core/Exception.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/StoreFile.h"
 
 namespace halyard {
 
@@ -74,13 +76,26 @@ TUninstallOutcome ProcessUninstallList(const std::string& listPath) {
   if (!std::filesystem::is_regular_file(listPath, error)) return outcome;
   outcome.ListFound = true;
   const std::filesystem::path folder = std::filesystem::path(listPath).parent_path();
+  TStoreFile list(listPath, "ProcessUninstallList");
+  std::size_t noNames = 0;
   for (const std::string& name : ParseUninstallList(ReadUninstallListText(listPath))) {
+    // The system reads a name only up to a NUL byte: such a line names no file the installer
+    // wrote (a damaged list, or no list), and deleting what its first part names could remove
+    // another file. It is left alone, and the list kept beside before it is written again.
+    if (name.find('\0') != std::string::npos) {
+      ++noNames;
+      continue;
+    }
     bool existed = false;
     if (!DeleteListedFile(folder, name, existed))
       outcome.Kept.push_back(name);
     else if (existed)
       outcome.Deleted.push_back(name);
   }
+  if (noNames > 0) list.LeftOut(std::to_string(noNames) + " lines that are no file name left out");
+  if (!list.BeforeSave())
+    throw EOSError("Cannot set aside the uninstall list \"" + listPath +
+                   "\"; it is left as it is");
   if (outcome.Kept.empty()) {
     if (!std::filesystem::remove(listPath, error) && error)
       throw EOSError("Cannot delete the uninstall list \"" + listPath + "\": " +

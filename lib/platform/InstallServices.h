@@ -32,8 +32,9 @@ struct TUninstallOutcome {
 // Deletes every file the list at `listPath` names that exists, writes back the names that could
 // not be deleted, or deletes the list when all went. Names are taken literally (no patterns);
 // only files are deleted: a folder named in the list stays and is kept in it, and a symbolic
-// link is removed itself, never what it points to. Raises EOSError when the list cannot be read
-// or written back.
+// link is removed itself, never what it points to. A line holding a NUL byte names no file: it
+// is left alone, and the list set aside beside itself (SetAsideUnreadableFile) before the names
+// kept are written. Raises EOSError when the list cannot be read, set aside or written back.
 TUninstallOutcome ProcessUninstallList(const std::string& listPath);
 
 // The automatic upgrade, installed by its subsystem when it starts.

@@ -19,6 +19,7 @@
 #include "core/ebLogIntf.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/StoreFile.h"
 #include "store/IniFiles.h"
 
 namespace halyard {
@@ -67,14 +68,10 @@ bool FirstLineWith(const std::string& fileName, const std::string& keyword, std:
   return true;  // readable, no such line
 }
 
-std::string ReadIfPresent(const std::string& fileName) {
-  if (!FileExists(fileName)) return {};
-  try {
-    return ReadFileToString(fileName);
-  } catch (const Exception&) {
-    LogSkipped("Word file not readable", fileName);
-    return {};
-  }
+// Why a word file's reading did not take it whole: `count` lines left out.
+std::string LinesLeftOutReason(std::size_t count) {
+  return Format("%d lines that are no word of up to %d characters in UTF-8 left out",
+                {static_cast<int>(count), static_cast<int>(kSpellWordLimit)});
 }
 
 // The user name as a file name: characters names may not hold become "_".
@@ -146,8 +143,12 @@ bool ReadDictionaryEncoding(const std::string& affFile, std::string& encodingNam
   return EncodingOfName(encodingName, encoding);
 }
 
-TSpellEngine::TSpellEngine(TSpellEngineSettings settings) : FSettings(std::move(settings)) {
+TSpellEngine::TSpellEngine(TSpellEngineSettings settings)
+    : FSettings(std::move(settings)),
+      FCustomFile(CustomDictionaryFile(), kLogLocation),
+      FLearningFile(LearningListFile(), kLogLocation) {
   LoadConfiguration();
+  LoadUserWords();
   LoadDictionaries();
   LoadThesaurus();
 }
@@ -164,10 +165,33 @@ std::string TSpellEngine::LearningListFile() const {
          "_sp.adl";
 }
 
+void TSpellEngine::ReadConfiguration(TMemIniFile& ini, TStoreFile& file) {
+  if (FSettings.ConfigFile.empty()) return;
+  ini.SetText(file.Read());
+  // Comments and lines before the first section would not be written back.
+  if (ini.LinesLeftOut() > 0)
+    file.LeftOut(Format("%d lines that are no setting left out",
+                        {static_cast<int>(ini.LinesLeftOut())}));
+}
+
+void TSpellEngine::ChangeConfiguration(const std::function<void(TMemIniFile&)>& change) {
+  // Read again at each change: the file holds the other users' sections.
+  TMemIniFile ini;
+  TStoreFile file(FSettings.ConfigFile, kLogLocation);
+  ReadConfiguration(ini, file);
+  if (FSettings.ConfigFile.empty() || !file.BeforeSave()) return;
+  change(ini);
+  TStringList lines;
+  ini.GetStrings(lines);
+  WriteFileAtomically(FSettings.ConfigFile, lines.Text());
+}
+
 void TSpellEngine::LoadConfiguration() {
   FMain.clear();
   FOptions = DefaultSpellOptions();
-  TMemIniFile ini(FSettings.ConfigFile);
+  TMemIniFile ini;
+  TStoreFile file(FSettings.ConfigFile, kLogLocation);
+  ReadConfiguration(ini, file);
   const std::string& section = FSettings.UserName;
   if (!ini.ValueExists(section, "Options")) {
     // A new user: the default main dictionaries that are there.
@@ -193,22 +217,32 @@ void TSpellEngine::LoadConfiguration() {
 }
 
 void TSpellEngine::SaveConfiguration() {
-  if (FSettings.ConfigFile.empty()) return;
-  TMemIniFile ini(FSettings.ConfigFile);
-  const std::string& section = FSettings.UserName;
-  ini.EraseSection(section);
-  TStringList names;
-  for (std::size_t index = 0; index < kSpellOptionCount; ++index) {
-    const auto option = static_cast<TSpellOption>(index);
-    if (FOptions.Has(option)) names.Add(SpellOptionName(option));
-  }
-  ini.WriteString(section, "Options", names.CommaText());
-  ini.WriteString(section, "MainCount", std::to_string(FMain.size()));
-  for (std::size_t index = 0; index < FMain.size(); ++index)
-    ini.WriteString(section, "Main" + std::to_string(index + 1), FMain[index]);
-  TStringList lines;
-  ini.GetStrings(lines);
-  WriteFileAtomically(FSettings.ConfigFile, lines.Text());
+  ChangeConfiguration([this](TMemIniFile& ini) {
+    const std::string& section = FSettings.UserName;
+    ini.EraseSection(section);
+    TStringList names;
+    for (std::size_t index = 0; index < kSpellOptionCount; ++index) {
+      const auto option = static_cast<TSpellOption>(index);
+      if (FOptions.Has(option)) names.Add(SpellOptionName(option));
+    }
+    ini.WriteString(section, "Options", names.CommaText());
+    ini.WriteString(section, "MainCount", std::to_string(FMain.size()));
+    for (std::size_t index = 0; index < FMain.size(); ++index)
+      ini.WriteString(section, "Main" + std::to_string(index + 1), FMain[index]);
+  });
+}
+
+void TSpellEngine::LoadUserWords() {
+  if (FSettings.UserFolder.empty()) return;
+  const std::string custom = FCustomFile.Read();
+  FCustomWords = ParseCustomDictionary(custom);
+  FAutoCorrect = ParseAutoCorrections(custom);
+  if (const std::size_t leftOut = CustomDictionaryLinesLeftOut(custom))
+    FCustomFile.LeftOut(LinesLeftOutReason(leftOut));
+  const std::string learned = FLearningFile.Read();
+  FLearned = ParseLearningList(learned);
+  if (const std::size_t leftOut = LearningListLinesLeftOut(learned))
+    FLearningFile.LeftOut(LinesLeftOutReason(leftOut));
 }
 
 void TSpellEngine::LoadDictionaries() {
@@ -243,10 +277,6 @@ void TSpellEngine::LoadDictionaries() {
     }
     FDictionaries.push_back(std::move(dictionary));
   }
-  const std::string custom = ReadIfPresent(CustomDictionaryFile());
-  FCustomWords = ParseCustomDictionary(custom);
-  FAutoCorrect = ParseAutoCorrections(custom);
-  FLearned = ParseLearningList(ReadIfPresent(LearningListFile()));
   for (const std::string& word : FCustomWords)
     for (const auto& dictionary : FDictionaries) {
       std::string encoded;
@@ -314,11 +344,7 @@ void TSpellEngine::SetOption(TSpellOption option, bool on) {
 
 void TSpellEngine::ResetDefaults() {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  TMemIniFile ini(FSettings.ConfigFile);
-  ini.EraseSection(FSettings.UserName);
-  TStringList lines;
-  ini.GetStrings(lines);
-  if (!FSettings.ConfigFile.empty()) WriteFileAtomically(FSettings.ConfigFile, lines.Text());
+  ChangeConfiguration([this](TMemIniFile& ini) { ini.EraseSection(FSettings.UserName); });
   LoadConfiguration();
   SaveConfiguration();
   LoadDictionaries();
@@ -399,7 +425,8 @@ void TSpellEngine::AddToUserDictionary(const std::string& word) {
 }
 
 void TSpellEngine::SaveCustomDictionary() {
-  if (!FSettings.UserFolder.empty())
+  // A file that could not be read is never written over: the words stay for this session.
+  if (!FSettings.UserFolder.empty() && FCustomFile.BeforeSave())
     WriteFileAtomically(CustomDictionaryFile(), FormatCustomDictionary(FCustomWords, FAutoCorrect));
 }
 
@@ -428,7 +455,7 @@ void TSpellEngine::LearnReplacement(const std::string& word, const std::string& 
   if (!IsStorableSpellWord(word) || !IsStorableSpellWord(replacement)) return;
   std::erase_if(FLearned, [&](const TLearnedReplacement& pair) { return pair.first == word; });
   FLearned.insert(FLearned.begin(), {word, replacement});
-  if (!FSettings.UserFolder.empty())
+  if (!FSettings.UserFolder.empty() && FLearningFile.BeforeSave())
     WriteFileAtomically(LearningListFile(), FormatLearningList(FLearned));
 }
 

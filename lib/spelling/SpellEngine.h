@@ -4,6 +4,7 @@
 // Thread-safe: one lock guards the dictionaries and the verdict cache.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "editing/SpellCheckerIntf.h"
+#include "platform/StoreFile.h"
 #include "spelling/SpellWordLists.h"
 #include "spelling/SpellWords.h"
 
@@ -42,6 +44,8 @@ struct TSpellDictionaryInfo {
 };
 
 // A word the check reports in a text.
+class TMemIniFile;
+
 struct TSpellIssue {
   std::size_t Offset = 0;
   std::size_t Length = 0;
@@ -93,12 +97,21 @@ class TSpellEngine : public TebInterfacedObject, public virtual ISpellChecker {
   struct TThesaurus;
   void LoadConfiguration();
   void SaveConfiguration();
+  // "Spell.cfg" read into `ini` through `file`, which is told what the reading leaves out.
+  void ReadConfiguration(TMemIniFile& ini, TStoreFile& file);
+  // Reads the configuration file again, makes `change` and writes it; nothing when the file
+  // cannot be read or set aside.
+  void ChangeConfiguration(const std::function<void(TMemIniFile&)>& change);
+  // The custom dictionary and the learning list.
+  void LoadUserWords();
   void LoadDictionaries();
   void LoadThesaurus();
   bool CheckLocked(const std::string& word);
   bool DictionaryKnows(const std::string& word);
 
   TSpellEngineSettings FSettings;
+  TStoreFile FCustomFile;
+  TStoreFile FLearningFile;
   mutable std::recursive_mutex FLock;
   std::vector<std::string> FMain;
   TSpellOptions FOptions;

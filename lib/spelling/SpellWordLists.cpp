@@ -1,4 +1,7 @@
+// The user's word files, read and written.
 #include "spelling/SpellWordLists.h"
+
+#include <utility>
 
 #include "core/Utf8.h"
 
@@ -18,6 +21,26 @@ void ForEachLine(std::string_view bytes, F&& onLine) {
     if (end == std::string_view::npos) break;
     bytes.remove_prefix(end + 1);
   }
+}
+
+// A misspelling and its replacement, tab between, each a storable word.
+bool ReadPair(std::string_view line, TLearnedReplacement* pair) {
+  const std::size_t tab = line.find('\t');
+  if (tab == std::string_view::npos) return false;
+  const std::string_view word = line.substr(0, tab);
+  const std::string_view replacement = line.substr(tab + 1);
+  if (!IsStorableSpellWord(word) || !IsStorableSpellWord(replacement)) return false;
+  if (pair) *pair = {std::string(word), std::string(replacement)};
+  return true;
+}
+
+std::size_t LinesLeftOut(std::string_view bytes, bool wordsToo) {
+  std::size_t leftOut = 0;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (line.empty() || ReadPair(line, nullptr) || (wordsToo && IsStorableSpellWord(line))) return;
+    ++leftOut;
+  });
+  return leftOut;
 }
 
 }  // namespace
@@ -55,15 +78,17 @@ std::vector<TLearnedReplacement> ParseAutoCorrections(std::string_view bytes) {
 std::vector<TLearnedReplacement> ParseLearningList(std::string_view bytes) {
   std::vector<TLearnedReplacement> pairs;
   ForEachLine(bytes, [&](std::string_view line) {
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) return;
-    const std::string_view word = line.substr(0, tab);
-    const std::string_view replacement = line.substr(tab + 1);
-    if (IsStorableSpellWord(word) && IsStorableSpellWord(replacement))
-      pairs.emplace_back(std::string(word), std::string(replacement));
+    TLearnedReplacement pair;
+    if (ReadPair(line, &pair)) pairs.push_back(std::move(pair));
   });
   return pairs;
 }
+
+std::size_t CustomDictionaryLinesLeftOut(std::string_view bytes) {
+  return LinesLeftOut(bytes, true);
+}
+
+std::size_t LearningListLinesLeftOut(std::string_view bytes) { return LinesLeftOut(bytes, false); }
 
 std::string FormatLearningList(const std::vector<TLearnedReplacement>& pairs) {
   std::string text;

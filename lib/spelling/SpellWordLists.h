@@ -28,6 +28,11 @@ std::string FormatCustomDictionary(const std::vector<std::string>& words,
                                    const std::vector<TLearnedReplacement>& corrections = {});
 
 std::vector<TLearnedReplacement> ParseLearningList(std::string_view bytes);
+
+// The lines that are not empty and that reading leaves out: of a custom dictionary, those that
+// are neither a word nor an auto-correction; of a learning list, those that are no pair.
+std::size_t CustomDictionaryLinesLeftOut(std::string_view bytes);
+std::size_t LearningListLinesLeftOut(std::string_view bytes);
 std::string FormatLearningList(const std::vector<TLearnedReplacement>& pairs);
 
 }  // namespace halyard

@@ -201,15 +201,23 @@ void TMemIniFile::GetStrings(TStringList& list) const {
 
 void TMemIniFile::SetStrings(const TStringList& list) {
   Clear();
+  FLinesLeftOut = 0;
   TSection* current = nullptr;
   for (const std::string& line : list) {
     std::string text = Trim(line);
-    if (text.empty() || text[0] == ';') continue;
+    if (text.empty()) continue;
+    if (text[0] == ';') {
+      ++FLinesLeftOut;
+      continue;
+    }
     if (text.front() == '[' && text.back() == ']' && text.size() >= 2) {
       current = &AddSection(Trim(text.substr(1, text.size() - 2)));
       continue;
     }
-    if (!current) continue;
+    if (!current) {
+      ++FLinesLeftOut;
+      continue;
+    }
     std::size_t separator = text.find('=');
     if (separator == std::string::npos)
       current->Keys.push_back(TKey{text, ""});

@@ -2,6 +2,7 @@
 // in-memory ini file that loads and saves a text file of sections and name=value lines.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,9 @@ class TMemIniFile : public TCustomIniFile {
   // SetStrings from ini text; a byte-order mark is honoured, other text is read as UTF-8 when it
   // is valid UTF-8 and as Windows-1252 otherwise.
   void SetText(const std::string& bytes);
+  // The lines that are not blank and that the last SetStrings (or load) skipped: comments and
+  // lines before the first section, which GetStrings does not give back.
+  std::size_t LinesLeftOut() const { return FLinesLeftOut; }
   // Takes another file name; with `reload` the content is read anew from that file (a missing
   // file leaves the object empty).
   void Rename(const std::string& fileName, bool reload);
@@ -121,6 +125,7 @@ class TMemIniFile : public TCustomIniFile {
   void LoadValues();
 
   std::vector<TSection> FSections;
+  std::size_t FLinesLeftOut = 0;
 };
 
 }  // namespace halyard

@@ -1,15 +1,17 @@
 // The capture printer's notes to the program: left and taken in order, once each; what a note
 // keeps of a hostile title; the bound of a folder the program does not empty; files that are no
-// note.
+// note, kept beside.
 #include "capture/ForwardedJobNotes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/ByteSweep.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
 
@@ -68,7 +70,7 @@ TEST_F(ForwardedJobNotes, KeepTitlesOnOneLineCutOnAWholeCharacter) {
   }
 }
 
-TEST_F(ForwardedJobNotes, AFullFolderTakesNoMoreAndFilesThatAreNoNoteGoUnread) {
+TEST_F(ForwardedJobNotes, AFullFolderTakesNoMoreAndFilesThatAreNoNoteAreKeptBeside) {
   for (std::size_t index = 0; index < kMaxForwardedJobNotes; ++index)
     Leave("job " + std::to_string(index));
   std::string error;
@@ -89,6 +91,42 @@ TEST_F(ForwardedJobNotes, AFullFolderTakesNoMoreAndFilesThatAreNoNoteGoUnread) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/3-short.note"));
   EXPECT_TRUE(std::filesystem::exists(outside)) << "a link's target is never touched";
   EXPECT_TRUE(std::filesystem::exists(folder + "/.4-partial")) << "a note being written stays";
+  // Each is kept beside itself, not lost unread, and no later taking lists it again.
+  EXPECT_EQ(KeptCopiesBeside(folder, "3-short.note"), std::vector<std::string>{"one line\n"});
+  EXPECT_EQ(KeptCopiesBeside(folder, "2-big.note").size(), 1u);
+  EXPECT_TRUE(TakeForwardedJobNotes().empty());
+  EXPECT_EQ(KeptCopiesBeside(folder, "3-short.note").size(), 1u);
+}
+
+// The byte sweep of a note: whatever a cut, a flipped byte or a file of another kind made of it,
+// the taking ends normally and either hands the note out or keeps the file beside, byte for byte.
+TEST_F(ForwardedJobNotes, EveryDamageOfANoteIsHandedOutOrKeptBeside) {
+  const std::string valid = "2026-01-02 03:04\nreport.pdf\nHalyard was not running\n";
+  std::vector<TByteVariant> variants =
+      ByteSweepVariants(valid, {std::string("\n\r\0\xff", 4), 0}, false);
+  for (const TByteVariant& other : OtherKindFiles()) variants.push_back(other);
+  const std::string folder = ForwardedJobNotesFolder();
+  int kept = 0;
+  for (const TByteVariant& variant : variants) {
+    SCOPED_TRACE(variant.Name);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      std::filesystem::remove_all(entry.path());
+    {
+      std::ofstream file(folder + "/1-job.note", std::ios::binary);
+      file << variant.Bytes;
+    }
+    const std::vector<TForwardedPrintJob> jobs = TakeForwardedJobNotes();
+    const std::vector<std::string> copies = KeptCopiesBeside(folder, "1-job.note");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/1-job.note"));
+    if (jobs.empty()) {
+      EXPECT_EQ(copies, std::vector<std::string>{variant.Bytes});
+      ++kept;
+    } else {
+      EXPECT_EQ(jobs.size(), 1u);
+      EXPECT_TRUE(copies.empty());
+    }
+  }
+  EXPECT_GT(kept, 0);
 }
 
 }  // namespace

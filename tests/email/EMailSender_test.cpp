@@ -24,6 +24,7 @@
 #include "core/StringList.h"
 #include "email/QueuedMessage.h"
 #include "platform/Paths.h"
+#include "support/ByteSweep.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeSmtpSink.h"
@@ -350,7 +351,7 @@ class EMailLoaderTest : public EMailManagerTest {
   }
 };
 
-TEST_F(EMailLoaderTest, QueuesEarlierFilesAndDeletesTheTooOldAndTooOftenFailed) {
+TEST_F(EMailLoaderTest, QueuesEarlierFilesDeletesTheTooOldAndTooOftenFailedAndKeepsTheDamaged) {
   const TTlsOptions tls = SinkTls();
   TFakeSmtpSink sink(TFamily::IPv4, &tls);
   Earlier("00000001-1", "kept@clinic.test", 100, 13 * 24h);
@@ -374,6 +375,9 @@ TEST_F(EMailLoaderTest, QueuesEarlierFilesAndDeletesTheTooOldAndTooOftenFailed) 
   ASSERT_GE(unreadable.size(), 1u);
   EXPECT_EQ(unreadable[0].Value, "File: " + damaged);
   EXPECT_EQ(Log->CallsWith(llError, "TLoadAndQueueEmailsThread.LoadFailedMessages-2").size(), 1u);
+  // Kept beside, byte for byte, under a name no later scan lists.
+  EXPECT_EQ(KeptCopiesBeside(Folder.Path(), "00000004-1.HL7"),
+            std::vector<std::string>{std::string("\x06\x09mail", 6)});
 }
 
 TEST_F(EMailLoaderTest, FullQueueIsFilledAgainUntilTheFolderIsDoneAndNoMessageGoesTwice) {

@@ -9,6 +9,7 @@
 #include "core/Exception.h"
 #include "core/IoFaultInjection.h"
 #include "core/Streams.h"
+#include "support/ByteSweep.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
@@ -237,6 +238,76 @@ TEST(QueuedMessage, DamagedFilesRaiseAndLeaveTheMessage) {
     ExpectRaises<EReadError>([&] { read.LoadFromString(c.Bytes); }, kQueueFileDamaged);
     EXPECT_EQ(read.Subject, "kept");
   }
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// The byte sweep of a queue file: whatever a cut, a byte turned into a tag or a file of another
+// kind made of it, the load raises (the loader then keeps the file beside) or takes it, and a
+// save over it, as a failed attempt makes, writes every item read; what the load left out
+// (a part of the last two items, bytes after them, text that is no UTF-8) is in a copy kept
+// beside, byte for byte.
+TEST(QueuedMessage, EveryDamageOfAQueueFileIsReadOrKeptAndASaveLosesNothing) {
+  TBaseMessage message;
+  Fill(message);
+  message.FileExtension = ".HL7";
+  message.ConnectFailures = 0;
+  const std::string valid = message.AsString();
+  const std::size_t olderEnd = valid.size() - 8;  // without ".HL7" (6 bytes) and 0 (2 bytes)
+  std::vector<TByteVariant> variants =
+      ByteSweepVariants(valid, {std::string("\0\x01\x02\x03\x04\x06\x0c\x11\x12\x14\xff", 11), 0}, false);
+  for (const TByteVariant& other : OtherKindFiles()) variants.push_back(other);
+  variants.push_back({"a byte after the end", valid + "x"});
+  variants.push_back({"a list after the end", valid + std::string("\x01\0", 2)});
+  const std::size_t subject = valid.find("Zo");
+  ASSERT_NE(subject, std::string::npos);
+  std::string badText = valid;
+  badText[subject + 2] = '\xff';
+  variants.push_back({"text that is no UTF-8", badText});
+  ScopedFolder folder("queue-sweep");
+  const std::string path = folder.File("00000001-1.HL7");
+  int kept = 0;
+  for (const TByteVariant& variant : variants) {
+    SCOPED_TRACE(variant.Name);
+    std::filesystem::remove_all(folder.Path());
+    std::filesystem::create_directories(folder.Path());
+    folder.Write("00000001-1.HL7", variant.Bytes);
+    TBaseMessage read;
+    try {
+      read.LoadFromFile(path);
+    } catch (const EReadError&) {
+      continue;
+    }
+    const std::string taken = read.AsString();
+    try {
+      read.SaveToFile(path);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    TBaseMessage again;
+    again.LoadFromFile(path);
+    EXPECT_EQ(again.AsString(), taken) << "the save wrote what was read";
+    const std::vector<std::string> copies = KeptCopiesBeside(folder.Path(), "00000001-1.HL7");
+    if (!copies.empty()) {
+      EXPECT_EQ(copies, std::vector<std::string>{variant.Bytes});
+      ++kept;
+    }
+    // Where the rule says from the bytes alone that something was left out.
+    const bool partTail = variant.Name.rfind("cut at ", 0) == 0 &&
+                          variant.Bytes.size() > olderEnd &&
+                          variant.Bytes.size() != valid.size() - 2;
+    const bool after = variant.Bytes.size() > valid.size() || variant.Name == "text that is no UTF-8";
+    if (partTail || after) EXPECT_EQ(copies.size(), 1u) << "the left-out bytes kept";
+    if (variant.Bytes == valid || variant.Bytes.size() == olderEnd ||
+        variant.Bytes.size() == valid.size() - 2)
+      EXPECT_TRUE(copies.empty()) << "a file read whole is not set aside";
+  }
+  EXPECT_GT(kept, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ByteSweep.h"
 #include "support/RunAsUser.h"
 #include "support/ScopedFolder.h"
 
@@ -75,6 +77,71 @@ TEST(UninstallListTest, DeletesWhatItNamesAndKeepsWhatStays) {
       for (const std::string& file : c.files) EXPECT_TRUE(fs::exists(folder.File(file))) << file;
     }
   }
+}
+
+// The byte sweep of a list: whatever a cut, a flipped byte or a file of another kind made of it,
+// the clean-up ends normally; a file is deleted only when a name of the list (read by the rule:
+// LF lines, trailing CRs dropped, empty lines and lines with a NUL byte naming nothing) names
+// it; every name whose file stays is in the list written back or in the copy kept beside.
+TEST(UninstallListTest, EveryDamageOfAListDeletesOnlyWhatItNamesAndLosesNoName) {
+  const std::string valid = "Halyard\nlib/a.so\nplugins\n";
+  const std::vector<std::string> files = {"Halyard", "lib/a.so", "user.txt", "lib/a", "a.so"};
+  std::vector<TByteVariant> variants =
+      ByteSweepVariants(valid, {std::string("\n\r\0/", 4), 0}, false);
+  for (const TByteVariant& other : OtherKindFiles()) variants.push_back(other);
+  int kept = 0;
+  for (const TByteVariant& variant : variants) {
+    SCOPED_TRACE(variant.Name);
+    ScopedFolder folder("uninstall-sweep");
+    fs::create_directories(folder.File("lib"));
+    fs::create_directories(folder.File("plugins"));
+    for (const std::string& file : files) folder.Write(file, "x");
+    const std::string list = folder.Write(kUninstallListName, variant.Bytes);
+    try {
+      ProcessUninstallList(list);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    std::vector<std::string> names;
+    bool noName = false;
+    std::size_t start = 0;
+    while (start < variant.Bytes.size()) {
+      std::size_t end = variant.Bytes.find('\n', start);
+      if (end == std::string::npos) end = variant.Bytes.size();
+      std::string line = variant.Bytes.substr(start, end - start);
+      while (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find('\0') != std::string::npos)
+        noName = true;
+      else if (!line.empty())
+        names.push_back(line);
+      start = end + 1;
+    }
+    const auto named = [&](const std::string& file) {
+      return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return (fs::path(folder.Path()) / name).lexically_normal() ==
+               (fs::path(folder.Path()) / file).lexically_normal();
+      });
+    };
+    for (const std::string& file : files)
+      EXPECT_EQ(fs::exists(folder.File(file)), !named(file)) << file;
+    const std::vector<std::string> copies = KeptCopiesBeside(folder.Path(), kUninstallListName);
+    if (noName) {
+      EXPECT_EQ(copies, std::vector<std::string>{variant.Bytes});
+      ++kept;
+    } else {
+      EXPECT_TRUE(copies.empty());
+    }
+    const std::string written = fs::exists(list) ? ReadText(list) : "";
+    for (const std::string& name : names) {
+      std::error_code error;
+      if (!fs::exists(fs::symlink_status(fs::path(folder.Path()) / name, error))) continue;
+      const bool inList = written.find(name + "\n") != std::string::npos;
+      const bool inCopy = !copies.empty() && copies[0].find(name) != std::string::npos;
+      EXPECT_TRUE(inList || inCopy) << "lost " << name;
+    }
+  }
+  EXPECT_GT(kept, 0);
 }
 
 TEST(UninstallListTest, RemovesALinkButNotWhatItPointsTo) {

@@ -33,6 +33,10 @@ TByteAlphabet ER7Alphabet();
 std::vector<TByteVariant> ByteSweepVariants(const std::string& valid, const TByteAlphabet& alphabet,
                                             bool escapes = true);
 
+// Files of other kinds found in a store's place (a picture, an archive, another program's binary,
+// text in UTF-16, a line of another store's records), each its header and some content.
+std::vector<TByteVariant> OtherKindFiles();
+
 // Runs `check` once for each variant, on up to four threads (a store's sweep does file work for
 // each of thousands of variants): `check` must keep to folders of its own. GoogleTest's
 // assertions may be used in it; SCOPED_TRACE(variant.Name) names the variant.

@@ -192,27 +192,7 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
   bool fresh = false;
   try {
     // Read once: the bytes compared with what a save would write are the bytes taken.
-    const std::string bytes = ReadFileToString(fileName);
-    TStringStream read(bytes);
-    Fcombo->LoadFromStream(read);
-    // Record i is segment i+1: a file without its header is no cache file.
-    if (Fcombo->HL7Decoder().GetCount() == 0 || Fcombo->HL7Decoder().GetSegmentName(0) != "MSH")
-      throw EHL7ParserException("The file does not begin with an MSH segment");
-    // The cache writes its header with the standard delimiters; a file with others was not
-    // written by it, and would not read back the same once saved.
-    const std::string header = Fcombo->HL7Message().GetHL7SegmentString(0);
-    if (header.compare(0, 8, kStandardHeaderStart) != 0 ||
-        (header.size() > 8 && header[8] != '|'))
-      throw EHL7ParserException("The file's MSH does not use the standard delimiters");
-    // What is taken must write back: a header that reads but will not write (a character set
-    // named with an escape) would make every later save fail.
-    TStringStream probe;
-    Fcombo->SaveToStream(probe);
-    problem = DropUnreadableSegments();
-    // A file that would not be written back as it stands (cut short, text that is no UTF-8,
-    // other line ends) holds what the next save would change: it is kept as it was.
-    if (problem.empty() && probe.DataString() != bytes)
-      problem = "the file does not read back as it was written";
+    problem = TakeCacheText(*Fcombo, ReadFileToString(fileName));
     RebuildIndex();
   } catch (const Exception& e) {
     Clear();
@@ -230,6 +210,29 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
     Log(2, Format(kLoadFailed, {fileName}), Format("Reason: %s. %s", {problem, where}));
   else
     Log(2, Format("TSTFCache.LoadFromFile(%s)", {fileName}), Format("%s. %s", {problem, where}));
+}
+
+std::string TSTFCache::TakeCacheText(THL7Combo& combo, const std::string& bytes) {
+  TStringStream read(bytes);
+  combo.LoadFromStream(read);
+  // Record i is segment i+1: a file without its header is no cache file.
+  if (combo.HL7Decoder().GetCount() == 0 || combo.HL7Decoder().GetSegmentName(0) != "MSH")
+    throw EHL7ParserException("The file does not begin with an MSH segment");
+  // The cache writes its header with the standard delimiters; a file with others was not
+  // written by it, and would not read back the same once saved.
+  const std::string header = combo.HL7Message().GetHL7SegmentString(0);
+  if (header.compare(0, 8, kStandardHeaderStart) != 0 || (header.size() > 8 && header[8] != '|'))
+    throw EHL7ParserException("The file's MSH does not use the standard delimiters");
+  // What is taken must write back: a header that reads but will not write (a character set
+  // named with an escape) would make every later save fail.
+  TStringStream probe;
+  combo.SaveToStream(probe);
+  const std::string problem = DropUnreadableSegments(combo);
+  // A file that would not be written back as it stands (cut short, text that is no UTF-8,
+  // other line ends) holds what the next save would change: it is kept as it was.
+  if (problem.empty() && probe.DataString() != bytes)
+    return "the file does not read back as it was written";
+  return problem;
 }
 
 namespace {
@@ -251,12 +254,25 @@ bool RecordReads(const std::string& line, std::string& reason) {
 
 }  // namespace
 
-std::string TSTFCache::DropUnreadableSegments() {
+bool TSTFCache::RecordLoads(const std::string& line, const std::function<TRef<ISTF>()>& held,
+                            std::string& reason) {
+  if (!RecordReads(line, reason)) return false;
+  try {
+    std::vector<TIndexEntry> entries;
+    CollectEntries(held(), 0, entries);
+    return true;
+  } catch (const Exception& e) {
+    reason = e.Message();
+    return false;
+  }
+}
+
+std::string TSTFCache::DropUnreadableSegments(THL7Combo& combo) {
   // The cache writes nothing but staff records after its header, each of whose values reads;
   // anything else in the file would be counted as a record that no look-up can hand out, or
   // raise at whichever reader meets it first. Taken out here, it stays in the copy kept beside.
-  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
-  THL7Message& message = Fcombo->HL7Message();
+  THL7MsgTranslator& decoder = combo.HL7Decoder();
+  THL7Message& message = combo.HL7Message();
   std::int32_t foreign = 0;
   std::int32_t unreadable = 0;
   std::string firstReason;
@@ -266,18 +282,13 @@ std::string TSTFCache::DropUnreadableSegments() {
     std::string reason;
     if (decoder.GetSegmentName(segment) != "STF") {
       ++foreign;
-    } else if (!RecordReads(message.GetHL7SegmentString(segment), reason)) {
+    } else if (RecordLoads(
+                   message.GetHL7SegmentString(segment),
+                   [&] { return Supports<ISTF>(decoder.GetSegment(segment)); }, reason)) {
+      continue;
+    } else {
       ++unreadable;
       if (firstReason.empty()) firstReason = reason;
-    } else {
-      try {
-        std::vector<TIndexEntry> entries;
-        CollectEntries(segment, entries);
-        continue;
-      } catch (const Exception& e) {
-        ++unreadable;
-        if (firstReason.empty()) firstReason = e.Message();
-      }
     }
     dropped.push_back(segment);
   }
@@ -544,8 +555,16 @@ std::int32_t TSTFCache::FindCachedIndex(const TRef<ISTF>& stf, std::string& key)
 
 void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
   std::lock_guard<std::recursive_mutex> guard(Flock);
-  FCopies.clear();
   try {
+    // A record the next load would leave out never goes in: saved, it would set the whole file
+    // aside at the next start, each time a look-up brought it again.
+    std::string line;
+    std::string reason;
+    if (!AdditionLoads(stf, line, reason)) {
+      RefuseRecord(line, reason);
+      return;
+    }
+    FCopies.clear();
     std::string key;
     const std::int32_t segment = FindCachedIndex(stf, key);
     if (segment < 0) {
@@ -559,6 +578,37 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
     Clear();
     SaveCache();
   }
+}
+
+bool TSTFCache::AdditionLoads(const TRef<ISTF>& stf, std::string& line, std::string& reason) {
+  // Written as an addition writes it, in a cache file of its own, and taken back as the load
+  // takes a file: the same header, the record, and the same check.
+  THL7Combo written;
+  written.AddMSH();
+  const TRef<ISTF> added = Supports<ISTF>(written.AddSegment("STF"));
+  if (!added) throw EInvalidCast("Interface not supported");
+  AssignSTF(stf, added, false, THL7Version::hl7v2_3_1);
+  line = written.HL7Message().GetHL7SegmentString(1);
+  TStringStream text;
+  written.SaveToStream(text);
+  THL7Combo taken;
+  try {
+    reason = TakeCacheText(taken, text.DataString());
+  } catch (const Exception& e) {
+    reason = e.Message();
+  }
+  return reason.empty() && taken.HL7Decoder().GetCount() == 2;
+}
+
+void TSTFCache::RefuseRecord(const std::string& line, const std::string& reason) {
+  // Under Flock. Each record is told once: a look-up that brings it again asks the server again,
+  // as for a provider the cache does not hold.
+  if (FRefusedRecords.size() >= kRefusedRecordsRemembered) FRefusedRecords.clear();
+  if (!FRefusedRecords.insert(line).second) return;
+  const std::string fileName = STFFileName();
+  TellStoreEvent(fileName, kSTFRecordRefusedTitle,
+                 Format(kSTFRecordRefusedText, {fileName, reason, line}),
+                 "TSTFCache.InternalAddSTF");
 }
 
 void TSTFCache::AppendRecord(const TRef<ISTF>& stf) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/DateUtils.h"
@@ -47,6 +49,14 @@ inline constexpr const char* kSTFSaveFailedText =
 inline constexpr const char* kSTFRecordsKeptText =
     "A provider record could not be added to the cache of %s (%s). The records held until then "
     "are kept as %s, and the cache starts empty.";
+// A record from the server the cache's load would not take back (a value that does not decode,
+// an identifier that does not index), refused at its addition: the file, why, and the record.
+inline constexpr const char* kSTFRecordRefusedTitle = "A provider record was not cached";
+inline constexpr const char* kSTFRecordRefusedText =
+    "A provider record could not be kept in the cache of %s, as it would not read back (%s). It "
+    "is used as received and not saved: %s";
+// Refused records told already, forgotten all at once past this many.
+inline constexpr std::size_t kRefusedRecordsRemembered = 1000;
 // Logged by CloseSTFCache when the save at close failed as well: the file and the failure.
 inline constexpr const char* kSTFLastSaveLost =
     "The last save of the provider cache did not reach %s (%s); the changes since its last save "
@@ -141,6 +151,15 @@ class TSTFCache : public TebInterfacedObject,
   // The record in `segment`; call under the lock.
   const TRecordText& RecordText(std::int32_t segment);
   void InternalAddSTF(const TRef<ISTF>& stf);
+  // Whether a record held as `line` is one the load takes: every value reads, as held and as
+  // its copies read it, and its identifiers index (read through `held`, the record itself).
+  static bool RecordLoads(const std::string& line, const std::function<TRef<ISTF>()>& held,
+                   std::string& reason);
+  // The same for `stf` written as an addition writes it (`line`, its text), and its file taken
+  // as the load takes a file: false for a record the next load would leave out or set aside.
+  bool AdditionLoads(const TRef<ISTF>& stf, std::string& line, std::string& reason);
+  // Tells, once for each record, that `line` was not taken into the cache and why.
+  void RefuseRecord(const std::string& line, const std::string& reason);
   // Adds a record new to the cache at the end of the message and indexes it.
   void AppendRecord(const TRef<ISTF>& stf);
   void ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& stf, const std::string& key);
@@ -148,8 +167,8 @@ class TSTFCache : public TebInterfacedObject,
   // The index entries of the record in `segment`, in its order.
   void CollectEntries(std::int32_t segment, std::vector<TIndexEntry>& entries);
   // The same, read through `stf`, the record in `segment`.
-  void CollectEntries(const TRef<ISTF>& stf, std::int32_t segment,
-                      std::vector<TIndexEntry>& entries);
+  static void CollectEntries(const TRef<ISTF>& stf, std::int32_t segment,
+                             std::vector<TIndexEntry>& entries);
   // Appends the entries of the record in `segment` (made by CollectEntries) as its run.
   void AppendEntries(std::int32_t segment, std::vector<TIndexEntry>& entries);
   void IndexRecord(std::int32_t segment);
@@ -166,7 +185,11 @@ class TSTFCache : public TebInterfacedObject,
   void ResetMessage();
   // Removes every segment after the header that is no STF or cannot be read (a value that does
   // not decode, an identifier that does not index); why, or empty when none was.
-  std::string DropUnreadableSegments();
+  static std::string DropUnreadableSegments(THL7Combo& combo);
+  // Loads `bytes`, a cache file, into `combo` and leaves out what DropUnreadableSegments does;
+  // why the file is not taken whole (a record left out, or a save that would write otherwise),
+  // empty when it is. Raises EHL7ParserException for a file that is no cache file.
+  static std::string TakeCacheText(THL7Combo& combo, const std::string& bytes);
   // Before a failed addition empties the cache: its records kept beside the file.
   void KeepRecordsAside(const std::string& reason);
   // Sets aside the file the load could not take and could not move then; false while it stays.
@@ -211,6 +234,8 @@ class TSTFCache : public TebInterfacedObject,
   std::vector<TRecordText> FCopies;
   // Key -> when it was found unroutable ("yyyymmddhhnn").
   std::unordered_map<std::string, std::string> FUnroutableIds;
+  // The lines of the records refused and told (under Flock).
+  std::unordered_set<std::string> FRefusedRecords;
   std::int32_t FUpdateCount = 0;
   // The saver thread, started by the first save and ended (after the last save asked for) by the
   // destructor.

@@ -17,6 +17,7 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/er7/HL7FTConverter.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7RDTIntf.h"
@@ -29,6 +30,7 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/calls/GetSecurityToken.h"
 #include "hl7client/masterfiles/DMFQCreate.h"
+#include "platform/Paths.h"
 #include "platform/SetAsideFiles.h"
 #include "util/ebCommon.h"
 #include "util/ebString.h"
@@ -146,6 +148,34 @@ void THL7RegistrarDirectory::ForceMyServerZDL(const TRef<IZDL>& zdl) {
 // ---------------------------------------------------------------------------------------------
 // Known servers and HD values
 
+namespace {
+
+// Leaves out every segment after the header one of whose values does not read (an escape that
+// does not decode): the look-ups would raise on it at every call. Why, or empty when none was.
+std::string LeaveOutUnreadable(TMFQCreate& container) {
+  THL7Message& message = container.HL7Message();
+  const std::int32_t count = message.SegmentCount();
+  if (count == 0) return {};
+  const std::string header = message.GetHL7SegmentString(0);
+  const std::string delimiters = header.starts_with("MSH") ? header.substr(3, 5) : std::string();
+  std::vector<std::int32_t> unreadable;
+  std::string firstReason;
+  for (std::int32_t segment = 1; segment < count; ++segment) {
+    std::string reason;
+    if (SegmentReadsWhole(message.GetHL7SegmentString(segment), delimiters, reason)) continue;
+    unreadable.push_back(segment);
+    if (firstReason.empty()) firstReason = reason;
+  }
+  if (unreadable.empty()) return {};
+  for (auto segment = unreadable.rbegin(); segment != unreadable.rend(); ++segment)
+    message.DeleteSegment(*segment);
+  container.HL7Decoder().ReadData(THL7ChangeType::hl7DeleteSegment);
+  return Format("%d segments that cannot be read left out (%s)",
+                {static_cast<int>(unreadable.size()), firstReason});
+}
+
+}  // namespace
+
 void THL7RegistrarDirectory::LoadCached(TMFQCreate& container, bool& loaded, const char* fileName,
                                         const std::function<void()>& fetch) {
   if (loaded) return;
@@ -154,6 +184,18 @@ void THL7RegistrarDirectory::LoadCached(TMFQCreate& container, bool& loaded, con
     container.Clear();
     fetch();
     loaded = true;
+    // What the look-ups cannot read is neither answered nor written.
+    const std::string answerLeftOut = LeaveOutUnreadable(container);
+    if (!answerLeftOut.empty())
+      if (TRef<IebLog> log = Framework()->Log())
+        log->SendString(llError, fileName, "The server's answer: " + answerLeftOut);
+    // The file the load did not take whole goes beside itself before it is written over.
+    const auto leftOut = FCacheLeftOut.find(fileName);
+    if (leftOut != FCacheLeftOut.end()) {
+      if (FileExists(path) && SetAsideUnreadableFile(path, leftOut->second, fileName).empty())
+        return;
+      FCacheLeftOut.erase(leftOut);
+    }
     try {
       container.SaveToFile(path);
     } catch (const Exception& e) {
@@ -166,6 +208,11 @@ void THL7RegistrarDirectory::LoadCached(TMFQCreate& container, bool& loaded, con
     return;
   try {
     container.LoadFromFile(path);
+    const std::string leftOut = LeaveOutUnreadable(container);
+    if (!leftOut.empty()) {
+      FCacheLeftOut[fileName] = leftOut;
+      if (TRef<IebLog> log = Framework()->Log()) log->SendString(llError, fileName, leftOut);
+    }
   } catch (const Exception& e) {
     // Not a message: kept beside, so that the next answer of the server, which rewrites the
     // file, loses nothing it held.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,6 +94,9 @@ class THL7RegistrarDirectory : public virtual IHL7RegistrarDirectory,
   bool FKnownHDListLoaded = false;
   std::unique_ptr<TMFQCreate> FKnownServerZDL;
   std::unique_ptr<TMFQCreate> FKnownHDList;
+  // Cache file -> what its load left out: the file is set aside before the server's next answer
+  // writes over it.
+  std::map<std::string, std::string> FCacheLeftOut;
   TRef<IHL7XCNList> FPracticeDoctorsAbbreviated;
 };
 

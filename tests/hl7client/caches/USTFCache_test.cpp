@@ -316,8 +316,13 @@ TEST_F(TSTFCacheTest, ARecordThatCannotBeAddedLeavesAnEmptySavedCacheAndACopyOfW
   cache->AddSTF(STF(STFLine("PK3", MakerCX(MakerID(3)))));
   ASSERT_GE(NewCache()->Count(), 2);
 
+  // Its line reads: the record fails at the addition's own steps.
   THL7ComboBase holder;
-  EXPECT_NO_THROW(cache->AddSTF(MakeRef<TUnreadableSTF>(holder.HL7Decoder().GetHL7Message())));
+  holder.HL7Decoder().AddNewSegmentFromString("STF", STFLine("PK5", ProviderCX("2540617F")));
+  const TRef<TUnreadableSTF> unreadable =
+      MakeRef<TUnreadableSTF>(holder.HL7Decoder().GetHL7Message());
+  unreadable->SetSegmentIndex(0);
+  EXPECT_NO_THROW(cache->AddSTF(unreadable));
   const std::vector<TLoggedCall> logged = FLog->CallsWith(llError, "TSTFCache.InternalAddSTF");
   EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
                           [](const TLoggedCall& call) {
@@ -342,6 +347,118 @@ TEST_F(TSTFCacheTest, ARecordThatCannotBeAddedLeavesAnEmptySavedCacheAndACopyOfW
   // The emptied cache goes on working.
   cache->AddSTF(STF(STFLine("PK4", ProviderCX("1234W"))));
   EXPECT_TRUE(cache->HaveProviderinCache("0001234W"));
+}
+
+// A record its own load would leave out is refused at its addition, whichever road brings it:
+// the records held stay, the file is never set aside, and each such record is told once.
+TEST_F(TSTFCacheTest, ARecordTheLoadWouldLeaveOutIsRefusedAndTheFileNeverSetAside) {
+  struct TCase {
+    const char* Name;
+    std::string Line;
+  };
+  const TCase cases[] = {
+      {"an escape of hexadecimal bytes that holds none", STFLine("PK9", ProviderCX("2540617F"),
+                                                                 kRoutable, "Pat\\Zq\\")},
+      {"a hexadecimal escape of bytes that are not", STFLine("PK9", ProviderCX("2540617F"),
+                                                             kRoutable, "Bad\\XZZ\\")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(FFolder))
+      std::filesystem::remove_all(entry.path(), ignored);
+    {
+      std::lock_guard<std::mutex> guard(FNoticesLock);
+      FNotices.clear();
+    }
+    FLog->Clear();
+    TRef<ISTF> record;
+    ASSERT_TRUE(THL7ComboBase::SegmentFromString("STF", c.Line, record));
+    TRef<TSTFCache> cache = NewCache();
+    cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+    cache->AddSTF(STF(STFLine("PK2", MakerCX(MakerID(2)))));
+    cache->AddSTF(record);
+    EXPECT_EQ(cache->Count(), 2);
+    EXPECT_FALSE(cache->HaveProviderinCache("2540617F"));
+    // A look-up brings it again from the server: answered, not cached, not told again.
+    const std::size_t sentBefore = Sent();
+    Main->QueueReply(CacheReply({c.Line}));
+    TRef<ISTF> found = Supports<ISTF>(cache->STFFromProviderNo("2540617F", "UPIN", false, false));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(Key(found), "PK9");
+    Main->QueueReply(CacheReply({c.Line}));
+    EXPECT_TRUE(cache->STFFromProviderNo("2540617F", "UPIN", false, false));
+    EXPECT_EQ(Sent(), sentBefore + 2) << "asked again, as for a provider the cache does not hold";
+    Main->QueueReply(CacheReply({c.Line, STFLine("PK3", MakerCX(MakerID(3)))}));
+    TStringList numbers;
+    numbers.Add("2540617F");
+    numbers.Add(MakerID(3));
+    EXPECT_EQ(cache->RetrieveSTF(numbers), 2);
+    EXPECT_TRUE(cache->WaitForSaves());
+    EXPECT_EQ(cache->Count(), 3);
+    TRef<TSTFCache> reloaded = NewCache();
+    EXPECT_EQ(reloaded->Count(), 3);
+    for (const std::string& number : {std::string("0001234W"), MakerID(2), MakerID(3)})
+      EXPECT_TRUE(reloaded->HaveProviderinCache(number)) << number;
+    EXPECT_TRUE(KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF").empty());
+    const std::vector<TNotice> notices = Notices();
+    ASSERT_EQ(notices.size(), 1u) << "told once";
+    EXPECT_EQ(notices[0].Title, kSTFRecordRefusedTitle);
+    EXPECT_NE(notices[0].Text.find(c.Line), std::string::npos) << notices[0].Text;
+    EXPECT_TRUE(FLog->CallsWith(llError, "TSTFCache.InternalAddSTF").size() == 1u);
+  }
+}
+
+// Every escape and stray byte put at the end of every value of a record: whatever the addition
+// takes, the next load takes as it stands (nothing kept beside, the same records read), and
+// whatever it refuses is told.
+TEST_F(TSTFCacheTest, WhatAnAdditionTakesTheNextLoadTakesWhole) {
+  const std::string good = STFLine("PK9", ProviderCX("2540617F"));
+  const char* fragments[] = {"\\Zq\\", "\\XZZ\\", "\\X\\",   "\\Z\\",     "\\H",     "\\",
+                             "\\E\\",  "\\.br\\", "\\X41\\", "\\C2842\\", "\\M\\",   "\\S\\",
+                             "\\T\\",  "\\R\\",   "\\F\\",   "\\.sp2\\",  "\\.in+\\", "\\ZDE\\",
+                             "\xff",   " ",       "\\X4\\",  "\\Zab\\",   "\\Xq1\\"};
+  std::vector<std::size_t> places;
+  for (std::size_t at = 4; at < good.size(); ++at)
+    if (good[at] == '|' || good[at] == '^') places.push_back(at);
+  places.push_back(good.size());
+  int refused = 0;
+  int taken = 0;
+  for (const std::size_t at : places)
+    for (const char* fragment : fragments) {
+      const std::string line = good.substr(0, at) + fragment + good.substr(at);
+      SCOPED_TRACE(line);
+      TRef<ISTF> record;
+      if (!THL7ComboBase::SegmentFromString("STF", line, record)) continue;
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(FFolder))
+        std::filesystem::remove_all(entry.path(), ignored);
+      ForgetStoreNotices();
+      {
+        std::lock_guard<std::mutex> guard(FNoticesLock);
+        FNotices.clear();
+      }
+      std::vector<std::string> held;
+      {
+        TRef<TSTFCache> cache = NewCache();
+        cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+        cache->AddSTF(record);
+        ASSERT_TRUE(cache->WaitForSaves());
+        for (std::int32_t index = 0; index < cache->Count(); ++index)
+          held.push_back(Supports<IHL7Segment>(cache->GetSTF(index))->GetSegmentString());
+      }
+      const bool told = !Notices().empty();
+      (held.size() == 2 ? taken : refused) += 1;
+      EXPECT_EQ(told, held.size() == 1) << "a refusal, and only a refusal, is told";
+      TRef<TSTFCache> reloaded = NewCache();
+      std::vector<std::string> read;
+      for (std::int32_t index = 0; index < reloaded->Count(); ++index)
+        read.push_back(Supports<IHL7Segment>(reloaded->GetSTF(index))->GetSegmentString());
+      EXPECT_EQ(read, held);
+      EXPECT_TRUE(KeptCopiesBeside(FFolder.string(), ExecutableName() + ".STF").empty());
+    }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(taken, 0);
 }
 
 TEST_F(TSTFCacheTest, AMakerIdentifierWithBlanksIsFoundAgainInsteadOfAppended) {

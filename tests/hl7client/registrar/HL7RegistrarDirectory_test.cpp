@@ -3,10 +3,12 @@
 // details and practice doctors without doubles, the user and the security token.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
 #include "config/HL7Identity.h"
+#include "core/Streams.h"
 #include "core/ebSecurityIntf.h"
 #include "ebobj/ebUserLevel.h"
 #include "hl7/HL7SegmentLine.h"
@@ -19,6 +21,7 @@
 #include "login/LoginTcp.h"
 #include "platform/SetAsideFiles.h"
 #include "security/HL7SecurityIntf.h"
+#include "support/ByteSweep.h"
 #include "support/FakeLogin.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -139,6 +142,92 @@ TEST_F(HL7RegistrarDirectoryTest, KnownServersEndWithTheBuiltInLaboratoriesTheLi
   for (const auto& entry : std::filesystem::directory_iterator(Folder.Path()))
     kept += IsSetAsideNameOf(entry.path().filename().string(), kHDValuesFile);
   EXPECT_EQ(kept, 1);
+}
+
+// The byte sweep of the two directory caches, read while the server is away: whatever a cut, a
+// flipped byte, a stray escape or a file of another kind made of them, the readers answer without
+// raising; every record the damaged file still holds whole is answered or, when the load left it
+// out, in a copy kept beside the file before the server's next answer rewrites it.
+TEST_F(HL7RegistrarDirectoryTest, EveryDamageOfADirectoryCacheIsAnsweredOrKeptBeside) {
+  struct TCache {
+    const char* File;
+    std::string Valid;
+    const char* Record;  // the segment name of its records
+  };
+  const TCache caches[] = {
+      {kHDValuesFile,
+       std::string(kMFRHeader) + "RDT|North Path|77|NATA\rRDT|Local|1964|L\r",
+       "RDT"},
+      {kKnownServersFile,
+       std::string(kMFRHeader) +
+           SegmentLine("ZDL", {{1, "Practice"}, {2, "PRAC^1.2^L"}}) + "\r",
+       "ZDL"},
+  };
+  for (const TCache& cache : caches) {
+    SCOPED_TRACE(cache.File);
+    std::vector<TByteVariant> variants = ByteSweepVariants(cache.Valid, ER7Alphabet());
+    for (const TByteVariant& other : OtherKindFiles()) variants.push_back(other);
+    const auto isRecord = [&](std::string_view line) { return line.starts_with(cache.Record); };
+    for (const TByteVariant& variant : variants) {
+      SCOPED_TRACE(variant.Name);
+      for (const auto& entry : std::filesystem::directory_iterator(Folder.Path()))
+        if (entry.path().filename().string().rfind(cache.File, 0) == 0)
+          std::filesystem::remove_all(entry.path());
+      Folder.Write(cache.File, variant.Bytes);
+      Manager->Alive = false;
+      Registrar = MakeRef<THL7Registrar>();
+      // What the readers answer: the rows, and the practices each record names.
+      std::vector<std::string> answered;
+      try {
+        for (const std::string& key : Known()) answered.push_back(key);
+        if (TRef<IZDL> zdl = Registrar->GetServerZDL(ServerHD("PRAC", "1.2", "L")))
+          answered.push_back(zdl->GetPractice_name());
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "raised " << e.what();
+        continue;
+      }
+      // The server's next answer rewrites the file.
+      Manager->Alive = true;
+      if (std::string(cache.File) == kHDValuesFile) {
+        AnswerHDValues({"New|5|L"});
+        Known();
+      } else {
+        Main->QueueReply(std::string(kMFRHeader) + SegmentLine("ZDL", {{1, "New"}}) + "\r");
+        Registrar->GetServerZDL(ServerHD("NEW", "5", "L"));
+      }
+      const std::vector<std::string> kept = KeptCopiesBeside(Folder.Path(), cache.File);
+      for (const std::string& record : WholeRecords(cache.Valid, variant.Bytes, '\r', isRecord)) {
+        // A record answered shows its first field: the row's namespace, the practice's name.
+        const std::size_t first = record.find('|') + 1;
+        std::string shown = record.substr(first, record.find('|', first) - first);
+        const bool isAnswered =
+            std::any_of(answered.begin(), answered.end(),
+                        [&](const std::string& text) { return text.rfind(shown, 0) == 0; });
+        const bool isKept = std::any_of(kept.begin(), kept.end(), [&](const std::string& copy) {
+          return copy.find(record) != std::string::npos;
+        });
+        EXPECT_TRUE(isAnswered || isKept) << "lost " << record;
+      }
+    }
+  }
+}
+
+// A record the look-ups cannot read is left out of the answers, and the file kept beside itself
+// before the server's next answer rewrites it.
+TEST_F(HL7RegistrarDirectoryTest, ARecordThatCannotBeReadIsLeftOutAndKeptBeforeTheNextAnswer) {
+  const std::string content = std::string(kMFRHeader) + "RDT|North Path|77|NATA\rRDT|Bad\\Zq\\|5|L\r";
+  Folder.Write(kHDValuesFile, content);
+  Manager->Alive = false;
+  EXPECT_EQ(Known(), (std::vector<std::string>{"North Path^77^NATA",
+                                               "Queensland Medical Laboratories^2184^NATA",
+                                               "Sullivan and Nicolaides^1964^NATA"}));
+  EXPECT_TRUE(KeptCopiesBeside(Folder.Path(), kHDValuesFile).empty()) << "nothing moves offline";
+  Manager->Alive = true;
+  AnswerHDValues({"New|5|L", "Worse\\Xq\\|6|L"});
+  EXPECT_EQ(Known().front(), "New^5^L");
+  EXPECT_EQ(Known().size(), 3u) << "the answer's unreadable row is left out too";
+  EXPECT_EQ(KeptCopiesBeside(Folder.Path(), kHDValuesFile), std::vector<std::string>{content});
+  EXPECT_EQ(ReadFileToString(Folder.File(kHDValuesFile)).find("Worse"), std::string::npos);
 }
 
 TEST_F(HL7RegistrarDirectoryTest, ServersAreFoundOfflineByAnyOfTheirPracticeIDs) {
