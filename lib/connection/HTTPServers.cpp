@@ -129,20 +129,8 @@ TBaseHTTPServer::~TBaseHTTPServer() = default;
 
 std::string TBaseHTTPServer::SendHL7Message(const std::string& inMessage,
                                             THL7MessageType messageType) {
-  THL7Encoding encoding;
-  bool updateMSH18 = false;
-  THL7Message_ChangeMSH18RuleStrategy rule =
-      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18;
-  if (FForcedEncoding) {
-    encoding = FForcedEncoding;
-    updateMSH18 = true;
-    rule = THL7Message_ChangeMSH18RuleStrategy::ForceChange;
-  } else if (!UnicodeAware()) {
-    encoding = teWindows1252;
-    updateMSH18 = true;
-  }
   const THL7EncodedData encoded =
-      THL7Message::ConvertFromStringToTHL7EncodedData(inMessage, encoding, updateMSH18, false, rule);
+      THL7Message::ConvertForReceiver(inMessage, FForcedEncoding, UnicodeAware());
   const THL7EncodedData reply = SendHL7MessageByteString(encoded, messageType);
   return THL7Message::ConvertFromTHL7EncodedDataToString(reply, std::nullopt, false);
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,10 +19,13 @@
 #include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
+#include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStatusIntf.h"
 #include "core/ebStorageIntf.h"
 #include "encrypt/EncryptionEngineIntf.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/er7/HL7MsgEncodings.h"
 #include "hl7/types/HL7DateTime.h"
 #include "util/UtilExceptions.h"
 #include "wlt/WltExceptions.h"
@@ -76,6 +81,65 @@ void SetLLPConnectWait(std::function<void()> wait) {
   WaitSlot().Wait = std::move(wait);
 }
 
+namespace {
+
+// The first component of the `index`th field after the name of `segment` (one line of an HL7
+// text); empty when the segment has fewer fields.
+std::string FirstComponentOfField(std::string_view segment, char separator, int index) {
+  std::size_t start = 3;
+  for (int field = 0; field < index; ++field) {
+    start = segment.find(separator, start);
+    if (start == std::string_view::npos) return {};
+    ++start;
+  }
+  const std::size_t stop = segment.find(separator, start);
+  std::string_view field = segment.substr(start, stop == std::string_view::npos
+                                                     ? segment.size() - start
+                                                     : stop - start);
+  return std::string(field.substr(0, field.find('^')));
+}
+
+std::string_view LineAt(std::string_view text, std::size_t start) {
+  const std::size_t end = text.find_first_of("\r\n", start);
+  return text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
+}
+
+}  // namespace
+
+std::string MessageControlID(const std::string& message) {
+  if (message.size() < 4 || message.compare(0, 3, "MSH") != 0) return {};
+  // MSH-1 is the separator itself: MSH-10 is the ninth field after "MSH".
+  return FirstComponentOfField(LineAt(message, 0), message[3], 9);
+}
+
+std::optional<std::string> AcknowledgedControlID(const std::string& message) {
+  const char separator = message.size() >= 4 && message.compare(0, 3, "MSH") == 0 ? message[3]
+                                                                                   : '|';
+  const std::string name = std::string("MSA") + separator;
+  for (std::size_t start = 0; start < message.size();) {
+    const std::string_view segment = LineAt(message, start);
+    if (segment.substr(0, name.size()) == name)
+      return FirstComponentOfField(segment, separator, 2);
+    start += segment.size() + 1;
+  }
+  return std::nullopt;
+}
+
+std::string MLLPMessageBytes(const std::string& message) {
+  // As to an HTTP server that reads no UTF-8.
+  const std::string bytes = THL7Message::ConvertForReceiver(message, std::nullopt, false);
+  if (DecodeText(EncodeText(message, teWindows1252), teWindows1252) != message) {
+    TRef<IFramework> framework = Framework();
+    if (TRef<IebLog> log = framework ? framework->Log() : nullptr)
+      log->SendMsg(llError, 0, Format(kMLLPCharactersReplaced, {MessageControlID(message)}));
+  }
+  return bytes;
+}
+
+std::string MLLPMessageText(const std::string& bytes) {
+  return DecodeText(bytes, HL7ReceivedBytesEncoding(bytes));
+}
+
 // ---------------------------------------------------------------------------------------------
 // TIdHL7Server
 
@@ -123,6 +187,7 @@ std::string TIdHL7Server::Exchange(const std::string& payload, const std::string
   const bool clearText = FEncryption->EncryptionType() == etNone;
   if (clearText && !ClearTextAllowed()) throw EHL7EncryptionError(kClearTextNotAllowed, {FHost});
   std::string result = kDisconnectedDuringSend;
+  std::string plain;
   TRef<IHL7Monitor> monitor = GetHL7Monitor();
   THL7MonitorToken token = 0;
   if (monitor && monitor->Active()) token = monitor->SendingMessage(monitorText);
@@ -163,8 +228,9 @@ std::string TIdHL7Server::Exchange(const std::string& payload, const std::string
     if (reply.empty()) throw EHL7CommunicationError(kLLPConnectionRefused);
     std::string signer;
     std::string encryptionKey;
-    result = FEncryption->DecryptString(DecodeText(reply, teWindows1252), signer, encryptionKey,
-                                        true);
+    plain = FEncryption->DecryptToRawByteString(DecodeText(reply, teWindows1252), signer,
+                                                encryptionKey, true);
+    result = MLLPMessageText(plain);
     CheckReplySigner(*FEncryption, signer, FServerEncryptionKey, FFramework);
     MarkServerContacted(FServerName, NowAsHL7TS());
   } catch (const Exception& e) {
@@ -175,18 +241,17 @@ std::string TIdHL7Server::Exchange(const std::string& payload, const std::string
     throw;
   }
   giveBack(nullptr);
-  return result;
+  return plain;
 }
 
 std::string TIdHL7Server::SendHL7Message(const std::string& inMessage, THL7MessageType) {
-  return Exchange(EncodeText(inMessage, teWindows1252),
-                  Format(kInitiatingLLP, {FSigningEncryptionKey}), inMessage);
+  return MLLPMessageText(Exchange(MLLPMessageBytes(inMessage),
+                                  Format(kInitiatingLLP, {FSigningEncryptionKey}), inMessage));
 }
 
 std::string TIdHL7Server::SendHL7MessageByteString(const std::string& inMessage,
                                                    THL7MessageType) {
-  const std::string asText = DecodeText(inMessage, teWindows1252);
-  return EncodeText(Exchange(inMessage, kInitiatingLLPBytes, asText), teWindows1252);
+  return Exchange(inMessage, kInitiatingLLPBytes, MLLPMessageText(inMessage));
 }
 
 void TIdHL7Server::SendPITMessage(TStream&, TStream&) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "connection/ServerBase.h"
@@ -34,6 +35,22 @@ inline constexpr std::chrono::milliseconds kLLPConnectWaitStep{20};
 void SetLLPConnectWait(std::function<void()> wait);
 // One pause between those waits (the routing connections' MLLP clients wait the same way).
 void LLPConnectWait();
+inline constexpr const char* kMLLPCharactersReplaced =
+    "Characters outside Windows-1252 replaced in message %s sent over MLLP";
+
+// A message as an MLLP frame carries it: Windows-1252 bytes, MSH-18 naming them as it does on
+// the road to a server that reads no UTF-8. A character Windows-1252 has no byte for goes as
+// "?", and the framework log says so at level 2, naming the message's control ID.
+std::string MLLPMessageBytes(const std::string& message);
+// The text of an MLLP message's bytes (a reply, deciphered), read in the character set its own
+// MSH-18 names (HL7ReceivedBytesEncoding): Windows-1252 unless that is UTF-8 or ISO-8859-1.
+std::string MLLPMessageText(const std::string& bytes);
+// MSH-10 of an HL7 text (the first segment's tenth field), empty when there is none.
+std::string MessageControlID(const std::string& message);
+// MSA-2 of an HL7 text (the control ID of the message it acknowledges); none without an MSA
+// segment.
+std::optional<std::string> AcknowledgedControlID(const std::string& message);
+
 // Whether a plain TCP connection to an MLLP listener at `host` and `port` can be made; the
 // client's failures raise.
 bool MLLPServerAlive(const std::string& host, int port);
@@ -47,7 +64,9 @@ class TIdHL7Server : public TCommonServer {
   void LoadConfig(IebStorage& store) override;
   void SaveConfig(IebStorage& store) override;
 
+  // The message goes as MLLPMessageBytes has it; the reply is read as MLLPMessageText reads it.
   std::string SendHL7Message(const std::string& inMessage, THL7MessageType messageType) override;
+  // The bytes go as they are; the reply's deciphered bytes come back as they came.
   std::string SendHL7MessageByteString(const std::string& inMessage,
                                        THL7MessageType messageType) override;
   using TCommonServer::SendPITMessage;
@@ -80,8 +99,9 @@ class TIdHL7Server : public TCommonServer {
   // Whether a message may leave without encipherment: over TLS, or in clear to a host whose
   // every address is a loopback one or on the LAN ("LOCAL_LAN_MASK").
   bool ClearTextAllowed();
-  // Sends `payload` (8-bit text, enciphered here) and gives the deciphered reply (UTF-8). Clear
-  // text to a host ClearTextAllowed refuses raises EHL7EncryptionError before anything is sent.
+  // Sends `payload` (8-bit text, enciphered here) and gives the deciphered reply's bytes; the
+  // monitor sees `monitorText` and the reply's text. Clear text to a host ClearTextAllowed
+  // refuses raises EHL7EncryptionError before anything is sent.
   std::string Exchange(const std::string& payload, const std::string& securityLine,
                        const std::string& monitorText);
 

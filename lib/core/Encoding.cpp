@@ -2,6 +2,8 @@
 // forms substitute, the strict forms raise EEncodingError naming the 1-based byte position.
 #include "core/Encoding.h"
 
+#include <algorithm>
+
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -268,6 +270,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 char32_t Windows1252ToCodePoint(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kWindows1252High[byte - 0x80];
   return byte;
+}
+
+bool IsASCIIBytes(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
 }
 
 bool CodePointToWindows1252(char32_t codePoint, unsigned char& byte) {

@@ -40,6 +40,9 @@ std::string DecodeTextStrict(std::string_view bytes, TTextEncoding encoding);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// Whether every byte is below 0x80: ASCII, read alike in every single-byte encoding and UTF-8.
+bool IsASCIIBytes(std::string_view bytes);
+
 // The Unicode character of a Windows-1252 byte. The five bytes Windows-1252 leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same value, as Windows maps them,
 // so that every byte survives a round trip.

@@ -87,16 +87,16 @@ std::string SegmentField(const std::string& line, int index) {
 }
 
 // A message's bytes, as its MSH-18 names them, in clear and inside an envelope alike. One that
-// names no character set goes as the program holds it, as such mail always went in clear.
+// names no character set goes as the program holds it, as such mail always went in clear, while
+// its text is ASCII; letters beyond go in UTF-8, and MSH-18 then says so.
 std::string HL7MessageBytes(const std::string& message) {
   const std::size_t msh = message.rfind("MSH", 0) == 0 ? 0 : message.find("\rMSH");
   if (msh == std::string::npos) return message;
   const std::size_t start = msh == 0 ? 0 : msh + 1;
-  if (SegmentField(message.substr(start, message.find('\r', start) - start), 18).empty())
+  if (IsASCIIBytes(message) &&
+      SegmentField(message.substr(start, message.find('\r', start) - start), 18).empty())
     return message;
-  return THL7Message::ConvertFromStringToTHL7EncodedData(
-      message, std::nullopt, false, false,
-      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18);
+  return THL7Message::ConvertForReceiver(message, std::nullopt, true);
 }
 
 std::string Component(const std::string& field, char separator, int index) {

@@ -174,22 +174,12 @@ std::string THTTPConnection::SendHL7Message(const std::string& message) {
     http->SetConnectionProperties(FConnectionProperties);
     Log(llDebug, kAboutToEncrypt, {FServerKeyName});
 
-    THL7Encoding encoding;
-    bool updateMSH18 = false;
-    THL7Message_ChangeMSH18RuleStrategy rule =
-        THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18;
-    if (FForcedEncoding) {
-      encoding = FForcedEncoding;
-      updateMSH18 = true;
-      rule = THL7Message_ChangeMSH18RuleStrategy::ForceChange;
-      Log(llDebug, kEncodingForced, {}, EncodingName(*encoding));
-    } else if (!FUnicodeAware) {
-      encoding = teWindows1252;
-      updateMSH18 = true;
+    if (FForcedEncoding)
+      Log(llDebug, kEncodingForced, {}, EncodingName(*FForcedEncoding));
+    else if (!FUnicodeAware)
       Log(llDebug, kNotUnicodeAware, {}, EncodingName(teWindows1252));
-    }
     const THL7EncodedData bytes =
-        THL7Message::ConvertFromStringToTHL7EncodedData(message, encoding, updateMSH18, false, rule);
+        THL7Message::ConvertForReceiver(message, FForcedEncoding, FUnicodeAware);
     LogPayloadSent(bytes);
     // The engine gives text; the body carries its 8-bit bytes.
     const std::string body =
@@ -372,8 +362,8 @@ TProxyHTTPConnection::TProxyHTTPConnection(const std::string& serverName, const 
 
 TProxyHTTPConnection::~TProxyHTTPConnection() = default;
 
-std::string TProxyHTTPConnection::EncryptForTarget(const std::string& message) {
-  if (message.empty()) return {};
+std::string TProxyHTTPConnection::EncryptForTarget(const std::string& bytes) {
+  if (bytes.empty()) return {};
   IEncryptionEngine& engine = *FEncryption;
   IConnectionProperties& properties = *FConnectionProperties;
   properties.SetUsername(FHTTPServer.ServerEncryptionKey);
@@ -383,8 +373,7 @@ std::string TProxyHTTPConnection::EncryptForTarget(const std::string& message) {
   properties.SetContentEncoding(engine.ContentEncoding());
   properties.SetConnection("keep-alive");
   Log(llDebug, kAboutToEncrypt, {FServerKeyName});
-  return engine.EncryptString(EncodeText(message, teWindows1252), FServerKeyName,
-                              kRoutingSigningKey);
+  return engine.EncryptString(bytes, FServerKeyName, kRoutingSigningKey);
 }
 
 std::string TProxyHTTPConnection::DecryptFromTarget(const std::string& reply) {
@@ -396,8 +385,10 @@ std::string TProxyHTTPConnection::DecryptFromTarget(const std::string& reply) {
 }
 
 std::string TProxyHTTPConnection::SendHL7Message(const std::string& message) {
-  LogPayloadSent(EncodeText(message, teWindows1252));
-  const std::string body = EncryptForTarget(message);
+  // The proxy's road carries Windows-1252, as to a server that reads no UTF-8.
+  const std::string bytes = THL7Message::ConvertForReceiver(message, std::nullopt, false);
+  LogPayloadSent(bytes);
+  const std::string body = EncryptForTarget(bytes);
   THL7SPQConnection connection;
   const std::string reply =
       connection.SendUsingHTTPProxy(body, FTargetURL, FHTTPServer, FConnectionProperties.get());

@@ -109,7 +109,8 @@ class TProxyHTTPConnection : public TTCPConnection {
   const TDirectHTTPServer& HTTPServer() const { return FHTTPServer; }
 
  private:
-  std::string EncryptForTarget(const std::string& message);
+  // The message's bytes enciphered for the target; empty bytes give empty text.
+  std::string EncryptForTarget(const std::string& bytes);
   std::string DecryptFromTarget(const std::string& reply);
 
   TRef<IConnectionProperties> FConnectionProperties;

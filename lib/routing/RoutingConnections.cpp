@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <string_view>
 #include <utility>
 
 #include "connection/HL7TLSHandler.h"
@@ -52,50 +51,6 @@ bool LogRoutingPayloads() {
 
 void ReadRoutingSwitches() {
   SetLogRoutingPayloads(HasCmdLineSwitch(kLogRoutingConnectionsSwitch));
-}
-
-namespace {
-
-// The first component of the `index`th field after the name of `segment` (one line of an HL7
-// text); empty when the segment has fewer fields.
-std::string FirstComponentOfField(std::string_view segment, char separator, int index) {
-  std::size_t start = 3;
-  for (int field = 0; field < index; ++field) {
-    start = segment.find(separator, start);
-    if (start == std::string_view::npos) return {};
-    ++start;
-  }
-  const std::size_t stop = segment.find(separator, start);
-  std::string_view field = segment.substr(start, stop == std::string_view::npos
-                                                     ? segment.size() - start
-                                                     : stop - start);
-  return std::string(field.substr(0, field.find('^')));
-}
-
-std::string_view LineAt(std::string_view text, std::size_t start) {
-  const std::size_t end = text.find_first_of("\r\n", start);
-  return text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
-}
-
-}  // namespace
-
-std::string MessageControlID(const std::string& message) {
-  if (message.size() < 4 || message.compare(0, 3, "MSH") != 0) return {};
-  // MSH-1 is the separator itself: MSH-10 is the ninth field after "MSH".
-  return FirstComponentOfField(LineAt(message, 0), message[3], 9);
-}
-
-std::optional<std::string> AcknowledgedControlID(const std::string& message) {
-  const char separator = message.size() >= 4 && message.compare(0, 3, "MSH") == 0 ? message[3]
-                                                                                   : '|';
-  const std::string name = std::string("MSA") + separator;
-  for (std::size_t start = 0; start < message.size();) {
-    const std::string_view segment = LineAt(message, start);
-    if (segment.substr(0, name.size()) == name)
-      return FirstComponentOfField(segment, separator, 2);
-    start += segment.size() + 1;
-  }
-  return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -173,10 +128,7 @@ void TLLPConnection::EnsureStarted() {
 
 std::string TLLPConnection::SendHL7Message(const std::string& message) {
   EnsureStarted();
-  const std::string bytes = EncodeText(message, teWindows1252);
-  if (DecodeText(bytes, teWindows1252) != message)
-    if (TRef<IebLog> log = RoutingLog())
-      log->SendMsg(llError, 0, Format(kMLLPCharactersReplaced, {MessageControlID(message)}));
+  const std::string bytes = MLLPMessageBytes(message);
   LogPayloadSent(bytes);
   // An engine gives text; the frame carries its Windows-1252 bytes, as the reply does.
   const std::string enciphered = EncodeText(
@@ -199,8 +151,8 @@ std::string TLLPConnection::DecipheredReply(std::string reply, const std::string
       FailExchange(kNoCompleteMLLPReply, {FIPAddress, FPort, FidHL7->RecvTimeout()});
     std::string signer;
     std::string key;
-    std::string plain =
-        FEncryption->DecryptString(DecodeText(reply, teWindows1252), signer, key, true);
+    std::string plain = MLLPMessageText(
+        FEncryption->DecryptToRawByteString(DecodeText(reply, teWindows1252), signer, key, true));
     // A peer may repeat the acknowledgement of an earlier message on a kept connection; one
     // that names no message is taken as it is.
     const std::optional<std::string> answered = AcknowledgedControlID(plain);

@@ -22,8 +22,6 @@ inline constexpr const char* kPayloadToBeSent = "Routing connection message payl
 inline constexpr const char* kPayloadReceived =
     "Routing connection message payload received in reply";
 inline constexpr const char* kRoutingSigningKey = "Default";
-inline constexpr const char* kMLLPCharactersReplaced =
-    "Characters outside Windows-1252 replaced in message %s sent over MLLP";
 // Waits for a connection still being made: at most this many (each LLPConnectWait, 20 ms).
 inline constexpr int kRoutingConnectWaits = 100;
 inline constexpr const char* kNoCompleteMLLPReply =
@@ -102,10 +100,12 @@ class TLLPConnection : public TTCPConnection {
   explicit TLLPConnection(const TTCPConnectionArgs& args);
   ~TLLPConnection() override;
 
-  // The message goes as Windows-1252 bytes whatever UnicodeAware says; characters it cannot hold
-  // are replaced, and such a send logs one level-2 line naming the message's control ID. The
-  // reply must come whole within the time-out (else EHL7CommunicationError, and the next send
-  // connects again); a reply whose MSA-2 names another message is logged and passed over.
+  // The message goes as Windows-1252 bytes whatever UnicodeAware says, MSH-18 naming them;
+  // characters it cannot hold are replaced, and such a send logs one level-2 line naming the
+  // message's control ID (MLLPMessageBytes). The reply is read in the character set its own
+  // MSH-18 names (MLLPMessageText); it must come whole within the time-out (else
+  // EHL7CommunicationError, and the next send connects again); a reply whose MSA-2 names another
+  // message is logged and passed over.
   std::string SendHL7Message(const std::string& message) override;
   // "OK" at once; nothing is sent.
   std::string SendAdminMessage(const std::string& queryString,
@@ -149,11 +149,5 @@ class TSMLLPConnection : public TLLPConnection {
   THL7TLSClientHandler& TLSHandler();
   std::unique_ptr<THL7TLSClientHandler> FTLSHandler;
 };
-
-// MSH-10 of an HL7 text (the first segment's tenth field), empty when there is none.
-std::string MessageControlID(const std::string& message);
-// MSA-2 of an HL7 text (the control ID of the message it acknowledges); none without an MSA
-// segment.
-std::optional<std::string> AcknowledgedControlID(const std::string& message);
 
 }  // namespace halyard

@@ -75,8 +75,8 @@ TEST_F(LLPServersTest, MessagesRoundTripOverOnePooledConnection) {
   EXPECT_EQ(peer.Connections(), 1) << "the second object takes the pooled connection";
 }
 
-// Clear text goes on the wire as the Windows-1252 bytes of the message, and the reply's bytes are
-// read back as text.
+// Clear text goes on the wire as the Windows-1252 bytes of the message, MSH-18 (empty before)
+// naming them, and the reply's bytes are read back as text.
 TEST_F(LLPServersTest, ClearTextTravelsAsWindows1252BothWays) {
   const std::string replyBytes = "MSH|^~\\&|Server|Lab\rMSA|AA|1\rNTE|1||Caf\xE9\r";
   net::TMllpPeer peer([&](const std::string&) { return std::optional<std::string>(replyBytes); });
@@ -85,7 +85,9 @@ TEST_F(LLPServersTest, ClearTextTravelsAsWindows1252BothWays) {
                 ->SendHL7Message(message, THL7MessageType::mtORU_W),
             "MSH|^~\\&|Server|Lab\rMSA|AA|1\rNTE|1||Caf\xC3\xA9\r");
   ASSERT_EQ(peer.Payloads().size(), 1u);
-  EXPECT_EQ(peer.Payloads()[0], kLLPMessage + "NTE|1||Caf\xE9\r");
+  EXPECT_EQ(peer.Payloads()[0],
+            "MSH|^~\\&|Halyard|Clinic|||20240102||ORU^R01|1|P|2.3.1||||||Windows-1252\r"
+            "NTE|1||Caf\xE9\r");
 }
 
 TEST_F(LLPServersTest, AnAcknowledgementSignedByAnotherCorrespondentIsRefused) {

@@ -232,11 +232,22 @@ TEST_F(HTTPConnectionsTest, TheProxiedRouteGoesThroughTheProxyServersSPRCall) {
   EXPECT_EQ(connection->HTTPServer().Port, proxy.Port());
   EXPECT_EQ(connection->DestinationKeyName(), "Dest Key");
   EXPECT_EQ(connection->SendHL7Message(kHttpMessage), "MSA|AA|1");
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(seen.rfind("SEALED[Proxy Key|Default]MSH", 0), 0u) << seen;
+    EXPECT_NE(seen.find("SPR|HTTP_PROXY||ROUTE_BY_PARAMS|^http://10.1.1.1:80/hl7/~^SEALED[Dest Key"),
+              std::string::npos)
+        << seen;
+  }
+  // The destination's message goes in Windows-1252, and its MSH-18 says so.
+  connection->SendHL7Message(
+      "MSH|^~\\&|Halyard|Clinic|||20240102||ORU^R01|CTL42|P|2.3.1||||||UNICODE UTF-8\r"
+      "NTE|1||Caf\xC3\xA9\r");
   std::lock_guard<std::mutex> guard(lock);
-  EXPECT_EQ(seen.rfind("SEALED[Proxy Key|Default]MSH", 0), 0u) << seen;
-  EXPECT_NE(seen.find("SPR|HTTP_PROXY||ROUTE_BY_PARAMS|^http://10.1.1.1:80/hl7/~^SEALED[Dest Key"),
-            std::string::npos)
-      << seen;
+  const std::size_t payload = seen.find("SEALED[Dest Key");
+  ASSERT_NE(payload, std::string::npos) << seen;
+  EXPECT_NE(seen.find("Windows-1252", payload), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("UNICODE UTF-8", payload), std::string::npos) << seen;
 }
 
 // One message posted on a thread of its own: whether the post failed and how long it took.

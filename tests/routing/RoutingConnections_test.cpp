@@ -204,8 +204,8 @@ TEST_F(RoutingConnectionsTest, AClientStillConnectingDelaysTheSendByAtMostTheWai
   EXPECT_LE(waits, kRoutingConnectWaits);
 }
 
-// With encipherment "None" the frame carries the message's Windows-1252 bytes, and the reply's
-// Windows-1252 bytes read back as text.
+// With encipherment "None" the frame carries the message's Windows-1252 bytes, MSH-18 (empty
+// before) naming them, and the reply's Windows-1252 bytes read back as text.
 TEST_F(RoutingConnectionsTest, ClearTextTravelsAsWindows1252BothWays) {
   const std::string replyBytes = AckFor("CTL9") + "NTE|1||Caf\xE9\r";
   net::TMllpPeer peer([&](const std::string&) { return std::optional<std::string>(replyBytes); });
@@ -214,7 +214,9 @@ TEST_F(RoutingConnectionsTest, ClearTextTravelsAsWindows1252BothWays) {
   EXPECT_EQ(MakeRef<TLLPConnection>(args)->SendHL7Message(Message("CTL9") + "NTE|1||Caf\xC3\xA9\r"),
             AckFor("CTL9") + "NTE|1||Caf\xC3\xA9\r");
   ASSERT_EQ(peer.Payloads().size(), 1u);
-  EXPECT_EQ(peer.Payloads()[0], Message("CTL9") + "NTE|1||Caf\xE9\r");
+  EXPECT_EQ(peer.Payloads()[0],
+            "MSH|^~\\&|Halyard|Clinic|||20240102||ORU^R01|CTL9|P|2.3.1||||||Windows-1252\r"
+            "NTE|1||Caf\xE9\r");
 }
 
 // A reply that does not come whole is a failure, never an empty answer; the connection goes,

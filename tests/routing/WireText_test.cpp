@@ -1,13 +1,16 @@
 // A message's letters on every road to a messaging server, against recording peers on the
-// loopback: the server kinds of the connection manager (HTTP, HTTPS, MLLP) and the routing
-// connections (HTTP, HTTPS, MLLP, e-mail), each in clear and enciphered with the PKI engine for
-// the server's key (the peer opens it with OpenSSL's CMS functions). Over HTTP, HTTPS and SMTP the
-// bytes that arrive are those the message's MSH-18 names; an MLLP frame carries Windows-1252. The
-// peer's answer holds the same letters, in the bytes its own MSH-18 names, and reads back as sent.
-// Every expected byte is written out from the encodings' tables, not made by the code under test.
+// loopback: the server kinds of the connection manager (HTTP, HTTPS, MLLP, MLLP over TLS) and the
+// routing connections (HTTP, HTTPS, MLLP, MLLP over TLS, e-mail), each in clear and enciphered
+// with the PKI engine for the server's key (the peer opens it with OpenSSL's CMS functions). Over
+// HTTP, HTTPS and SMTP the bytes that arrive are those the message's MSH-18 names; an MLLP frame
+// carries Windows-1252, and MSH-18 says so. Whatever a road sends, MSH-18 names it: a message
+// that names no character set keeps none while its text is ASCII. The peer's answer holds the
+// same letters, in the bytes its own MSH-18 names, and reads back as sent. Every expected byte is
+// written out from the encodings' tables, not made by the code under test.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,27 +56,38 @@ namespace {
 
 namespace net = testnet;
 
-// One text of the table: as the program holds it (UTF-8), and as Windows-1252 carries it ('?'
-// for each character it has no byte for), both written out by hand.
+// One text of the table: as the program holds it (UTF-8), and as Windows-1252 and ISO-8859-1
+// carry it ('?' for each character they have no byte for), all written out by hand.
 struct TWireText {
   const char* Name;
   std::string Utf8;
   std::string Windows1252;
   // What a Windows-1252 frame's letters read back as.
   std::string FromWindows1252;
+  std::string Latin1;
+  std::string FromLatin1;
 };
 
 const TWireText kWireTexts[] = {
     {"Latin-1 letters", "Zo\xC3\xAB Ana\xC3\xAFs Ng-Brennan-\xC3\xB8stergaard",
      "Zo\xEB Ana\xEFs Ng-Brennan-\xF8stergaard",
+     "Zo\xC3\xAB Ana\xC3\xAFs Ng-Brennan-\xC3\xB8stergaard",
+     "Zo\xEB Ana\xEFs Ng-Brennan-\xF8stergaard",
      "Zo\xC3\xAB Ana\xC3\xAFs Ng-Brennan-\xC3\xB8stergaard"},
     // Y acute (C3 9D) and a macron (C4 81): UTF-8 bytes that Windows-1252 leaves undefined.
     {"other European letters", "\xC3\x9Dr J\xC4\x81nis \xC5\xA0\xC5\xA5" "astn\xC3\xBD \xC5\x81ukasz",
-     "\xDDr J?nis \x8A?astn\xFD ?ukasz", "\xC3\x9Dr J?nis \xC5\xA0?astn\xC3\xBD ?ukasz"},
-    // The euro sign is in Windows-1252 (0x80); omega and an emoji are not.
+     "\xDDr J?nis \x8A?astn\xFD ?ukasz", "\xC3\x9Dr J?nis \xC5\xA0?astn\xC3\xBD ?ukasz",
+     "\xDDr J?nis ??astn\xFD ?ukasz", "\xC3\x9Dr J?nis ??astn\xC3\xBD ?ukasz"},
+    // The euro sign is in Windows-1252 (0x80), not in ISO-8859-1; omega and an emoji are in
+    // neither.
     {"outside Windows-1252", "Fee \xE2\x82\xAC" "20 \xCE\xA9 \xF0\x9F\x99\x82", "Fee \x80" "20 ? ?",
-     "Fee \xE2\x82\xAC" "20 ? ?"},
+     "Fee \xE2\x82\xAC" "20 ? ?", "Fee ?20 ? ?", "Fee ?20 ? ?"},
 };
+
+// A text every encoding carries alike.
+const TWireText kASCIIText = {"ASCII letters", "Ng-Brennan-Ostergaard", "Ng-Brennan-Ostergaard",
+                              "Ng-Brennan-Ostergaard", "Ng-Brennan-Ostergaard",
+                              "Ng-Brennan-Ostergaard"};
 
 constexpr const char* kUtf8MSH18 = "UNICODE UTF-8";
 
@@ -189,12 +203,14 @@ class WireTextTest : public ::testing::Test {
     });
     return peer;
   }
-  std::unique_ptr<net::TMllpPeer> MllpPeer(TWireEngine engine, const std::string& answer) {
+  std::unique_ptr<net::TMllpPeer> MllpPeer(TWireEngine engine, const std::string& answer,
+                                           bool tls = false) {
     return std::make_unique<net::TMllpPeer>(
         [this, engine, answer](const std::string& payload) -> std::optional<std::string> {
           Keep(Open(payload, engine));
           return Seal(answer, engine);
-        });
+        },
+        tls ? &FTlsOptions : nullptr);
   }
   static const char* EncryptionValue(TWireEngine engine) {
     return engine == TWireEngine::Clear ? "etNone" : "etPKI";
@@ -233,11 +249,12 @@ class WireTextTest : public ::testing::Test {
     const std::string reply = server->SendHL7Message(message, THL7MessageType::mtORU_W);
     return {Arrived(), reply};
   }
-  TWireExchange ThroughMLLPKind(TWireEngine engine, const std::string& message,
+  template <class TKind>
+  TWireExchange ThroughMLLPKind(bool tls, TWireEngine engine, const std::string& message,
                                 const std::string& answer) {
-    const auto peer = MllpPeer(engine, answer);
+    const auto peer = MllpPeer(engine, answer, tls);
     DefineServer("Wire", peer->Port(), engine, true);
-    auto server = TCommonServer::CreateForServer<TIdHL7Server>("Wire", nullptr);
+    auto server = TCommonServer::CreateForServer<TKind>("Wire", nullptr);
     server->SetLocalLANMask("127.");
     const std::string reply = server->SendHL7Message(message, THL7MessageType::mtORU_W);
     return {Arrived(), reply};
@@ -250,11 +267,13 @@ class WireTextTest : public ::testing::Test {
         MakeRef<TConnection>(RoutingArgs(peer->Port(), engine))->SendHL7Message(message);
     return {Arrived(), reply};
   }
-  TWireExchange ThroughRoutedMLLP(TWireEngine engine, const std::string& message,
+  TWireExchange ThroughRoutedMLLP(bool tls, TWireEngine engine, const std::string& message,
                                   const std::string& answer) {
-    const auto peer = MllpPeer(engine, answer);
+    const auto peer = MllpPeer(engine, answer, tls);
+    const TTCPConnectionArgs args = RoutingArgs(peer->Port(), engine);
     const std::string reply =
-        MakeRef<TLLPConnection>(RoutingArgs(peer->Port(), engine))->SendHL7Message(message);
+        tls ? MakeRef<TSMLLPConnection>(args, "", false)->SendHL7Message(message)
+            : MakeRef<TLLPConnection>(args)->SendHL7Message(message);
     return {Arrived(), reply};
   }
   // The mail, in its body (the PKI engine's armour), as an attachment or as S/MIME: what arrived
@@ -408,31 +427,114 @@ TEST_F(WireTextTest, AServerThatReadsNoUTF8GetsWindows1252AndMSH18SaysIt) {
   }
 }
 
-// MLLP: the frame carries Windows-1252 whatever MSH-18 says, a character it has no byte for
-// becomes "?" and the log says so; the peer's Windows-1252 answer reads back as it was sent.
-TEST_F(WireTextTest, AnMLLPFrameCarriesWindows1252) {
+// MLLP, plain and over TLS: the frame carries Windows-1252, and MSH-18 says so; a character it has
+// no byte for becomes "?" and the log says so. The peer answers in the bytes its own MSH-18 names,
+// and the answer reads back by that name: UTF-8 and ISO-8859-1 as named, Windows-1252 as named or
+// where MSH-18 names nothing.
+TEST_F(WireTextTest, AnMLLPFrameCarriesWindows1252AndMSH18SaysIt) {
   for (const TWireText& text : kWireTexts) {
     const std::string message = WireMessage(text.Utf8);
-    const std::string answer = WireAck(text.Windows1252);
+    const struct {
+      const char* Charset;
+      std::string Bytes;
+      std::string ReadsAs;
+    } answers[] = {
+        {"Windows-1252", text.Windows1252, text.FromWindows1252},
+        {kUtf8MSH18, text.Utf8, text.Utf8},
+        {"8859/1", text.Latin1, text.FromLatin1},
+        {"", text.Windows1252, text.FromWindows1252},
+    };
     for (TWireEngine engine : kWireEngines) {
-      SCOPED_TRACE(std::string(text.Name) + ", " + EngineName(engine));
-      const struct {
-        const char* Road;
-        TWireExchange Exchange;
-      } roads[] = {
-          {"MLLP server", ThroughMLLPKind(engine, message, answer)},
-          {"routed MLLP", ThroughRoutedMLLP(engine, message, answer)},
-      };
-      for (const auto& road : roads) {
-        SCOPED_TRACE(road.Road);
-        EXPECT_EQ(road.Exchange.Arrived, WireMessage(text.Windows1252));
-        EXPECT_EQ(road.Exchange.Reply, WireAck(text.FromWindows1252));
+      for (const auto& answer : answers) {
+        SCOPED_TRACE(std::string(text.Name) + ", " + EngineName(engine) + ", answer in \"" +
+                     answer.Charset + "\"");
+        const std::string sent = WireAck(answer.Bytes, answer.Charset);
+        const struct {
+          const char* Road;
+          TWireExchange Exchange;
+        } roads[] = {
+            {"MLLP server", ThroughMLLPKind<TIdHL7Server>(false, engine, message, sent)},
+            {"MLLP server over TLS", ThroughMLLPKind<TIdHL7TLSServer>(true, engine, message, sent)},
+            {"routed MLLP", ThroughRoutedMLLP(false, engine, message, sent)},
+            {"routed MLLP over TLS", ThroughRoutedMLLP(true, engine, message, sent)},
+        };
+        for (const auto& road : roads) {
+          SCOPED_TRACE(road.Road);
+          EXPECT_EQ(road.Exchange.Arrived, WireMessage(text.Windows1252, "Windows-1252"));
+          EXPECT_EQ(road.Exchange.Reply, WireAck(answer.ReadsAs, answer.Charset));
+        }
+        const bool lossy = text.FromWindows1252 != text.Utf8;
+        EXPECT_EQ(FLog->LinesWith("Characters outside Windows-1252 replaced in message CTL1 sent "
+                                  "over MLLP").size(),
+                  lossy ? std::size(roads) : 0u);
+        FLog->Clear();
       }
-      const bool lossy = text.FromWindows1252 != text.Utf8;
-      EXPECT_EQ(FLog->LinesWith("Characters outside Windows-1252 replaced in message CTL1 sent "
-                                "over MLLP").size(),
-                lossy ? 1u : 0u);
-      FLog->Clear();
+    }
+  }
+}
+
+// A message that names no character set (or names ASCII) goes as ASCII while its text is ASCII,
+// MSH-18 as it was. Letters beyond ASCII go as the road's own bytes, MSH-18 naming them: UTF-8
+// over HTTP, HTTPS, SMTP and S/MIME, Windows-1252 over MLLP and to a server that reads no UTF-8;
+// none is lost but those Windows-1252 has no byte for, and MLLP logs those.
+TEST_F(WireTextTest, AMessageNamingNoCharacterSetGoesAsTheBytesItsMSH18ComesToName) {
+  std::vector<TWireText> texts(std::begin(kWireTexts), std::end(kWireTexts));
+  texts.push_back(kASCIIText);
+  for (const TWireText& text : texts) {
+    const bool ascii = text.Utf8 == kASCIIText.Utf8;
+    for (const char* charset : {"", "ASCII"}) {
+      const std::string message = WireMessage(text.Utf8, charset);
+      const std::string asUtf8 = ascii ? message : WireMessage(text.Utf8, kUtf8MSH18);
+      const std::string asWindows1252 =
+          ascii ? message : WireMessage(text.Windows1252, "Windows-1252");
+      const std::string answer = WireAck(text.Utf8);
+      const std::string mllpAnswer = WireAck(text.Windows1252, "Windows-1252");
+      for (TWireEngine engine : kWireEngines) {
+        SCOPED_TRACE(std::string(text.Name) + ", MSH-18 \"" + charset + "\", " +
+                     EngineName(engine));
+        const struct {
+          const char* Road;
+          TWireExchange Exchange;
+          const std::string& Expected;
+          std::string Reply;
+        } roads[] = {
+            {"HTTP server", ThroughHTTPKind<THTTPServer>(false, engine, message, answer), asUtf8,
+             answer},
+            {"HTTPS server", ThroughHTTPKind<THTTPS_Server>(true, engine, message, answer), asUtf8,
+             answer},
+            {"routed HTTP", ThroughRoutedHTTP<THTTPConnection>(false, engine, message, answer),
+             asUtf8, answer},
+            {"routed HTTPS", ThroughRoutedHTTP<THTTPSConnection>(true, engine, message, answer),
+             asUtf8, answer},
+            {"HTTP server that reads no UTF-8",
+             ThroughHTTPKind<THTTPServer>(false, engine, message, mllpAnswer, false),
+             asWindows1252, WireAck(text.FromWindows1252, "Windows-1252")},
+            {"routed e-mail", ThroughRoutedMail(engine, TWireMailForm::Body, message), asUtf8,
+             ""},
+            {"routed e-mail attachment",
+             ThroughRoutedMail(engine, TWireMailForm::Attachment, message), asUtf8, ""},
+            {"MLLP server", ThroughMLLPKind<TIdHL7Server>(false, engine, message, mllpAnswer),
+             asWindows1252, WireAck(text.FromWindows1252, "Windows-1252")},
+            {"routed MLLP", ThroughRoutedMLLP(false, engine, message, mllpAnswer), asWindows1252,
+             WireAck(text.FromWindows1252, "Windows-1252")},
+        };
+        for (const auto& road : roads) {
+          SCOPED_TRACE(road.Road);
+          EXPECT_EQ(road.Exchange.Arrived, road.Expected);
+          if (!road.Reply.empty()) {
+            EXPECT_EQ(road.Exchange.Reply, road.Reply);
+          }
+        }
+        const bool lossy = text.FromWindows1252 != text.Utf8;
+        EXPECT_EQ(FLog->LinesWith("Characters outside Windows-1252 replaced in message CTL1 sent "
+                                  "over MLLP").size(),
+                  lossy ? 2u : 0u);
+        FLog->Clear();
+      }
+      SCOPED_TRACE(std::string(text.Name) + ", MSH-18 \"" + charset + "\", S/MIME");
+      EXPECT_EQ(ThroughRoutedSMime(message).Arrived, asUtf8) << "posted";
+      EXPECT_EQ(ThroughRoutedMail(TWireEngine::PKI, TWireMailForm::SMime, message).Arrived, asUtf8)
+          << "mailed";
     }
   }
 }

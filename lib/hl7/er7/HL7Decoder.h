@@ -341,6 +341,11 @@ class THL7_Message : public TebInterfacedObject,
   void SetMSH18EncodingValues(THL7Encoding encoding, std::int32_t msgIndex,
                               THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule) override;
   void UpdateOriginalEncodingToMatchMessageContent() override;
+  // Brings MSH-18 in line with bytes in `encoding`: each message (from its MSH to the next one;
+  // what comes before the first belongs to the first) whose text, in those bytes, would read
+  // otherwise under the character set its MSH-18 names (none and "ASCII" naming ASCII) gets
+  // `encoding`'s name there. A message whose text is ASCII keeps its MSH-18.
+  void NameEncodingWhereMSH18MisreadsText(TTextEncoding encoding);
   THL7Encoding GetOriginalEncoding() override { return FOriginalEncoding; }
   void SetOriginalEncoding(THL7Encoding value) override {
     FOriginalEncoding = value;

@@ -1,5 +1,6 @@
 #include "hl7/er7/HL7DecoderComponent.h"
 
+#include "core/Encoding.h"
 #include "core/Exception.h"
 
 namespace halyard {
@@ -78,6 +79,40 @@ THL7EncodedData THL7Message::ConvertFromStringToTHL7EncodedData(
   else if (!encoding)
     message->UpdateOriginalEncodingToMatchMessageContent();
   return message->GetHL7MessageRawString(encoding);
+}
+
+THL7EncodedData THL7Message::ConvertToLabelledBytes(
+    const std::string& inMessage, THL7Encoding encoding,
+    THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule) {
+  if (inMessage.empty()) return {};
+  if (inMessage == "OK") return "OK";
+  TRef<THL7_Message> message = MakeRef<THL7_Message>();
+  message->SetHL7MessageString(inMessage);
+  message->SetPreamble(false);
+  const bool ascii = IsASCIIBytes(inMessage);
+  TTextEncoding sent = teUTF8;
+  if (encoding) {
+    message->SetMSH18EncodingValues(encoding, -1, changeMSH18Rule);
+    sent = *encoding;
+  } else {
+    message->UpdateOriginalEncodingToMatchMessageContent();
+    sent = message->GetOriginalEncoding().value_or(teUTF8);
+    // ASCII has no byte for the letters beyond it: they go in UTF-8.
+    if (sent == teASCII && !ascii) sent = teUTF8;
+  }
+  // ASCII text reads alike under every name.
+  if (!ascii) message->NameEncodingWhereMSH18MisreadsText(sent);
+  return message->GetHL7MessageRawString(sent);
+}
+
+THL7EncodedData THL7Message::ConvertForReceiver(const std::string& inMessage,
+                                                THL7Encoding forced, bool unicodeAware) {
+  if (forced)
+    return ConvertToLabelledBytes(inMessage, forced,
+                                  THL7Message_ChangeMSH18RuleStrategy::ForceChange);
+  return ConvertToLabelledBytes(
+      inMessage, unicodeAware ? THL7Encoding() : THL7Encoding(teWindows1252),
+      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18);
 }
 
 std::string THL7Message::ConvertFromTHL7EncodedDataToString(const THL7EncodedData& inMessage,

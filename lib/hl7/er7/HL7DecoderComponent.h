@@ -160,6 +160,21 @@ class THL7Message : public TComponent, public IHL7MessageHolder {
   static THL7EncodedData ConvertFromStringToTHL7EncodedData(
       const std::string& inMessage, THL7Encoding encoding, bool updateMSH18Encodings,
       bool preamble, THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule);
+  // The message as the bytes a road sends, every MSH-18 naming them truly. With `encoding` the
+  // bytes are in it and MSH-18 is brought to name it by `changeMSH18Rule`; without, they are in
+  // the encoding the first MSH-18 names, or in UTF-8 where that is ASCII (or none) and the text
+  // is not. Then any MSH-18 under which its message's letters would read otherwise than sent
+  // names the bytes' encoding; a message whose text is ASCII keeps its own. An empty message
+  // gives no bytes; "OK" stays "OK".
+  static THL7EncodedData ConvertToLabelledBytes(const std::string& inMessage,
+                                                THL7Encoding encoding,
+                                                THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule);
+  // The message as the bytes for a receiver (ConvertToLabelledBytes): in `forced` when given,
+  // MSH-18 made to name it; else, for a receiver that reads UTF-8 (`unicodeAware`), as its
+  // MSH-18 names; else in Windows-1252, MSH-18 keeping a character set that Windows-1252 holds
+  // whole (ASCII, ISO-8859-1) and naming "Windows-1252" in place of any other.
+  static THL7EncodedData ConvertForReceiver(const std::string& inMessage, THL7Encoding forced,
+                                            bool unicodeAware);
   static std::string ConvertFromTHL7EncodedDataToString(const THL7EncodedData& inMessage,
                                                         THL7Encoding encoding,
                                                         bool updateMSH18Encodings);

@@ -105,11 +105,6 @@ constexpr auto kSegmentNameByteOfLetterOrDigit = [] {
   return table;
 }();
 
-bool IsASCIIBytes(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-}
-
 // Whether `encoding` carries `codePoint`.
 bool CanCarry(TTextEncoding encoding, char32_t codePoint) {
   switch (encoding) {
@@ -562,6 +557,45 @@ void THL7_Message::SetMSH18EncodingValues(THL7Encoding encoding, std::int32_t ms
     throw;
   }
   RestorePosition(saved);
+}
+
+namespace {
+
+// The encoding a reader takes an MSH-18 name for; none and "ASCII" in any case name ASCII.
+TTextEncoding EncodingReadUnder(std::string_view name) {
+  if (name.empty() || SameText(name, kHL7CharsetASCII)) return teASCII;
+  return HL7CharacterSetToEncoding(name);
+}
+
+}  // namespace
+
+void THL7_Message::NameEncodingWhereMSH18MisreadsText(TTextEncoding encoding) {
+  std::vector<std::int32_t> headers;
+  for (std::size_t i = 0; i < FSegments.size(); ++i)
+    if (SegmentName(FSegments[i]) == "MSH") headers.push_back(static_cast<std::int32_t>(i));
+  const auto segmentCount = static_cast<std::int32_t>(FSegments.size());
+  for (std::size_t k = 0; k < headers.size(); ++k) {
+    const std::int32_t from = k == 0 ? 0 : headers[k];
+    const std::int32_t to = k + 1 < headers.size() ? headers[k + 1] : segmentCount;
+    std::string text;
+    for (std::int32_t i = from; i < to; ++i) text += GetHL7SegmentString(i);
+    if (IsASCIIBytes(text)) continue;
+    THL7MessagePosition saved;
+    SavePosition(saved);
+    std::string named;
+    try {
+      RestorePosition({headers[k], kMSH18FieldNo, 1, 1, 1});
+      named = GetHL7FieldText();
+    } catch (...) {
+      RestorePosition(saved);
+      throw;
+    }
+    RestorePosition(saved);
+    const std::string bytes = EncodeText(text, encoding);
+    if (DecodeText(bytes, EncodingReadUnder(named)) != DecodeText(bytes, encoding))
+      SetMSH18EncodingValues(encoding, static_cast<std::int32_t>(k),
+                             THL7Message_ChangeMSH18RuleStrategy::ForceChange);
+  }
 }
 
 THL7EncodedData THL7_Message::UpdateMSHEncodingAndGetHL7MessageRawString(THL7Encoding encoding) {

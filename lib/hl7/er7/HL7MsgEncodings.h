@@ -29,6 +29,12 @@ TTextEncoding HL7CharacterSetToEncoding(std::string_view name);
 // regard to case, "UTF-8" and "UTF8" accepted, any other name the system ANSI code page.
 TTextEncoding HL7InputCharacterSetToEncoding(std::string_view name);
 
+// The encoding received message bytes are read in by the character set their own MSH-18 names
+// (the first MSH's, as written, its first component): UTF-8 and ISO-8859-1 as named (the names
+// taken as HL7InputCharacterSetToEncoding takes them); none, "ASCII", "Windows-1252", any other
+// name, and bytes named UTF-8 that are not UTF-8, Windows-1252.
+TTextEncoding HL7ReceivedBytesEncoding(std::string_view bytes);
+
 bool IsHL7TargetEncodingASubsetOfCurrent(std::string_view currentHL7Encoding,
                                          std::string_view hl7Encoding);
 bool IsHL7CurrentEncodingASubsetOfTarget(std::string_view currentHL7Encoding,

@@ -121,6 +121,154 @@ TEST(HL7DecoderComponentTest, ConvertsBetweenTextAndBytes) {
   EXPECT_EQ(THL7Message::LoadFromTBytes(raw, teASCII), kMessage);
 }
 
+// The bytes a road sends and the MSH-18 over them, swept over the names MSH-18 may hold, the
+// roads' encodings with their change rules, and letters of every reach. The oracle holds each
+// letter's bytes in each encoding, written out by hand: the MSH-18 that comes out reads the bytes
+// as they were sent; a letter beyond ASCII under a name for ASCII, with no encoding of the road's
+// own, goes in UTF-8; and where the change rules alone gave a true name (ASCII text always), the
+// bytes are those of the conversion by the rules alone.
+TEST(HL7DecoderComponentTest, LabelledBytesNameWhatTheyAre) {
+  struct TLetter {
+    const char* Name;
+    std::string Text;
+    // Its bytes in ASCII, Windows-1252, ISO-8859-1 and UTF-8; "?" where there is none.
+    std::string InASCII, InWindows1252, InLatin1, InUTF8;
+  };
+  const TLetter letters[] = {
+      {"ASCII", "e", "e", "e", "e", "e"},
+      {"Latin-1", "\xC3\xA9", "?", "\xE9", "\xE9", "\xC3\xA9"},
+      {"Windows-1252 only", "\xE2\x82\xAC", "?", "\x80", "?", "\xE2\x82\xAC"},
+      {"UTF-8 only", "\xCE\xA9", "?", "?", "?", "\xCE\xA9"},
+  };
+  auto bytesOf = [](const TLetter& letter, TTextEncoding encoding) -> const std::string& {
+    switch (encoding) {
+      case teASCII: return letter.InASCII;
+      case teWindows1252: return letter.InWindows1252;
+      case teLatin1: return letter.InLatin1;
+      default: return letter.InUTF8;
+    }
+  };
+  // What a reader takes an MSH-18 name for, and what a writer writes in for it.
+  auto readAs = [](const std::string& name) {
+    if (name.empty() || name == "ASCII" || name == "ascii") return teASCII;
+    if (name == "8859/1") return teLatin1;
+    if (name == "Windows-1252") return teWindows1252;
+    return teUTF8;
+  };
+  auto writtenIn = [](const std::string& name) {
+    if (name.empty() || name == "ASCII") return teASCII;
+    if (name == "8859/1") return teLatin1;
+    if (name == "Windows-1252") return teWindows1252;
+    return teUTF8;
+  };
+  auto nameOf = [](TTextEncoding encoding) -> std::string {
+    switch (encoding) {
+      case teASCII: return "ASCII";
+      case teWindows1252: return "Windows-1252";
+      case teLatin1: return "8859/1";
+      default: return "UNICODE UTF-8";
+    }
+  };
+  auto message = [](const std::string& msh18, const std::string& letter) {
+    return "MSH|^~\\&|APP|FAC|||20240101||ORU^R01|1|P|2.4||||||" + msh18 + "\rPID|1||Zo" +
+           letter + "\r";
+  };
+  auto msh18Of = [](const std::string& bytes) {
+    std::size_t at = 0;
+    for (int bars = 0; bars < 17; ++bars) at = bytes.find('|', at) + 1;
+    return bytes.substr(at, bytes.find('\r', at) - at);
+  };
+  using TRule = THL7Message_ChangeMSH18RuleStrategy;
+  const struct {
+    THL7Encoding Encoding;
+    TRule Rule;
+  } roads[] = {
+      {std::nullopt, TRule::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18},
+      {teWindows1252, TRule::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18},
+      {teWindows1252, TRule::ForceChange},
+      {teUTF8, TRule::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18},
+      {teUTF8, TRule::ForceChange},
+      {teLatin1, TRule::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18},
+      {teLatin1, TRule::ForceChange},
+      {teASCII, TRule::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18},
+      {teASCII, TRule::ForceChange},
+  };
+  const std::string names[] = {"", "ASCII", "ascii", "UNICODE UTF-8", "8859/1", "Windows-1252"};
+  for (const auto& road : roads) {
+    for (const std::string& name : names) {
+      for (const TLetter& letter : letters) {
+        SCOPED_TRACE(std::string(road.Encoding ? nameOf(*road.Encoding) : "no encoding") +
+                     (road.Rule == TRule::ForceChange ? " forced" : "") + ", MSH-18 \"" + name +
+                     "\", " + letter.Name);
+        const std::string text = message(name, letter.Text);
+        const bool ascii = letter.Text == letter.InASCII;
+        const TTextEncoding byName = road.Encoding ? *road.Encoding : writtenIn(name);
+        const TTextEncoding sent =
+            !road.Encoding && readAs(name) == teASCII && !ascii ? teUTF8 : byName;
+        const std::string& bytes = bytesOf(letter, sent);
+        // A name is true of the bytes when it reads them as sent ("?" reads alike under all).
+        auto isTrue = [&](const std::string& msh18) {
+          return bytes == "?" || bytesOf(letter, readAs(msh18)) == bytes;
+        };
+        const std::string byRules = THL7Message::ConvertFromStringToTHL7EncodedData(
+            text, road.Encoding, road.Encoding.has_value(), false, road.Rule);
+        const THL7EncodedData labelled =
+            THL7Message::ConvertToLabelledBytes(text, road.Encoding, road.Rule);
+        if (sent == byName && isTrue(msh18Of(byRules))) {
+          EXPECT_EQ(labelled, byRules);
+        } else {
+          EXPECT_EQ(labelled, message(nameOf(sent), bytes));
+        }
+        EXPECT_EQ(labelled, message(msh18Of(labelled), bytes)) << "in " << nameOf(sent);
+        EXPECT_TRUE(isTrue(msh18Of(labelled))) << "MSH-18 reads the bytes otherwise";
+      }
+    }
+  }
+  // In a batch each message is named by its own letters.
+  const std::string batch = message("", "e") + message("", "\xC3\xA9");
+  EXPECT_EQ(THL7Message::ConvertToLabelledBytes(batch, teWindows1252,
+                                                TRule::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18),
+            message("", "e") + message("Windows-1252", "\xE9"));
+  EXPECT_EQ(THL7Message::ConvertToLabelledBytes("OK", teUTF8, TRule::ForceChange), "OK");
+  EXPECT_EQ(THL7Message::ConvertToLabelledBytes("", std::nullopt, TRule::ForceChange), "");
+}
+
+// The roads' choice: the forced encoding named whatever MSH-18 said; a receiver that reads UTF-8
+// gets the message as it names itself; any other Windows-1252, a name Windows-1252 holds whole
+// kept.
+TEST(HL7DecoderComponentTest, BytesForAReceiver) {
+  auto message = [](const std::string& msh18, const std::string& letter) {
+    return "MSH|^~\\&|APP|FAC|||20240101||ORU^R01|1|P|2.4||||||" + msh18 + "\rPID|1||Zo" +
+           letter + "\r";
+  };
+  const struct {
+    const char* Name;
+    std::string Message;
+    THL7Encoding Forced;
+    bool UnicodeAware;
+    std::string Expected;
+  } cases[] = {
+      {"forced", message("UNICODE UTF-8", "e"), teLatin1, true, message("8859/1", "e")},
+      {"forced over a subset", message("ASCII", "e"), teUTF8, false, message("UNICODE UTF-8", "e")},
+      {"reads UTF-8", message("UNICODE UTF-8", "\xC3\xA9"), std::nullopt, true,
+       message("UNICODE UTF-8", "\xC3\xA9")},
+      {"reads UTF-8, named nothing", message("", "\xC3\xA9"), std::nullopt, true,
+       message("UNICODE UTF-8", "\xC3\xA9")},
+      {"reads no UTF-8", message("UNICODE UTF-8", "e"), std::nullopt, false,
+       message("Windows-1252", "e")},
+      {"reads no UTF-8, named 8859/1", message("8859/1", "\xC3\xA9"), std::nullopt, false,
+       message("8859/1", "\xE9")},
+      {"reads no UTF-8, named ASCII", message("ASCII", "e"), std::nullopt, false,
+       message("ASCII", "e")},
+      {"reads no UTF-8, named nothing", message("", "\xC3\xA9"), std::nullopt, false,
+       message("Windows-1252", "\xE9")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(THL7Message::ConvertForReceiver(c.Message, c.Forced, c.UnicodeAware), c.Expected);
+  }
+}
+
 TEST(HL7DecoderComponentTest, SavesInTheCharacterSetMSH18Names) {
   ScopedFolder folder;
   const std::string file = folder.File("out.hl7");

@@ -63,6 +63,48 @@ TEST(HL7MsgEncodingsTest, NamesAndEncodings) {
   }
 }
 
+// Received bytes read by the character set their first MSH-18 names, Windows-1252 for anything
+// else: a peer that names nothing, or names UTF-8 over bytes that are not, keeps being read as
+// Windows-1252.
+TEST(HL7MsgEncodingsTest, ReceivedBytesAreReadByTheirOwnMSH18) {
+  const std::string utf8 = "Zo\xC3\xAB";
+  const std::string windows1252 = "Zo\xEB";
+  auto ack = [](const std::string& msh18, const std::string& text) {
+    return "MSH|^~\\&|LAB|LAB|APP|FAC|20240101||ACK|1|P|2.3.1||||||" + msh18 + "\rMSA|AA|1|" +
+           text + "\r";
+  };
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    TTextEncoding Expected;
+  } cases[] = {
+      {"UTF-8 as named", ack("UNICODE UTF-8", utf8), teUTF8},
+      {"UTF-8 in lower case", ack("unicode utf-8", utf8), teUTF8},
+      {"UTF-8 by its short names", ack("UTF-8", utf8), teUTF8},
+      {"UTF8", ack("utf8", utf8), teUTF8},
+      {"named UTF-8 over bytes that are not", ack("UNICODE UTF-8", windows1252), teWindows1252},
+      {"ISO-8859-1", ack("8859/1", windows1252), teLatin1},
+      {"Windows-1252", ack("Windows-1252", windows1252), teWindows1252},
+      {"none", ack("", windows1252), teWindows1252},
+      {"ASCII over 8-bit bytes", ack("ASCII", windows1252), teWindows1252},
+      {"a name not known", ack("8859/15", windows1252), teWindows1252},
+      {"UNICODE alone", ack("UNICODE", windows1252), teWindows1252},
+      {"the first component", ack("UNICODE UTF-8^x", utf8), teUTF8},
+      {"the first repeat", ack("8859/1~UNICODE UTF-8", windows1252), teLatin1},
+      {"a header with fewer fields", "MSH|^~\\&|LAB|LAB\rMSA|AA|1|" + utf8 + "\r", teWindows1252},
+      {"no header", "MSA|AA|1|" + utf8 + "\r", teWindows1252},
+      {"a batch: the first MSH", "FHS|^~\\&\rBHS|^~\\&\r" + ack("UNICODE UTF-8", utf8) +
+                                     ack("8859/1", ""), teUTF8},
+      {"the header's own separators",
+       "MSH#!@%$#LAB#LAB#APP#FAC#20240101##ACK#1#P#2.3.1######8859/1!x#\rMSA#AA#1\r", teLatin1},
+      {"lines that end in LF", "MSA|AA|1\n" + ack("UNICODE UTF-8", utf8), teUTF8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(HL7ReceivedBytesEncoding(c.Bytes), c.Expected);
+  }
+}
+
 TEST(HL7MsgEncodingsTest, LoadedBytesAreClassifiedAndASCIIConsultsMSH18) {
   const std::string legacy = "HALYARD^HALYARD:3.4.1 (BUILD 1) [WIN32-I386]^L";
   struct Case {
