@@ -13,6 +13,7 @@
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
 #include "prescribing/ebMedicationItem.h"
+#include "prescribing/ebMedicationItemStates.h"
 #include "prescribing/ebPrescriptionIntf.h"
 #include "util/ebBase64.h"
 #include "util/ebString.h"
@@ -161,9 +162,9 @@ std::string TPrescriptionHTMLGenerator::MedicationListHTML(bool quantityLines, b
     std::string nameLine;
     if (FData->GetDisplayNumbered()) nameLine += std::to_string(i + 1) + ") ";
     if (!item->GetName().empty()) {
-      const std::string name = item->GetIsCustomDrug()
-                                   ? item->GetName()
-                                   : FData->ApplyActiveIngredientPrescribingTypeToMedName(item);
+      // The name the order carries: a script and its order never name two medicines.
+      const std::string name =
+          PrintedMedicineName(FData->GetActiveIngredientPrescribingType(), item);
       nameLine += Escaped(UpperHTML(name)) + "&nbsp;&nbsp;";
     }
     result += LineHTML(nameLine, false, true);

@@ -377,6 +377,9 @@ void TPrescriptionHistoryMessageRetriever::ReadHistoryRXO(
   const TRef<TRxPack> pack = item->GetPack();
   const TRef<IHL7CE> giveCode = rxo->GetRequested_Give_Code();
   item->SetName(giveCode->GetText());
+  // Printed again under the name it was sent under, not one made anew from the pack below,
+  // which the order rebuilds without its quantities.
+  item->SetSentName(giveCode->GetText());
   item->SetStrength(DoseShownOfRXO(*rxo));
   item->SetDrugID(giveCode->GetIdentifier());
   item->SetDrugSourceID(DrugSourceIDFromName(giveCode->GetNameOfCodingSystem()));

@@ -28,6 +28,7 @@
 #include "prescribing/UEPrescribing.h"
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/UPrescribingCodes.h"
+#include "prescribing/ebMedicationItemStates.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -210,13 +211,11 @@ void TPrescriptionMessageBuilder::BuildMessage() {
         giveCode = PackToGiveCode(brand);
     }
     if (!giveCode) giveCode = PackToGiveCode(pack);
-    if (item->GetIsOutdatedMedication()) {
-      giveCode->SetText(item->GetName());
+    // The name the script prints (PrintedMedicineName): the paper and the order name one medicine.
+    giveCode->SetText(PrintedMedicineName(prescribing, item));
+    if (item->GetIsOutdatedMedication())
       giveCode->SetAlternateText(pack->IsTPUU() ? pack->GetPBSMedicinalProduct()
                                                 : pack->DescriptionWithoutStrengthForm());
-    } else {
-      giveCode->SetText(prescription->ApplyActiveIngredientPrescribingTypeToMedName(item));
-    }
     CopyCE(giveCode, rxo->GetRequested_Give_Code());
     const TRef<IHL7CE> form = rxo->GetRequested_Dosage_Form();
     form->SetText(pack->GetForm());

@@ -216,7 +216,13 @@ TRef<IQDMedicationItem> TQDMedicationItem::ShallowCopy() {
   copy->SetReceivedAuthorityPreviously(GetReceivedAuthorityPreviously());
   copy->SetIsOutdatedMedication(GetIsOutdatedMedication());
   copy->SetPack(FPack);
+  copy->SetSentName(FSentName);
   return copy;
+}
+
+void TQDMedicationItem::SetPack(const TRef<TRxPack>& value) {
+  if (value != FPack) FSentName.clear();
+  FPack = value;
 }
 
 TQDMedicationItemList::~TQDMedicationItemList() {

@@ -87,7 +87,13 @@ class IQDMedicationItem : public virtual IInterface {
   HALYARD_QD_ITEM_PROPERTY(std::int32_t, RepeatsInterval)
 
   virtual TRef<TRxPack> GetPack() const = 0;
+  // A pack other than the item's own drops the sent name: the name is made from the new pack.
   virtual void SetPack(const TRef<TRxPack>& value) = 0;
+  // The medicine's name as an order carried it (RXO-1's text), for an item read back from that
+  // order: what it is printed under again, where the pack rebuilt from the order lacks what the
+  // name was made of (its quantities). Empty for an item written here.
+  virtual std::string GetSentName() const = 0;
+  virtual void SetSentName(const std::string& value) = 0;
   // Not counted; null once the prescription is gone.
   virtual IQDPrescriptionData* GetPrescriptionData() const = 0;
   virtual void SetPrescriptionData(IQDPrescriptionData* value) = 0;
@@ -207,7 +213,9 @@ class TQDMedicationItem : public TebInterfacedObject, public virtual IQDMedicati
   void SetRepeatsInterval(const std::int32_t& value) override { FRepeatsInterval = value; }
 
   TRef<TRxPack> GetPack() const override { return FPack; }
-  void SetPack(const TRef<TRxPack>& value) override { FPack = value; }
+  void SetPack(const TRef<TRxPack>& value) override;
+  std::string GetSentName() const override { return FSentName; }
+  void SetSentName(const std::string& value) override { FSentName = value; }
   IQDPrescriptionData* GetPrescriptionData() const override { return FPrescriptionData; }
   void SetPrescriptionData(IQDPrescriptionData* value) override { FPrescriptionData = value; }
 
@@ -251,6 +259,7 @@ class TQDMedicationItem : public TebInterfacedObject, public virtual IQDMedicati
   TDateTime FStartDate = kEmptyItemDate;
   std::int32_t FRepeatsInterval = 0;
   TRef<TRxPack> FPack;
+  std::string FSentName;
   IQDPrescriptionData* FPrescriptionData = nullptr;
 };
 

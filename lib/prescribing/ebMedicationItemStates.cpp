@@ -60,6 +60,18 @@ std::string ApplyActiveIngredientPrescribingTypeToMedName(
   return name;
 }
 
+std::string PrintedMedicineName(TActiveIngredientPrescribingType prescribingType,
+                                const TRef<IQDMedicationItem>& AMedicationItem) {
+  if (!AMedicationItem) return {};
+  if (const std::string sent = AMedicationItem->GetSentName(); !sent.empty()) return sent;
+  if (AMedicationItem->GetIsOutdatedMedication()) return AMedicationItem->GetName();
+  // A pack's extended name made of what it lacks (an AMT description it has none of) is blank:
+  // a script always names its medicine.
+  const std::string name =
+      ApplyActiveIngredientPrescribingTypeToMedName(prescribingType, AMedicationItem);
+  return Trim(name).empty() ? AMedicationItem->GetName() : name;
+}
+
 bool ControlledIn(IQDMedicationItem& item, TRxRegion region) {
   const TRef<TRxPack> pack = item.GetPack();
   return pack && pack->IsControlledSubstance(region);

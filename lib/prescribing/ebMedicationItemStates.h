@@ -30,6 +30,14 @@ std::string ApplyActiveIngredientPrescribingTypeToMedName(
     TActiveIngredientPrescribingType prescribingType,
     const TRef<IQDMedicationItem>& AMedicationItem);
 
+// The medicine's name as the script prints it and the order carries it, one text for both: the
+// name an order carried for an item read back from it (its `SentName`), the item's own name for
+// an outdated item (its pack is no longer the catalogue's), else the name under the prescribing
+// type (ApplyActiveIngredientPrescribingTypeToMedName), or the item's own name where that is
+// blank. A null item gives an empty text.
+std::string PrintedMedicineName(TActiveIngredientPrescribingType prescribingType,
+                                const TRef<IQDMedicationItem>& AMedicationItem);
+
 // ---- What the generated rules are made of
 
 // The item's pack is a controlled substance (Schedule 8) in the region; false without a pack.

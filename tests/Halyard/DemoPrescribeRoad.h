@@ -34,6 +34,13 @@ inline std::string KeptField(const std::string& log, const std::string& type, co
   return {};
 }
 
+// The medicine of the first order of `type` in the double's log as its script prints it: the
+// text of RXO-1 in upper case; empty without one.
+inline std::string OrderedMedicine(const std::string& log, const std::string& type) {
+  const std::vector<std::string> giveCode = Split(KeptField(log, type, "RXO", 1), '^');
+  return QString::fromStdString(At(giveCode, 1)).toUpper().toStdString();
+}
+
 // The writer's caption for the walks' patient, Jane Citizen born 1 February 1960: the birth as
 // the letter's banner shows it, with the age today counted from the calendar.
 inline std::string JaneCitizensWriterCaption() {

@@ -927,7 +927,7 @@ TEST_F(ClinicalScreensGui, PrescriptionThroughReportDetailsReachesTheServer) {
             << "the prescription's page shown";
         // The page shown is the prescription's.
         const QString shown = QString::fromStdString(page->ShownHTML());
-        for (const char* text : {"Testoprofen 200 mg tablets", "Citizen", "2233445"})
+        for (const char* text : {"Testoprofen 200 mg tablet", "Citizen", "2233445"})
           EXPECT_TRUE(shown.contains(QString::fromLatin1(text), Qt::CaseInsensitive)) << text;
         EXPECT_TRUE(page->PrintButton()->isEnabled());
         EXPECT_TRUE(ClinicalWindowShot(page, "clinical-walk-a7-print-preview.png"));
@@ -1124,20 +1124,30 @@ TEST_F(ClinicalScreensGui, PrescriptionThroughReportDetailsReachesTheServer) {
     EXPECT_TRUE(editorSeen);
     EXPECT_TRUE(writerSeen);
     EXPECT_EQ(printDialogs, 2) << "the preview's print and the save's";
-    // 8. The PDFs: the preview's print and the saved script's, the same page.
+    ASSERT_TRUE(FServer.WaitForMessages("ORM", 1, std::chrono::seconds(10)));
+    const std::string order = FServer.Messages("ORM")[0].Text;
+    // 8. The PDFs: the preview's print and the saved script's, the same page, naming the
+    // medicine as the order does (RXO-1's text).
+    const std::string giveCode = SegmentField(order, "RXO", 1);
+    const std::size_t nameAt = giveCode.find('^') + 1;
+    const std::string medicine =
+        QString::fromStdString(giveCode.substr(nameAt, giveCode.find('^', nameAt) - nameAt))
+            .toUpper()
+            .toStdString();
+    EXPECT_EQ(medicine.rfind("TESTOPROFEN 200 MG TABLET", 0), 0u) << giveCode;
     for (const QString& path : {preview.Path, saved.Path}) {
       const std::string text = PdfText(path);
       SCOPED_TRACE(path.toStdString());
-      for (const char* shown : {"TESTOPROFEN 200 MG TABLETS", "1 twice a day.", "Qty: 30",
-                                "1 repeat", "Jane CITIZEN", "5 Side Road", "NEWTOWN NSW 2042",
-                                "Alice Author", "MBBS", "2233445", "1 Harbour Street",
-                                "Phone: 0298761234"})
+      for (const std::string& shown :
+           {medicine, std::string("1 twice a day."), std::string("Qty: 30"),
+            std::string("1 repeat"), std::string("Jane CITIZEN"), std::string("5 Side Road"),
+            std::string("NEWTOWN NSW 2042"), std::string("Alice Author"), std::string("MBBS"),
+            std::string("2233445"), std::string("1 Harbour Street"),
+            std::string("Phone: 0298761234")})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     }
     // 10. The order the double received: the patient, the prescriber, the pack, the
     // instructions, the indication and the route.
-    ASSERT_TRUE(FServer.WaitForMessages("ORM", 1, std::chrono::seconds(10)));
-    const std::string order = FServer.Messages("ORM")[0].Text;
     EXPECT_EQ(FServer.Messages("ORM").size(), 1u);
     for (const char* sent : {"ORC|NW|", "CITIZEN^Jane", "5 Side Road^^NEWTOWN^NSW^2042",
                              "2233445^Author^Alice", "RXO|P100:F1:K1^", "^1 twice a day.",

@@ -108,8 +108,12 @@ TEST_F(DemoPrescribeGui, ADoctorPrescribesFromReportDetailsAndTheScriptIsPrinted
   const std::string script = FScripts + "-1.pdf";
   ASSERT_TRUE(std::filesystem::exists(script)) << FCupsd->ErrorLog();
   const std::string text = PdfText(script);
+  // The medicine as the order names it: the paper and the order never name two medicines.
+  const std::string medicine = OrderedMedicine(log, order);
+  EXPECT_EQ(medicine.rfind("TESTOPROFEN 200 MG TABLET", 0), 0u) << log;
+  EXPECT_NE(text.find(medicine), std::string::npos) << medicine << "\n" << text;
   for (const char* shown :
-       {"TESTOPROFEN 200 MG TABLETS", "1000 IU twice a day.", "Qty: 30", "1 repeat",
+       {"1000 IU twice a day.", "Qty: 30", "1 repeat",
         "Jane CITIZEN", "5 Side Road", "NEWTOWN NSW 2042", "Alice Author", "MBBS", "2233445",
         "1 Harbour Street", "Phone: 0298761234"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;

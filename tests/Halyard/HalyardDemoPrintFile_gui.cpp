@@ -59,8 +59,10 @@ TEST_F(DemoPrintFileGui, TheInteractionClosesWithEscapeAndTheScriptPrintsToAPDFF
   const std::string file = FProfile.File("home") + "/print.pdf";
   EXPECT_TRUE(PollUntil([&] { return !PdfText(file).empty(); }, 20000)) << file;
   const std::string text = PdfText(file);
-  for (const char* shown : {"TESTOPROFEN 200 MG TABLETS", "1000 IU twice a day.", "Jane CITIZEN",
-                            "Alice Author", "2233445"})
+  const std::string medicine = OrderedMedicine(ReadWhole(LogPath()), order);
+  EXPECT_EQ(medicine.rfind("TESTOPROFEN 200 MG TABLET", 0), 0u) << ReadWhole(LogPath());
+  EXPECT_NE(text.find(medicine), std::string::npos) << medicine << "\n" << text;
+  for (const char* shown : {"1000 IU twice a day.", "Jane CITIZEN", "Alice Author", "2233445"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
   EXPECT_EQ(KeptField(ReadWhole(LogPath()), order, "RXO", 2), "1000");
   ASSERT_TRUE(FCupsd->WaitForJobsDone(std::chrono::seconds(10))) << FCupsd->ErrorLog();

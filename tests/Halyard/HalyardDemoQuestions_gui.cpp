@@ -3,18 +3,31 @@
 // profile, as scripts/run.sh -demo starts them, driven only through the display's keyboard and
 // mouse. A health record in which nothing was changed (a look at its pages, a "Prescribe" the
 // program answers with why it cannot be written) closes on Escape without asking "Cancel
-// changes?". A picture of each step is demo-questions-*.png in the build folder.
+// changes?", however the person answers the program's box. A picture of each step is
+// demo-questions-*.png in the build folder.
 #include "Halyard/DemoRoad.h"
 
 namespace halyard {
 namespace {
 
-using DemoQuestionsGui = TDemoRoad;
+// How the box that refuses the prescription is answered.
+enum class TAnswer { OKClicked, Return, Escape };
 
-// Alice may prescribe: "Prescribe" opens what the program answers (the writer, or a box that
-// says why it cannot be written for this record), which she closes with Escape; the record,
-// unchanged, then closes on Escape without asking.
-TEST_F(DemoQuestionsGui, ARecordWithNothingChangedClosesWithoutAskingAfterAPrescriptionLeft) {
+std::string AnswerName(const ::testing::TestParamInfo<TAnswer>& info) {
+  switch (info.param) {
+    case TAnswer::OKClicked: return "OKClicked";
+    case TAnswer::Return: return "Return";
+    case TAnswer::Escape: return "Escape";
+  }
+  return "Unknown";
+}
+
+class DemoQuestionsGui : public TDemoRoad, public ::testing::WithParamInterface<TAnswer> {};
+
+// Alice may prescribe, but her patient has no address: "Prescribe" gives the program's box that
+// says why no script can be written for this record, which she answers with OK by the mouse,
+// with Return or with Escape; the record, unchanged, then closes on Escape without asking.
+TEST_P(DemoQuestionsGui, ARecordWithNothingChangedClosesWithoutAskingAfterAPrescriptionRefused) {
   WalkToTheHealthRecord("alice", 0, "demo-questions-5-health-record.png");
   if (HasFatalFailure() || FForm == 0) return;
   const int before = ShownWindows();
@@ -24,25 +37,42 @@ TEST_F(DemoQuestionsGui, ARecordWithNothingChangedClosesWithoutAskingAfterAPresc
   FSeen.push_back(FForm);
   ClickIn(FForm, 63, 86);
   const xcb_window_t answer = WaitForNewWindow(FSeen);
-  ASSERT_NE(answer, 0u) << "the writer or the program's answer\n" << ReadWhole(LogPath());
+  ASSERT_NE(answer, 0u) << "the program's answer\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return HasText(answer); }, 10000));
   EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-questions-6-prescribe.png"));
-  keys.Key(XK_Escape);
+  const std::string shot = "demo-questions-6-prescribe-" + AnswerName({GetParam(), 0}) + ".png";
+  EXPECT_TRUE(Shot(shot.c_str()));
+  switch (GetParam()) {
+    case TAnswer::OKClicked: {
+      // The box's one button, OK, at its foot on the right.
+      const auto [width, height] = SizeOf(answer);
+      ClickIn(answer, width - 50, height - 24);
+      break;
+    }
+    case TAnswer::Return: keys.Key(XK_Return); break;
+    case TAnswer::Escape: keys.Key(XK_Escape); break;
+  }
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, answer); }, 10000))
-      << "Escape closes " << WindowTitle(answer);
+      << "the answer closes " << WindowTitle(answer);
   EXPECT_TRUE(PollUntil([&] { return ShownWindows() == before; }, 10000));
+  EXPECT_EQ(LogLinesStarting("MESSAGE ORM"), 0) << ReadWhole(LogPath());
+  // A look at another page; then Escape.
   ClickIn(FForm, 664, 24);
   EXPECT_TRUE(ScreenSettles());
   keys.Key(XK_Escape);
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
       << "the record closes without a question";
   EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-questions-7-closed.png"));
+  const std::string closed = "demo-questions-7-closed-" + AnswerName({GetParam(), 0}) + ".png";
+  EXPECT_TRUE(Shot(closed.c_str()));
   EXPECT_EQ(ShownWindows(), 1) << "the main window alone, no question";
   EXPECT_EQ(LogLinesStarting("MESSAGE REF"), 0) << ReadWhole(LogPath());
   EXPECT_EQ(LogLinesStarting("MESSAGE ORM"), 0) << ReadWhole(LogPath());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachAnswer, DemoQuestionsGui,
+                         ::testing::Values(TAnswer::OKClicked, TAnswer::Return, TAnswer::Escape),
+                         AnswerName);
 
 }  // namespace
 }  // namespace halyard

@@ -1,19 +1,77 @@
 // A script printed again from the script history on the demo's road, on a real X display (Xvfb,
 // CTest label gui): the practice-server double and the built program as two processes of their
 // own in a throwaway profile, as scripts/run.sh -demo starts them, driven only through the
-// display's keyboard and mouse. A doctor prescribes; at "Save and Print" the print dialog is
-// cancelled, so the order goes and the paper does not, and the program says where to print it
-// again. The health record's "Prescription History" lists the script, which the practice's server
-// answers from the order it kept; chosen with the mouse, "Reprint" shows the preview and prints it
-// to the practice's printer (a private cupsd queue), and the server is told of the reprint. The
-// printed script's text is read with pdftotext. A picture of each step is demo-reprint-*.png in
-// the build folder.
+// display's keyboard and mouse. A doctor prescribes; at "Save and Print" the script is printed,
+// or the print dialog is cancelled, so the order goes and the paper does not, and the program
+// says where to print it again. The health record's "Prescription History" lists the script,
+// which the practice's server answers from the order it kept; chosen with the mouse, "Reprint"
+// shows the preview and prints it to the practice's printer (a private cupsd queue), and the
+// server is told of the reprint. The printed scripts' text is read with pdftotext. A picture of
+// each step is demo-reprint-*.png in the build folder.
 #include "Halyard/DemoPrescribeRoad.h"
 
 namespace halyard {
 namespace {
 
-using DemoReprintGui = TDemoPrescribeRoad;
+// The lines of a printed page's text, each without the blanks that pad it at its end.
+std::vector<std::string> PageLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\f' || line.back() == '\r'))
+      line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+class DemoReprintGui : public TDemoPrescribeRoad {
+ protected:
+  // Steps 2 to 4 after the script was saved: the record asks for the patient's script history
+  // again and the practice's server answers the order it kept; "Prescription History", the row
+  // chosen with the mouse, "Reprint": the preview, OK, the print dialog, Return. The printed
+  // job's file (`FScripts` followed by "-<job>.pdf"), its text once it is there.
+  std::string ReprintFromTheHistory(const std::string& shots, int job) {
+    TKeyboard keys(FDisplay);
+    EXPECT_TRUE(PollUntil([&] { return LogHolds("SCRIPTS  1"); }, 20000)) << ReadWhole(LogPath());
+    // "Prescription History" on the "Medications" page: the script's row.
+    ClickIn(FForm, 362, 58);
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "3-script-history.png").c_str()));
+    // The row chosen with the mouse, "Reprint": the preview of the script; OK.
+    ClickIn(FForm, 340, 145);
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "4-chosen.png").c_str()));
+    const xcb_window_t preview = ClickOpens(FForm, 535, 95, "Prescription Print Preview",
+                                            (shots + "5-preview.png").c_str());
+    EXPECT_NE(preview, 0u) << "Reprint opens the preview";
+    if (preview == 0) return {};
+    EXPECT_TRUE(OpensOver(preview, FForm)) << "the preview over the record";
+    ClickIn(preview, 704, 976);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, preview); }, 10000));
+    // The print dialog offers the practice's printer; Return prints there.
+    const xcb_window_t print = WaitForNewWindow(FSeen);
+    EXPECT_NE(print, 0u) << "the print dialog";
+    if (print == 0) return {};
+    FSeen.push_back(print);
+    EXPECT_EQ(WindowTitle(print), "Print");
+    EXPECT_TRUE(PollUntil([&] { return Painted(print); }, 5000));
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "6-print-dialog.png").c_str()));
+    keys.Key(XK_Return);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, print); }, 10000));
+    // The practice's queue receives the job.
+    EXPECT_TRUE(FCupsd->WaitForJobsDone(std::chrono::seconds(30))) << FCupsd->ErrorLog();
+    const std::string script = FScripts + "-" + std::to_string(job) + ".pdf";
+    EXPECT_TRUE(PollUntil([&] { return !PdfText(script).empty(); }, 20000)) << FCupsd->ErrorLog();
+    return PdfText(script);
+  }
+};
 
 TEST_F(DemoReprintGui, ACancelledPrintIsPrintedAgainFromTheScriptHistory) {
   if (!TCupsd::Installed()) GTEST_SKIP() << "cupsd not installed";
@@ -49,40 +107,16 @@ TEST_F(DemoReprintGui, ACancelledPrintIsPrintedAgainFromTheScriptHistory) {
   ASSERT_TRUE(FCupsd->WaitForJobsDone(std::chrono::seconds(10))) << FCupsd->ErrorLog();
   EXPECT_FALSE(std::filesystem::exists(FScripts + "-1.pdf")) << "nothing printed yet";
 
-  // 2. The record asks for the patient's script history again once the script is saved; the
-  // practice's server answers the order it kept.
-  EXPECT_TRUE(PollUntil([&] { return LogHolds("SCRIPTS  1"); }, 20000)) << ReadWhole(LogPath());
-  // "Prescription History" on the "Medications" page: the script's row.
-  ClickIn(FForm, 362, 58);
-  EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-reprint-b3-script-history.png"));
-  // 3. The row chosen with the mouse, "Reprint": the preview of the script; OK.
-  ClickIn(FForm, 340, 145);
-  EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-reprint-b4-chosen.png"));
-  const xcb_window_t preview = ClickOpens(FForm, 535, 95, "Prescription Print Preview",
-                                          "demo-reprint-b5-preview.png");
-  ASSERT_NE(preview, 0u) << "Reprint opens the preview";
-  EXPECT_TRUE(OpensOver(preview, FForm)) << "the preview over the record";
-  ClickIn(preview, 704, 976);
-  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, preview); }, 10000));
-  // 4. The print dialog offers the practice's printer; Return prints there.
-  const xcb_window_t print = WaitForNewWindow(FSeen);
-  ASSERT_NE(print, 0u) << "the print dialog";
-  FSeen.push_back(print);
-  EXPECT_EQ(WindowTitle(print), "Print");
-  EXPECT_TRUE(PollUntil([&] { return Painted(print); }, 5000));
-  EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-reprint-b6-print-dialog.png"));
-  keys.Key(XK_Return);
-  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, print); }, 10000));
-
-  // The printed script: the practice's queue received one job, the prescription's.
-  ASSERT_TRUE(FCupsd->WaitForJobsDone(std::chrono::seconds(30))) << FCupsd->ErrorLog();
-  const std::string script = FScripts + "-1.pdf";
-  ASSERT_TRUE(PollUntil([&] { return !PdfText(script).empty(); }, 20000)) << FCupsd->ErrorLog();
-  const std::string text = PdfText(script);
-  for (const char* shown : {"TESTOPROFEN 200 MG TABLET", "1000 IU twice a day.", "Qty: 30",
+  // 2 to 4. The script history, the row, "Reprint", the preview and the print dialog.
+  const std::string text = ReprintFromTheHistory("demo-reprint-b", 1);
+  if (HasFailure()) return;
+  // The medicine under the name its order carried, never one made again from a pack the order
+  // rebuilds without its quantities (", 0" after the form).
+  const std::string medicine = OrderedMedicine(ReadWhole(LogPath()), order);
+  EXPECT_EQ(medicine.rfind("TESTOPROFEN 200 MG TABLET", 0), 0u) << ReadWhole(LogPath());
+  EXPECT_NE(text.find(medicine), std::string::npos) << medicine << "\n" << text;
+  EXPECT_EQ(text.find(", 0"), std::string::npos) << text;
+  for (const char* shown : {"1000 IU twice a day.", "Qty: 30",
                             "1 repeat", "Jane CITIZEN", "5 Side Road", "NEWTOWN NSW 2042",
                             "Alice Author", "MBBS", "2233445", "Phone: 0298761234"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
@@ -95,6 +129,47 @@ TEST_F(DemoReprintGui, ACancelledPrintIsPrintedAgainFromTheScriptHistory) {
   EXPECT_EQ(LogLinesStarting("MESSAGE ORM"), 1) << ReadWhole(LogPath());
   EXPECT_TRUE(ScreenSettles());
   EXPECT_TRUE(Shot("demo-reprint-b7-reprinted.png"));
+}
+
+// The script printed at "Save and Print", then printed again from the script history: a
+// prescription is a legal document, and the reprint reads as the first print, line by line. The
+// reprint's own note goes to the practice's server, not onto the paper, and the date printed is
+// the prescription's: no line of the page is set aside.
+TEST_F(DemoReprintGui, AReprintReadsAsTheFirstPrint) {
+  if (!TCupsd::Installed()) GTEST_SKIP() << "cupsd not installed";
+  StartThePrinter();
+  if (HasFatalFailure()) return;
+  ToTheWritersInteraction("demo-reprint-c");
+  if (HasFatalFailure()) return;
+  TKeyboard keys(FDisplay);
+  ClickIn(FRoot, 569, 375);
+  EXPECT_TRUE(PollUntil([&] { return ShownWindows() == FWriterWindows; }, 10000))
+      << "the summary closed once acknowledged";
+  FillTheItem("demo-reprint-c");
+
+  // 1. "Save and Print": the print dialog offers the practice's printer; Return prints.
+  ASSERT_NE(ClickOpens(FWriter, 1094, 957, "Print", "demo-reprint-d1-print-dialog.png"), 0u);
+  keys.Key(XK_Return);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FWriter); }, 20000))
+      << "the writer closes once saved and printed";
+  ASSERT_TRUE(FCupsd->WaitForJobsDone(std::chrono::seconds(30))) << FCupsd->ErrorLog();
+  const std::string firstScript = FScripts + "-1.pdf";
+  ASSERT_TRUE(PollUntil([&] { return !PdfText(firstScript).empty(); }, 20000))
+      << FCupsd->ErrorLog();
+  const std::string first = PdfText(firstScript);
+
+  // 2 to 4. The script history, the row, "Reprint", the preview and the print dialog.
+  const std::string again = ReprintFromTheHistory("demo-reprint-d", 2);
+  if (HasFailure()) return;
+  const std::vector<std::string> firstLines = PageLines(first);
+  const std::vector<std::string> againLines = PageLines(again);
+  EXPECT_EQ(againLines.size(), firstLines.size()) << first << "\n----\n" << again;
+  for (std::size_t line = 0; line < std::min(firstLines.size(), againLines.size()); ++line)
+    EXPECT_EQ(againLines[line], firstLines[line]) << "line " << line + 1;
+  EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("QUERY APPEND_PRESCRIPTION_NOTE Reprinted ") == 1; },
+                        10000))
+      << ReadWhole(LogPath());
+  EXPECT_EQ(LogLinesStarting("MESSAGE ORM"), 1) << "no order goes again\n" << ReadWhole(LogPath());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "medication/URxPackList.h"
 #include "prescribing/PrescriptionOrderTestSupport.h"
 #include "prescribing/UMedicationListPrinter.h"
+#include "prescribing/UPrescriptionHTMLGenerator.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
 #include "support/OrderedDoses.h"
 
@@ -289,6 +290,73 @@ TEST_F(PrescriptionMessageBuilderTest, EveryReaderOfAnOrderShowsTheDoseOrdered) 
     const TRef<IQDMedicationItemList> again = HistoryItems(message, patient);
     ASSERT_EQ(again->GetCount(), 1);
     EXPECT_EQ(again->GetMedication(0)->GetStrength(), dose.Shown);
+  }
+}
+
+// A script printed, sent, and printed again from the script history reads the same: the name
+// the paper prints is the one the order carries (RXO-1's text), and the history prints the
+// order's name again, never one made anew from the pack the order rebuilds without its
+// quantities (an extended name with ", " and the units per pack gave ", 0"). Every prescribing
+// type, with a pack whose maximum is its number of packs (the extended name's count), one
+// whose maximum is not, a pack no longer in the catalogue and a custom drug.
+TEST_F(PrescriptionMessageBuilderTest, AScriptPrintedAgainFromItsHistoryReadsAsTheFirstPrint) {
+  using T = TActiveIngredientPrescribingType;
+  const T types[] = {T::aiptBrandOnly, T::aiptActiveIngredientOnly,
+                     T::aiptActiveIngredientAndBrandName,
+                     T::aiptActiveIngredientAndBrandNameWithBSNotPermitted};
+  const TRef<IPID> patient = Supports<IPID>(THL7ComboBase::SegmentFromString(
+      "PID", "PID||77^^^HOMEAF|MRN1^^^HOMEAF^MR||Citizen^Jane||19800101|F"));
+  struct TShape {
+    const char* name;
+    std::function<TRef<TRxPack>()> pack;
+    bool outdated;
+  };
+  const TShape shapes[] = {
+      {"maximum 30 of 1 pack", [] { return TabletPack(); }, false},
+      {"maximum of 1 pack",
+       [] {
+         TRef<TRxPack> pack = TabletPack();
+         pack->SetMaximumQuantity(1);
+         pack->SetPBSMedicinalProduct("Widgetol");
+         return pack;
+       },
+       false},
+      {"outdated", [] { return TabletPack(); }, true},
+      {"custom drug", [] { return TRef<TRxPack>(); }, false},
+  };
+  // The medicine line of a page: its bold name line.
+  const auto nameLine = [](const TRef<IQDPrescriptionData>& data) {
+    const std::string list = TPrescriptionHTMLGenerator(data).MedicationListHTML(true, true, true);
+    return list.substr(0, list.find("&nbsp;&nbsp;"));
+  };
+  for (const TShape& shape : shapes) {
+    for (const T type : types) {
+      SCOPED_TRACE(std::string(shape.name) + " " + ActiveIngredientPrescribingTypeToStr(type));
+      const auto prescription = NewPrescription(shape.pack());
+      prescription->SetPID(patient);
+      prescription->SetActiveIngredientPrescribingType(type);
+      // As the writer leaves an item: its pack chosen, no drug identifier of its own.
+      Item(prescription)->SetDrugID("");
+      Item(prescription)->SetIsOutdatedMedication(shape.outdated);
+      const std::string first = nameLine(prescription);
+      const std::string message = Build(prescription);
+      const std::string giveCode = ER7Field(message, "RXO", 1);
+      const std::size_t text = giveCode.find('^') + 1;
+      const std::string sent = giveCode.substr(text, giveCode.find('^', text) - text);
+      ASSERT_FALSE(sent.empty()) << message;
+      EXPECT_NE(first.find(UpperCase(sent)), std::string::npos)
+          << "the paper names what the order carries: " << sent << "\n" << first;
+
+      TRef<IQDPrescriptionDataList> history = MakeRef<TQDPrescriptionDataList>();
+      TPrescriptionHistoryMessageRetriever retriever;
+      retriever.SetOnHL7Execute([&message](THL7Combo&) { return message; });
+      retriever.SetPatient(patient);
+      retriever.Run("77", history, TDateRangeFilter::drAll);
+      ASSERT_EQ(history->GetCount(), 1) << message;
+      const TRef<IQDPrescriptionData> read = history->GetPrescription(0);
+      EXPECT_EQ(Item(read)->GetSentName(), sent);
+      EXPECT_EQ(nameLine(read), first) << message;
+    }
   }
 }
 

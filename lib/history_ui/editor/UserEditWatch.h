@@ -5,6 +5,13 @@
 // a view's Expand, a report, a prescription whose saving is tracked on its own), disabled controls,
 // tab bars and scroll bars do not count; when unsure, a change is assumed, so that a question is
 // asked rather than work lost.
+//
+// A box the window raised is no part of it: what a person does in a message box (a refusal, a
+// warning, a question), by any key or button, changes nothing in the window. In any other dialog
+// the window owns, the edits made there (text typed, a box ticked, a row or a list entry chosen)
+// become the window's change when the dialog closes other than cancelled; a dialog closed with
+// Cancel or Escape leaves the window as it was, and a dialog with only its own buttons pressed
+// (a report's OK) changes nothing.
 #pragma once
 
 #include <QObject>
@@ -12,6 +19,8 @@
 
 #include <vector>
 
+class QDialog;
+class QEvent;
 class QWidget;
 
 namespace halyard {
@@ -25,9 +34,10 @@ class TUserEditWatch : public QObject {
   explicit TUserEditWatch(QWidget* window);
   ~TUserEditWatch() override;
 
-  bool Changed() const { return FChanged; }
+  // Also true while a dialog of the window holds edits not yet closed either way.
+  bool Changed() const;
   // Nothing changed from now on (a load that filled the window is not the person's change).
-  void Reset() { FChanged = false; }
+  void Reset();
   // Marks a change made by other means (a row added by code on the person's request).
   void MarkChanged() { FChanged = true; }
   // A control whose use changes nothing.
@@ -39,9 +49,16 @@ class TUserEditWatch : public QObject {
  private:
   bool Owned(const QWidget* widget) const;
   bool Ignored(const QWidget* widget) const;
+  // The dialog (not the window, not a pop-up) that `widget` is in, walking out of pop-ups to the
+  // window that owns them; null when that is the watched window or a window of another kind.
+  QDialog* DialogOf(const QWidget* widget) const;
+  // The dialog holds an edit of the person's: the window changes when it closes other than
+  // cancelled.
+  void NoteDialogEdit(QDialog* dialog);
 
   QPointer<QWidget> FWindow;
   std::vector<QPointer<QWidget>> FIgnored;
+  std::vector<QPointer<QDialog>> FEditedDialogs;
   bool FChanged = false;
 };
 

@@ -5,15 +5,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
@@ -28,6 +33,44 @@ namespace {
 
 class EHRCancelGui : public ehr_test::TEHREditTest {
  protected:
+  // A refusal as the record raises one: a message box of the form's with OK.
+  static std::unique_ptr<QDialog> MessageBoxOf(TfrmEHREdit& form) {
+    return std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Prescribe"),
+                                         QStringLiteral("Patient requires an address."),
+                                         QMessageBox::Ok, &form);
+  }
+  // A dialog of the form's with a field, OK and Cancel.
+  static std::unique_ptr<QDialog> DialogOf(TfrmEHREdit& form) {
+    auto dialog = std::make_unique<QDialog>(&form);
+    auto* layout = new QVBoxLayout(dialog.get());
+    layout->addWidget(new QLineEdit(dialog.get()));
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog;
+  }
+  // A key pressed where the focus is in the dialog, as the keyboard sends it.
+  static std::function<void(QDialog&)> KeyIn(Qt::Key key) {
+    return [key](QDialog& dialog) {
+      QWidget* focus = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+      QTest::keyClick(focus, key);
+    };
+  }
+  // The dialog shown modally, `answer` done once it is up; closed if the answer left it open.
+  static void RunInBox(std::unique_ptr<QDialog> dialog, std::function<void(QDialog&)> answer) {
+    QDialog* shown = dialog.get();
+    QTimer::singleShot(0, shown, [shown, answer] {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+      answer(*shown);
+      if (shown->isVisible()) {
+        ADD_FAILURE() << "the answer closes the dialog";
+        shown->reject();
+      }
+    });
+    shown->exec();
+  }
   TfrmEHREdit* OpenEditor() {
     auto* form = new TfrmEHREdit(nullptr, false);
     form->FinalMessageType = "ORU";
@@ -42,7 +85,8 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
     watch->setInterval(20);
     QObject::connect(watch, &QTimer::timeout, watch, [this, answer] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
+      // A box without the answer is the test's own, answered by the test.
+      if (!box || !box->isVisible() || !box->button(answer)) return;
       Questions.push_back(box->text().toStdString());
       if (Questions.size() == 1) box->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr-cancel-asks.png"));
       box->button(answer)->click();
@@ -147,6 +191,7 @@ TEST_F(EHRCancelGui, EveryWayOutAsksAboutChangesAndYesLeavesWithoutSending) {
   };
   for (const auto& way : ways) {
     for (const auto& change : changes) {
+      if (HasFatalFailure()) return;
       for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
         SCOPED_TRACE(std::string(way.Way) + ", " + change.Change +
                      (answer == QMessageBox::Yes ? ", Yes" : ", No"));
@@ -237,6 +282,52 @@ TEST_F(EHRCancelGui, AClickOnADisabledButtonIsNoChange) {
          ASSERT_GT(clicked, 0) << "the history's lists have Expand and Collapse";
        },
        false},
+      // A box the record raises (a refusal) answered by each key and button: no change.
+      {"a box answered with OK clicked",
+       [](TfrmEHREdit& form) {
+         RunInBox(MessageBoxOf(form), [](QDialog& box) {
+           QTest::mouseClick(static_cast<QMessageBox&>(box).button(QMessageBox::Ok),
+                             Qt::LeftButton);
+         });
+       },
+       false},
+      {"a box answered with Return",
+       [](TfrmEHREdit& form) { RunInBox(MessageBoxOf(form), KeyIn(Qt::Key_Return)); }, false},
+      {"a box answered with Space on OK",
+       [](TfrmEHREdit& form) {
+         RunInBox(MessageBoxOf(form), [](QDialog& box) {
+           QTest::keyClick(static_cast<QMessageBox&>(box).button(QMessageBox::Ok), Qt::Key_Space);
+         });
+       },
+       false},
+      {"a box answered with Escape",
+       [](TfrmEHREdit& form) { RunInBox(MessageBoxOf(form), KeyIn(Qt::Key_Escape)); }, false},
+      // A dialog of the record's with a field: a letter typed reaches the record only by OK.
+      {"a dialog's report closed with OK",
+       [](TfrmEHREdit& form) {
+         RunInBox(DialogOf(form), [](QDialog& dialog) {
+           QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                             Qt::LeftButton);
+         });
+       },
+       false},
+      {"a letter typed in a dialog, then Escape",
+       [](TfrmEHREdit& form) {
+         RunInBox(DialogOf(form), [](QDialog& dialog) {
+           QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_S);
+           QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Escape);
+         });
+       },
+       false},
+      {"a letter typed in a dialog, then OK",
+       [](TfrmEHREdit& form) {
+         RunInBox(DialogOf(form), [](QDialog& dialog) {
+           QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_S);
+           QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                             Qt::LeftButton);
+         });
+       },
+       true},
       {"a letter typed",
        [](TfrmEHREdit& form) {
          form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
@@ -250,6 +341,7 @@ TEST_F(EHRCancelGui, AClickOnADisabledButtonIsNoChange) {
   };
   for (const auto& way : ways) {
     for (const auto& change : changes) {
+      if (HasFatalFailure()) return;
       SCOPED_TRACE(std::string(way.Way) + ", " + change.Change);
       Questions.clear();
       AnswerQuestions(QMessageBox::Yes);
