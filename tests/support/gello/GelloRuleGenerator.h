@@ -82,10 +82,18 @@ enum class TRuleMark {
   HoldsFailed,  // a collection holding a failed element (or failed itself)
 };
 
+// With the mark, the values the rule decides that the generator knows: a Boolean's truth, an
+// Integer (a count, or arithmetic of known Integers), a collection's count, that the value is
+// defined.
 struct TGeneratedRule {
   std::string source;      // the whole text
   std::string expression;  // its final expression
   TRuleMark mark = TRuleMark::None;
+  int truth = -1;          // a Boolean known false (0) or true (1)
+  bool knownInteger = false;
+  std::int64_t integer = 0;
+  int size = -1;           // a collection of known count
+  bool defined = false;    // neither null nor undefined
   int depth = 0;           // how deep its expression nests
 };
 
@@ -120,13 +128,18 @@ struct TRuleBudget {
 
 struct TRuleOutcome {
   bool compiled = false;
+  bool refused = false;   // nested past the code builder's depth, refused with its message
+  bool stepped = false;   // run stepped under the debugger too
   std::string violation;  // empty when every oracle holds
   std::string answer;     // the answer with fast forms (a digest)
   std::int64_t milliseconds = 0;  // the longer of the two runs, in the thread's CPU time
 };
 
 // Compiles the rule and runs it with fast forms on and off, each on a thread with a 1 MB stack,
-// and checks the oracles.
+// and (when those end within their limits in few steps) stepped under the debugger, and checks
+// the oracles: the mark and the decided values on every run that ends within its limits, the
+// limit's answer on every run a limit ended (no other error may end one), the builder's refusal
+// past its depth, every run within twice its budget, and every route answering the same.
 TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule& rule,
                                 const TRuleBudget& budget);
 
