@@ -49,7 +49,7 @@ struct TType {
   std::string name;
   TRef<IRTTIClass> cls;  // a class of the registry the generator knows only by its built-ins
   bool named = true;     // its name can be written in a let's declaration
-  bool arrow = false;    // its built-ins are called with "->" (a collection of the registry)
+  bool arrow = false;    // a collection class of the registry (its built-ins are the System's)
   std::vector<int> assignable;  // the class types whose values may stand for one of it
 };
 
@@ -258,12 +258,15 @@ std::vector<TBuiltIn> BuiltInsOf(int type) {
       }
       // Bodies range over elements of a type the generator has.
       if (builtIn.body && IsClassType(type)) usable = false;
+      // The System collection's own built-ins, on a collection class of another package, are
+      // drawn on the System's collections.
+      if (IsClassType(type) && TypeAt(type).arrow) usable = false;
       if (builtIn.result < 0 || !usable) continue;
       if (!seen.insert(key).second) continue;
       builtIn.category = method->GetCollectionOp() && builtIn.body ? TCategory::Iterator
                                                                    : CategoryOf(builtIn.name, type, builtIn.params);
       // A collection's methods are called with "->", which binds T to the receiver's elements.
-      if (IsCollection(type) || (IsClassType(type) && TypeAt(type).arrow)) builtIn.style = TStyle::Arrow;
+      if (IsCollection(type)) builtIn.style = TStyle::Arrow;
       if (IsOperatorName(builtIn.name)) builtIn.style = builtIn.params.empty() ? TStyle::Prefix : TStyle::Infix;
       found.push_back(builtIn);
     }
@@ -590,14 +593,17 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
       // A receiver that may be null (data the record lacks) gives null: elements are counted,
       // and a held failed element of the argument kept, only on one known to hold some.
       const bool present = receiver.minSize > 0 || holds;
+      // A Bag's union adds only the argument's elements the receiver does not hold.
+      const bool sequence = TypeAt(node.parts[0]->type).kind == 'q';
       if (holds || (argumentHolds && present)) result.mark = TRuleMark::HoldsFailed;
       if (present)
-        result.minSize = receiver.minSize + (b.name == "union" ? operands[1].minSize : b.name == "reverse" ? 0 : 1);
+        result.minSize = receiver.minSize + (b.name == "union" ? (sequence ? operands[1].minSize : 0)
+                                             : b.name == "reverse" ? 0 : 1);
       // Exactly so many where each part is known: an added element that is defined, a union's
       // argument of known size.
       if (receiver.exactSize >= 0) {
         if (b.name == "reverse") result.exactSize = receiver.exactSize;
-        else if (b.name == "union" && operands[1].exactSize >= 0) result.exactSize = receiver.exactSize + operands[1].exactSize;
+        else if (b.name == "union" && sequence && operands[1].exactSize >= 0) result.exactSize = receiver.exactSize + operands[1].exactSize;
         else if (b.name != "union" && operands.size() > 1 && operands[1].defined) result.exactSize = receiver.exactSize + 1;
         result.defined = result.exactSize >= 0;
       }
@@ -903,7 +909,7 @@ void AddClassTypes() {
     type.name = cls->GetName();
     type.cls = cls;
     const std::string& name = type.name;
-    type.named = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    type.named = package && package->GetName() == "iso_21090_datatypes" && !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
       return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     }) && !std::isdigit(static_cast<unsigned char>(name[0]));
     for (TRef<IRTTIClass> up = cls->GetAncestor(); up; up = up->GetAncestor())
@@ -1065,8 +1071,9 @@ class TGenerator {
   };
 
   unsigned Pick(unsigned n) { return FChoices.Pick(n); }
-  int Rest(int depth) { return depth <= 1 ? 0 : std::min(depth - 1, 1 + static_cast<int>(Pick(2))); }
-  bool Spent() const { return FNodes > 2500; }
+  // The parts beside a deep rule's spine are leaves.
+  int Rest(int depth) { return depth <= 1 || depth > kDeep ? 0 : std::min(depth - 1, 1 + static_cast<int>(Pick(2))); }
+  bool Spent() const { return FNodes > 1500; }
 
   TNodePtr Leaf(int type);
   TNodePtr Literal(int type);
@@ -1217,6 +1224,9 @@ TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
   // The first argument continues the depth, the others stay shallow.
   bool first = true;
   for (int param : builtIn.params) {
+    // A parameter of a class takes its own values or those of a class below it.
+    if (IsClassType(param) && !TypeAt(param).assignable.empty() && Pick(2) == 0)
+      param = TypeAt(param).assignable[Pick(static_cast<unsigned>(TypeAt(param).assignable.size()))];
     // A collection argument is often a literal, whose elements are drawn over the placed values.
     if (IsCollection(param) && Pick(3) == 0)
       node->parts.push_back(CollectionLiteral(param, first ? depth - 1 : Rest(depth)));
@@ -1286,7 +1296,7 @@ TNodePtr TGenerator::Let(int type, int depth) {
     for (int i = 0; i < count; ++i) FScope.pop_back();
   } else {
     static const int valueTypes[] = {kTInteger, kTString, kTBoolean, kTReal, 6, 9, kTTS, kTPQ};
-    const int valueType = Pick(2) ? type : valueTypes[Pick(static_cast<unsigned>(std::size(valueTypes)))];
+    const int valueType = Pick(2) && TypeAt(type).named ? type : valueTypes[Pick(static_cast<unsigned>(std::size(valueTypes)))];
     node->parts.push_back(Expression(valueType, Rest(depth)));
     FScope.push_back({node->text, valueType});
     node->parts.push_back(Expression(type, depth - 1));
@@ -1306,8 +1316,21 @@ TNodePtr TGenerator::CollectionLiteral(int type, int depth) {
     if (element == kTInteger && Pick(4) == 0) {
       // A range: literal bounds or the patient's, which may lie past the range limit.
       TNodePtr range = NewNode(TKind::Range, kTInteger);
-      range->parts.push_back(Expression(kTInteger, Rest(depth)));
-      range->parts.push_back(Expression(kTInteger, Rest(depth)));
+      // Constant bounds past the range limit are refused as the rule compiles: the wide ones
+      // are made at run time.
+      for (int bound = 0; bound < 2; ++bound) {
+        if (Pick(3) == 0) {
+          range->parts.push_back(Expression(kTInteger, Rest(depth)));
+          continue;
+        }
+        static const int smallBounds[] = {0, 1, 2, 3, 7};
+        TNodePtr literal = NewNode(TKind::Literal, kTInteger);
+        literal->integer = smallBounds[Pick(static_cast<unsigned>(std::size(smallBounds)))];
+        literal->text = std::to_string(literal->integer);
+        literal->knownInteger = true;
+        literal->defined = true;
+        range->parts.push_back(std::move(literal));
+      }
       node->parts.push_back(std::move(range));
       continue;
     }
@@ -1334,16 +1357,16 @@ TNodePtr TGenerator::Definedness(int type, int depth) {
 }
 
 TNodePtr TGenerator::Expression(int type, int depth) {
-  // A class stands for its own values or those of a class below it.
-  if (IsClassType(type) && !TypeAt(type).assignable.empty() && Pick(2) == 0)
-    type = TypeAt(type).assignable[Pick(static_cast<unsigned>(TypeAt(type).assignable.size()))];
   if (depth <= 0 || Spent()) return Leaf(type);
   ++FNodes;
   // The simplest first; every form has its turn; a deep rule keeps nesting.
   for (int attempt = 0; attempt < 4; ++attempt) {
     TNodePtr node;
-    const unsigned form = Pick(12);
-    switch (depth > kDeep && form < 2 ? 2 + form : form) {
+    unsigned form = Pick(12);
+    // A deep rule nests mostly in the forms the code builder counts as levels: conditionals,
+    // lets, call arguments and bodies.
+    if (depth > kDeep) form = Pick(2) ? 6 + Pick(2) : 2 + form % 4;
+    switch (form) {
       case 0:
       case 1: node = Leaf(type); break;
       case 2:
