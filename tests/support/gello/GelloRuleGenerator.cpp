@@ -963,6 +963,7 @@ TLimitsWorld::TLimitsWorld(const TLimitsInputs& inputs) : FData(std::make_unique
       {"few", 6, Sized(3)},
       {"equal", 6, Sized(inputs.equalIntegers)},
       {"adversary", 6, Sized(inputs.adversaryIntegers)},
+      {"ascending", 6, Sized(inputs.ascendingIntegers)},
       {"words", 9, Sized(3)},
       {"texts", 9, Sized(inputs.largeTexts)},
       {"reals", 12, Sized(3)},
@@ -1005,6 +1006,10 @@ TLimitsWorld::TLimitsWorld(const TLimitsInputs& inputs) : FData(std::make_unique
   std::vector<TRef<IOCLAny>> adversary;
   for (int v : QuicksortAdversaryOrder(inputs.adversaryIntegers, true)) adversary.push_back(IntegerValue(v));
   p.SetPropertyByName("adversary", sequenceOf(6, adversary));
+  std::vector<TRef<IOCLAny>> ascending;
+  ascending.reserve(static_cast<std::size_t>(inputs.ascendingIntegers));
+  for (int v = 0; v < inputs.ascendingIntegers; ++v) ascending.push_back(IntegerValue(v));
+  p.SetPropertyByName("ascending", sequenceOf(6, ascending));
   auto text = [](const std::string& value) { return TRef<IOCLAny>(OCLNewString(value).get()); };
   p.SetPropertyByName("words", sequenceOf(9, {text("b"), text("a"), text("c")}));
   p.SetPropertyByName("texts", sequenceOf(9, std::vector<TRef<IOCLAny>>(static_cast<std::size_t>(inputs.largeTexts),
@@ -1199,8 +1204,16 @@ TNodePtr TGenerator::Operand(int type, int depth, bool arrow) {
 TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
   const bool arrow = builtIn.style == TStyle::Arrow;
   const bool operand = builtIn.style == TStyle::Dot || arrow;
-  TNodePtr receiver = operand ? Operand(builtIn.receiver, depth - 1, arrow)
-                              : Expression(builtIn.receiver, depth - 1);
+  // A deep rule's spine goes on through the receiver, or through the body or first argument
+  // (levels the code builder counts), never both.
+  // A receiver no built-in answers (the Factory, an enumeration) is a leaf.
+  const bool leafReceiver = FData.byResult[static_cast<std::size_t>(builtIn.receiver)].empty();
+  const bool spineInside = depth > kDeep && (builtIn.body || !builtIn.params.empty()) &&
+                           (leafReceiver || IsClassType(builtIn.receiver) || Pick(3) != 0);
+  const int receiverDepth = depth > kDeep && spineInside ? Rest(depth) : depth - 1;
+  const int insideDepth = depth > kDeep && !spineInside ? Rest(depth) : depth - 1;
+  TNodePtr receiver = operand ? Operand(builtIn.receiver, receiverDepth, arrow)
+                              : Expression(builtIn.receiver, receiverDepth);
   if (!receiver) return nullptr;
   TNodePtr node = NewNode(TKind::Call, type, builtIn.name);
   node->builtIn = &builtIn;
@@ -1214,7 +1227,7 @@ TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
       bodyType = Ordered(ElementOf(builtIn.receiver)) && Pick(2) ? ElementOf(builtIn.receiver)
                                                                   : keys[Pick(static_cast<unsigned>(std::size(keys)))];
     }
-    TNodePtr body = Expression(bodyType, depth - 1);
+    TNodePtr body = Expression(bodyType, insideDepth);
     FScope.pop_back();
     node->parts.push_back(std::move(receiver));
     node->parts.push_back(std::move(body));
@@ -1229,9 +1242,9 @@ TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
       param = TypeAt(param).assignable[Pick(static_cast<unsigned>(TypeAt(param).assignable.size()))];
     // A collection argument is often a literal, whose elements are drawn over the placed values.
     if (IsCollection(param) && Pick(3) == 0)
-      node->parts.push_back(CollectionLiteral(param, first ? depth - 1 : Rest(depth)));
+      node->parts.push_back(CollectionLiteral(param, first ? insideDepth : Rest(depth)));
     else
-      node->parts.push_back(Expression(param, first ? depth - 1 : Rest(depth)));
+      node->parts.push_back(Expression(param, first ? insideDepth : Rest(depth)));
     first = false;
   }
   return node;
@@ -1241,6 +1254,10 @@ TNodePtr TGenerator::Call(int type, int depth, bool operandOnly) {
   std::vector<const TBuiltIn*> candidates, others;
   for (const TBuiltIn* builtIn : FData.byResult[static_cast<std::size_t>(type)]) {
     if (operandOnly && builtIn->style != TStyle::Dot && builtIn->style != TStyle::Arrow) continue;
+    // On a deep rule's spine, only a call whose body or first argument is of a type the
+    // generator knows values of, where the spine goes on.
+    if (depth > kDeep && !builtIn->body && (builtIn->params.empty() || IsClassType(builtIn->params[0])))
+      continue;
     // A collect answers its body's type: only where that type is a type of its kind.
     if (builtIn->name == "collect" && ElementOf(type) < 0) continue;
     (IsClassType(builtIn->receiver) ? others : candidates).push_back(builtIn);
@@ -1382,6 +1399,8 @@ TNodePtr TGenerator::Expression(int type, int depth) {
     }
     if (node) return node;
   }
+  // A deep rule's spine never ends early: a conditional always can be drawn.
+  if (depth > kDeep) return If(type, depth);
   return Leaf(type);
 }
 
