@@ -1081,6 +1081,7 @@ class TGenerator {
   bool Spent() const { return FNodes > 1500; }
 
   TNodePtr Leaf(int type);
+  TNodePtr PlacedCall(int type);
   TNodePtr Literal(int type);
   TNodePtr Variable(int type);
   TNodePtr Operand(int type, int depth, bool arrow);
@@ -1164,6 +1165,32 @@ TNodePtr TGenerator::Literal(int type) {
   return node;
 }
 
+TNodePtr TGenerator::PlacedCall(int type) {
+  std::vector<const TBuiltIn*> candidates;
+  for (const TBuiltIn* builtIn : FData.byResult[static_cast<std::size_t>(type)]) {
+    if (builtIn->body || builtIn->name == "collect") continue;
+    for (const TLet& let : PlacedLets())
+      if (let.mark.mark == TRuleMark::Failed && let.type == builtIn->receiver) {
+        candidates.push_back(builtIn);
+        break;
+      }
+  }
+  if (candidates.empty()) return nullptr;
+  const TBuiltIn& builtIn = *candidates[Pick(static_cast<unsigned>(candidates.size()))];
+  std::vector<std::string> names;
+  for (const TLet& let : PlacedLets())
+    if (let.mark.mark == TRuleMark::Failed && let.type == builtIn.receiver) names.push_back(let.name);
+  TNodePtr node = NewNode(TKind::Call, type, builtIn.name);
+  node->builtIn = &builtIn;
+  node->parts.push_back(NewNode(TKind::Name, builtIn.receiver, names[Pick(static_cast<unsigned>(names.size()))]));
+  for (int param : builtIn.params) {
+    ++FNodes;
+    node->parts.push_back(Pick(3) == 0 ? Variable(param) : nullptr);
+    if (!node->parts.back()) node->parts.back() = Literal(param);
+  }
+  return node;
+}
+
 TNodePtr TGenerator::Variable(int type) {
   // The iterators and lets in scope, and the placed values, are drawn often: the rules' bodies
   // and literals are over them.
@@ -1184,6 +1211,10 @@ TNodePtr TGenerator::Variable(int type) {
 
 TNodePtr TGenerator::Leaf(int type) {
   ++FNodes;
+  // Inside a body or a let often, elsewhere now and then: a call on a placed value a limit made
+  // undefined, so that bodies, elements and operands meet one.
+  if (Pick(FScope.empty() ? 8 : 3) == 0)
+    if (TNodePtr placed = PlacedCall(type)) return placed;
   if (Pick(3) != 0)
     if (TNodePtr variable = Variable(type)) return variable;
   return Literal(type);
