@@ -19,6 +19,8 @@ export QT_QPA_PLATFORM=offscreen
 # The real-window smoke tests (label gui) run one at a time on a private X server, beside the
 # others: they mostly wait for windows and other processes, so they share the cores with little
 # cost. Their output follows the others'.
+# The mutant check of the GELLO rule generator (label mutants) builds a tree of its own and takes
+# minutes: it is run by hand (tools/gello_mutants.py), not here.
 # The test lists are made (GoogleTest discovery) before the two runs start, which would otherwise
 # both write them.
 ctest --test-dir "$root/build/debug" -N >/dev/null
@@ -28,7 +30,7 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$root/build/debug" --output-on-failure --timeout 600 -L gui >"$gui_log" 2>&1 &
 gui=$!
 status=0
-ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600 -LE gui || status=$?
+ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600 -LE "gui|mutants" || status=$?
 gui_status=0
 wait "$gui" || gui_status=$?
 cat "$gui_log"

@@ -96,6 +96,18 @@ bool HasNonBooleanCondition(const TRef<IRTTIValue>& x) {
   return condition && !ReadCondition(condition->GetasString(), value);
 }
 
+// The class a collection literal is built as where `expected` is asked of it: its own written
+// kind (a Sequence, a Set, a Bag, an OrderedSet of its elements) wherever that conforms to the
+// place, such as a parameter of any collection or of Any; the place's class only where the
+// literal converts to it (a Sequence of Integers where a Sequence of Reals is declared). A
+// literal built as the parameter's generic class would be no Sequence or Set, equal to
+// nothing, and not even a collection for an Any.
+TRef<IRTTIClass> CollectionLiteralClass(const TRef<IRTTIValue>& literal,
+                                        const TRef<IRTTIClass>& expected) {
+  TRef<IRTTIClass> own = literal->GetValueType();
+  return own && (!expected || own->HasAncestor(expected)) ? own : expected;
+}
+
 void DebugLogFormat(const char* format, const TArgs& args) {
   QDLogger().SendFmtMsg(format, args);
 }
@@ -367,9 +379,10 @@ void TGelloVMExecutable::build_node(const TRef<IRTTIValue>& x, const TRef<IRTTIC
   if (As<IRTTIConditional>(x)) return build_conditional(x, detail);
   if (As<IRTTITupleValue>(x)) return build_tuple(x, expected);
   if (TRef<IRTTICollectionValue> collection = As<IRTTICollectionValue>(x)) {
-    emit_instruction(std::make_unique<T_CONSTRUCTOR>(expected));
+    TRef<IRTTIClass> built = CollectionLiteralClass(x, expected);
+    emit_instruction(std::make_unique<T_CONSTRUCTOR>(built));
     TRef<IRTTIElementList> elements = collection->GetElements();
-    TRef<IRTTIClass> elementType = expected ? expected->GetElementType() : nullptr;
+    TRef<IRTTIClass> elementType = built ? built->GetElementType() : nullptr;
     for (int i = 0; i < CountOf(elements); ++i) {
       TRef<IRTTIValue> element = ValueAt(elements, i);
       // A range with a computed bound: both bounds, then the integers between them.
@@ -954,11 +967,7 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
     return instance;
   }
   if (TRef<IRTTICollectionValue> collection = As<IRTTICollectionValue>(value)) {
-    // The literal is of its own kind (a Sequence, a Set) also where the place it stands in
-    // expects any collection: a plain Collection compares equal to nothing.
-    TRef<IRTTIClass> own = value->GetValueType();
-    TRef<IRTTIClass> formal = formaltype;
-    if (own && (!formal || own->HasAncestor(formal))) formal = own;
+    TRef<IRTTIClass> formal = CollectionLiteralClass(value, formaltype);
     TRef<IOCLAny> instance = NewInstanceOf(formal);
     TRef<IRTTICollectionInstance> items = Supports<IRTTICollectionInstance>(instance);
     if (!items) throw EGelloVMBuildException(kBuildBadLiteral + value->GetName());

@@ -26,6 +26,9 @@ struct TSweep {
   int failed = 0;       // rules marked as depending on a value a limit made undefined
   int holding = 0;      // rules marked as a collection holding one
   int deep = 0;         // rules nested 20 levels or more
+  int refused = 0;      // rules nested past the code builder's depth, refused with its message
+  int decided = 0;      // rules whose value the generator knows (a truth, a count, defined)
+  int stepped = 0;      // rules stepped under the debugger too
   int builtIns = 0;
   int violations = 0;
   std::int64_t slowest = 0;
@@ -35,7 +38,8 @@ struct TSweep {
 std::string Encode(const TSweep& s) {
   std::ostringstream out;
   out << s.rules << " " << s.compiled << " " << s.failed << " " << s.holding << " " << s.deep << " "
-      << s.builtIns << " " << s.violations << " " << s.slowest << "\n"
+      << s.refused << " " << s.decided << " " << s.stepped << " " << s.builtIns << " " << s.violations << " "
+      << s.slowest << "\n"
       << s.report;
   return out.str();
 }
@@ -43,7 +47,8 @@ std::string Encode(const TSweep& s) {
 TSweep Decode(const std::string& text) {
   TSweep s;
   std::istringstream in(text);
-  in >> s.rules >> s.compiled >> s.failed >> s.holding >> s.deep >> s.builtIns >> s.violations >> s.slowest;
+  in >> s.rules >> s.compiled >> s.failed >> s.holding >> s.deep >> s.refused >> s.decided >> s.stepped >>
+      s.builtIns >> s.violations >> s.slowest;
   std::getline(in, s.report);
   std::string line;
   while (std::getline(in, line)) s.report += line + "\n";
@@ -61,11 +66,16 @@ TEST(GelloRuleGenerator, GeneratedRulesNeverAnswerALimit) {
       const TGeneratedRule rule = world.Generate(choices);
       const TRuleOutcome outcome = CheckGeneratedRule(world, rule, budget);
       ++sweep.rules;
+      sweep.refused += outcome.refused;
+      if (!outcome.violation.empty() && outcome.refused && ++sweep.violations <= 5)
+        sweep.report += rule.expression.substr(0, 4000) + "\n  " + outcome.violation + "\n";
       if (!outcome.compiled) continue;
       ++sweep.compiled;
       sweep.failed += rule.mark == TRuleMark::Failed;
       sweep.holding += rule.mark == TRuleMark::HoldsFailed;
       sweep.deep += rule.depth >= 20;
+      sweep.decided += rule.truth >= 0 || rule.knownInteger || rule.size >= 0 || rule.defined;
+      sweep.stepped += outcome.stepped;
       sweep.slowest = std::max(sweep.slowest, outcome.milliseconds);
       if (outcome.violation.empty()) continue;
       if (++sweep.violations <= 5) sweep.report += rule.expression.substr(0, 2000) + "\n  " + outcome.violation + "\n";
@@ -74,16 +84,19 @@ TEST(GelloRuleGenerator, GeneratedRulesNeverAnswerALimit) {
   });
   ASSERT_TRUE(child.answered) << child.answer;
   const TSweep sweep = Decode(child.answer);
-  std::printf("%d rules, %d compiled, %d marked failed, %d holding a failed value, %d nested 20 deep or more, "
-              "%d built-ins, slowest run %lld ms\n",
-              sweep.rules, sweep.compiled, sweep.failed, sweep.holding, sweep.deep, sweep.builtIns,
-              static_cast<long long>(sweep.slowest));
+  std::printf("%d rules, %d compiled, %d marked failed, %d holding a failed value, %d decided, %d nested 20 deep "
+              "or more, %d refused as too deep, %d stepped, %d built-ins, slowest run %lld ms\n",
+              sweep.rules, sweep.compiled, sweep.failed, sweep.holding, sweep.decided, sweep.deep, sweep.refused,
+              sweep.stepped, sweep.builtIns, static_cast<long long>(sweep.slowest));
   EXPECT_EQ(sweep.violations, 0) << sweep.report;
   // The sweep reaches what it is for: most rules compile, many depend on a placed value.
   EXPECT_GT(sweep.compiled, kRules * 3 / 4);
   EXPECT_GT(sweep.failed, kRules / 10);
   EXPECT_GT(sweep.holding, 0);
+  EXPECT_GT(sweep.decided, kRules / 10);
   EXPECT_GT(sweep.deep, 0);
+  EXPECT_GT(sweep.refused, 0);
+  EXPECT_GT(sweep.stepped, kRules / 2);
 }
 
 }  // namespace

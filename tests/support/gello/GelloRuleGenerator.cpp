@@ -3,6 +3,8 @@
 #include "support/gello/GelloRuleGenerator.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -38,43 +40,65 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Types
 
-enum TBase { kBoolean, kInteger, kReal, kString, kTS, kPQ, kCollection };
+enum TBase { kBoolean, kInteger, kReal, kString, kTS, kPQ, kCollection, kClass };
 
 struct TType {
   TBase base;
   char kind;    // 'q' Sequence, 's' Set, 'b' Bag (collections)
   int element;  // element type (collections), else -1
-  const char* name;
+  std::string name;
+  TRef<IRTTIClass> cls;  // a class of the registry the generator knows only by its built-ins
+  bool named = true;     // its name can be written in a let's declaration
+  bool arrow = false;    // a collection class of the registry (its built-ins are the System's)
+  std::vector<int> assignable;  // the class types whose values may stand for one of it
 };
 
-const TType kTypes[] = {
-    {kBoolean, 0, -1, "Boolean"},
-    {kInteger, 0, -1, "Integer"},
-    {kReal, 0, -1, "Real"},
-    {kString, 0, -1, "String"},
-    {kTS, 0, -1, "TS"},
-    {kPQ, 0, -1, "PQ"},
-    {kCollection, 'q', 1, "Sequence(Integer)"},      // 6
-    {kCollection, 's', 1, "Set(Integer)"},           // 7
-    {kCollection, 'b', 1, "Bag(Integer)"},           // 8
-    {kCollection, 'q', 3, "Sequence(String)"},       // 9
-    {kCollection, 's', 3, "Set(String)"},            // 10
-    {kCollection, 'b', 3, "Bag(String)"},            // 11
-    {kCollection, 'q', 2, "Sequence(Real)"},         // 12
-    {kCollection, 'b', 2, "Bag(Real)"},              // 13
-    {kCollection, 'q', 0, "Sequence(Boolean)"},      // 14
-    {kCollection, 'q', 5, "Sequence(PQ)"},           // 15
-    {kCollection, 'q', 6, "Sequence(Sequence(Integer))"},  // 16
-    {kCollection, 'b', 6, "Bag(Sequence(Integer))"},       // 17
-};
-constexpr int kTypeCount = static_cast<int>(std::size(kTypes));
+// The types the generator draws: the OCL types it knows values of, then (when the world is made)
+// every other class of the registry, whose values it knows only as failed or absent.
+TType Fixed(TBase base, char kind, int element, const char* name) {
+  TType type{};
+  type.base = base;
+  type.kind = kind;
+  type.element = element;
+  type.name = name;
+  return type;
+}
+
+std::vector<TType>& Types() {
+  static std::vector<TType> types = {
+      Fixed(kBoolean, 0, -1, "Boolean"),
+      Fixed(kInteger, 0, -1, "Integer"),
+      Fixed(kReal, 0, -1, "Real"),
+      Fixed(kString, 0, -1, "String"),
+      Fixed(kTS, 0, -1, "TS"),
+      Fixed(kPQ, 0, -1, "PQ"),
+      Fixed(kCollection, 'q', 1, "Sequence(Integer)"),      // 6
+      Fixed(kCollection, 's', 1, "Set(Integer)"),           // 7
+      Fixed(kCollection, 'b', 1, "Bag(Integer)"),           // 8
+      Fixed(kCollection, 'q', 3, "Sequence(String)"),       // 9
+      Fixed(kCollection, 's', 3, "Set(String)"),            // 10
+      Fixed(kCollection, 'b', 3, "Bag(String)"),            // 11
+      Fixed(kCollection, 'q', 2, "Sequence(Real)"),         // 12
+      Fixed(kCollection, 'b', 2, "Bag(Real)"),              // 13
+      Fixed(kCollection, 'q', 0, "Sequence(Boolean)"),      // 14
+      Fixed(kCollection, 'q', 5, "Sequence(PQ)"),           // 15
+      Fixed(kCollection, 'q', 6, "Sequence(Sequence(Integer))"),  // 16
+      Fixed(kCollection, 'b', 6, "Bag(Sequence(Integer))"),       // 17
+  };
+  return types;
+}
+// The types the generator knows values of.
+constexpr int kValueTypeCount = 18;
+int TypeCount() { return static_cast<int>(Types().size()); }
+const TType& TypeAt(int type) { return Types()[static_cast<std::size_t>(type)]; }
 constexpr int kTBoolean = 0, kTInteger = 1, kTReal = 2, kTString = 3, kTTS = 4, kTPQ = 5;
 
-bool IsCollection(int type) { return type >= 0 && kTypes[type].base == kCollection; }
-int ElementOf(int type) { return IsCollection(type) ? kTypes[type].element : -1; }
+bool IsCollection(int type) { return type >= 0 && TypeAt(type).base == kCollection; }
+bool IsClassType(int type) { return type >= 0 && TypeAt(type).base == kClass; }
+int ElementOf(int type) { return IsCollection(type) ? TypeAt(type).element : -1; }
 int CollectionOf(char kind, int element) {
-  for (int t = 0; t < kTypeCount; ++t)
-    if (kTypes[t].base == kCollection && kTypes[t].kind == kind && kTypes[t].element == element) return t;
+  for (int t = 0; t < kValueTypeCount; ++t)
+    if (TypeAt(t).base == kCollection && TypeAt(t).kind == kind && TypeAt(t).element == element) return t;
   return -1;
 }
 const char* KindWord(char kind) { return kind == 'q' ? "Sequence" : kind == 's' ? "Set" : "Bag"; }
@@ -96,6 +120,7 @@ enum class TCategory {
   Iterator,   // an iterator with a body
   Conversion, // asSet, asBag, asSequence
   Flatten,
+  Opaque,     // the three-valued logic of a class the generator knows no values of: nothing claimed
 };
 
 enum class TStyle { Dot, Arrow, Infix, Prefix };
@@ -117,10 +142,13 @@ bool IsOperatorName(const std::string& name) {
   return operators.count(name) > 0;
 }
 
+bool IsLogicName(const std::string& name) {
+  return name == "and" || name == "or" || name == "xor" || name == "not" || name == "implies";
+}
+
 TCategory CategoryOf(const std::string& name, int receiver, const std::vector<int>& params) {
-  if (kTypes[receiver].base == kBoolean &&
-      (name == "and" || name == "or" || name == "xor" || name == "not" || name == "implies"))
-    return TCategory::Logic;
+  if (TypeAt(receiver).base == kBoolean && IsLogicName(name)) return TCategory::Logic;
+  if (IsClassType(receiver) && IsLogicName(name)) return TCategory::Opaque;
   if (!IsCollection(receiver)) return TCategory::Plain;
   if (name == "size" || name == "isEmpty" || name == "notEmpty") return TCategory::Count;
   if (name == "sum" || name == "average" || name == "stdev" || name == "variance" || name == "count" ||
@@ -129,16 +157,23 @@ TCategory CategoryOf(const std::string& name, int receiver, const std::vector<in
   if (name == "sort") return TCategory::Sort;
   if (name == "flatten") return TCategory::Flatten;
   if (name == "asSet" || name == "asBag" || name == "asSequence") return TCategory::Conversion;
-  const char kind = kTypes[receiver].kind;
+  const char kind = TypeAt(receiver).kind;
   if (name == "reverse" || name == "append" || name == "prepend" || (name == "including" && kind != 's'))
     return TCategory::Moves;
-  if (name == "union" && params.size() == 1 && kind != 's' && kTypes[params[0]].kind == kind) return TCategory::Moves;
+  if (name == "union" && params.size() == 1 && kind != 's' && TypeAt(params[0]).kind == kind) return TCategory::Moves;
   return TCategory::Plain;
+}
+
+// The class types, by their class.
+std::map<IRTTIClass*, int>& ClassTypeIndex() {
+  static std::map<IRTTIClass*, int> index;
+  return index;
 }
 
 // The generator's type of a class of a built-in's signature, for `receiver`; -1 when it has none.
 int TypeOfClass(const TRef<IRTTIClass>& cls, int receiver, bool parameter) {
   if (!cls) return -1;
+  if (auto found = ClassTypeIndex().find(cls.get()); found != ClassTypeIndex().end()) return found->second;
   const std::string name = cls->GetName();
   const int element = ElementOf(receiver);
   if (name == "Boolean") return kTBoolean;
@@ -159,36 +194,38 @@ int TypeOfClass(const TRef<IRTTIClass>& cls, int receiver, bool parameter) {
 // The registry's class holding the built-ins of a type.
 TRef<IRTTIClass> RegistryClassOf(int type) {
   TRef<IRTTIGlobals> globals = OCLRegistry().Globals();
-  switch (kTypes[type].base) {
+  switch (TypeAt(type).base) {
+    case kClass: return TypeAt(type).cls;
     case kBoolean: return globals->Get_Boolean();
     case kInteger: return globals->Get_Integer();
     case kReal: return globals->Get_Real();
     case kString: return globals->Get_String();
     case kCollection:
-      return kTypes[type].kind == 'q' ? globals->Get_Sequence()
-             : kTypes[type].kind == 's' ? globals->Get_Set()
+      return TypeAt(type).kind == 'q' ? globals->Get_Sequence()
+             : TypeAt(type).kind == 's' ? globals->Get_Set()
                                         : globals->Get_Bag();
     case kTS:
     case kPQ: {
       TRef<IRTTIPackage> iso = OCLRegistry().GetPackage("iso_21090_datatypes");
-      return iso ? iso->FindClass(kTypes[type].base == kTS ? "TS" : "PQ") : nullptr;
+      return iso ? iso->FindClass(TypeAt(type).base == kTS ? "TS" : "PQ") : nullptr;
     }
   }
   return nullptr;
 }
 
-// Every method of the type's class and its ancestors (the value interfaces' own, to Any) whose
-// signature the generator has types for.
+// Every method of the type's class and its ancestors (to the System's Any, whose tests of a value
+// the generator writes as their own forms) whose signature the generator has types for.
 std::vector<TBuiltIn> BuiltInsOf(int type) {
   std::vector<TBuiltIn> found;
   std::set<std::string> seen;
   TRef<IRTTIClass> cls = RegistryClassOf(type);
-  for (int guard = 0; cls && guard < 8; cls = cls->GetAncestor(), ++guard) {
-    if (cls->GetName() == "Any" || cls->GetName() == "ANY" || cls->GetName() == "QTY") break;
+  for (int guard = 0; cls && guard < 12; cls = cls->GetAncestor(), ++guard) {
+    if (cls->GetName() == "Any") break;
     TRef<IRTTIElementList> members = cls->GetMembers();
     for (int i = 0; members && i < members->GetCount(); ++i) {
       TRef<IRTTIMethod> method = Supports<IRTTIMethod>(members->GetItems(i));
-      if (!method || method->GetName() == "Iterator") continue;
+      // The current time answers differently on each route.
+      if (!method || method->GetName() == "Iterator" || method->GetName() == "Now") continue;
       TBuiltIn builtIn;
       builtIn.receiver = type;
       builtIn.name = method->GetName();
@@ -212,13 +249,18 @@ std::vector<TBuiltIn> BuiltInsOf(int type) {
         if (builtIn.body && !builtIn.bodyBoolean) usable = true;
       }
       builtIn.result = TypeOfClass(method->GetResultType(), type, false);
-      if (builtIn.name == "collect") builtIn.result = CollectionOf(kTypes[type].kind == 'q' ? 'q' : 'b', kTInteger);
+      if (builtIn.name == "collect") builtIn.result = CollectionOf(TypeAt(type).kind == 'q' ? 'q' : 'b', kTInteger);
       // flatten answers a collection of the innermost elements.
       if (builtIn.name == "flatten" && builtIn.result >= 0) {
         int innermost = ElementOf(type);
         while (IsCollection(innermost)) innermost = ElementOf(innermost);
-        builtIn.result = CollectionOf(kTypes[builtIn.result].kind, innermost);
+        builtIn.result = CollectionOf(TypeAt(builtIn.result).kind, innermost);
       }
+      // Bodies range over elements of a type the generator has.
+      if (builtIn.body && IsClassType(type)) usable = false;
+      // The System collection's own built-ins, on a collection class of another package, are
+      // drawn on the System's collections.
+      if (IsClassType(type) && TypeAt(type).arrow) usable = false;
       if (builtIn.result < 0 || !usable) continue;
       if (!seen.insert(key).second) continue;
       builtIn.category = method->GetCollectionOp() && builtIn.body ? TCategory::Iterator
@@ -259,9 +301,10 @@ struct TNode {
   std::string accumulator;  // Iterate
   int accumulatorType = -1;
   char collectionKind = 'q';
-  int truth = -1;           // a Boolean literal: 0 false, 1 true
+  int truth = -1;           // a Boolean literal: 0 false, 1 true, 2 unknown
   bool knownInteger = false;  // an Integer whose value the generator knows (range bounds)
   std::int64_t integer = 0;
+  bool defined = false;     // a literal whose value is defined
   // A tuple let: the members' names (its value is parts[0] .. parts[n-1], then body, other).
   std::vector<std::string> members;
   std::vector<int> memberTypes;
@@ -305,7 +348,7 @@ std::string Print(const TNode& node) {
     }
     case TKind::Iterate:
       return Print(*node.parts[0]) + "->iterate(" + node.variable + "; " + node.accumulator + " : " +
-             kTypes[node.accumulatorType].name + " = " + Print(*node.parts[1]) + " | " + Print(*node.parts[2]) + ")";
+             TypeAt(node.accumulatorType).name + " = " + Print(*node.parts[1]) + " | " + Print(*node.parts[2]) + ")";
     case TKind::If:
       return "(if " + Print(*node.parts[0]) + " then " + Print(*node.parts[1]) + " else " + Print(*node.parts[2]) +
              " endif)";
@@ -314,14 +357,14 @@ std::string Print(const TNode& node) {
         std::string type = "Tuple(";
         std::string value = "Tuple{";
         for (std::size_t i = 0; i < node.members.size(); ++i) {
-          type += (i ? ", " : "") + node.members[i] + " : " + kTypes[node.memberTypes[i]].name;
+          type += (i ? ", " : "") + node.members[i] + " : " + TypeAt(node.memberTypes[i]).name;
           value += (i ? ", " : "") + node.members[i] + " = " + Print(*node.parts[i]);
         }
         const std::size_t n = node.members.size();
         return "(if Yes then let " + node.text + " : " + type + ") = " + value + "} in " + Print(*node.parts[n]) +
                " else " + Print(*node.parts[n + 1]) + " endif)";
       }
-      return "(if Yes then let " + node.text + " : " + kTypes[node.parts[0]->type].name + " = " +
+      return "(if Yes then let " + node.text + " : " + TypeAt(node.parts[0]->type).name + " = " +
              Print(*node.parts[0]) + " in " + Print(*node.parts[1]) + " else " + Print(*node.parts[2]) + " endif)";
     }
     case TKind::Collection:
@@ -341,17 +384,52 @@ int DepthOf(const TNode& node) {
 
 // ---------------------------------------------------------------------------------------------
 // Marks: oracle (a), from the rule, never from the machine
+//
+// What the generator knows of a value, from the rule alone. Nothing known (None) stands for any
+// value at all, a failed one included, so a claim made with an operand unknown holds whatever the
+// operand is; a claim is made only where the rule decides it.
 
 struct TMarkInfo {
   TRuleMark mark = TRuleMark::None;
-  int minSize = 0;           // a collection: at least this many elements
-  int truth = -1;            // a Boolean the generator placed as a literal
-  bool knownInteger = false;  // an Integer the generator knows
+  int minSize = 0;            // a collection: at least this many elements
+  int exactSize = -1;         // a collection present with exactly this many elements
+  int truth = -1;             // a Boolean: 0 false, 1 true, 2 unknown (the literal's, not failed)
+  bool knownInteger = false;  // an Integer whose value the generator knows
   std::int64_t integer = 0;
+  bool defined = false;       // neither null nor undefined
 };
 
-TMarkInfo Failed() { return {TRuleMark::Failed, 0, -1, false, 0}; }
+TMarkInfo Failed() {
+  TMarkInfo info;
+  info.mark = TRuleMark::Failed;
+  return info;
+}
 TMarkInfo None() { return {}; }
+TMarkInfo Truth(int truth) {
+  TMarkInfo info;
+  info.truth = truth;
+  info.defined = truth == 0 || truth == 1;
+  return info;
+}
+TMarkInfo Defined() {
+  TMarkInfo info;
+  info.defined = true;
+  return info;
+}
+TMarkInfo Count(std::int64_t value) {
+  TMarkInfo info;
+  info.knownInteger = true;
+  info.integer = value;
+  info.defined = true;
+  return info;
+}
+TMarkInfo Sized(int size) {
+  TMarkInfo info;
+  info.minSize = size;
+  info.exactSize = size;
+  info.defined = true;
+  return info;
+}
 
 using TMarkEnv = std::map<std::string, TMarkInfo>;
 
@@ -369,46 +447,129 @@ TMarkInfo MarkOfBody(const TNode& body, TMarkEnv& env, const std::string& variab
   return MarkOf(body, inner);
 }
 
+// Kleene's strong logic over what is known of each operand (-1: nothing, which may be failed):
+// an operand that decides answers; past that, a failed operand makes the answer failed only where
+// every other operand is known not to decide.
+TMarkInfo Logic(const std::string& name, const TMarkInfo& left, const TMarkInfo* right) {
+  const bool leftFailed = left.mark == TRuleMark::Failed;
+  const bool rightFailed = right && right->mark == TRuleMark::Failed;
+  const int l = leftFailed ? 3 : left.truth;    // 3: failed
+  const int r = !right ? -1 : rightFailed ? 3 : right->truth;
+  auto known = [](int t) { return t >= 0; };
+  if (name == "not") {
+    if (l == 3) return Failed();
+    if (l == 0 || l == 1) return Truth(1 - l);
+    if (l == 2) return Truth(2);
+    return None();
+  }
+  // The value that decides (absorbs), and the answer it gives.
+  int absorbing = -1, absorbed = -1;
+  if (name == "and") absorbing = 0, absorbed = 0;
+  if (name == "or") absorbing = 1, absorbed = 1;
+  if (name == "implies") {
+    // b.implies(x): b false or x true decides.
+    if (l == 0 || r == 1) return Truth(1);
+    if (l == 1 && (r == 0 || r == 2)) return Truth(r);
+    if (l == 2 && (r == 0 || r == 2)) return Truth(2);
+    if ((l == 3 && known(r)) || (r == 3 && known(l))) return Failed();
+    return None();
+  }
+  if (absorbing >= 0) {
+    if (l == absorbing || r == absorbing) return Truth(absorbed);
+    if ((l == 3 && known(r)) || (r == 3 && known(l))) return Failed();
+    if (known(l) && known(r)) return Truth(l == 2 || r == 2 ? 2 : 1 - absorbing);
+    return None();
+  }
+  // xor: no value decides.
+  if (l == 3 || r == 3) return Failed();
+  if ((l == 0 || l == 1) && (r == 0 || r == 1)) return Truth(l ^ r);
+  if (known(l) && known(r)) return Truth(2);
+  return None();
+}
+
+// Integer arithmetic and comparison of values the generator knows, while they stay small.
+TMarkInfo Arithmetic(const std::string& name, const TMarkInfo& left, const TMarkInfo& right) {
+  if (!left.knownInteger || !right.knownInteger) return None();
+  const std::int64_t a = left.integer, b = right.integer;
+  constexpr std::int64_t kSmall = std::int64_t{1} << 30;
+  if (std::llabs(a) > kSmall || std::llabs(b) > kSmall) return None();
+  if (name == "+") return Count(a + b);
+  if (name == "-") return Count(a - b);
+  if (name == "*") return Count(a * b);
+  if (name == "max") return Count(std::max(a, b));
+  if (name == "min") return Count(std::min(a, b));
+  if (name == "=") return Truth(a == b);
+  if (name == "<>") return Truth(a != b);
+  if (name == "<") return Truth(a < b);
+  if (name == "<=") return Truth(a <= b);
+  if (name == ">") return Truth(a > b);
+  if (name == ">=") return Truth(a >= b);
+  return None();
+}
+
 TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
   const TBuiltIn& b = *node.builtIn;
   const TMarkInfo receiver = MarkOf(*node.parts[0], env);
   if (b.category == TCategory::Iterator) {
     if (receiver.mark == TRuleMark::Failed) return Failed();
     const bool nonEmpty = receiver.minSize >= 1 || receiver.mark == TRuleMark::HoldsFailed;
+    // The body with its element unknown holds for every element; with it failed, for the failed
+    // elements the receiver holds.
     const TMarkInfo plain = MarkOfBody(*node.parts[1], env, node.variable, None());
     const TMarkInfo onFailed = MarkOfBody(*node.parts[1], env, node.variable, Failed());
     const bool everyBody = plain.mark == TRuleMark::Failed && nonEmpty;
     const bool someBody = receiver.mark == TRuleMark::HoldsFailed && onFailed.mark == TRuleMark::Failed;
+    const int constant = plain.truth == 0 || plain.truth == 1 ? plain.truth : -1;
     TMarkInfo result;
-    if (b.name == "select" || b.name == "reject" || b.name == "sortedBy") {
+    if (b.name == "select" || b.name == "reject") {
+      if (everyBody || someBody) return Failed();
+      // A body that answers the same for every element keeps all or none.
+      if (constant >= 0 && receiver.exactSize >= 0) {
+        const bool keeps = (constant == 1) == (b.name == "select");
+        result = Sized(keeps ? receiver.exactSize : 0);
+        if (keeps && receiver.mark == TRuleMark::HoldsFailed) result.mark = TRuleMark::HoldsFailed;
+      }
+      return result;
+    }
+    if (b.name == "sortedBy") {
       // Nothing is claimed of the size of a sortedBy's answer: keys the values refuse to order
       // (undefined Reals) leave it undefined.
       if (everyBody || someBody) return Failed();
-    } else if (b.name == "exists" || b.name == "forAll") {
+      return result;
+    }
+    if (b.name == "exists" || b.name == "forAll") {
       // The or (and) of the bodies: only when no body can decide.
       if (everyBody) return Failed();
-    } else if (b.name == "collect") {
+      if (receiver.exactSize == 0) return Truth(b.name == "forAll");
+      if (constant >= 0 && nonEmpty) return Truth(constant);
+      return result;
+    }
+    if (b.name == "collect") {
       if (everyBody || someBody) result.mark = TRuleMark::HoldsFailed;
       result.minSize = receiver.minSize;
+      // A body that is no collection gives one element for each.
+      if (!IsCollection(node.parts[1]->type) && receiver.exactSize >= 0) {
+        result.exactSize = receiver.exactSize;
+        result.defined = true;
+      }
     }
     return result;
   }
   std::vector<TMarkInfo> operands{receiver};
   for (std::size_t i = 1; i < node.parts.size(); ++i) operands.push_back(MarkOf(*node.parts[i], env));
-  if (b.category == TCategory::Logic) {
-    // Three-valued logic decides over a failed operand only with a literal the generator placed.
-    const TMarkInfo& other = operands.size() > 1 ? operands[1] : receiver;
-    if (b.name == "and" && (receiver.truth == 0 || other.truth == 0)) return {TRuleMark::None, 0, 0};
-    if (b.name == "or" && (receiver.truth == 1 || other.truth == 1)) return {TRuleMark::None, 0, 1};
-    if (b.name == "implies" && (receiver.truth == 0 || other.truth == 1)) return {TRuleMark::None, 0, 1};
-    if (AnyFailed(operands)) return Failed();
-    return None();
-  }
+  if (b.category == TCategory::Logic) return Logic(b.name, receiver, operands.size() > 1 ? &operands[1] : nullptr);
+  if (b.category == TCategory::Opaque) return None();
   if (AnyFailed(operands)) return Failed();
   TMarkInfo result;
   const bool holds = receiver.mark == TRuleMark::HoldsFailed;
+  if (b.receiver == kTInteger && operands.size() == 2 && b.params[0] == kTInteger)
+    return Arithmetic(b.name, receiver, operands[1]);
   switch (b.category) {
-    case TCategory::Count: return None();
+    case TCategory::Count:
+      // A count reads no element's value: a failed element is counted as any other.
+      if (receiver.exactSize < 0) return None();
+      if (b.name == "size") return Count(receiver.exactSize);
+      return Truth((receiver.exactSize == 0) == (b.name == "isEmpty"));
     case TCategory::Reads: {
       // A statistic of elements that are not numbers is refused by their type, before any value
       // is read: nothing is claimed.
@@ -421,7 +582,8 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
       // Elements without an order are refused by their type, before any value is compared.
       if (!Ordered(ElementOf(node.parts[0]->type))) return None();
       if (holds && receiver.minSize >= 2) return Failed();
-      result.minSize = receiver.minSize;
+      // Counted only where every element is known defined (or failed): others may refuse an order.
+      if (receiver.exactSize >= 0) result.minSize = receiver.minSize;
       return result;
     case TCategory::Moves: {
       // A union merges the argument's elements; the other operations add the argument as one
@@ -431,30 +593,58 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
       // A receiver that may be null (data the record lacks) gives null: elements are counted,
       // and a held failed element of the argument kept, only on one known to hold some.
       const bool present = receiver.minSize > 0 || holds;
+      // A Bag's union adds only the argument's elements the receiver does not hold.
+      const bool sequence = TypeAt(node.parts[0]->type).kind == 'q';
       if (holds || (argumentHolds && present)) result.mark = TRuleMark::HoldsFailed;
       if (present)
-        result.minSize = receiver.minSize + (b.name == "union" ? operands[1].minSize : b.name == "reverse" ? 0 : 1);
+        result.minSize = receiver.minSize + (b.name == "union" ? (sequence ? operands[1].minSize : 0)
+                                             : b.name == "reverse" ? 0 : 1);
+      // Exactly so many where each part is known: an added element that is defined, a union's
+      // argument of known size.
+      if (receiver.exactSize >= 0) {
+        if (b.name == "reverse") result.exactSize = receiver.exactSize;
+        else if (b.name == "union" && sequence && operands[1].exactSize >= 0) result.exactSize = receiver.exactSize + operands[1].exactSize;
+        else if (b.name != "union" && operands.size() > 1 && operands[1].defined) result.exactSize = receiver.exactSize + 1;
+        result.defined = result.exactSize >= 0;
+      }
       return result;
     }
     case TCategory::Conversion:
       if (b.name == "asSet") {
         if (holds && receiver.minSize >= 2) return Failed();
         result.minSize = receiver.minSize >= 1 ? 1 : 0;
+        if (receiver.exactSize >= 0 && receiver.exactSize <= 1) result = Sized(receiver.exactSize);
         return result;
       }
       if (holds) result.mark = TRuleMark::HoldsFailed;
       result.minSize = receiver.minSize;
+      // A Set made a Bag or a Sequence keeps its count, as does a Bag or a Sequence.
+      if (receiver.exactSize >= 0) {
+        result.exactSize = receiver.exactSize;
+        result.defined = true;
+      }
       return result;
     case TCategory::Flatten:
       // An inner collection that is failed has no elements to give.
       if (holds && IsCollection(ElementOf(node.parts[0]->type))) return Failed();
-      if (holds && kTypes[node.parts[0]->type].kind != 's') result.mark = TRuleMark::HoldsFailed;
+      if (holds && TypeAt(node.parts[0]->type).kind != 's') result.mark = TRuleMark::HoldsFailed;
       return result;
     default: return None();
   }
 }
 
+TMarkInfo MarkOfNode(const TNode& node, TMarkEnv& env);
+
+// A failed value, or a collection that holds one (which may itself be failed), is not claimed
+// defined.
 TMarkInfo MarkOf(const TNode& node, TMarkEnv& env) {
+  TMarkInfo info = MarkOfNode(node, env);
+  if (info.mark != TRuleMark::None) info.defined = false;
+  if (info.mark == TRuleMark::Failed) info = Failed();
+  return info;
+}
+
+TMarkInfo MarkOfNode(const TNode& node, TMarkEnv& env) {
   switch (node.kind) {
     case TKind::Literal:
     case TKind::OperandLiteral: {
@@ -462,6 +652,7 @@ TMarkInfo MarkOf(const TNode& node, TMarkEnv& env) {
       info.truth = node.truth;
       info.knownInteger = node.knownInteger;
       info.integer = node.integer;
+      info.defined = node.defined;
       return info;
     }
     case TKind::Name: {
@@ -485,9 +676,9 @@ TMarkInfo MarkOf(const TNode& node, TMarkEnv& env) {
     }
     case TKind::If: {
       const TMarkInfo condition = MarkOf(*node.parts[0], env);
+      if (condition.mark == TRuleMark::Failed) return Failed();
       if (condition.truth == 1) return MarkOf(*node.parts[1], env);
       if (condition.truth == 0) return MarkOf(*node.parts[2], env);
-      if (condition.mark == TRuleMark::Failed) return Failed();
       // An undecided condition (unknown, null) gives no part at all: nothing is claimed.
       return None();
     }
@@ -507,6 +698,9 @@ TMarkInfo MarkOf(const TNode& node, TMarkEnv& env) {
       // A range whose bounds the generator does not know may leave the literal undefined (a
       // bound the record lacks): then nothing is claimed of its size.
       bool unknownRange = false;
+      // Every element counted: each is defined, or failed (a count reads no element's value).
+      bool counted = true;
+      int elements = 0;
       for (const TNodePtr& part : node.parts) {
         if (part->kind == TKind::Range) {
           const TMarkInfo low = MarkOf(*part->parts[0], env);
@@ -517,7 +711,12 @@ TMarkInfo MarkOf(const TNode& node, TMarkEnv& env) {
             if (high.integer >= low.integer &&
                 static_cast<std::uint64_t>(high.integer - low.integer) >= GelloRangeLimit())
               return Failed();
-            if (high.integer >= low.integer) result.minSize += static_cast<int>(std::min<std::int64_t>(high.integer - low.integer + 1, 1000000));
+            if (high.integer >= low.integer) {
+              const std::int64_t size = std::min<std::int64_t>(high.integer - low.integer + 1, 1000000);
+              result.minSize += static_cast<int>(size);
+              if (size >= 1000000) counted = false;
+              else elements += static_cast<int>(size);
+            }
           } else {
             unknownRange = true;
           }
@@ -525,17 +724,32 @@ TMarkInfo MarkOf(const TNode& node, TMarkEnv& env) {
         }
         const TMarkInfo element = MarkOf(*part, env);
         if (element.mark == TRuleMark::Failed) result.mark = TRuleMark::HoldsFailed;
+        if (element.mark != TRuleMark::Failed && !element.defined) counted = false;
         ++result.minSize;
+        ++elements;
       }
-      if (unknownRange) result.minSize = 0;
+      if (unknownRange) return None();
+      result.defined = true;
+      // A Set's equal elements are one: its count is known only for one element.
+      if (node.collectionKind == 's') {
+        result.minSize = std::min(result.minSize, 1);
+        if (counted && elements <= 1) result.exactSize = elements;
+      } else if (counted) {
+        result.exactSize = elements;
+      }
       return result;
     }
     case TKind::Range: return None();
-    case TKind::IsDefined: return None();
+    case TKind::IsDefined: {
+      const TMarkInfo value = MarkOf(*node.parts[0], env);
+      if (value.mark == TRuleMark::Failed) return Truth(0);
+      if (value.defined) return Truth(1);
+      return None();
+    }
     case TKind::IfUndefined: {
       const TMarkInfo value = MarkOf(*node.parts[0], env);
       if (value.mark == TRuleMark::Failed) return MarkOf(*node.parts[1], env);
-      if (value.mark == TRuleMark::HoldsFailed) return value;
+      if (value.mark == TRuleMark::HoldsFailed || value.defined) return value;
       return None();
     }
   }
@@ -568,12 +782,12 @@ const std::vector<TLet>& PlacedLets() {
       {"S", kTString, "name.lpad(1048577, 'a')", Failed()},
       {"Late", kTTS, "factory.TS('99991231') + factory.PQ(1.0, 'd')", Failed()},
       {"Q", kTPQ, "dose * 1.0e308", Failed()},
-      {"Yes", kTBoolean, "true", {TRuleMark::None, 0, 1}},
-      {"No", kTBoolean, "false", {TRuleMark::None, 0, 0}},
-      {"Zero", kTInteger, "0", {TRuleMark::None, 0, -1, true, 0}},
-      {"Three", kTInteger, "3", {TRuleMark::None, 0, -1, true, 3}},
-      {"Half", kTReal, "0.5", {}},
-      {"Word", kTString, "'ab'", {}},
+      {"Yes", kTBoolean, "true", Truth(1)},
+      {"No", kTBoolean, "false", Truth(0)},
+      {"Zero", kTInteger, "0", Count(0)},
+      {"Three", kTInteger, "3", Count(3)},
+      {"Half", kTReal, "0.5", Defined()},
+      {"Word", kTString, "'ab'", Defined()},
   };
   return lets;
 }
@@ -641,8 +855,9 @@ struct TLimitsWorld::TData {
   std::vector<TProperty> properties;
   // The built-ins, by the type of their answer (collect: any collection of its kind).
   std::vector<TBuiltIn> builtIns;
-  std::vector<std::vector<const TBuiltIn*>> byResult = std::vector<std::vector<const TBuiltIn*>>(kTypeCount);
+  std::vector<std::vector<const TBuiltIn*>> byResult;
   std::map<int, TRef<IRTTIClass>> classes;
+  int factoryType = -1;  // the class type of the Factory
 };
 
 namespace {
@@ -662,16 +877,59 @@ TRef<IRTTIClass> ClassOfType(int type, TLimitsWorld::TData& data) {
     case 14: return OCLSystemClass(&TOCLSystemClasses::SequenceBoolean);
     default: break;
   }
+  if (IsClassType(type)) return TypeAt(type).cls;
   // A model collection class (Sequence(PQ), Sequence(Sequence(Integer))), made once.
   TRef<IRTTIClass>& made = data.classes[type];
   if (made) return made;
-  const std::string name = std::string("Limits::") + kTypes[type].name;
+  const std::string name = std::string("Limits::") + TypeAt(type).name;
   TRef<IRTTIClass> element = ClassOfType(ElementOf(type), data);
   auto cls = MakeRef<TRTTIClass>(name, globals->Get_Sequence(), element);
   cls->SetInstanceIntf(globals->Get_Sequence()->GetInstanceIntf());
   data.model->AddMember(cls);
   made = cls;
   return made;
+}
+
+// Every class of the registry beyond the types the generator knows values of becomes a type of
+// its own, once per process (the registry's classes are the same in every world); its values are
+// the Factory's, an absent one, or failed ones (a Factory call with a failed argument).
+void AddClassTypes() {
+  std::vector<TType>& types = Types();
+  if (static_cast<int>(types.size()) > kValueTypeCount) return;
+  std::set<std::string> known;
+  for (int t = 0; t < kValueTypeCount; ++t) known.insert(types[static_cast<std::size_t>(t)].name);
+  TOCLClassRegistry& registry = OCLRegistry();
+  TRef<IRTTIClass> collection = OCLRegistry().Globals()->Get_Collection();
+  for (int i = 0; i < registry.Count(); ++i) {
+    TRef<IRTTIClass> cls = registry.Items(i).GelloClass;
+    TRef<IRTTIPackage> package = registry.Items(i).ContainingPackage;
+    if (!cls || (package && package->GetName() == "System") || known.count(cls->GetName())) continue;
+    if (ClassTypeIndex().count(cls.get())) continue;
+    TType type = Fixed(kClass, 0, -1, "");
+    type.name = cls->GetName();
+    type.cls = cls;
+    const std::string& name = type.name;
+    type.named = package && package->GetName() == "iso_21090_datatypes" && !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    }) && !std::isdigit(static_cast<unsigned char>(name[0]));
+    for (TRef<IRTTIClass> up = cls->GetAncestor(); up; up = up->GetAncestor())
+      if (up.get() == collection.get() || up->GetName() == "Sequence(T)") type.arrow = true;
+    ClassTypeIndex()[cls.get()] = static_cast<int>(types.size());
+    types.push_back(type);
+  }
+  // Each class type stands for itself and for every type whose class descends from its class.
+  for (int t = kValueTypeCount; t < TypeCount(); ++t) {
+    IRTTIClass* cls = types[static_cast<std::size_t>(t)].cls.get();
+    for (int other = 0; other < TypeCount(); ++other) {
+      TRef<IRTTIClass> up = RegistryClassOf(other);
+      if (other < kValueTypeCount && TypeAt(other).base == kCollection) continue;
+      for (int guard = 0; up && guard < 12; up = up->GetAncestor(), ++guard)
+        if (up.get() == cls) {
+          types[static_cast<std::size_t>(t)].assignable.push_back(other);
+          break;
+        }
+    }
+  }
 }
 
 TRef<IRTTIClassInstance> Instance(const TRef<IOCLAny>& value) { return TRef<IRTTIClassInstance>(value.get()); }
@@ -694,29 +952,32 @@ TLimitsWorld::TLimitsWorld(const TLimitsInputs& inputs) : FData(std::make_unique
   d.patientClass->SetInstanceIntf(&InterfaceIdOf<IOCLTuple>());
   d.patientClass->SetResolved(true);
   d.model->AddMember(d.patientClass);
-  auto known = [](std::int64_t value) { return TMarkInfo{TRuleMark::None, 0, -1, true, value}; };
-  auto sized = [](int size) { return TMarkInfo{TRuleMark::None, size, -1, false, 0}; };
+  AddClassTypes();
   d.properties = {
-      {"name", kTString, {}},
-      {"big", kTInteger, known(2000000)},
-      {"small", kTInteger, known(3)},
-      {"ratio", kTReal, {}},
-      {"when", kTTS, {}},
-      {"dose", kTPQ, {}},
-      {"few", 6, sized(3)},
-      {"equal", 6, sized(inputs.equalIntegers)},
-      {"adversary", 6, sized(inputs.adversaryIntegers)},
-      {"words", 9, sized(3)},
-      {"texts", 9, sized(inputs.largeTexts)},
-      {"reals", 12, sized(3)},
-      {"flags", 14, sized(2)},
-      {"doses", 15, sized(2)},
-      {"nested", 16, sized(2)},
+      {"name", kTString, Defined()},
+      {"big", kTInteger, Count(2000000)},
+      {"small", kTInteger, Count(3)},
+      {"ratio", kTReal, Defined()},
+      {"when", kTTS, Defined()},
+      {"dose", kTPQ, Defined()},
+      {"few", 6, Sized(3)},
+      {"equal", 6, Sized(inputs.equalIntegers)},
+      {"adversary", 6, Sized(inputs.adversaryIntegers)},
+      {"ascending", 6, Sized(inputs.ascendingIntegers)},
+      {"words", 9, Sized(3)},
+      {"texts", 9, Sized(inputs.largeTexts)},
+      {"reals", 12, Sized(3)},
+      {"flags", 14, Sized(2)},
+      {"doses", 15, Sized(2)},
+      {"nested", 16, Sized(2)},
       // Data the record lacks: a missing value, one it gives as undefined, a missing history.
       {"missing", kTInteger, {}},
       {"noted", kTInteger, {}},
       {"gone", 6, {}},
   };
+  // A value of every other class of the registry the record lacks (absent).
+  for (int type = kValueTypeCount; type < TypeCount(); ++type)
+    d.properties.push_back({"c" + std::to_string(type), type, {}});
   for (const TProperty& property : d.properties)
     d.patientClass->AddMember(MakeRef<TRTTIProperty>(property.name, ClassOfType(property.type, d)));
 
@@ -745,6 +1006,10 @@ TLimitsWorld::TLimitsWorld(const TLimitsInputs& inputs) : FData(std::make_unique
   std::vector<TRef<IOCLAny>> adversary;
   for (int v : QuicksortAdversaryOrder(inputs.adversaryIntegers, true)) adversary.push_back(IntegerValue(v));
   p.SetPropertyByName("adversary", sequenceOf(6, adversary));
+  std::vector<TRef<IOCLAny>> ascending;
+  ascending.reserve(static_cast<std::size_t>(inputs.ascendingIntegers));
+  for (int v = 0; v < inputs.ascendingIntegers; ++v) ascending.push_back(IntegerValue(v));
+  p.SetPropertyByName("ascending", sequenceOf(6, ascending));
   auto text = [](const std::string& value) { return TRef<IOCLAny>(OCLNewString(value).get()); };
   p.SetPropertyByName("words", sequenceOf(9, {text("b"), text("a"), text("c")}));
   p.SetPropertyByName("texts", sequenceOf(9, std::vector<TRef<IOCLAny>>(static_cast<std::size_t>(inputs.largeTexts),
@@ -765,13 +1030,16 @@ TLimitsWorld::TLimitsWorld(const TLimitsInputs& inputs) : FData(std::make_unique
   noted->AddException("Null Observation");
   p.SetPropertyByName("noted", Instance(TRef<IOCLAny>(static_cast<IOCLInteger*>(noted.get()))));
 
-  for (int type = 0; type < kTypeCount; ++type)
+  d.byResult.resize(static_cast<std::size_t>(TypeCount()));
+  for (int type = kValueTypeCount; type < TypeCount(); ++type)
+    if (TypeAt(type).name == "Factory") d.factoryType = type;
+  for (int type = 0; type < TypeCount(); ++type)
     for (TBuiltIn& builtIn : BuiltInsOf(type)) d.builtIns.push_back(std::move(builtIn));
   for (const TBuiltIn& builtIn : d.builtIns) {
     if (builtIn.name == "collect") {
       // Any collection of its kind, the element the body's type.
-      for (int t = 0; t < kTypeCount; ++t)
-        if (IsCollection(t) && kTypes[t].kind == kTypes[builtIn.result].kind) d.byResult[static_cast<std::size_t>(t)].push_back(&builtIn);
+      for (int t = 0; t < TypeCount(); ++t)
+        if (IsCollection(t) && TypeAt(t).kind == TypeAt(builtIn.result).kind) d.byResult[static_cast<std::size_t>(t)].push_back(&builtIn);
       continue;
     }
     d.byResult[static_cast<std::size_t>(builtIn.result)].push_back(&builtIn);
@@ -808,10 +1076,12 @@ class TGenerator {
   };
 
   unsigned Pick(unsigned n) { return FChoices.Pick(n); }
-  int Rest(int depth) { return depth <= 1 ? 0 : std::min(depth - 1, 1 + static_cast<int>(Pick(2))); }
-  bool Spent() const { return FNodes > 600; }
+  // The parts beside a deep rule's spine are leaves.
+  int Rest(int depth) { return depth <= 1 || depth > kDeep ? 0 : std::min(depth - 1, 1 + static_cast<int>(Pick(2))); }
+  bool Spent() const { return FNodes > 1500; }
 
   TNodePtr Leaf(int type);
+  TNodePtr PlacedCall(int type);
   TNodePtr Literal(int type);
   TNodePtr Variable(int type);
   TNodePtr Operand(int type, int depth, bool arrow);
@@ -829,6 +1099,7 @@ class TGenerator {
   std::vector<TVariable> FScope;  // iterators and lets in scope
   int FNames = 0;
   int FNodes = 0;
+  int FLiterals = 0;  // Factory calls drawn as literals, one inside another
 };
 
 TNodePtr TGenerator::Literal(int type) {
@@ -839,7 +1110,8 @@ TNodePtr TGenerator::Literal(int type) {
     case kTBoolean: {
       const unsigned choice = Pick(3);
       TNodePtr node = NewNode(TKind::Literal, type, choice == 0 ? "true" : choice == 1 ? "false" : "unknown");
-      node->truth = choice == 0 ? 1 : choice == 1 ? 0 : -1;
+      node->truth = choice == 0 ? 1 : choice == 1 ? 0 : 2;
+      node->defined = choice < 2;
       return node;
     }
     case kTInteger: {
@@ -847,30 +1119,90 @@ TNodePtr TGenerator::Literal(int type) {
       TNodePtr node = NewNode(TKind::Literal, type, text);
       node->knownInteger = true;
       node->integer = std::stoll(text);
+      node->defined = true;
       return node;
     }
-    case kTReal: return NewNode(TKind::Literal, type, reals[Pick(static_cast<unsigned>(std::size(reals)))]);
-    case kTString: return NewNode(TKind::Literal, type, strings[Pick(static_cast<unsigned>(std::size(strings)))]);
+    case kTReal:
+    case kTString:
     case kTTS:
-      return NewNode(TKind::OperandLiteral, type,
-                     Pick(2) ? "factory.TS('99991231')" : "factory.TS('20200304')");
-    case kTPQ:
-      return NewNode(TKind::OperandLiteral, type, Pick(2) ? "factory.PQ(1.0e300, 'kg')" : "factory.PQ(1.5, 'mg')");
+    case kTPQ: {
+      TNodePtr node;
+      if (type == kTReal) node = NewNode(TKind::Literal, type, reals[Pick(static_cast<unsigned>(std::size(reals)))]);
+      if (type == kTString) node = NewNode(TKind::Literal, type, strings[Pick(static_cast<unsigned>(std::size(strings)))]);
+      if (type == kTTS)
+        node = NewNode(TKind::OperandLiteral, type, Pick(2) ? "factory.TS('99991231')" : "factory.TS('20200304')");
+      if (type == kTPQ)
+        node = NewNode(TKind::OperandLiteral, type, Pick(2) ? "factory.PQ(1.0e300, 'kg')" : "factory.PQ(1.5, 'mg')");
+      node->defined = true;
+      return node;
+    }
     default: break;
+  }
+  if (IsClassType(type)) {
+    if (type == FData.factoryType) {
+      TNodePtr node = NewNode(TKind::OperandLiteral, type, "factory");
+      node->defined = true;
+      return node;
+    }
+    // A value the Factory makes (its arguments leaves), or else the one the record lacks.
+    if (FLiterals < 3) {
+      std::vector<const TBuiltIn*> makers;
+      for (const TBuiltIn* builtIn : FData.byResult[static_cast<std::size_t>(type)])
+        if (builtIn->receiver == FData.factoryType) makers.push_back(builtIn);
+      if (!makers.empty() && Pick(4) != 0) {
+        ++FLiterals;
+        TNodePtr made = CallOf(*makers[Pick(static_cast<unsigned>(makers.size()))], type, 1);
+        --FLiterals;
+        if (made) return made;
+      }
+    }
+    return NewNode(TKind::Name, type, "c" + std::to_string(type));
   }
   // A collection literal of one element: an empty one has no element type to give.
   TNodePtr node = NewNode(TKind::Collection, type);
-  node->collectionKind = kTypes[type].kind;
+  node->collectionKind = TypeAt(type).kind;
   node->parts.push_back(Literal(ElementOf(type)));
   return node;
 }
 
-TNodePtr TGenerator::Variable(int type) {
+TNodePtr TGenerator::PlacedCall(int type) {
+  std::vector<const TBuiltIn*> candidates;
+  for (const TBuiltIn* builtIn : FData.byResult[static_cast<std::size_t>(type)]) {
+    if (builtIn->body || builtIn->name == "collect") continue;
+    for (const TLet& let : PlacedLets())
+      if (let.mark.mark == TRuleMark::Failed && let.type == builtIn->receiver) {
+        candidates.push_back(builtIn);
+        break;
+      }
+  }
+  if (candidates.empty()) return nullptr;
+  const TBuiltIn& builtIn = *candidates[Pick(static_cast<unsigned>(candidates.size()))];
   std::vector<std::string> names;
-  for (const TVariable& v : FScope)
-    if (v.type == type) names.push_back(v.name);
   for (const TLet& let : PlacedLets())
-    if (let.type == type) names.push_back(let.name);
+    if (let.mark.mark == TRuleMark::Failed && let.type == builtIn.receiver) names.push_back(let.name);
+  TNodePtr node = NewNode(TKind::Call, type, builtIn.name);
+  node->builtIn = &builtIn;
+  node->parts.push_back(NewNode(TKind::Name, builtIn.receiver, names[Pick(static_cast<unsigned>(names.size()))]));
+  for (int param : builtIn.params) {
+    ++FNodes;
+    node->parts.push_back(Pick(3) == 0 ? Variable(param) : nullptr);
+    if (!node->parts.back()) node->parts.back() = Literal(param);
+  }
+  return node;
+}
+
+TNodePtr TGenerator::Variable(int type) {
+  // The iterators and lets in scope, and the placed values, are drawn often: the rules' bodies
+  // and literals are over them.
+  std::vector<std::string> scoped, placed, names;
+  for (const TVariable& v : FScope)
+    if (v.type == type) scoped.push_back(v.name);
+  for (const TLet& let : PlacedLets())
+    if (let.type == type) placed.push_back(let.name);
+  if (!scoped.empty() && Pick(2) == 0) return NewNode(TKind::Name, type, scoped[Pick(static_cast<unsigned>(scoped.size()))]);
+  if (!placed.empty() && Pick(3) == 0) return NewNode(TKind::Name, type, placed[Pick(static_cast<unsigned>(placed.size()))]);
+  names = scoped;
+  names.insert(names.end(), placed.begin(), placed.end());
   for (const TProperty& property : FData.properties)
     if (property.type == type) names.push_back(property.name);
   if (names.empty()) return nullptr;
@@ -879,6 +1211,10 @@ TNodePtr TGenerator::Variable(int type) {
 
 TNodePtr TGenerator::Leaf(int type) {
   ++FNodes;
+  // Inside a body or a let often, elsewhere now and then: a call on a placed value a limit made
+  // undefined, so that bodies, elements and operands meet one.
+  if (Pick(FScope.empty() ? 8 : 3) == 0)
+    if (TNodePtr placed = PlacedCall(type)) return placed;
   if (Pick(3) != 0)
     if (TNodePtr variable = Variable(type)) return variable;
   return Literal(type);
@@ -899,8 +1235,16 @@ TNodePtr TGenerator::Operand(int type, int depth, bool arrow) {
 TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
   const bool arrow = builtIn.style == TStyle::Arrow;
   const bool operand = builtIn.style == TStyle::Dot || arrow;
-  TNodePtr receiver = operand ? Operand(builtIn.receiver, depth - 1, arrow)
-                              : Expression(builtIn.receiver, depth - 1);
+  // A deep rule's spine goes on through the receiver, or through the body or first argument
+  // (levels the code builder counts), never both.
+  // A receiver no built-in answers (the Factory, an enumeration) is a leaf.
+  const bool leafReceiver = FData.byResult[static_cast<std::size_t>(builtIn.receiver)].empty();
+  const bool spineInside = depth > kDeep && (builtIn.body || !builtIn.params.empty()) &&
+                           (leafReceiver || IsClassType(builtIn.receiver) || Pick(3) != 0);
+  const int receiverDepth = depth > kDeep && spineInside ? Rest(depth) : depth - 1;
+  const int insideDepth = depth > kDeep && !spineInside ? Rest(depth) : depth - 1;
+  TNodePtr receiver = operand ? Operand(builtIn.receiver, receiverDepth, arrow)
+                              : Expression(builtIn.receiver, receiverDepth);
   if (!receiver) return nullptr;
   TNodePtr node = NewNode(TKind::Call, type, builtIn.name);
   node->builtIn = &builtIn;
@@ -914,7 +1258,7 @@ TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
       bodyType = Ordered(ElementOf(builtIn.receiver)) && Pick(2) ? ElementOf(builtIn.receiver)
                                                                   : keys[Pick(static_cast<unsigned>(std::size(keys)))];
     }
-    TNodePtr body = Expression(bodyType, depth - 1);
+    TNodePtr body = Expression(bodyType, insideDepth);
     FScope.pop_back();
     node->parts.push_back(std::move(receiver));
     node->parts.push_back(std::move(body));
@@ -924,20 +1268,34 @@ TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
   // The first argument continues the depth, the others stay shallow.
   bool first = true;
   for (int param : builtIn.params) {
-    node->parts.push_back(Expression(param, first ? depth - 1 : Rest(depth)));
+    // A parameter of a class takes its own values or those of a class below it.
+    if (IsClassType(param) && !TypeAt(param).assignable.empty() && Pick(2) == 0)
+      param = TypeAt(param).assignable[Pick(static_cast<unsigned>(TypeAt(param).assignable.size()))];
+    // A collection argument is often a literal, whose elements are drawn over the placed values.
+    if (IsCollection(param) && Pick(3) == 0)
+      node->parts.push_back(CollectionLiteral(param, first ? insideDepth : Rest(depth)));
+    else
+      node->parts.push_back(Expression(param, first ? insideDepth : Rest(depth)));
     first = false;
   }
   return node;
 }
 
 TNodePtr TGenerator::Call(int type, int depth, bool operandOnly) {
-  std::vector<const TBuiltIn*> candidates;
+  std::vector<const TBuiltIn*> candidates, others;
   for (const TBuiltIn* builtIn : FData.byResult[static_cast<std::size_t>(type)]) {
     if (operandOnly && builtIn->style != TStyle::Dot && builtIn->style != TStyle::Arrow) continue;
+    // On a deep rule's spine, only a call whose body or first argument is of a type the
+    // generator knows values of, where the spine goes on.
+    if (depth > kDeep && !builtIn->body && (builtIn->params.empty() || IsClassType(builtIn->params[0])))
+      continue;
     // A collect answers its body's type: only where that type is a type of its kind.
     if (builtIn->name == "collect" && ElementOf(type) < 0) continue;
-    candidates.push_back(builtIn);
+    (IsClassType(builtIn->receiver) ? others : candidates).push_back(builtIn);
   }
+  // The built-ins of the other classes of the registry, a quarter of the time (where the type has
+  // its own): most of a rule stays over the values the generator knows.
+  if (candidates.empty() || (!others.empty() && Pick(4) == 0)) candidates.swap(others);
   if (candidates.empty()) return nullptr;
   return CallOf(*candidates[Pick(static_cast<unsigned>(candidates.size()))], type, depth);
 }
@@ -986,7 +1344,7 @@ TNodePtr TGenerator::Let(int type, int depth) {
     for (int i = 0; i < count; ++i) FScope.pop_back();
   } else {
     static const int valueTypes[] = {kTInteger, kTString, kTBoolean, kTReal, 6, 9, kTTS, kTPQ};
-    const int valueType = Pick(2) ? type : valueTypes[Pick(static_cast<unsigned>(std::size(valueTypes)))];
+    const int valueType = Pick(2) && TypeAt(type).named ? type : valueTypes[Pick(static_cast<unsigned>(std::size(valueTypes)))];
     node->parts.push_back(Expression(valueType, Rest(depth)));
     FScope.push_back({node->text, valueType});
     node->parts.push_back(Expression(type, depth - 1));
@@ -998,7 +1356,7 @@ TNodePtr TGenerator::Let(int type, int depth) {
 
 TNodePtr TGenerator::CollectionLiteral(int type, int depth) {
   TNodePtr node = NewNode(TKind::Collection, type);
-  node->collectionKind = kTypes[type].kind;
+  node->collectionKind = TypeAt(type).kind;
   const int element = ElementOf(type);
   // At least one element: an empty literal has no element type to give.
   const int count = 1 + static_cast<int>(Pick(3));
@@ -1006,8 +1364,21 @@ TNodePtr TGenerator::CollectionLiteral(int type, int depth) {
     if (element == kTInteger && Pick(4) == 0) {
       // A range: literal bounds or the patient's, which may lie past the range limit.
       TNodePtr range = NewNode(TKind::Range, kTInteger);
-      range->parts.push_back(Expression(kTInteger, Rest(depth)));
-      range->parts.push_back(Expression(kTInteger, Rest(depth)));
+      // Constant bounds past the range limit are refused as the rule compiles: the wide ones
+      // are made at run time.
+      for (int bound = 0; bound < 2; ++bound) {
+        if (Pick(3) == 0) {
+          range->parts.push_back(Expression(kTInteger, Rest(depth)));
+          continue;
+        }
+        static const int smallBounds[] = {0, 1, 2, 3, 7};
+        TNodePtr literal = NewNode(TKind::Literal, kTInteger);
+        literal->integer = smallBounds[Pick(static_cast<unsigned>(std::size(smallBounds)))];
+        literal->text = std::to_string(literal->integer);
+        literal->knownInteger = true;
+        literal->defined = true;
+        range->parts.push_back(std::move(literal));
+      }
       node->parts.push_back(std::move(range));
       continue;
     }
@@ -1039,8 +1410,11 @@ TNodePtr TGenerator::Expression(int type, int depth) {
   // The simplest first; every form has its turn; a deep rule keeps nesting.
   for (int attempt = 0; attempt < 4; ++attempt) {
     TNodePtr node;
-    const unsigned form = Pick(12);
-    switch (depth > kDeep && form < 2 ? 2 + form : form) {
+    unsigned form = Pick(12);
+    // A deep rule nests mostly in the forms the code builder counts as levels: conditionals,
+    // lets, call arguments and bodies.
+    if (depth > kDeep) form = Pick(2) ? 6 + Pick(2) : 2 + form % 4;
+    switch (form) {
       case 0:
       case 1: node = Leaf(type); break;
       case 2:
@@ -1056,12 +1430,14 @@ TNodePtr TGenerator::Expression(int type, int depth) {
     }
     if (node) return node;
   }
+  // A deep rule's spine never ends early: a conditional always can be drawn.
+  if (depth > kDeep) return If(type, depth);
   return Leaf(type);
 }
 
 std::string PreludeText() {
   std::string text = "imports iso_21090_datatypes\nimports Limits\ncontext Patient\n";
-  for (const TLet& let : PlacedLets()) text += std::string("let ") + let.name + " : " + kTypes[let.type].name + " = " + let.value + "\n";
+  for (const TLet& let : PlacedLets()) text += std::string("let ") + let.name + " : " + TypeAt(let.type).name + " = " + let.value + "\n";
   return text;
 }
 
@@ -1070,9 +1446,13 @@ std::string PreludeText() {
 TGeneratedRule TLimitsWorld::Generate(TRuleChoices& choices) const {
   // Most rules shallow; some nest up to near the builder's depth, along one spine.
   static const int rootTypes[] = {kTBoolean, kTInteger, kTReal, kTString, kTTS, kTPQ, 6, 7, 8, 9, 12, 14, 16};
-  const int type = rootTypes[choices.Pick(static_cast<unsigned>(std::size(rootTypes)))];
+  int type = rootTypes[choices.Pick(static_cast<unsigned>(std::size(rootTypes)))];
+  // Some answer a value of another class of the registry.
+  if (choices.Pick(8) == 0 && TypeCount() > kValueTypeCount)
+    type = kValueTypeCount + static_cast<int>(choices.Pick(static_cast<unsigned>(TypeCount() - kValueTypeCount)));
   int depth = 1 + static_cast<int>(choices.Pick(6));
-  if (choices.Pick(16) == 0) depth = 20 + static_cast<int>(choices.Pick(200));
+  // Some past the code builder's depth, where its refusal is the answer.
+  if (choices.Pick(16) == 0) depth = 20 + static_cast<int>(choices.Pick(320));
   TGenerator generator(*FData, choices);
   TNodePtr root = generator.Expression(type, depth);
   TMarkEnv env;
@@ -1081,7 +1461,13 @@ TGeneratedRule TLimitsWorld::Generate(TRuleChoices& choices) const {
   TGeneratedRule rule;
   rule.expression = Print(*root);
   rule.source = PreludeText() + "let q : Integer = 0 in " + rule.expression;
-  rule.mark = MarkOf(*root, env).mark;
+  const TMarkInfo info = MarkOf(*root, env);
+  rule.mark = info.mark;
+  rule.truth = info.truth == 0 || info.truth == 1 ? info.truth : -1;
+  rule.knownInteger = info.knownInteger;
+  rule.integer = info.integer;
+  rule.size = info.exactSize;
+  rule.defined = info.defined;
   rule.depth = DepthOf(*root);
   return rule;
 }
@@ -1139,50 +1525,131 @@ std::string MarkViolation(TRuleMark mark, const TRef<IOCLAny>& value, const std:
   return std::string();
 }
 
+
+// The values the rule decides that the generator knows; empty when the answer has them.
+std::string ClaimViolation(const TGeneratedRule& rule, const TRef<IOCLAny>& value, const std::string& digest) {
+  const bool defined = value && !value->unDefined();
+  if (rule.truth >= 0 && digest != (rule.truth ? "Boolean true" : "Boolean false"))
+    return std::string("the rule decides ") + (rule.truth ? "true" : "false") + " but answers " + digest;
+  if (rule.knownInteger && digest != "Integer " + std::to_string(rule.integer))
+    return "the rule decides " + std::to_string(rule.integer) + " but answers " + digest;
+  if (rule.size >= 0) {
+    auto* collection = defined ? InterfaceCast<IOCLCollection>(value.get()) : nullptr;
+    if (!collection || collection->GetCount() != rule.size)
+      return "the rule's collection has " + std::to_string(rule.size) + " elements but is " + digest;
+  }
+  if (rule.defined && !defined) return "the rule's value is defined but is " + digest;
+  return std::string();
+}
+
+// A run of the machine with its limits set: its answer, whether an error ended it (and with
+// which message), how long it took.
+struct TRouteRun {
+  TRef<IOCLAny> value;
+  std::string answer;
+  bool aborted = false;
+  std::string error;
+  std::int64_t milliseconds = 0;
+  std::int64_t cycles = 0;
+  bool ran = false;
+};
+
+void SetRunLimits(const TRef<IGelloVM>& machine, const TRuleBudget& budget, std::int64_t cycles = 0) {
+  TGelloVMLimits limits = machine->GetLimits();
+  limits.max_milliseconds = budget.milliseconds;
+  limits.max_elements = budget.elements;
+  limits.max_string_bytes = budget.stringBytes;
+  if (cycles > 0) limits.max_cycles = cycles;
+  machine->SetLimits(limits);
+}
+
+TRouteRun RunRoute(const TRef<IGelloVM>& machine, const TRef<IOCLAny>& patient) {
+  TRouteRun run;
+  // The run's variables: the machine notes there a run an error ended before any answer.
+  TRef<IOCLTuple> vars = TOCLTuple::AnonymousTuple();
+  if (auto debug = Supports<IGelloVMDebug>(machine)) debug->SetVMVars(TRef<IRTTIClassInstance>(vars.get()));
+  const auto start = ThreadCpuTime();
+  run.value = machine->Execute(patient);
+  run.milliseconds = (ThreadCpuTime() - start).count();
+  if (TRef<IRTTIClassInstance> error = vars->GetPropertyByName("_Exception_")) {
+    run.aborted = true;
+    auto* any = InterfaceCast<IOCLAny>(error.get());
+    run.error = any ? any->GetExceptionMessage() : std::string("?");
+  }
+  if (auto* vm = dynamic_cast<TGelloVM*>(machine.get())) run.cycles = vm->Getvm_cycles();
+  run.answer = Digest(run.value);
+  run.ran = true;
+  return run;
+}
+
+// The debugger's stepped run, driven a step at a time to its end.
+TRouteRun RunStepped(const TRef<IGelloVM>& machine, const TRef<IOCLAny>& patient) {
+  TRouteRun run;
+  auto* vm = dynamic_cast<TGelloVM*>(machine.get());
+  if (!vm) return run;
+  TRef<IOCLTuple> vars = TOCLTuple::AnonymousTuple();
+  vm->SetDebugWait(std::chrono::seconds(30));
+  vm->StartDebug(patient, TRef<IRTTIClassInstance>(vars.get()));
+  for (TGelloVMDebugEventType event = gello_debug_begin; event != gello_debug_finish;) event = vm->DebugContinue(true);
+  run.value = vm->GetLastResult();
+  if (TRef<IRTTIClassInstance> error = vars->GetPropertyByName("_Exception_")) {
+    run.aborted = true;
+    auto* any = InterfaceCast<IOCLAny>(error.get());
+    run.error = any ? any->GetExceptionMessage() : std::string("?");
+  }
+  run.answer = Digest(run.value);
+  run.ran = true;
+  return run;
+}
+
+// The error that ends a run where an unknown Boolean is read as a decided one (a forAll's body,
+// for one): the run's answer is that error.
+constexpr const char* kUnknownReadAsBoolean = "unable to convert extended boolean \"unknown\" value";
+
+// A stepped run hands each instruction across two threads: rules that take more steps than this
+// are checked on the two plain routes only.
+constexpr std::int64_t kSteppedCycles = 20000;
+
 }  // namespace
 
 TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule& rule, const TRuleBudget& budget) {
   TRuleOutcome outcome;
-  std::string answers[2];
-  TRef<IOCLAny> values[2];
-  std::int64_t taken[2] = {0, 0};
-  bool aborted[2] = {false, false};
-  bool ran = false;
+  TRouteRun runs[3];
   std::string raised;
+  std::string refusal;
   // Compiled and run on a thread with a 1 MB stack, as a rule's thread may have.
   const bool started = RunOnThreadWithStack(kSmallStack, [&] {
     try {
       TRef<IGellov2Parser> parser = CreateGelloParser();
       try {
         parser->CompileGello(rule.source, nullptr);
-      } catch (const EGelloParser&) {
-        return;  // a rule the compiler refuses, with its messages
+      } catch (const EGelloParser& error) {
+        // A rule the compiler refuses, with its messages: one nested too deep is refused so.
+        const std::string message = error.what();
+        if (message.find("nested too deeply") != std::string::npos) refusal = message;
+        return;
       }
       TRef<IGelloVM> machines[2];
       try {
         machines[0] = parser->Build(true);
         machines[1] = parser->Build(false);
-      } catch (const EGelloVMBuildException&) {
-        return;  // nested past the builder's depth
+      } catch (const EGelloVMBuildException& error) {
+        refusal = error.what();
+        if (refusal.empty()) refusal = "(no message)";
+        return;
       }
       outcome.compiled = true;
       for (int route = 0; route < 2; ++route) {
-        TGelloVMLimits limits = machines[route]->GetLimits();
-        limits.max_milliseconds = budget.milliseconds;
-        limits.max_elements = budget.elements;
-        limits.max_string_bytes = budget.stringBytes;
-        machines[route]->SetLimits(limits);
-        // The run's variables: the machine notes there a run an error ended before any answer.
-        TRef<IOCLTuple> vars = TOCLTuple::AnonymousTuple();
-        if (auto debug = Supports<IGelloVMDebug>(machines[route]))
-          debug->SetVMVars(TRef<IRTTIClassInstance>(vars.get()));
-        const auto start = ThreadCpuTime();
-        values[route] = machines[route]->Execute(world.Patient());
-        taken[route] = (ThreadCpuTime() - start).count();
-        aborted[route] = vars->GetPropertyByName("_Exception_") != nullptr;
-        answers[route] = Digest(values[route]);
+        SetRunLimits(machines[route], budget);
+        runs[route] = RunRoute(machines[route], world.Patient());
       }
-      ran = true;
+      // The stepped run, where the plain runs ended within their limits in few steps: it has no
+      // clock, so its steps are bounded instead.
+      const bool within = !runs[0].aborted && !runs[1].aborted;
+      if (within && runs[0].cycles <= kSteppedCycles && runs[1].cycles <= kSteppedCycles) {
+        SetRunLimits(machines[0], budget, 2 * std::max(runs[0].cycles, runs[1].cycles) + 1000);
+        runs[2] = RunStepped(machines[0], world.Patient());
+      }
     } catch (const std::exception& error) {
       raised = error.what();
     }
@@ -1195,31 +1662,62 @@ TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule&
     outcome.violation = "the run raised: " + raised;
     return outcome;
   }
-  if (!ran) return outcome;
-  outcome.answer = answers[0];
-  outcome.milliseconds = std::max(taken[0], taken[1]);
-  const char* routes[] = {"with fast forms", "without fast forms"};
-  // A run a limit of the machine ended, or an error ended before any answer, answers nothing the
-  // mark can speak of.
-  auto endedByLimit = [](const TRef<IOCLAny>& value) {
-    return value && value->unDefined() && IsGelloVMLimitMessage(value->GetExceptionMessage());
-  };
-  for (int route = 0; route < 2; ++route) {
-    if (taken[route] > 2 * budget.milliseconds) {
-      outcome.violation = std::string("the run ") + routes[route] + " took " + std::to_string(taken[route]) +
+  if (!refusal.empty()) {
+    // Past the builder's depth the refusal is the answer, and it says so.
+    outcome.refused = true;
+    if (refusal.find("nested too deeply") == std::string::npos)
+      outcome.violation = "the rule was refused: " + refusal;
+    return outcome;
+  }
+  if (!runs[0].ran) return outcome;
+  outcome.answer = runs[0].answer;
+  outcome.milliseconds = std::max(runs[0].milliseconds, runs[1].milliseconds);
+  outcome.stepped = runs[2].ran;
+  const char* routes[] = {"with fast forms", "without fast forms", "stepped under the debugger"};
+  std::string agreed;
+  int agreedRoute = -1;
+  for (int route = 0; route < 3; ++route) {
+    const TRouteRun& run = runs[route];
+    if (!run.ran) continue;
+    const std::string where = std::string(" (") + routes[route] + ")";
+    if (route < 2 && run.milliseconds > 2 * budget.milliseconds) {
+      outcome.violation = std::string("the run ") + routes[route] + " took " + std::to_string(run.milliseconds) +
                           " ms of CPU, past twice its budget of " + std::to_string(budget.milliseconds) + " ms";
       return outcome;
     }
-    if (endedByLimit(values[route]) || aborted[route]) continue;
-    const std::string violation = MarkViolation(rule.mark, values[route], answers[route]);
+    if (run.aborted) {
+      // A run an error ended answers that error, and only a limit of the run may end it: any
+      // other error is a fault of the machine on a rule it compiled.
+      if (!run.value || !run.value->unDefined() || run.value->GetExceptionMessage() != run.error) {
+        outcome.violation = "the run ended by \"" + run.error + "\" answers " + run.answer + where;
+        return outcome;
+      }
+      if (!IsGelloVMLimitMessage(run.error) && run.error != kUnknownReadAsBoolean) {
+        outcome.violation = "an error ended the run: " + run.error + where;
+        return outcome;
+      }
+      if (route == 2 && run.error != kGelloVMCyclesExceeded) {
+        outcome.violation = "the stepped run ended by \"" + run.error + "\" where the others ended within their limits";
+        return outcome;
+      }
+      continue;
+    }
+    std::string violation = MarkViolation(rule.mark, run.value, run.answer);
+    if (violation.empty()) violation = ClaimViolation(rule, run.value, run.answer);
     if (!violation.empty()) {
-      outcome.violation = violation + " (" + routes[route] + ")";
+      outcome.violation = violation + where;
+      return outcome;
+    }
+    // Every route that ended within its limits answers the same.
+    if (agreedRoute < 0) {
+      agreed = run.answer;
+      agreedRoute = route;
+    } else if (run.answer != agreed) {
+      outcome.violation = std::string("the run ") + routes[route] + " answers " + run.answer + " where the run " +
+                          routes[agreedRoute] + " answers " + agreed;
       return outcome;
     }
   }
-  // The fast forms answer as the machine's own code, unless a limit of the run ended either.
-  if (!endedByLimit(values[0]) && !endedByLimit(values[1]) && answers[0] != answers[1])
-    outcome.violation = "the fast forms answer " + answers[0] + " where the machine's own code answers " + answers[1];
   return outcome;
 }
 

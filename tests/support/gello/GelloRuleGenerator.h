@@ -1,22 +1,28 @@
 // Rules drawn from the GELLO grammar as a sweep of the one rule for a value a limit made undefined:
 // every expression form (literals and collection literals with ranges, tuples, operators, if,
 // let, navigation and calls, the collection operations and iterators, the definedness tests) and
-// every built-in of the class registry, read from the registry itself, so a built-in added later
-// is drawn too; nesting up to the code builder's depth; over a patient whose values include the
-// inputs at the budgets' edges (large collections of equal and adversarially ordered elements,
-// texts of a megabyte) and rules whose lets place values a limit made undefined (a range past
-// the range limit, a String past a bound, a point in time past the calendar, a quantity past the
-// range of a Real).
+// every built-in of every class of the class registry, read from the registry itself, so a
+// built-in or a class added later is drawn too (a class the generator knows no values of is drawn
+// with the Factory's values, an absent one, and failed ones: a Factory call given a failed
+// argument); nesting past the code builder's depth, where its refusal is the answer; over a
+// patient whose values include the inputs at the budgets' edges (large collections of equal,
+// adversarially ordered and ascending elements, texts of a megabyte) and rules whose lets place
+// values a limit made undefined (a range past the range limit, a String past a bound, a point in
+// time past the calendar, a quantity past the range of a Real). Iterator bodies and collection
+// literals are drawn over those values often.
 //
-// Two oracles. (a) The generator marks the values it places and carries the mark up the tree it
-// built, by the rule as the issue states it, never by asking the machine: a rule whose value
-// depends on a placed value must answer a failed value (undefined, a Boolean unknown, with the
-// limit's message, and marked as a limit's), and a rule whose value is a collection that holds
-// one must answer with it held (or failed); the absorbing cases of three-valued logic with a
-// literal the generator placed, the definedness tests and the counts of elements stop the mark. (b) Every run ends within twice its budget in
-// the thread's CPU time, on a thread with a 1 MB stack (the memory limit is the caller's: a child
-// process under resource limits, or the fuzzer's). The fast forms and the machine's own code
-// must also give the same answer.
+// Two oracles. (a) The generator knows what it placed and carries that up the tree it built, by
+// the rule, never by asking the machine: a rule whose value depends on a placed failed value must
+// answer a failed value (undefined, a Boolean unknown, with the limit's message, and marked as a
+// limit's); a rule whose value is a collection that holds one must answer with it held (or
+// failed); and a value the rule decides from values the generator knows must be that value (a
+// Boolean's truth, a count, an Integer, that it is defined). Three-valued logic answers by its
+// absorbing cases only where the operand that decides is known; where it is not, nothing is
+// claimed. The definedness tests and the counts of elements stop the mark. (b) Every run ends
+// within twice its budget in the thread's CPU time, on a thread with a 1 MB stack (the memory
+// limit is the caller's: a child process under resource limits, or the fuzzer's). A run a limit
+// ended answers that limit, and no other error ends a run. The fast forms, the machine's own code
+// and the debugger's stepped run answer the same wherever they end within their limits.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +78,8 @@ class TByteChoices final : public TRuleChoices {
 struct TLimitsInputs {
   int equalIntegers = 20000;     // one Integer held that many times
   int adversaryIntegers = 2000;  // distinct Integers in the sort's worst order
+  // distinct Integers in ascending order: a sort's scans compare far without an exchange
+  int ascendingIntegers = 500000;
   int largeTexts = 16;           // one text of 1 MB held that many times
 };
 
@@ -82,10 +90,18 @@ enum class TRuleMark {
   HoldsFailed,  // a collection holding a failed element (or failed itself)
 };
 
+// With the mark, the values the rule decides that the generator knows: a Boolean's truth, an
+// Integer (a count, or arithmetic of known Integers), a collection's count, that the value is
+// defined.
 struct TGeneratedRule {
   std::string source;      // the whole text
   std::string expression;  // its final expression
   TRuleMark mark = TRuleMark::None;
+  int truth = -1;          // a Boolean known false (0) or true (1)
+  bool knownInteger = false;
+  std::int64_t integer = 0;
+  int size = -1;           // a collection of known count
+  bool defined = false;    // neither null nor undefined
   int depth = 0;           // how deep its expression nests
 };
 
@@ -120,13 +136,18 @@ struct TRuleBudget {
 
 struct TRuleOutcome {
   bool compiled = false;
+  bool refused = false;   // nested past the code builder's depth, refused with its message
+  bool stepped = false;   // run stepped under the debugger too
   std::string violation;  // empty when every oracle holds
   std::string answer;     // the answer with fast forms (a digest)
   std::int64_t milliseconds = 0;  // the longer of the two runs, in the thread's CPU time
 };
 
 // Compiles the rule and runs it with fast forms on and off, each on a thread with a 1 MB stack,
-// and checks the oracles.
+// and (when those end within their limits in few steps) stepped under the debugger, and checks
+// the oracles: the mark and the decided values on every run that ends within its limits, the
+// limit's answer on every run a limit ended (no other error may end one), the builder's refusal
+// past its depth, every run within twice its budget, and every route answering the same.
 TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule& rule,
                                 const TRuleBudget& budget);
 

@@ -1,0 +1,230 @@
+// A collection literal is the collection it is written as wherever it stands: as the argument of
+// every collection operation the registry gives (one that takes a collection, and one that takes
+// any value, such as includes), of a method defined in GELLO, and in a let, written of constants
+// (built at compile time), of a value computed at run time, or of a value a limit made undefined.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GelloObservationModel.h"
+#include "gello/GelloRange.h"
+
+namespace halyard {
+namespace {
+
+using namespace gellotest;
+
+using GelloLiteralArguments = GelloObservationTest;
+
+// n is 2,500,000 computed at run time; k is an Integer a limit left undefined (a run-time range of
+// 7,000,000 integers, past the range limit).
+const char* const kPrelude =
+    "imports Model\ncontext Patient\n"
+    "def: held(c : Any) : Boolean = Sequence{Sequence{3}, Sequence{2500000}}->includes(c)\n"
+    "let d : String = '2500000'\n"
+    "let n : Integer = d.toInteger()\n"
+    "let k : Integer = Sequence{1 .. latest.value * 1000000}->size()\n";
+
+// What a rule gives when the argument holds k instead of 2,500,000: the limit's undefined value
+// where the answer depends on that element; a value where the other elements decide it (a
+// Sequence that differs at a known place is unequal whatever k is); or (`carried` > 0) a defined
+// collection of that many elements that carries it along.
+struct TLimitMade {
+  const char* text;
+  int carried;
+};
+const TLimitMade kUndecided{"undefined: range too large", 0};
+constexpr TLimitMade Decided(const char* text) { return TLimitMade{text, 0}; }
+constexpr TLimitMade Carries(int elements) { return TLimitMade{nullptr, elements}; }
+
+// One operation: its registry class and name, the rule with @ for the argument, the argument's
+// literal with V for the element that is 2,500,000 (or k), the result with V = 2,500,000 (from
+// the operation's definition: a Sequence equals a Sequence of equal elements in order, a Set a Set
+// of the same elements, a Bag refuses the comparison), and with V = k.
+struct TLiteralRow {
+  const char* owner;
+  const char* method;
+  const char* rule;
+  const char* argument;
+  const char* defined;
+  TLimitMade limitMade;
+  // Whether the operation takes any value, so that the argument may also be declared as Any.
+  bool any = false;
+};
+
+const char* const kBagsDoNotCompare =
+    "undefined: Native method exception: Bag(Integer).= [comparison of OCL Bag is not supported yet.]";
+
+const TLiteralRow kRows[] = {
+    {"Collection", "=", "Sequence{n} = @", "Sequence{V}", "Boolean true", kUndecided},
+    {"Collection", "=", "Sequence{n, 3} = @", "Sequence{3, V}", "Boolean false", Decided("Boolean false")},
+    {"Collection", "=", "Set{n, 3} = @", "Set{3, V}", "Boolean true", kUndecided},
+    {"Collection", "=", "Bag{n} = @", "Bag{V}",
+     kBagsDoNotCompare, Decided(kBagsDoNotCompare)},
+    {"Collection", "<>", "Sequence{n} <> @", "Sequence{V}", "Boolean false", kUndecided},
+    {"Collection", "<>", "Set{n} <> @", "Set{V, 4}", "Boolean true", kUndecided},
+    {"Collection", "includesAll", "Sequence{n, 3}->includesAll(@)", "Sequence{V}", "Boolean true",
+     kUndecided},
+    {"Collection", "includesAll", "Set{n}->includesAll(@)", "Bag{V, V}", "Boolean true", kUndecided},
+    {"Collection", "excludesAll", "Sequence{n, 3}->excludesAll(@)", "Sequence{V}", "Boolean false",
+     kUndecided},
+    {"Collection", "excludesAll", "Set{3}->excludesAll(@)", "Set{V}", "Boolean true", kUndecided},
+    {"Collection", "includes", "Sequence{Sequence{3}, Sequence{n}}->includes(@)", "Sequence{V}",
+     "Boolean true", kUndecided, true},
+    {"Collection", "includes", "Set{Set{n}}->includes(@)", "Set{V}", "Boolean true", kUndecided, true},
+    {"Collection", "excludes", "Sequence{Sequence{n}}->excludes(@)", "Sequence{V}", "Boolean false",
+     kUndecided, true},
+    {"Collection", "count", "Sequence{Sequence{n}, Sequence{3}, Sequence{n}}->count(@)", "Sequence{V}",
+     "Integer 2", kUndecided, true},
+    {"Set", "including", "Set{Sequence{n}}->including(@)", "Sequence{V}",
+     "Set(Sequence(Integer)) Set{Sequence{2500000}}", kUndecided, true},
+    {"Set", "excluding", "Set{Sequence{n}, Sequence{3}}->excluding(@)", "Sequence{V}",
+     "Set(Sequence(Integer)) Set{Sequence{3}}", kUndecided, true},
+    {"Set", "union", "Set{3}->union(@)", "Set{V}", "Set(Integer) Set{3,2500000}", kUndecided},
+    {"Set", "union", "Set{3}->union(@)", "Bag{V, V}", "Bag(Integer) Bag{3,2500000,2500000}", kUndecided},
+    {"Set", "intersection", "Set{n, 3}->intersection(@)", "Set{V}", "Set(Integer) Set{2500000}",
+     kUndecided},
+    {"Set", "intersection", "Set{n, 3}->intersection(@)", "Bag{V, V}", "Set(Integer) Set{2500000}",
+     kUndecided},
+    {"Set", "symmetricDifference", "Set{n, 3}->symmetricDifference(@)", "Set{V, 4}",
+     "Set(Integer) Set{3,4}", kUndecided},
+    {"Set", "-", "Set{n, 3} - @", "Set{V}", "Set(Integer) Set{3}", kUndecided},
+    {"Bag", "including", "Bag{Sequence{n}}->including(@)", "Sequence{V}",
+     "Bag(Sequence(Integer)) Bag{Sequence{2500000},Sequence{2500000}}", Carries(2), true},
+    {"Bag", "excluding", "Bag{Sequence{n}, Sequence{3}, Sequence{n}}->excluding(@)", "Sequence{V}",
+     "Bag(Sequence(Integer)) Bag{Sequence{3}}", kUndecided, true},
+    {"Bag", "union", "Bag{3}->union(@)", "Set{V}", "Bag(Integer) Bag{3,2500000}", kUndecided},
+    {"Bag", "union", "Bag{n}->union(@)", "Bag{V, 3}", "Bag(Integer) Bag{2500000,3}", kUndecided},
+    {"Bag", "intersection", "Bag{n, 3}->intersection(@)", "Set{V}", "Set(Integer) Set{2500000}",
+     kUndecided},
+    {"Bag", "intersection", "Bag{n, 3, n}->intersection(@)", "Bag{V, V}",
+     "Bag(Integer) Bag{2500000,2500000}", kUndecided},
+    {"Sequence", "including", "Sequence{Sequence{3}}->including(@)", "Sequence{V}",
+     "Sequence(Sequence(Integer)) Sequence{Sequence{3},Sequence{2500000}}", Carries(2), true},
+    {"Sequence", "excluding", "Sequence{Sequence{n}, Sequence{3}}->excluding(@)", "Sequence{V}",
+     "Sequence(Sequence(Integer)) Sequence{Sequence{3}}", kUndecided, true},
+    {"Sequence", "append", "Sequence{Sequence{3}}->append(@)", "Sequence{V}",
+     "Sequence(Sequence(Integer)) Sequence{Sequence{3},Sequence{2500000}}", Carries(2), true},
+    {"Sequence", "prepend", "Sequence{Sequence{3}}->prepend(@)", "Sequence{V}",
+     "Sequence(Sequence(Integer)) Sequence{Sequence{2500000},Sequence{3}}", Carries(2), true},
+    {"Sequence", "indexOf", "Sequence{Sequence{3}, Sequence{n}}->indexOf(@)", "Sequence{V}", "Integer 2",
+     kUndecided, true},
+    {"Sequence", "insertAt", "Sequence{Sequence{3}, Sequence{4}}->insertAt(2, @)", "Sequence{V}",
+     "Sequence(Sequence(Integer)) Sequence{Sequence{3},Sequence{2500000},Sequence{4}}", Carries(3), true},
+    {"Sequence", "union", "Sequence{3}->union(@)", "Sequence{V}", "Sequence(Integer) Sequence{3,2500000}",
+     Carries(2)},
+    // A method defined in the rule whose parameter is any value.
+    {"", "held", "held(@)", "Sequence{V}", "Boolean true", kUndecided, true},
+};
+
+// How the argument is written: inline or held by a let (of its own kind, or declared as Any),
+// and what stands for V.
+struct TForm {
+  const char* name;
+  const char* element;
+  enum { Inline, Let, AnyLet } place;
+  bool limitMade;
+};
+const TForm kForms[] = {
+    {"constant literal", "2500000", TForm::Inline, false},
+    {"literal of a run-time value", "n", TForm::Inline, false},
+    {"let holding a constant literal", "2500000", TForm::Let, false},
+    {"let holding a literal of a run-time value", "n", TForm::Let, false},
+    {"let of Any holding a literal of a run-time value", "n", TForm::AnyLet, false},
+    {"literal of a limit-made value", "k", TForm::Inline, true},
+    {"let holding a literal of a limit-made value", "k", TForm::Let, true},
+};
+
+std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
+    text.replace(at, what.size(), by);
+  return text;
+}
+
+// "Sequence(Integer)" for "Sequence{...}".
+std::string DeclaredType(const std::string& literal) {
+  return literal.substr(0, literal.find('{')) + "(Integer)";
+}
+
+// The rule for the row written in the form.
+std::string RuleText(const TLiteralRow& row, const TForm& form) {
+  const std::string literal = Replaced(row.argument, "V", form.element);
+  if (form.place == TForm::Inline) return Replaced(row.rule, "@", literal);
+  const std::string type = form.place == TForm::Let ? DeclaredType(row.argument) : "Any";
+  return "let a : " + type + " = " + literal + "\n" + Replaced(row.rule, "@", "a");
+}
+
+TEST_F(GelloLiteralArguments, ALiteralArgumentIsItsOwnKindWhereverItIsWritten) {
+  ASSERT_EQ(std::string(kUndecided.text), std::string("undefined: ") + kGelloRangeTooLarge);
+  for (const TLiteralRow& row : kRows) {
+    for (const TForm& form : kForms) {
+      if (form.place == TForm::AnyLet && !row.any) continue;
+      const std::string rule = RuleText(row, form);
+      SCOPED_TRACE(std::string(form.name) + ": " + rule);
+      const TObservationCompilation& compiled = Compile(kPrelude + rule, false);
+      ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? "" : compiled.messages[0]);
+      auto vm = MakeRef<TGelloVM>();
+      vm->Load(compiled.yacc->Globals(), true);
+      TRef<IOCLAny> result = vm->Execute(NewPatient());
+      if (!form.limitMade) {
+        EXPECT_EQ(Describe(result), row.defined);
+      } else if (row.limitMade.text) {
+        EXPECT_EQ(Describe(result), row.limitMade.text);
+      } else {
+        TRef<IOCLCollection> carried = Supports<IOCLCollection>(result);
+        ASSERT_TRUE(carried && !result->unDefined()) << Describe(result);
+        EXPECT_EQ(carried->GetCount(), row.limitMade.carried);
+      }
+      Compilations.clear();
+    }
+  }
+}
+
+// The kind a class or a literal names: "Set" for Set(Integer) and for Set{3, V}.
+std::string KindOf(const std::string& name) {
+  return name.substr(0, name.find_first_of("({"));
+}
+
+// The table has a row for every operation of the registry's collection classes that takes a
+// value other than a body or a position, with an argument of each kind an overload takes.
+TEST_F(GelloLiteralArguments, TheTableCoversEveryOperationTakingAValue) {
+  const std::set<std::string> bodies = {"select", "reject", "collect", "sortedBy", "exists", "forAll",
+                                        "Iterator"};
+  TRef<IRTTIGlobals> globals = OCLRegistry().Globals();
+  TRef<IRTTIClass> integer = OCLSystemClass(&TOCLSystemClasses::Integer);
+  int operations = 0;
+  for (const TRef<IRTTIClass>& cls :
+       {globals->Get_Collection(), globals->Get_Set(), globals->Get_Bag(), globals->Get_Sequence()}) {
+    const std::string owner = KindOf(cls->GetName());
+    TRef<IRTTIElementList> members = cls->GetMembers();
+    for (int i = 0; i < members->GetCount(); ++i) {
+      TRef<IRTTIMethod> method = Supports<IRTTIMethod>(members->GetItems(i));
+      if (!method || bodies.count(method->GetName())) continue;
+      // The kind of the parameter that takes the value; none when every parameter is a position.
+      std::string taken;
+      TRef<IRTTIElementList> params = method->GetParams();
+      for (int p = 0; p < params->GetCount(); ++p) {
+        TRef<IRTTIProperty> param = Supports<IRTTIProperty>(params->GetItems(p));
+        TRef<IRTTIClass> type = param ? param->GetPropertyType() : nullptr;
+        if (type && type != integer) taken = KindOf(type->GetName());
+      }
+      if (taken.empty()) continue;
+      ++operations;
+      const bool anyKind = taken == "Collection" || taken == "Any";
+      const bool covered = std::any_of(std::begin(kRows), std::end(kRows), [&](const TLiteralRow& row) {
+        return row.owner == owner && row.method == method->GetName() &&
+               (anyKind || KindOf(row.argument) == taken);
+      });
+      EXPECT_TRUE(covered) << owner << "::" << method->GetName() << "(" << taken << ")";
+    }
+  }
+  EXPECT_GT(operations, 20);
+}
+
+}  // namespace
+}  // namespace halyard

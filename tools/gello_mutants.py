@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Shows that the GELLO rule generator's test finds the faults it guards against.
+
+Copies the source tree (as it stands, uncommitted changes included) to a scratch folder, builds
+gello_tests there in a build folder of its own (configured as scripts/build.sh configures a Debug
+build, so the compiler cache serves what is unchanged), checks that the generator's test passes on
+the unchanged copy, then plants each fault below one at a time, rebuilds only what it touches,
+runs the generator's test and puts the file back. A fault the test finds is killed; one it passes
+survives. Prints a table, mutant by mutant, and fails when a fault survives that is not listed as
+one no input can show (with the reason), or when the unchanged copy fails.
+
+  tools/gello_mutants.py [--jobs N] [--only NAME ...] [--keep] [--scratch DIR]
+
+Run before a change to the GELLO machine ends, and by CTest under the label "mutants" (outside the
+default run: it builds a tree of its own and takes minutes).
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+TEST_REGEX = r"^GelloRuleGenerator\."
+
+
+@dataclass
+class Mutant:
+    name: str
+    kind: str
+    path: str
+    old: str
+    new: str
+    # Why no input the generator can draw shows the fault, when none does; empty when one must.
+    survives: str = ""
+
+
+MUTANTS = [
+    # A body, an element or a statistic's operand a limit made undefined, answered as a value.
+    Mutant("select-failed-body-false", "undefined body answered as a value",
+           "lib/gello/GelloVMCollections.cpp",
+           "    if (failed) return false;\n    if (body == rtti_true) {",
+           "    if (failed) failed = nullptr;\n    if (body == rtti_true) {"),
+    Mutant("forall-failed-body-passed-over", "undefined body answered as a value",
+           "lib/gello/GelloVMCollections.cpp",
+           "      case TGelloBodyFalse::Failed:\n        if (!failed) failed = std::move(bodyFailed);\n"
+           "        return true;",
+           "      case TGelloBodyFalse::Failed:\n        return true;"),
+    Mutant("exists-failed-body-passed-over", "undefined body answered as a value",
+           "lib/gello/GelloVMCollections.cpp",
+           "    if (bodyFailed && !failed) failed = std::move(bodyFailed);\n",
+           ""),
+    Mutant("statistic-skips-failed-operand", "undefined statistic operand answered as a value",
+           "lib/ocl/ebOCLCollection.cpp",
+           "  OCLRaiseIfFailed(item);\n  // A plain Real or Integer",
+           "  // A plain Real or Integer"),
+    Mutant("flatten-failed-inner-as-empty", "undefined element answered as a value",
+           "lib/gello/GelloVMCollections.cpp",
+           "      OCLRaiseIfFailed(element.get());\n      if (!FlattenGelloInto(",
+           "      if (!FlattenGelloInto("),
+    Mutant("native-call-failed-operand-passed", "undefined receiver or argument answered as a value",
+           "lib/gello/GelloVMCalls.cpp",
+           "  if (failed && !logic) {",
+           "  if (failed && !logic && false) {"),
+    # An absorbing case of three-valued logic lost, or applied where it does not decide.
+    Mutant("false-and-failed-answered-failed", "absorbing case lost",
+           "lib/gello/GelloFailed.cpp",
+           "  return failed ? GelloDecidedOrFailed(std::move(result), BooleanClass(), failed) : result;",
+           "  return failed && op == TGelloLogic::And ? GelloFailedAnswer(BooleanClass(), failed)\n"
+           "         : failed ? GelloDecidedOrFailed(std::move(result), BooleanClass(), failed) : result;"),
+    Mutant("undecided-logic-answered", "absorbing case over-applied",
+           "lib/gello/GelloFailed.cpp",
+           "  if (DecidedBoolean(result.get())) return result;",
+           "  if (result) return result;"),
+    # A collection literal built as the class of the place it stands in, not its own.
+    Mutant("literal-built-as-parameter-class", "literal built as another class",
+           "lib/gello/GelloCodeBuilder.cpp",
+           "    TRef<IRTTIClass> built = CollectionLiteralClass(x, expected);",
+           "    TRef<IRTTIClass> built = expected;"),
+    # The sort: its depth, and the budget's visits of its comparisons.
+    Mutant("sort-always-recursing-left", "stack bound dropped",
+           "lib/ocl/ebOCLCollection.cpp",
+           "    if (j - l < r - i) {",
+           "    if (true) {",
+           survives="recursing into the larger part costs as many comparisons as the sort's "
+                    "quadratic worst order makes; before its calls nest deep enough to use a 1 MB "
+                    "stack, the run's clock (100 ms here, 200 ms under the fuzzer) ends it"),
+    Mutant("sort-comparison-without-budget", "clock visit dropped",
+           "lib/ocl/ebOCLCollection.cpp",
+           "  OCLBudgetVisit();\n  if (!a) return static_cast<bool>(b);",
+           "  if (!a) return static_cast<bool>(b);"),
+]
+
+
+def run(command, cwd=None, env=None, log=None):
+    result = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True)
+    if log is not None:
+        log.write("$ " + " ".join(str(c) for c in command) + "\n" + result.stdout + "\n")
+        log.flush()
+    return result
+
+
+def copy_tree(tree):
+    """The tracked and untracked (not ignored) files of the working tree, as they stand."""
+    listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "-z", "--cached", "--others",
+                             "--exclude-standard"], stdout=subprocess.PIPE, check=True).stdout
+    for name in listed.decode().split("\0"):
+        if not name:
+            continue
+        source = ROOT / name
+        if not source.is_file():
+            continue
+        target = tree / name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(source, target)
+
+
+def build(build_dir, jobs, log):
+    return run(["cmake", "--build", str(build_dir), "-j", str(jobs), "--target", "gello_tests"], log=log)
+
+
+def generator_test(build_dir, log):
+    """True when the generator's test passes."""
+    result = run(["ctest", "--test-dir", str(build_dir), "-R", TEST_REGEX, "--timeout", "900",
+                  "--output-on-failure"], log=log)
+    ran = "tests passed" in result.stdout or "tests failed" in result.stdout
+    if not ran or "No tests were found" in result.stdout:
+        raise RuntimeError("the generator's test did not run; see the log")
+    return result.returncode == 0
+
+
+def violation_line(log_path):
+    """The first violation the failing test printed (the line under the rule), for the table."""
+    lines = Path(log_path).read_text(errors="replace").splitlines()
+    for line in reversed(lines):
+        if line.startswith("  ") and not line.startswith("   "):
+            return line.strip()[:110]
+    return ""
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--only", nargs="*", help="plant only these mutants")
+    parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    parser.add_argument("--scratch", help="scratch folder (made when missing; default: a new temporary one)")
+    args = parser.parse_args()
+
+    mutants = [m for m in MUTANTS if not args.only or m.name in args.only]
+    unknown = set(args.only or []) - {m.name for m in MUTANTS}
+    if unknown:
+        print("no such mutant: " + ", ".join(sorted(unknown)), file=sys.stderr)
+        return 2
+
+    scratch = Path(args.scratch) if args.scratch else Path(tempfile.mkdtemp(prefix="gello-mutants-"))
+    scratch.mkdir(parents=True, exist_ok=True)
+    tree = scratch / "tree"
+    build_dir = scratch / "build"
+    log_path = scratch / "mutants.log"
+    status = 0
+    with open(log_path, "w") as log:
+        try:
+            print(f"scratch copy in {scratch} (log: {log_path})", flush=True)
+            if not tree.exists():
+                copy_tree(tree)
+            env = dict(os.environ)
+            if not (build_dir / "CMakeCache.txt").exists() and shutil.which("clang++"):
+                env.update(CC="clang", CXX="clang++")
+            configured = run(["cmake", "-S", str(tree), "-B", str(build_dir), "-G", "Ninja",
+                              "-DCMAKE_BUILD_TYPE=Debug", "-DHALYARD_BENCH=ON"], env=env, log=log)
+            if configured.returncode != 0:
+                print("the scratch copy does not configure; see the log", file=sys.stderr)
+                return 1
+            started = time.monotonic()
+            if build(build_dir, args.jobs, log).returncode != 0:
+                print("the scratch copy does not build; see the log", file=sys.stderr)
+                return 1
+            if not generator_test(build_dir, log):
+                print("the generator's test fails on the unchanged copy; see the log", file=sys.stderr)
+                return 1
+            print(f"unchanged copy: built and passing ({time.monotonic() - started:.0f} s)", flush=True)
+
+            rows = []
+            for mutant in mutants:
+                path = tree / mutant.path
+                original = path.read_text()
+                if original.count(mutant.old) != 1:
+                    rows.append((mutant, "NOT PLANTED", "its text is not found once in " + mutant.path))
+                    status = 1
+                    continue
+                path.write_text(original.replace(mutant.old, mutant.new))
+                log.write(f"\n===== {mutant.name}\n")
+                started = time.monotonic()
+                try:
+                    if build(build_dir, args.jobs, log).returncode != 0:
+                        outcome, note = "NOT BUILT", "the mutant does not compile; see the log"
+                        status = 1
+                    else:
+                        log.flush()
+                        mark = log.tell()
+                        passed = generator_test(build_dir, log)
+                        log.flush()
+                        if passed:
+                            outcome = "survived"
+                            note = mutant.survives or "no generated rule shows it"
+                            if not mutant.survives:
+                                status = 1
+                        else:
+                            outcome = "killed"
+                            with open(log_path, errors="replace") as reread:
+                                reread.seek(mark)
+                                tail = reread.read()
+                            scratch_log = scratch / f"{mutant.name}.log"
+                            scratch_log.write_text(tail)
+                            note = violation_line(scratch_log)
+                finally:
+                    path.write_text(original)
+                rows.append((mutant, outcome, f"{note} ({time.monotonic() - started:.0f} s)"))
+                print(f"{mutant.name}: {outcome}", flush=True)
+            # The copy built as it was, for a next run in the same folder.
+            build(build_dir, args.jobs, log)
+
+            width = max(len(m.name) for m, _, _ in rows) if rows else 10
+            print()
+            print(f"{'mutant':<{width}}  {'kind':<52}  outcome   what showed it, or why nothing can")
+            for mutant, outcome, note in rows:
+                print(f"{mutant.name:<{width}}  {mutant.kind:<52}  {outcome:<8}  {note}")
+        finally:
+            if not args.keep and not args.scratch:
+                shutil.rmtree(scratch, ignore_errors=True)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
