@@ -9,13 +9,15 @@
 // (GELLO time / Lua time) and the time per observation; then the geometric mean of the ratios per
 // size. Only the runs are timed: the data and the compilations are made before.
 // Two series: BM_GelloRuleShape over the bench model's tuples ("imports BenchModel", "context
-// Patient", as a rule writer names a model), and BM_GelloRecordShape over the record the program
+// Patient", as a rule writer names a model) read from the patient's JSON by the OCL JSON reader,
+// and BM_GelloRecordShape over the record the program
 // reads from an ORU result for a rule run (TRecordHistory), each Lua loop reading tables nested
 // as the record nests its values. `read_ms` is the time the series' patient took to load.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,10 +35,13 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
+#include "json/JSONParser.h"
+#include "json/RegisterJSON.h"
 #include "ocl/IOCLBooleanGen.h"
 #include "ocl/IOCLIntegerGen.h"
 #include "ocl/IOCLRealGen.h"
 #include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLJSON.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
@@ -279,6 +284,7 @@ TShapeModel& BenchModel() {
     services.GlobalStorage = MakeRef<TFakeStorage>();
     StartTestFramework(services);
     RegisterHL7();
+    RegisterJSON();
     RegisterISO21090();
     CreateOCLRegistry();
     HL7_v2_VMR_V1::RegisterVMRPackage();
@@ -289,17 +295,40 @@ TShapeModel& BenchModel() {
   return *model;
 }
 
+// A JSON string of `text` (the generated texts need no escapes).
+std::string JSONString(const std::string& text) { return "\"" + text + "\""; }
+
+// The patient's record as JSON, each number in its shortest form, as a JSON writer writes it.
+std::string PatientJSON(const std::vector<TShapeObservation>& history) {
+  std::string json = R"({"obs":[)";
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    const TShapeObservation& o = history[i];
+    char number[32];
+    const auto written = std::to_chars(number, number + sizeof number, *o.value);
+    json += (i ? ",{" : "{") + std::string(R"("value":)") + std::string(number, written.ptr) +
+            R"(,"code":)" + JSONString(*o.code) + R"(,"unit":)" + JSONString(*o.unit) +
+            R"(,"date":)" + JSONString(*o.date) + R"(,"text":)" + JSONString(*o.text) + "}";
+  }
+  return json + "]}";
+}
+
 // One size: the patient for GELLO and the same observations as a Lua table.
 struct TBenchHistory {
   explicit TBenchHistory(int n) : L(luaL_newstate()) {
     std::vector<TShapeObservation> history;
     for (int i = 0; i < n; ++i) history.push_back(GeneratedObservation(i, n));
     // The memory each side's history takes, from the heap's own count and Lua's.
+    // The patient as the program reads a model's record: its JSON text through the OCL JSON
+    // reader, which keeps the texts and the numbers it can in the tuples.
+    BenchModel();
+    const std::string json = PatientJSON(history);
     const std::size_t heapBefore = mallinfo2().uordblks;
     const auto start = std::chrono::steady_clock::now();
-    Patient = BenchModel().NewPatient(history);
+    Patient = Supports<IOCLAny>(OCLCreateFromJSON(
+        ParseJSONText(json), TRef<IRTTIClass>(BenchModel().Patient.get()), nullptr, nullptr));
     ReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     GelloBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
+    if (!Patient) throw std::runtime_error("the patient's JSON gave no patient");
     luaL_openlibs(L);
     const double luaBefore = LuaBytes(L);
     lua_createtable(L, n, 0);
