@@ -7,17 +7,24 @@
 // same thing (the filtered tables built, as the rule builds its collections). Both answers are
 // checked equal. Per shape and size: the median of 11 runs after 3 warm-ups of each, their ratio
 // (GELLO time / Lua time) and the time per observation; then the geometric mean of the ratios per
-// size. Only the runs are timed: the data and the compilations are made before. The rules name
-// their model through "imports BenchModel" and "context Patient", as a rule writer does.
+// size. Only the runs are timed: the data and the compilations are made before.
+// Two series: BM_GelloRuleShape over the bench model's tuples ("imports BenchModel", "context
+// Patient", as a rule writer names a model) read from the patient's JSON by the OCL JSON reader,
+// and BM_GelloRecordShape over the record the program
+// reads from an ORU result for a rule run (TRecordHistory), each Lua loop reading tables nested
+// as the record nests its values. `read_ms` is the time the series' patient took to load.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,11 +32,21 @@
 
 #include "core/Exception.h"
 #include "gello/GelloRuleShapes.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/RegisterHL7.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
+#include "json/JSONParser.h"
+#include "json/RegisterJSON.h"
 #include "ocl/IOCLBooleanGen.h"
 #include "ocl/IOCLIntegerGen.h"
 #include "ocl/IOCLRealGen.h"
 #include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLJSON.h"
+#include "support/FakeStorage.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
+#include "vmr/HL7_v2_VMR_V1Impl.h"
+#include "vmr/VMRHL7V2.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -260,11 +277,39 @@ bool SameAnswer(double a, double b) {
 // The process's OCL registry with the model package, made once.
 TShapeModel& BenchModel() {
   static std::unique_ptr<TShapeModel> model = [] {
+    // The framework the HL7 reader needs, started as the VMR tests start it.
+    TTestServices services;
+    services.Log = MakeRef<TLinesLog>(llInfo);
+    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+    services.GlobalStorage = MakeRef<TFakeStorage>();
+    StartTestFramework(services);
+    RegisterHL7();
+    RegisterJSON();
     RegisterISO21090();
     CreateOCLRegistry();
+    HL7_v2_VMR_V1::RegisterVMRPackage();
+    OCLRegistry().BuildDependencies();
+    OCLRegistry().BuildHashes();
     return std::make_unique<TShapeModel>();
   }();
   return *model;
+}
+
+// A JSON string of `text` (the generated texts need no escapes).
+std::string JSONString(const std::string& text) { return "\"" + text + "\""; }
+
+// The patient's record as JSON, each number in its shortest form, as a JSON writer writes it.
+std::string PatientJSON(const std::vector<TShapeObservation>& history) {
+  std::string json = R"({"obs":[)";
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    const TShapeObservation& o = history[i];
+    char number[32];
+    const auto written = std::to_chars(number, number + sizeof number, *o.value);
+    json += (i ? ",{" : "{") + std::string(R"("value":)") + std::string(number, written.ptr) +
+            R"(,"code":)" + JSONString(*o.code) + R"(,"unit":)" + JSONString(*o.unit) +
+            R"(,"date":)" + JSONString(*o.date) + R"(,"text":)" + JSONString(*o.text) + "}";
+  }
+  return json + "]}";
 }
 
 // One size: the patient for GELLO and the same observations as a Lua table.
@@ -273,9 +318,17 @@ struct TBenchHistory {
     std::vector<TShapeObservation> history;
     for (int i = 0; i < n; ++i) history.push_back(GeneratedObservation(i, n));
     // The memory each side's history takes, from the heap's own count and Lua's.
+    // The patient as the program reads a model's record: its JSON text through the OCL JSON
+    // reader, which keeps the texts and the numbers it can in the tuples.
+    BenchModel();
+    const std::string json = PatientJSON(history);
     const std::size_t heapBefore = mallinfo2().uordblks;
-    Patient = BenchModel().NewPatient(history);
+    const auto start = std::chrono::steady_clock::now();
+    Patient = Supports<IOCLAny>(OCLCreateFromJSON(
+        ParseJSONText(json), TRef<IRTTIClass>(BenchModel().Patient.get()), nullptr, nullptr));
+    ReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     GelloBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
+    if (!Patient) throw std::runtime_error("the patient's JSON gave no patient");
     luaL_openlibs(L);
     const double luaBefore = LuaBytes(L);
     lua_createtable(L, n, 0);
@@ -315,6 +368,7 @@ struct TBenchHistory {
   }
 
   TRef<IOCLAny> Patient;
+  double ReadSeconds = 0;
   double GelloBytes = 0;
   double LuaHistoryBytes = 0;
   lua_State* L;
@@ -326,6 +380,161 @@ TBenchHistory& HistoryOf(int n) {
   static std::map<int, std::unique_ptr<TBenchHistory>> histories;
   std::unique_ptr<TBenchHistory>& history = histories[n];
   if (!history) history = std::make_unique<TBenchHistory>(n);
+  return *history;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same shapes over the record the program loads for a rule run: an ORU result (one PID, one
+// OBR, an OBX per observation with the generated value, code, unit, text and date) written to a
+// file and read by TVMRV2_HL7v2ToVMR::ConvertHL7File, as the IDE reads a VMR. Rules read the
+// order's results, `observations->first().components`, through the record's own classes:
+// `o.value.oclAsType(PQ).value`, `o.observationCode.code`, `o.dateTime.value`. Each Lua loop
+// reads tables nested as the record nests those values, filled from the record itself.
+
+// The unit as the record holds it (UCUM, as the result sends it).
+constexpr const char* kRecordPressureUnit = "mm[Hg]";
+
+// A rule or Lua loop of the tuple series rewritten to read the record's classes.
+std::string ForRecord(std::string text, bool lua) {
+  struct TRead {
+    const char* tuple;
+    const char* gello;
+    const char* lua;
+  };
+  static const TRead kReads[] = {
+      {R"(\.value\b)", ".value.oclAsType(PQ).value", ".value.value"},
+      {R"(\.code\b)", ".observationCode.code", ".observationCode.code"},
+      {R"(\.unit\b)", ".value.oclAsType(PQ).unit", ".value.unit"},
+      {R"(\.date\b)", ".dateTime.value", ".dateTime.value"},
+      {R"(\.text\b)", ".observationCode.displayName.value", ".observationCode.displayName.value"},
+      {"'mmHg'", "'mm[Hg]'", "'mm[Hg]'"},
+  };
+  for (const TRead& read : kReads)
+    text = std::regex_replace(text, std::regex(read.tuple), lua ? read.lua : read.gello);
+  return text;
+}
+
+// The rule's whole text over the record.
+std::string RecordSource(const TRuleShape& shape) {
+  return "imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
+         "let obs : Sequence(Observation) = observations->first().components\n" +
+         ForRecord(shape.rule, false);
+}
+
+// The HL7 date of the observation whose generated date is "2020-<k>": minutes from a start,
+// so that no two observations share one and their order is the generated dates' order.
+std::string ResultDate(int i, int n) {
+  const long long k = (static_cast<long long>(i) * 7919) % n;
+  char date[24];
+  std::snprintf(date, sizeof date, "2020%02lld%02lld%02lld%02lld%02lld", 1 + k / (1440 * 28),
+                1 + k / 1440 % 28, k / 60 % 24, k % 60, k * 13 % 60);
+  return date;
+}
+
+std::string ResultMessage(int n) {
+  std::string text =
+      "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|B1|P|2.3.1\r"
+      "PID|1||PT2002^^^HALYARD^MR||Other^Olive^^^^^L||19700101|F\r"
+      // OBR-24 names the physical section: each OBX keeps its own date (OBX-14).
+      "OBR|1||F1^LAB|PANEL^Bench panel^L|||20250301080000|||||||||||||||||PHY\r";
+  for (int i = 0; i < n; ++i) {
+    const TShapeObservation o = GeneratedObservation(i, n);
+    char value[32];
+    std::snprintf(value, sizeof value, "%.1f", *o.value);
+    const std::string unit = *o.unit == "mmHg" ? kRecordPressureUnit : *o.unit;
+    text += "OBX|" + std::to_string(i + 1) + "|NM|" + *o.code + "^" + *o.text + "^L||" + value +
+            "|" + unit + "|||||F|||" + ResultDate(i, n) + "\r";
+  }
+  return text;
+}
+
+std::string TextOf(const TRef<IOCLString>& text) { return text ? text->GetasString() : std::string(); }
+
+struct TRecordHistory {
+  explicit TRecordHistory(int n) : L(luaL_newstate()) {
+    BenchModel();
+    const std::string file = std::filesystem::temp_directory_path().string() + "/halyard_gello_bench_" + std::to_string(n) + ".hl7";
+    {
+      FILE* out = std::fopen(file.c_str(), "wb");
+      const std::string text = ResultMessage(n);
+      if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out))
+        throw std::runtime_error("cannot write " + file);
+    }
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    const auto start = std::chrono::steady_clock::now();
+    TRef<HL7_v2_VMR_V1::ISinglePatient> record = HL7_v2_VMR_V1::TVMRV2_HL7v2ToVMR::ConvertHL7File(file);
+    ReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
+    std::remove(file.c_str());
+    Record = Supports<IOCLAny>(record);
+    TRef<HL7_v2_VMR_V1::ISequence_Observation_> orders = record->Getobservations();
+    if (!orders || orders->GetCount() != n + 1) throw std::runtime_error("the record lost observations");
+    TRef<HL7_v2_VMR_V1::ISequence_Observation_> results = orders->GetItemsTyped(0)->Getcomponents();
+    if (!results || results->GetCount() != n) throw std::runtime_error("the order lost its results");
+
+    luaL_openlibs(L);
+    const double luaBefore = TBenchHistory::LuaBytes(L);
+    lua_createtable(L, n, 0);
+    for (int i = 0; i < n; ++i) {
+      TRef<HL7_v2_VMR_V1::IObservation> o = results->GetItemsTyped(i);
+      TRef<IPQ> pq = Supports<IPQ>(o->Getvalue());
+      TRef<ICD> code = o->GetobservationCode();
+      if (!pq || !pq->Getvalue() || !code || !code->GetdisplayName() || !o->GetdateTime())
+        throw std::runtime_error("a result lost its value, code or date");
+      lua_createtable(L, 0, 3);
+      lua_createtable(L, 0, 2);  // value: a PQ
+      lua_pushnumber(L, pq->Getvalue()->GetasExtended());
+      lua_setfield(L, -2, "value");
+      lua_pushstring(L, TextOf(pq->Get_unit_()).c_str());
+      lua_setfield(L, -2, "unit");
+      lua_setfield(L, -2, "value");
+      lua_createtable(L, 0, 2);  // observationCode: a CD, its displayName an ST
+      lua_pushstring(L, TextOf(code->Getcode()).c_str());
+      lua_setfield(L, -2, "code");
+      lua_createtable(L, 0, 1);
+      lua_pushstring(L, TextOf(code->GetdisplayName()->Getvalue()).c_str());
+      lua_setfield(L, -2, "value");
+      lua_setfield(L, -2, "displayName");
+      lua_setfield(L, -2, "observationCode");
+      lua_createtable(L, 0, 1);  // dateTime: a TS
+      lua_pushstring(L, TextOf(o->GetdateTime()->Getvalue()).c_str());
+      lua_setfield(L, -2, "value");
+      lua_setfield(L, -2, "dateTime");
+      lua_rawseti(L, -2, i + 1);
+    }
+    Observations = luaL_ref(L, LUA_REGISTRYINDEX);
+    LuaTableBytes = TBenchHistory::LuaBytes(L) - luaBefore;
+    for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
+      const std::string loop = ForRecord(LuaShapeAt(shape), true);
+      if (luaL_loadstring(L, loop.c_str()) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
+        throw std::runtime_error(lua_tostring(L, -1));
+      Rules.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+  }
+  ~TRecordHistory() { lua_close(L); }
+
+  double RunLua(std::size_t shape) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Rules[shape]);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Observations);
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
+    const double answer = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? 1 : 0) : lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return answer;
+  }
+
+  TRef<IOCLAny> Record;
+  double ReadSeconds = 0;
+  double RecordBytes = 0;
+  double LuaTableBytes = 0;
+  lua_State* L;
+  int Observations = LUA_NOREF;
+  std::vector<int> Rules;
+};
+
+TRecordHistory& RecordHistoryOf(int n) {
+  static std::map<int, std::unique_ptr<TRecordHistory>> histories;
+  std::unique_ptr<TRecordHistory>& history = histories[n];
+  if (!history) history = std::make_unique<TRecordHistory>(n);
   return *history;
 }
 
@@ -341,27 +550,42 @@ double MedianSeconds(const std::function<void()>& run) {
   return times[times.size() / 2];
 }
 
-// Ratios by size, for the geometric means; seconds per observation by shape and size.
-std::map<int, std::vector<double>>& Ratios() {
-  static std::map<int, std::vector<double>> ratios;
+// The two series: the bench model's tuples and the record read from the ORU.
+enum TSeries { kTuples, kRecord };
+constexpr const char* kSeriesNames[] = {"tuples", "record"};
+
+// Ratios by series and size, for the geometric means; seconds per observation by series, shape
+// and size.
+std::map<TSeries, std::map<int, std::vector<double>>>& Ratios() {
+  static std::map<TSeries, std::map<int, std::vector<double>>> ratios;
   return ratios;
 }
-std::map<std::size_t, std::map<int, double>>& PerObservation() {
-  static std::map<std::size_t, std::map<int, double>> perObservation;
+std::map<TSeries, std::map<std::size_t, std::map<int, double>>>& PerObservation() {
+  static std::map<TSeries, std::map<std::size_t, std::map<int, double>>> perObservation;
   return perObservation;
 }
 
-void BM_GelloRuleShape(benchmark::State& state) {
+// One shape over one series' history: both answers checked equal, then both timed in turn.
+template <class THistory>
+void RunShape(benchmark::State& state, TSeries series, const std::string& source, THistory& history,
+              const TRef<IOCLAny>& patient, double gelloBytes, double luaBytes, double readSeconds) {
   const auto shape = static_cast<std::size_t>(state.range(0));
   const int n = static_cast<int>(state.range(1));
-  TBenchHistory& history = HistoryOf(n);
-  TCompiledShape compiled = CompileShape(ShapeAt(shape));
+  TCompiledShape compiled{CreateGelloParser(), nullptr, {}};
+  try {
+    compiled.parser->CompileGello(source, nullptr);
+    compiled.machine = MakeRef<TGelloVM>();
+    compiled.machine->Load(compiled.parser->GetGlobals(), true);
+  } catch (const Exception& error) {
+    compiled.failure = error.Message();
+    compiled.machine = nullptr;
+  }
   if (!compiled.machine) {
     state.SkipWithError(("the rule does not compile: " + compiled.failure).c_str());
     return;
   }
   std::string text;
-  const double gello = GelloAnswer(compiled.machine->Execute(history.Patient), text);
+  const double gello = GelloAnswer(compiled.machine->Execute(patient), text);
   const double lua = history.RunLua(shape);
   if (!SameAnswer(gello, lua)) {
     state.SkipWithError(("GELLO gave " + text + ", Lua " + std::to_string(lua)).c_str());
@@ -369,7 +593,7 @@ void BM_GelloRuleShape(benchmark::State& state) {
   }
   double gelloSeconds = 0, luaSeconds = 0;
   for (auto _ : state) {
-    gelloSeconds = MedianSeconds([&] { benchmark::DoNotOptimize(compiled.machine->Execute(history.Patient)); });
+    gelloSeconds = MedianSeconds([&] { benchmark::DoNotOptimize(compiled.machine->Execute(patient)); });
     luaSeconds = MedianSeconds([&] { benchmark::DoNotOptimize(history.RunLua(shape)); });
   }
   const double ratio = luaSeconds > 0 ? gelloSeconds / luaSeconds : 0;
@@ -377,10 +601,23 @@ void BM_GelloRuleShape(benchmark::State& state) {
   state.counters["lua_ms"] = 1e3 * luaSeconds;
   state.counters["ratio"] = ratio;
   state.counters["gello_ns_per_obs"] = 1e9 * gelloSeconds / n;
-  state.counters["gello_bytes_per_obs"] = history.GelloBytes / n;
-  state.counters["lua_bytes_per_obs"] = history.LuaHistoryBytes / n;
-  Ratios()[n].push_back(ratio);
-  PerObservation()[shape][n] = gelloSeconds / n;
+  state.counters["gello_bytes_per_obs"] = gelloBytes / n;
+  state.counters["lua_bytes_per_obs"] = luaBytes / n;
+  state.counters["read_ms"] = 1e3 * readSeconds;
+  Ratios()[series][n].push_back(ratio);
+  PerObservation()[series][shape][n] = gelloSeconds / n;
+}
+
+void BM_GelloRuleShape(benchmark::State& state) {
+  TBenchHistory& history = HistoryOf(static_cast<int>(state.range(1)));
+  RunShape(state, kTuples, ShapeSource(ShapeAt(static_cast<std::size_t>(state.range(0)))), history,
+           history.Patient, history.GelloBytes, history.LuaHistoryBytes, history.ReadSeconds);
+}
+
+void BM_GelloRecordShape(benchmark::State& state) {
+  TRecordHistory& history = RecordHistoryOf(static_cast<int>(state.range(1)));
+  RunShape(state, kRecord, RecordSource(ShapeAt(static_cast<std::size_t>(state.range(0)))), history, history.Record, history.RecordBytes,
+           history.LuaTableBytes, history.ReadSeconds);
 }
 
 void RuleShapeArguments(benchmark::internal::Benchmark* b) {
@@ -389,25 +626,31 @@ void RuleShapeArguments(benchmark::internal::Benchmark* b) {
       b->Args({static_cast<std::int64_t>(shape), n});
 }
 BENCHMARK(BM_GelloRuleShape)->Apply(RuleShapeArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GelloRecordShape)->Apply(RuleShapeArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The geometric mean of the ratios per size, and per shape the growth of the time per
-// observation from the smallest size to the largest (1.0: linear). Written to the error stream
-// and without counters of its own: the JSON and CSV reports on standard output stay whole (the
-// CSV report takes the same counters from every case).
+// Per series, the geometric mean of the ratios per size, and per shape the growth of the time
+// per observation from the smallest size to the largest (1.0: linear). Written to the error
+// stream and without counters of its own: the JSON and CSV reports on standard output stay whole
+// (the CSV report takes the same counters from every case).
 void BM_GelloRuleShapesSummary(benchmark::State& state) {
   for (auto _ : state) {
   }
-  for (const auto& [n, ratios] : Ratios()) {
-    double logSum = 0;
-    for (double ratio : ratios) logSum += std::log(ratio);
-    const double mean = ratios.empty() ? 0 : std::exp(logSum / static_cast<double>(ratios.size()));
-    std::fprintf(stderr, "geometric mean of GELLO/Lua at %d observations: %.2fx\n", n, mean);
+  for (const auto& [series, bySize] : Ratios()) {
+    for (const auto& [n, ratios] : bySize) {
+      double logSum = 0;
+      for (double ratio : ratios) logSum += std::log(ratio);
+      const double mean = ratios.empty() ? 0 : std::exp(logSum / static_cast<double>(ratios.size()));
+      std::fprintf(stderr, "%s: geometric mean of GELLO/Lua at %d observations: %.2fx\n",
+                   kSeriesNames[series], n, mean);
+    }
   }
-  for (const auto& [shape, bySize] : PerObservation()) {
-    if (bySize.count(kSizes[0]) == 0 || bySize.count(kSizes[2]) == 0) continue;
-    std::fprintf(stderr, "%-24s time per observation at %d / at %d: %.2f\n",
-                 ShapeAt(shape).name, kSizes[2], kSizes[0],
-                 bySize.at(kSizes[2]) / bySize.at(kSizes[0]));
+  for (const auto& [series, byShape] : PerObservation()) {
+    for (const auto& [shape, bySize] : byShape) {
+      if (bySize.count(kSizes[0]) == 0 || bySize.count(kSizes[2]) == 0) continue;
+      std::fprintf(stderr, "%s: %-24s time per observation at %d / at %d: %.2f\n",
+                   kSeriesNames[series], ShapeAt(shape).name, kSizes[2], kSizes[0],
+                   bySize.at(kSizes[2]) / bySize.at(kSizes[0]));
+    }
   }
 }
 BENCHMARK(BM_GelloRuleShapesSummary)->Iterations(1);

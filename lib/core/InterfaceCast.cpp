@@ -6,6 +6,20 @@
 
 namespace halyard::detail {
 
+std::size_t PairCacheSlot(const void* a, const void* b, std::size_t entries) {
+  // The first address spread by a multiply, the second folded in, then the 64-bit finaliser of
+  // MurmurHash3 so that high bits of either address move the low bits the slot is taken from.
+  std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a)) *
+                        0x9E3779B97F4A7C15ull ^
+                    static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b));
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<std::size_t>(h) & (entries - 1);
+}
+
 namespace {
 
 struct TCastEntry {
@@ -18,19 +32,11 @@ struct TCastEntry {
 constexpr std::size_t kCastEntries = 512;  // a power of two
 thread_local TCastEntry gCastTable[kCastEntries];
 
-std::size_t Slot(const std::type_info& dynamicType, const std::type_info& target) {
-  const auto a = reinterpret_cast<std::uintptr_t>(&dynamicType);
-  const auto b = reinterpret_cast<std::uintptr_t>(&target);
-  std::uintptr_t h = (a >> 3) * 0x9E3779B97F4A7C15ull ^ (b >> 3);
-  h ^= h >> 29;
-  return static_cast<std::size_t>(h) & (kCastEntries - 1);
-}
-
 }  // namespace
 
 void* CachedInterfaceCast(void* full, const std::type_info& dynamicType,
                           const std::type_info& target, void* source, void* (*cast)(void*)) {
-  TCastEntry& entry = gCastTable[Slot(dynamicType, target)];
+  TCastEntry& entry = gCastTable[PairCacheSlot(&dynamicType, &target, kCastEntries)];
   if (entry.Dynamic == &dynamicType && entry.Target == &target)
     return entry.Found ? static_cast<char*>(full) + entry.Offset : nullptr;
   void* result = cast(source);
@@ -59,11 +65,7 @@ thread_local TSameEntry gSameTable[kSameEntries];
 }  // namespace
 
 bool detail::SameClassByName(const std::type_info& a, const std::type_info& b) {
-  const auto x = reinterpret_cast<std::uintptr_t>(&a);
-  const auto y = reinterpret_cast<std::uintptr_t>(&b);
-  std::uintptr_t h = (x >> 3) * 0x9E3779B97F4A7C15ull ^ (y >> 3);
-  h ^= h >> 29;
-  TSameEntry& entry = gSameTable[static_cast<std::size_t>(h) & (kSameEntries - 1)];
+  TSameEntry& entry = gSameTable[PairCacheSlot(&a, &b, kSameEntries)];
   if (entry.A == &a && entry.B == &b) return entry.Same;
   const bool same = a == b;
   entry = {&a, &b, same};

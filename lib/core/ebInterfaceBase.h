@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -135,6 +136,9 @@ void* CachedInterfaceCast(void* full, const std::type_info& dynamicType,
                           const std::type_info& target, void* source, void* (*cast)(void*));
 // type_info's == for two type_info objects at different addresses, cached per pair.
 bool SameClassByName(const std::type_info& a, const std::type_info& b);
+// The slot of the pair (a, b) in a cache of `entries` slots (a power of two): every bit of both
+// addresses reaches every bit of the slot, so two type records some pages apart do not share one.
+std::size_t PairCacheSlot(const void* a, const void* b, std::size_t entries);
 }  // namespace detail
 
 // Whether two classes are the same (type_info's ==): the addresses first, then the answer kept

@@ -346,6 +346,32 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
     index_field = &scoped->PropertyIndexField();
 }
 
+TFast_Property_Get::~TFast_Property_Get() { delete FLender.load(std::memory_order_acquire); }
+
+bool TFast_Property_Get::LentRead(IOCLAny* object, IOCLAny*& item) {
+  const std::type_info& type = typeid(*object);
+  const TLenderOfClass* known = FLender.load(std::memory_order_acquire);
+  if (!known) {
+    // Learnt from the first object met; another thread learning at once keeps the one stored.
+    TOCLAny* any = dynamic_cast<TOCLAny*>(object);
+    auto* learnt = new TLenderOfClass{
+        &type, any ? reinterpret_cast<char*>(any) - reinterpret_cast<char*>(object) : 0,
+        any ? any->FieldLenderFor(*Prop) : nullptr};
+    TLenderOfClass* expected = nullptr;
+    if (FLender.compare_exchange_strong(expected, learnt, std::memory_order_acq_rel)) {
+      known = learnt;
+    } else {
+      delete learnt;
+      known = expected;
+    }
+  }
+  if (known->type != &type || !known->lender) return false;
+  TOCLAny& any = *reinterpret_cast<TOCLAny*>(reinterpret_cast<char*>(object) + known->offset);
+  if (!any.LendsAsItsClass()) return false;
+  item = known->lender(any);
+  return true;
+}
+
 namespace {
 
 // Whether `item`, of class `type`, has the GELLO class every instance of its class has. A value
@@ -353,8 +379,11 @@ namespace {
 // on another cache line of the value than its class, and misses once the history outgrows the
 // caches.
 inline bool FixedClassItem(IOCLAny* item, const std::type_info& type) {
-  return FastFixedClassValue(type) &&
-         (FastFixedClassesUnextended() || !static_cast<TOCLAny*>(item->GetasObject())->Extended());
+  if (FastFixedClassValue(type))
+    return FastFixedClassesUnextended() || !static_cast<TOCLAny*>(item->GetasObject())->Extended();
+  // A generated class's object (a record's PQ, CD or TS) has its class's own while unextended.
+  const TOCLAny* any = AsOCLAny(item);
+  return any && any->ClassFixedWhileUnextended() && !any->Extended();
 }
 
 }  // namespace
@@ -394,7 +423,22 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
     return hold.get();
   }
   const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
-  if (!items) {
+  IOCLAny* item = nullptr;
+  if (items) {
+    const std::int32_t index = index_field ? *index_field : Prop->GetPropertyIndex();
+    if (index < 0 || index >= items->Count()) return nullptr;
+    const TOCLItemPlace& place = items->Place(index);
+    if (kept) {
+      // A number or text the tuple keeps without its value, once a plain Real or String passed
+      // the class check.
+      kept->found = kept->text ? (!checks_class || FPassedClass.Matches(typeid(TOCLString))) &&
+                                     place.HeldText(*kept->text)
+                               : (!checks_class || FPassedClass.Matches(typeid(TOCLReal))) &&
+                                     place.HeldNumber(kept->number);
+      if (kept->found) return nullptr;
+    }
+    item = place.Value();
+  } else if (tuple || !LentRead(v, item)) {
     TRef<IInterface> raw = v->GetProperty(Prop);
     if (!raw) return nullptr;
     if (!checks_class)
@@ -403,19 +447,7 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
       hold = Supports<IOCLAny>(QueryOCLInterfaceOfClass(raw, *PropIntf, expected_class));
     return hold.get();
   }
-  const std::int32_t index = index_field ? *index_field : Prop->GetPropertyIndex();
-  if (index < 0 || index >= items->Count()) return nullptr;
-  const TOCLItemPlace& place = items->Place(index);
-  if (kept) {
-    // A number or text the tuple keeps without its value, once a plain Real or String passed
-    // the class check.
-    kept->found = kept->text ? (!checks_class || FPassedClass.Matches(typeid(TOCLString))) &&
-                                   place.HeldText(*kept->text)
-                             : (!checks_class || FPassedClass.Matches(typeid(TOCLReal))) &&
-                                   place.HeldNumber(kept->number);
-    if (kept->found) return nullptr;
-  }
-  IOCLAny* item = place.Value();
+  // The tuple's item, or the field a generated class's object lent.
   if (!item) return nullptr;
   // A value kept only by a target the tree made is held with it; the element's own are borrowed.
   auto result = [&](IOCLAny* value) {
@@ -425,11 +457,10 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
   if (!checks_class) return result(item);
   // As the property-read instruction: the value must be of the expected class or below it.
   const std::type_info& type = typeid(*item);
-  const bool fixedClass = FixedClassItem(item, type);
-  if (fixedClass && FPassedClass.Matches(type)) return result(item);
+  if (FPassedClass.Matches(type) && FixedClassItem(item, type)) return result(item);
   TRef<IOCLAny> checked =
       Supports<IOCLAny>(QueryOCLInterfaceOfClass(TRef<IInterface>(item), *PropIntf, expected_class));
-  if (fixedClass && checked.get() == item) FPassedClass.Store(type);
+  if (checked.get() == item && FixedClassItem(item, type)) FPassedClass.Store(type);
   hold = std::move(checked);
   return hold.get();
 }

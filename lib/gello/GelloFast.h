@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "core/ebInterfaceBase.h"
 #include "ocl/OCLIntf.h"
+#include "ocl/ebOCLAny.h"
 #include "rtti/model/RTTIClassIntf.h"
 #include "rtti/model/RTTIElementIntf.h"
 
@@ -235,6 +237,7 @@ class TFast_Property_Get final : public TFastExprObj {
  public:
   TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIProperty> _Prop,
                      TRef<IRTTIClass> _ClassOverride);
+  ~TFast_Property_Get() override;
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   // The value read and tested for a plain number in one step.
@@ -275,6 +278,18 @@ class TFast_Property_Get final : public TFastExprObj {
   // The class of values (one whose instances all have the same GELLO class) that passed the
   // check of the expected class, so later values of it pass without one.
   TFastPassedClass FPassedClass;
+  // How objects of one class, the first not a tuple this read met, lend the property
+  // (TOCLAny::FieldLenderFor): the class, the place of its TOCLAny from its IOCLAny, and the
+  // lender, null where that class has none. Learnt once, for the read's life.
+  struct TLenderOfClass {
+    const std::type_info* type;
+    std::ptrdiff_t offset;
+    TOCLAny::TFieldLender lender;
+  };
+  std::atomic<TLenderOfClass*> FLender{nullptr};
+  // The property of `object`, not a tuple, lent by its class's field lender: false where the
+  // class has none or the object reads it otherwise (`item` then unset).
+  bool LentRead(IOCLAny* object, IOCLAny*& item);
 };
 
 // A native method of the target's value without argument, called by its slot.

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include "iso21090/isoCast.h"
 
@@ -164,6 +166,17 @@ class TIsoTypedCollection : public Root, public virtual Intf {
   }
   void SetItemsTyped(std::int32_t index, const TRef<Element>& value) override {
     this->SetItems(index, TRef<IOCLAny>(value.get()));
+  }
+  // A typed sequence over a plain collection serves its elements as the plain one does, unless
+  // its class writes its count, items or iterator itself, or a class below it is the object's.
+  bool ServesHeldItems() const override {
+    constexpr bool plainRoot = std::is_same_v<Root, TOCLSequence> || std::is_same_v<Root, TOCLSet> ||
+                               std::is_same_v<Root, TOCLBag>;
+    constexpr bool rootsItems =
+        std::is_same_v<decltype(&Self::GetItems), decltype(&Root::GetItems)> &&
+        std::is_same_v<decltype(&Self::GetCount), decltype(&Root::GetCount)> &&
+        std::is_same_v<decltype(&Self::FastIterator), decltype(&Root::FastIterator)>;
+    return plainRoot && rootsItems && typeid(*this) == typeid(Self);
   }
 
  protected:

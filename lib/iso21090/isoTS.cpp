@@ -265,6 +265,12 @@ TRef<IOCLString> TTS::Getvalue() {
   return Fvalue;
 }
 
+TOCLAny::TFieldLender TTS::FieldLender(const TNativeInterfaceDesc& desc, int getter) {
+  if (&desc == &ITSDesc && getter == kITS_Getvalue && typeid(*this) == typeid(TTS))
+    return OCLFieldLender<TTS, &TTS::Fvalue>();
+  return TTSGen<TQTY, TTS>::FieldLender(desc, getter);
+}
+
 TRef<IGelloMeasure> TTS::GetasMeasure() {
   if (!FasMeasure && !Loaded()) EnsureLoaded();
   // The flag is read and cleared in one step, so a changed text is read once.

@@ -152,6 +152,10 @@ class TTS : public TTSGen<TQTY, TTS> {
   // otherwise both are taken to UTC.
   int Compare(const TRef<ITS>& other);
 
+ protected:
+  // The value's getter reads its field as a generated getter does: it is lent so too.
+  TOCLAny::TFieldLender FieldLender(const TNativeInterfaceDesc& desc, int getter) override;
+
  private:
   // The text form of `measure` at this precision and in this zone.
   std::string TextOf(IGelloMeasure* measure);

@@ -211,6 +211,19 @@ void TOCLAny::SetInstanceType(const TRef<IRTTIClass>&) {}
 // ----------------------------------------------------------------------------------------------
 // Property access
 
+TOCLAny::TFieldLender TOCLAny::FieldLenderFor(IRTTIProperty& prop) {
+  // As GetProperty reads a native property, with no loader pending.
+  if (!LendsAsItsClass() || prop.GetPropertyAddress() >= 1) return nullptr;
+  TRef<IRTTIClass> type = GetInstanceType();
+  const TInterfaceID* intf = type ? type->GetInstanceIntf() : nullptr;
+  const TNativeInterfaceDesc* desc = NativeTypeOf(type);
+  if (!intf || !desc || !intf->Supports(static_cast<IOCLAny*>(this))) return nullptr;
+  const int getter = prop.GetGetterVMTIndex();
+  return getter < 1 ? nullptr : FieldLender(*desc, getter);
+}
+
+TOCLAny::TFieldLender TOCLAny::FieldLender(const TNativeInterfaceDesc&, int) { return nullptr; }
+
 TRef<IInterface> TOCLAny::GetProperty(const TRef<IRTTIProperty>& prop) {
   if (FLazyPending.load(std::memory_order_acquire)) {
     TRef<IRTTILazyLoader> loader;

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <concepts>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ocl/IOCLAnyGen.h"
@@ -181,8 +184,28 @@ class TOCLAny : public TRTTIClassInstanceBase,
   // The class a type value holds; raises for every other value.
   virtual TRef<IRTTIClass> GetOCLClassType();
 
+  // A getter of a generated class that only returns the field it reads, as a function of the
+  // object: the value it returns, lent (the object holds it while the field keeps it).
+  using TFieldLender = IOCLAny* (*)(TOCLAny& object);
+  // The lender of `prop` for this object's class, where GetProperty(prop) reads it through such
+  // a getter: a native property of a class whose instances are exactly this class and none
+  // below it, not extended, not read through another slot table. Null otherwise. The answer
+  // holds for every object of the same class that is not extended, has no other slot table and
+  // has no load pending (LendsAsItsClass).
+  TFieldLender FieldLenderFor(IRTTIProperty& prop);
+  // Whether a lender FieldLenderFor gave for an object of this class reads this one as it
+  // would read it through GetProperty.
+  bool LendsAsItsClass() const { return Loaded() && !Extended() && !NativeSlotTable(); }
+  // Whether every object of this class exactly that is not extended has one GELLO class, its
+  // class's own (a generated class): a check of that class made for one holds for the others.
+  virtual bool ClassFixedWhileUnextended() const { return false; }
+
  protected:
   TRef<IRTTIClass> DoGetInstanceType() override;
+  // The lender of getter `getter` of the native interface `desc`, for a generated class that
+  // reads that getter's field without more (OCLFieldLender): null unless it is this class's own
+  // interface and the object is of that class exactly.
+  virtual TFieldLender FieldLender(const TNativeInterfaceDesc& desc, int getter);
   // The GELLO class's name, "" without class.
   std::string ClassName();
   // This object as a class-model instance reference.
@@ -262,6 +285,18 @@ template <class T>
 T* OCLExactly(IOCLAny* value) {
   if (!value || !SameClass(typeid(*value), typeid(T))) return nullptr;
   return static_cast<T*>(dynamic_cast<void*>(value));
+}
+
+// The lender of field `Member` of class Self (TOCLAny::FieldLender) where the field holds a
+// GELLO value; null for a field of anything else.
+template <class Self, auto Member>
+TOCLAny::TFieldLender OCLFieldLender() {
+  using TField = std::remove_cvref_t<decltype(std::declval<Self&>().*Member)>;
+  if constexpr (requires(TField& field) { { field.get() } -> std::convertible_to<IOCLAny*>; }) {
+    return [](TOCLAny& object) -> IOCLAny* { return (static_cast<Self&>(object).*Member).get(); };
+  } else {
+    return nullptr;
+  }
 }
 
 inline constexpr const char* kOCLIncompatibleSort = "Data types are incompatible for sorting.";

@@ -86,6 +86,9 @@ class TOCLCollection : public TOCLMemInstance,
   const TOCLGrowableInterfaceList* HeldItemsIfAll() {
     return inMemory() && !GetLazyLoader() ? Items() : nullptr;
   }
+  // Whether a class below the plain collections serves its elements as they do: its count,
+  // items and iterator are theirs (OCLItemsInPlace). False unless a class says so.
+  virtual bool ServesHeldItems() const { return false; }
   void SetCount(int value) override;
   void SetItems(int index, const TRef<IOCLAny>& value) override;
   TRef<IFastIterator> FastIterator() override;

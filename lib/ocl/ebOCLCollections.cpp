@@ -456,7 +456,8 @@ const TOCLGrowableInterfaceList* OCLItemsInPlace(TOCLCollection* collection) {
       kind == typeid(TOCLSequence) || kind == typeid(TOCLSet) || kind == typeid(TOCLBag) ||
       kind == typeid(TSequence_Real_) || kind == typeid(TSequence_Any_) ||
       kind == typeid(TSequence_Tuple_) || kind == typeid(TSequence_String_) ||
-      kind == typeid(TSequence_Integer_) || kind == typeid(TSequence_Boolean_);
+      kind == typeid(TSequence_Integer_) || kind == typeid(TSequence_Boolean_) ||
+      collection->ServesHeldItems();
   return servesHeldItems ? collection->HeldItemsIfAll() : nullptr;
 }
 

@@ -165,8 +165,9 @@ HALYARD_TYPED_SEQUENCE(Tuple, IOCLTuple)
 #undef HALYARD_TYPED_SEQUENCE
 
 // The held items of `collection` when they are all it serves: a plain Set, Sequence or Bag, or
-// a typed System Sequence (classes that keep GetCount and GetItems of the item list), in
-// memory without a lazy loader; else null. Loops read them in place.
+// a typed System Sequence (classes that keep GetCount and GetItems of the item list), or a class
+// that says it serves them so (ServesHeldItems), in memory without a lazy loader; else null.
+// Loops read them in place.
 const TOCLGrowableInterfaceList* OCLItemsInPlace(TOCLCollection* collection);
 
 }  // namespace halyard

@@ -548,6 +548,34 @@ TOCLAny& Receiver(const TRef<IRTTIClassInstance>& instance) {
   return *any;
 }
 
+// A member that is a number or a text, read into a plain tuple's Real or String property as
+// the tuple keeps a record's values: without its Real or String where the tuple keeps it
+// (TOCLTuple::SetPropertyFromText). False where the member is to be made as a value.
+bool KeptInTuple(TOCLAny& receiver, const TRef<IRTTIProperty>& prop, const TRef<IRTTIClass>& type,
+                 bool number, bool text, const std::string& content) {
+  if (typeid(receiver) != typeid(TOCLTuple) || !type || (!number && !text)) return false;
+  const TOCLSystemClasses& system = OCLRegistry().SystemClasses;
+  if (type.get() != (number ? system.Real : system.String).get()) return false;
+  return static_cast<TOCLTuple&>(receiver).SetPropertyFromText(prop, type, content);
+}
+
+// The same for a member of a tuple the reader makes, whose property is made with the value.
+bool KeptInNewTuple(const TRef<IRTTIClassInstance>& made, const std::string& name, bool number,
+                    bool text, const std::string& content) {
+  auto* tuple = dynamic_cast<TOCLTuple*>(made.get());
+  if (!tuple || typeid(*tuple) != typeid(TOCLTuple) || (!number && !text)) return false;
+  const TOCLSystemClasses& system = OCLRegistry().SystemClasses;
+  const TRef<IRTTIClass>& type = number ? system.Real : system.String;
+  if (number) {
+    // Only a number the tuple keeps gets a property made for it here.
+    double value = 0;
+    if (content.empty() || !OCLTryStringToReal(content, value) || !std::isfinite(value) ||
+        OCLRealToString(value, -1) != content)
+      return false;
+  }
+  return tuple->SetPropertyFromText(tuple->PropertyNamed(name, type), type, content);
+}
+
 void FillFromJSON(TOCLAny& receiver, const TRef<IJSONValue>& value, int depth,
                   const std::string& path);
 void FillFromCursor(TOCLAny& receiver, const TRef<IJSONCursor>& value, int depth,
@@ -644,8 +672,15 @@ TRef<IRTTIClassInstance> CreateFrom(TRef<IJSONValue> value, const TRef<IRTTIClas
     std::string name = object->GetNames(i);
     if (name.find('#') != std::string::npos) continue;
     CheckNewPropertyName(name, type);
-    made->SetPropertyByName(name, CreateFrom(object->GetMembers(i), nullptr, package, globals,
-                                             depth + 1, path + "." + name));
+    TRef<IJSONValue> member = object->GetMembers(i);
+    const TJSONType kind = member ? member->GetJSONType() : jt_null;
+    auto* number = dynamic_cast<TJSONNumber*>(member.get());
+    if ((kind == jt_number || kind == jt_string) &&
+        KeptInNewTuple(made, name, kind == jt_number && !(number && number->isInteger()),
+                       kind == jt_string, member->GetasString()))
+      continue;
+    made->SetPropertyByName(name, CreateFrom(member, nullptr, package, globals, depth + 1,
+                                             path + "." + name));
   }
   return made;
 }
@@ -726,7 +761,12 @@ TRef<IRTTIClassInstance> CreateFromCursor(TRef<IJSONCursor> value, const TRef<IR
     std::string name = value->GetName(i);
     if (name.find('#') != std::string::npos) continue;
     CheckNewPropertyName(name, type);
-    made->SetPropertyByName(name, CreateFromCursor(value->GetV(i), nullptr, globals, depth + 1,
+    TRef<IJSONCursor> member = value->GetV(i);
+    if (member && (member->isNumber() || member->isString()) &&
+        KeptInNewTuple(made, name, member->isNumber() && !member->isInteger(), member->isString(),
+                       member->GetasString()))
+      continue;
+    made->SetPropertyByName(name, CreateFromCursor(member, nullptr, globals, depth + 1,
                                                    path + "." + name));
   }
   return made;
@@ -829,6 +869,10 @@ void FillFromJSON(TOCLAny& receiver, const TRef<IJSONValue>& value, int depth,
         TRef<IRTTIClass> formal = prop->GetPropertyType();
         if (!formal) formal = OCLSystemClass(&TOCLSystemClasses::Any);
         TRef<IRTTIClass> memberClass = OCLGetJSONType(formal, content);
+        const TJSONType kind = content ? content->GetJSONType() : jt_null;
+        if (KeptInTuple(receiver, prop, memberClass, kind == jt_number, kind == jt_string,
+                        kind == jt_number || kind == jt_string ? content->GetasString() : std::string()))
+          continue;
         current = TOCLAny::CreateFromClass(memberClass);
         receiver.SetPropertyByName(name, current);
       }
@@ -880,6 +924,10 @@ void FillFromCursor(TOCLAny& receiver, const TRef<IJSONCursor>& value, int depth
         TRef<IRTTIClass> formal = prop->GetPropertyType();
         if (!formal) formal = OCLSystemClass(&TOCLSystemClasses::Any);
         TRef<IRTTIClass> memberClass = OCLGetJSONTypeCursor(formal, content);
+        const bool number = content && content->isNumber(), text = content && content->isString();
+        if (KeptInTuple(receiver, prop, memberClass, number, text,
+                        number || text ? content->GetasString() : std::string()))
+          continue;
         current = TOCLAny::CreateFromClass(memberClass);
         receiver.SetPropertyByName(name, current);
       }

@@ -286,21 +286,44 @@ void TOCLTuple::SetPropertyText(const TRef<IRTTIProperty>& prop, std::string_vie
   if (index >= 0) Items()->SetText(index, text);
 }
 
-void TOCLTuple::SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) {
+bool TOCLTuple::SetPropertyFromText(const TRef<IRTTIProperty>& prop, const TRef<IRTTIClass>& type,
+                                    const std::string& text) {
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  if (!prop || !type || !registry) return false;
+  if (type.get() == registry->SystemClasses.String.get()) {
+    SetPropertyText(prop, text);
+    return true;
+  }
+  if (type.get() != registry->SystemClasses.Real.get()) return false;
+  double number = 0;
+  if (text.empty() || !OCLTryStringToReal(text, number) || !std::isfinite(number) ||
+      OCLRealToString(number, -1) != text)
+    return false;
+  SetPropertyNumber(prop, number);
+  return true;
+}
+
+TRef<IRTTIProperty> TOCLTuple::PropertyNamed(const std::string& name,
+                                             const TRef<IRTTIClass>& typeIfMade) {
   TRef<IRTTIClass> type = GetInstanceType();
-  if (!type) return;
+  if (!type) return nullptr;
   TRef<IRTTIProperty> prop(InterfaceCast<IRTTIProperty>(
       type->Lookup(name, InterfaceIdOf<IRTTIProperty>()).get()));
-  if (!prop) {
-    TRef<IRTTIClass> propType = value ? value->GetInstanceType() : OCLSystemClass(&TOCLSystemClasses::Any);
-    auto made = MakeRef<TRTTIProperty>(name, propType);
-    type->AddMember(TRef<IRTTIElement>(static_cast<IRTTIProperty*>(made.get())));
-    // The class numbers its properties when it rebuilds its list.
-    type->GetPropertyCount();
-    prop = type->GetPropertyByName(name);
-    // A qualified name ("a::b") is kept by its last part: store under the property made.
-    if (!prop) prop = type->GetPropertyByName(made->GetName());
-  }
+  if (prop) return prop;
+  auto made = MakeRef<TRTTIProperty>(name, typeIfMade);
+  type->AddMember(TRef<IRTTIElement>(static_cast<IRTTIProperty*>(made.get())));
+  // The class numbers its properties when it rebuilds its list.
+  type->GetPropertyCount();
+  prop = type->GetPropertyByName(name);
+  // A qualified name ("a::b") is kept by its last part: store under the property made.
+  if (!prop) prop = type->GetPropertyByName(made->GetName());
+  return prop;
+}
+
+void TOCLTuple::SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) {
+  if (!GetInstanceType()) return;
+  TRef<IRTTIProperty> prop = PropertyNamed(
+      name, value ? value->GetInstanceType() : OCLSystemClass(&TOCLSystemClasses::Any));
   SetProperty(prop, TRef<IInterface>(value.get()));
 }
 

@@ -205,6 +205,15 @@ class TOCLTuple : public TOCLMemInstance, public virtual IOCLTuple {
   // TOCLItemPlace::kTextHeld bytes in its place, and the String is made when a read first asks
   // for the value (a record's codes and units).
   void SetPropertyText(const TRef<IRTTIProperty>& prop, std::string_view text);
+  // As SetProperty with `type`'s CreateInstanceFromString(text), for a reader that has the value
+  // as a text (a JSON member, a database column), where `type` is the system String or Real: a
+  // text is stored as SetPropertyText stores it, and so is a finite number whose text is the
+  // Real's own form of it ("50", "12.5"). False, storing nothing, for any other class or text: a
+  // number written otherwise ("12.3", "1e2") keeps its text in its Real, which shows it so.
+  bool SetPropertyFromText(const TRef<IRTTIProperty>& prop, const TRef<IRTTIClass>& type,
+                           const std::string& text);
+  // The property `name` of the tuple's class; made of class `typeIfMade` when the class has none.
+  TRef<IRTTIProperty> PropertyNamed(const std::string& name, const TRef<IRTTIClass>& typeIfMade);
   void SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) override;
   std::string GetasString() override;
 

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "core/ebHaltHandler.h"
+#include "core/ebInterfaceBase.h"
 
 namespace halyard {
 namespace {
@@ -169,6 +172,39 @@ TEST(MakeRef, FirstReferenceFollowsWhatTheClassDecided) {
   TRef<TOwnCounting> counting = MakeRef<TOwnCounting>();
   EXPECT_EQ(counting->AddRefs, 1);
   EXPECT_EQ(counting->Refcount(), 1);
+}
+
+// The cast caches keep one answer per (class, interface) pair of type records. Type records of
+// one program lie pages apart in its read-only data, so two pairs that differ only by some pages
+// in either address must not keep landing in one slot and evicting each other.
+TEST(InterfaceCastCache, PairsSomePagesApartTakeDifferentSlots) {
+  const auto at = [](std::uintptr_t address) { return reinterpret_cast<const void*>(address); };
+  const std::uintptr_t deltas[] = {0x1000, 0x7000, 0x10000};
+  for (const std::size_t entries : {std::size_t{256}, std::size_t{512}}) {
+    // Two records as a program's read-only data places them.
+    const std::uintptr_t dynamic = 0x55D4C3A21D48, target = 0x55D4C3A1AD30;
+    for (const std::uintptr_t delta : deltas) {
+      SCOPED_TRACE(testing::Message() << entries << " slots, " << std::hex << delta << " apart");
+      const std::size_t slot = detail::PairCacheSlot(at(dynamic), at(target), entries);
+      EXPECT_LT(slot, entries);
+      EXPECT_NE(slot, detail::PairCacheSlot(at(dynamic), at(target + delta), entries));
+      EXPECT_NE(slot, detail::PairCacheSlot(at(dynamic + delta), at(target), entries));
+      EXPECT_NE(slot, detail::PairCacheSlot(at(dynamic), at(target - delta), entries));
+    }
+    // Over many places of the pair, moving either record by such a distance shares the slot about
+    // as often as two unrelated pairs would (one time in `entries`), not every time.
+    int shared = 0, compared = 0;
+    for (std::uintptr_t k = 0; k < 512; ++k) {
+      const std::uintptr_t a = 0x7F3A10000000 + k * 0x2468, b = 0x7F3A10400000 + k * 0x1358;
+      const std::size_t slot = detail::PairCacheSlot(at(a), at(b), entries);
+      for (const std::uintptr_t delta : deltas) {
+        shared += slot == detail::PairCacheSlot(at(a), at(b + delta), entries);
+        shared += slot == detail::PairCacheSlot(at(a + delta), at(b), entries);
+        compared += 2;
+      }
+    }
+    EXPECT_LE(shared, 4 * compared / static_cast<int>(entries)) << entries << " slots";
+  }
 }
 
 // However the references to one object are dropped on several threads at once, the object is

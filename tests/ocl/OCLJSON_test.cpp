@@ -300,6 +300,73 @@ TEST_F(OCLJSON, ModelRoundTripsThroughJSONAndBinaryCursor) {
   }
 }
 
+// A tuple read from JSON keeps a text, and a number written in the Real's own form, in its place
+// as a record's load does; every member reads as the value made from its text would, whether the
+// tuple's class names the property (a model's tuple) or the reader makes it (a plain tuple).
+TEST_F(OCLJSON, ATupleKeepsItsNumbersAndTextsAndReadsThemAsTheirValues) {
+  TOCLClassRegistry& registry = OCLRegistry();
+  auto sample = MakeRef<TRTTIClass>("Model::Sample", registry.SystemClasses.Tuple);
+  sample->SetIsTuple(true);
+  sample->SetInstanceIntf(&InterfaceIdOf<IOCLTuple>());
+  sample->SetResolved(true);
+  sample->AddMember(MakeRef<TRTTIProperty>("value", registry.SystemClasses.Real));
+  sample->AddMember(MakeRef<TRTTIProperty>("code", registry.SystemClasses.String));
+  sample->RebuildPropertyList();
+  Model->AddMember(TRef<IRTTIElement>(static_cast<IRTTIClass*>(sample.get())));
+  const struct Case {
+    const char* member;  // a JSON value
+    bool number;
+    bool kept;  // kept by a model's tuple (a text of up to six bytes)
+    bool keptPlain;  // kept by a tuple the reader makes (an integer there is an Integer)
+  } cases[] = {
+      {"12.5", true, true, true},     {"50", true, true, false},     {"0", true, true, false},
+      {"-3.75", true, true, true},    {"12.3", true, false, false},  {"12.30", true, false, false},
+      {"1e2", true, false, false},    {"-0", true, false, false},    {"0.1", true, false, false},
+      {"1.0", true, false, false},    {"1e-7", true, false, false},  {R"("kg")", false, true, true},
+      {R"("")", false, true, true},   {R"("a longer text")", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    const std::string name = c.number ? "value" : "code";
+    const std::string json = "{\"#type\":\"Sample\",\"" + name + "\":" + c.member + "}";
+    const std::string plainJson = "{\"" + name + "\":" + c.member + "}";
+    // The value as the reader makes it of the member's own text.
+    const std::string text = ParseJSONText(c.member)->GetasString();
+    for (bool cursor : {false, true}) {
+      for (bool plain : {false, true}) {
+        SCOPED_TRACE(std::string(cursor ? "cursor" : "parsed") + (plain ? ", plain tuple" : ", model's tuple"));
+        TRef<IRTTIClassInstance> made =
+            cursor ? OCLCreateFromJSONCursor(Cursor(plain ? plainJson : json), nullptr, registry.Globals())
+                   : OCLCreateFromJSON(ParseJSONText(plain ? plainJson : json), nullptr, nullptr,
+                                       registry.Globals());
+        auto* tuple = dynamic_cast<TOCLTuple*>(made.get());
+        ASSERT_TRUE(tuple);
+        TRef<IRTTIProperty> prop = made->GetInstanceType()->GetPropertyByName(name);
+        ASSERT_TRUE(prop);
+        const TOCLItemPlace& place = tuple->HeldItemsIfLoaded()->Place(prop->GetPropertyIndex());
+        double number = 0;
+        std::string held;
+        EXPECT_EQ(c.number ? place.HeldNumber(number) : place.HeldText(held), plain ? c.keptPlain : c.kept);
+        TRef<IRTTIClassInstance> value = made->GetPropertyByName(name);
+        ASSERT_TRUE(value);
+        if (!c.number) {
+          EXPECT_EQ(value->GetInstanceType()->GetName(), "String");
+          EXPECT_EQ(value->GetasString(), text);
+          continue;
+        }
+        const bool integer = plain && text.find_first_of(".eE") == std::string::npos;
+        EXPECT_EQ(value->GetInstanceType()->GetName(), integer ? "Integer" : "Real");
+        if (integer) continue;
+        auto reference = MakeRef<TOCLReal>(text);
+        EXPECT_EQ(value->GetasString(), reference->GetasString());
+        const double read = Supports<IOCLReal>(TRef<IInterface>(value.get()))->GetasExtended();
+        EXPECT_EQ(std::signbit(read), std::signbit(reference->GetasExtended()));
+        EXPECT_TRUE(read == reference->GetasExtended() || (std::isnan(read) && std::isnan(reference->GetasExtended())));
+      }
+    }
+  }
+}
+
 TEST_F(OCLJSON, DeepInputIsRefused) {
   std::string deep = std::string(600, '[') + std::string(600, ']');
   ExpectRaisesPrefix<EOCLException>([&] { OCLCreateFromJSON(ParseJSONText(deep)); },

@@ -563,6 +563,25 @@ def types_source(order, classes, table, prefix):
     return "\n".join(out)
 
 
+def field_lender(gen, intf, getters):
+    """TOCLAny::FieldLender for the getters (name, field) that only return their field: each lent
+    where Self is the object's class exactly and does not write the getter itself; and
+    TOCLAny::ClassFixedWhileUnextended for the class."""
+    out = ["  bool ClassFixedWhileUnextended() const override { return typeid(*this) == typeid(Self); }"]
+    if not getters:
+        return out
+    out += ["  TOCLAny::TFieldLender FieldLender(const TNativeInterfaceDesc& desc, int getter) override {",
+           f"    if (&desc != &{intf}Desc || typeid(*this) != typeid(Self)) return nullptr;",
+           "    switch (getter) {"]
+    for getter, field in getters:
+        out += [f"      case k{intf}_{getter}:",
+                f"        if constexpr (std::is_same_v<decltype(&Self::{getter}), decltype(&{gen}::{getter})>)",
+                f"          return OCLFieldLender<Self, &{gen}::F{field}>();",
+                "        return nullptr;"]
+    out += ["      default:", "        return nullptr;", "    }", "  }"]
+    return out
+
+
 def bases_header(order, classes, table, prefix):
     out = [BANNER.format(table=table), "#pragma once", "", "#include <span>", "#include <string>",
            "#include <string_view>", "",
@@ -609,6 +628,8 @@ def bases_header(order, classes, table, prefix):
             else:
                 out.append(f"  void {op['cxx']}({cpp_param(op['params'][0][1])} value) override {{ F{op['name']} = value; }}")
         out += ["", " protected:", "  TRef<IRTTIClass> DoGetInstanceType() override { return RegisteredClass(); }"]
+        out += field_lender(c.impl + "Gen", c.intf,
+                            [(op["cxx"], op["name"]) for op in c.ops if op["body"] == "field" and op["kind"] == "getter"])
         out += [f"  TRef<{f['type']}> F{f['name']};" for f in c.fields]
         out += ["};", ""]
     out += ["// Registers the package's classes in the registry (the registration list of the table) and",

@@ -52,7 +52,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from halyard_tables import TableError, read_table, write_if_changed  # noqa: E402
-from iso21090 import GUID, IDENT, VALUE_TYPES, cpp_param, cpp_result, lower_first, native_type, read_arg  # noqa: E402
+from iso21090 import GUID, IDENT, VALUE_TYPES, cpp_param, cpp_result, field_lender, lower_first, native_type, read_arg  # noqa: E402
 
 COLUMNS = ("class", "parent", "property", "type", "visitor", "guid")
 PACKAGE = "HL7_v2_VMR_V1"
@@ -411,6 +411,10 @@ def classes_header(order, classes, table, prefix):
             out += accept_body(c)
             out.append("  }")
         out += ["", " protected:", "  TRef<IRTTIClass> DoGetInstanceType() override { return RegisteredClass(); }"]
+        if "deferred" not in c.words:
+            out += field_lender(gen, c.intf, [(f"Get{p['name']}", p["name"]) for p in c.props
+                                              if not {"weak", "hand", "classonly"} & set(p["words"])
+                                              and p["type"] != "String"])
         for p in c.props:
             out += field_decl(p)
         out += ["};", ""]

@@ -71,7 +71,10 @@ TRef<IOCLAny> SQLRowValue(TebSQLQuery& query, const TRef<IRTTIClass>& rowClass) 
     TRef<IRTTIProperty> prop = rowClass->GetProperties(i);
     TRef<IRTTIClass> type = prop ? prop->GetPropertyType() : nullptr;
     HALYARD_ASSERT(type, kSQLAssertionFailure);
-    tuple->SetProperty(prop, TRef<IInterface>(type->CreateInstanceFromString(text).get()));
+    // A text, and a number in the Real's own form, are kept in the tuple as a record's load
+    // keeps them; any other value is made from its text.
+    if (!tuple->SetPropertyFromText(prop, type, text))
+      tuple->SetProperty(prop, TRef<IInterface>(type->CreateInstanceFromString(text).get()));
   }
   return TRef<IOCLAny>(static_cast<IOCLTuple*>(tuple.get()));
 }

@@ -14,6 +14,7 @@
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLTuple.h"
 #include "rtti/model/RTTIClass.h"
 #include "rtti/model/RTTIProperty.h"
 #include "store/SQLiteDB.h"
@@ -242,6 +243,51 @@ TEST_F(OCLDatabaseTest, RowClasses) {
             "25, 19");
   EXPECT_EQ(RawSequence("select age from t")->GetInstanceType()->GetElementType()->GetClassKind(),
             rtti_class);
+}
+
+// A row keeps a text, and a number the database gives in the Real's own form, in the row's place
+// as a record's load does, and reads every column as the value made from its text.
+TEST_F(OCLDatabaseTest, ARowKeepsItsNumbersAndShortTextsAndReadsThemAsMadeFromTheirText) {
+  Db->Execute("create table m (v REAL, c TEXT)");
+  Db->Execute("insert into m values (60.5, 'kg'), (70.3, 'mm[Hg]'), (-3.25, 'a longer text')");
+  const struct Row {
+    const char* value;
+    bool valueKept;
+    const char* code;
+    bool codeKept;
+  } rows[] = {{"60.5", true, "kg", true}, {"70.3", false, "mm[Hg]", true},
+              {"-3.25", true, "a longer text", false}};
+  TRef<TSQLSequence> sequence = RawSequence("select v, c from m");
+  TRef<IFastIterator> walk = sequence->FastIterator();
+  TOCLClassRegistry& registry = OCLRegistry();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    ASSERT_FALSE(walk->Advance());
+    TRef<IOCLAny> element = walk->CurrentElement();
+    auto* tuple = dynamic_cast<TOCLTuple*>(element.get());
+    ASSERT_TRUE(tuple);
+    TRef<IRTTIClass> type = element->GetInstanceType();
+    const struct Column {
+      const char* name;
+      const char* text;
+      bool kept;
+      TRef<IRTTIClass> columnClass;
+    } columns[] = {{"v", row.value, row.valueKept, registry.SystemClasses.Real},
+                   {"c", row.code, row.codeKept, registry.SystemClasses.String}};
+    for (const Column& column : columns) {
+      TRef<IRTTIProperty> prop = type->GetPropertyByName(column.name);
+      ASSERT_TRUE(prop);
+      const TOCLItemPlace& place = tuple->HeldItemsIfLoaded()->Place(prop->GetPropertyIndex());
+      double number = 0;
+      std::string text;
+      EXPECT_EQ(place.HeldNumber(number) || place.HeldText(text), column.kept) << column.name;
+      TRef<IRTTIClassInstance> value = element->GetPropertyByName(column.name);
+      ASSERT_TRUE(value);
+      TRef<IRTTIClassInstance> reference = column.columnClass->CreateInstanceFromString(column.text);
+      EXPECT_EQ(value->GetInstanceType().get(), reference->GetInstanceType().get()) << column.name;
+      EXPECT_EQ(value->GetasString(), reference->GetasString()) << column.name;
+    }
+  }
 }
 
 TEST_F(OCLDatabaseTest, IndexAccessAlongOneCursor) {
