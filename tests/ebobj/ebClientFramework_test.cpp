@@ -179,7 +179,9 @@ TEST_F(ClientFrameworkTest, OwnDataFolderLevelsArePrivateAndFoldersThatExistKeep
       EXPECT_EQ(info.st_mode & 07777, level.Mode)
           << level.Path << std::oct << ": 0" << (info.st_mode & 07777) << ", not 0" << level.Mode;
     }
-    if (c.Target) EXPECT_FALSE(fs::exists(root / "data")) << "nothing made under the data home";
+    if (c.Target) {
+      EXPECT_FALSE(fs::exists(root / "data")) << "nothing made under the data home";
+    }
     StopFramework();
     FinalizeFramework();
   }
