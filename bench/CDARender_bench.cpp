@@ -63,12 +63,9 @@ std::vector<std::uint8_t> CDABenchPackage() {
 
 struct TCDABenchWorld {
   TCDABenchWorld() {
-    char folder[] = "/tmp/halyard-cda-bench-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
     TTestServices services;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     services.Log = MakeRef<TebConsoleLog>(llNone);
-    services.BaseDirectory = std::string(folder) + "/";
     StartTestFramework(services);
     RegisterXML();
     RegisterHTML();

@@ -26,6 +26,7 @@
 #include "support/FakeStorage.h"
 #include "support/FakeStore.h"
 #include "support/ServerAnswer.h"
+#include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/LoopbackServerSettings.h"
@@ -69,9 +70,8 @@ struct TDatasetBenchWorld {
   std::string QueryRequest, UpdateRequest;
 
   TDatasetBenchWorld() {
-    char folder[] = "/tmp/halyard-dataset-bench-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    Folder = folder;
+    Folder = MakeProcessFolder("halyard-dataset-bench");
+    Folder.pop_back();
     Global->FileName = Folder + "/Halyard.db3";
     Global->Set("GENERAL", "SERVER", "Table");
     RegisterConfig();

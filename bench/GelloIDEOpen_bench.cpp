@@ -18,6 +18,7 @@
 #include "gello_ui/editor/GelloSyntax.h"
 #include "gello_ui/ide/GelloIDETabs.h"
 #include "gello_ui/ide/ebGelloIDETabSheet.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
@@ -41,7 +42,8 @@ std::string OpenBenchPackage(int lines) {
 
 const std::string& OpenBenchFile() {
   static const std::string path = [] {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "halyard-gello-open-bench.gello";
+    const std::filesystem::path file =
+        MakeProcessFolder("halyard-gello-open-bench") + "open-bench.gello";
     std::ofstream(file, std::ios::binary) << OpenBenchPackage(kOpenBenchLines);
     return file.string();
   }();

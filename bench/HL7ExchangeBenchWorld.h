@@ -30,6 +30,7 @@
 #include "support/DiskCounterStore.h"
 #include "support/FakeStore.h"
 #include "support/ServerAnswer.h"
+#include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/LoopbackServerSettings.h"
@@ -59,9 +60,8 @@ struct TExchangeBenchWorld {
 
   TExchangeBenchWorld() {
     EndEarlierBenchFramework();
-    char folder[] = "/tmp/halyard-exchange-bench-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    Folder = folder;
+    Folder = MakeProcessFolder("halyard-exchange-bench");
+    Folder.pop_back();
     Store = MakeRef<TDiskCounterStore>(Folder + "/Halyard.cnt.db3");
     Store->Global()->FileName = Folder + "/Halyard.db3";
     Store->Global()->Set("GENERAL", "SERVER", "Rpc");

@@ -26,6 +26,7 @@
 #include "routing/RoutingExceptions.h"
 #include "support/FakeStorage.h"
 #include "support/FakeStore.h"
+#include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/MllpPeer.h"
@@ -58,9 +59,8 @@ struct TSendBenchWorld {
 
   TSendBenchWorld() {
     EndEarlierBenchFramework();
-    char folder[] = "/tmp/halyard-send-bench-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    Folder = folder;
+    Folder = MakeProcessFolder("halyard-send-bench");
+    Folder.pop_back();
     RegisterJSON();
     RegisterHL7();
     RegisterConfig();

@@ -18,6 +18,7 @@
 #include "routing/TolvaneACKManager.h"
 #include "routing/TolvaneArchiver.h"
 #include "support/FakeStore.h"
+#include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
@@ -26,10 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Folder(const std::string& name) {
-  const fs::path path = fs::temp_directory_path() / ("halyard-routing-bench-" + name);
-  fs::remove_all(path);
-  fs::create_directories(path);
-  return path.string() + "/";
+  return MakeProcessFolder("halyard-routing-bench-" + name);
 }
 
 void StartFramework(const std::string& base) {

@@ -26,7 +26,9 @@ using TSendRoadClock = std::chrono::steady_clock;
 
 TSendRoadWorld& SendRoadBenchWorld() {
   static TSendRoadWorld* world = [] {
-    auto* made = new TSendRoadWorld;
+    auto* made = new TSendRoadWorld;  // lives for the process; its folders go at its end
+    RemoveAtProcessEnd(made->FFolder.Path());
+    RemoveAtProcessEnd(made->FSoftHSM.Folder.Path());
     if (!made->Start()) {
       delete made;
       return static_cast<TSendRoadWorld*>(nullptr);

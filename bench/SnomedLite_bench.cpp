@@ -82,7 +82,8 @@ struct TWorld {
 TWorld& World() {
   static TWorld* world = [] {
     EndEarlierBenchFramework();
-    auto* made = new TWorld;
+    auto* made = new TWorld;  // lives for the process; its folder goes at the process's end
+    RemoveAtProcessEnd(made->Folder.Path());
     TRef<TFakeStorage> storage = MakeRef<TFakeStorage>();
     storage->Set("SNOMED", "TablePath", made->Folder.Path() + "/");
     TTestServices services;

@@ -50,7 +50,8 @@ struct TWorld {
 TWorld& World() {
   static TWorld* world = [] {
     EndEarlierBenchFramework();
-    auto* made = new TWorld;
+    auto* made = new TWorld;  // lives for the process; its folder goes at the process's end
+    RemoveAtProcessEnd(made->Folder.Path());
     TTestServices services;
     services.GlobalStorage = MakeRef<TFakeStorage>();
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();

@@ -64,10 +64,10 @@ inline std::string ReplyFromInput(FuzzedDataProvider& input, const std::string& 
   return reply;
 }
 
-// A scratch folder of this process's own under the temporary folder ("<tmp>/halyard-<name>-XXXXXX/",
-// made by mkdtemp on the first call with `name`, the same folder on every later one), removed when
-// the process ends; the path ends in a delimiter. A target that calls it links the shared test
-// helpers, which make and remove the folder.
+// A scratch folder of this process's own under the temporary folder
+// ("<tmp>/halyard-<name>-XXXXXX/", made by mkdtemp on the first call with `name`, the same folder
+// on every later one), removed when the process ends; the path ends in a delimiter. A target that
+// calls it links the shared test helpers, which make and remove the folder.
 inline std::string ScratchFolder(const std::string& name) {
   static std::mutex lock;
   static std::map<std::string, std::string> made;

@@ -54,7 +54,8 @@ void ForcePrivateDirectories(const std::string& path, const std::string& ownRoot
     ForceDirectories(path);
     return;
   }
-  if (!ForceDirectories(FolderOfFile(own))) return;  // a failure shows when the cluster id is written
+  // A failure here shows when the cluster id is written.
+  if (!ForceDirectories(FolderOfFile(own))) return;
   for (std::size_t at = own.size();;) {
     const std::string level = data.substr(0, at);
     if (::mkdir(level.c_str(), S_IRWXU) == 0) {
@@ -144,8 +145,8 @@ std::optional<TUnwritableFolder> FirstUnwritableFolder(const std::vector<std::st
       level = above;
     }
     if (!S_ISDIR(info.st_mode)) return TUnwritableFolder{folder, std::strerror(ENOTDIR)};
-    const std::string probe = IncludeTrailingChar(level.string(), '/') +
-                              ".halyard-write-check-" + std::to_string(::getpid());
+    const std::string probe = IncludeTrailingChar(level.string(), '/') + ".halyard-write-check-" +
+                              std::to_string(::getpid());
     {
       const TScopedFd fd(RetryOnEintr(
           [&] { return ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); }));

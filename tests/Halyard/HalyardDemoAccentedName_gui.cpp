@@ -59,7 +59,9 @@ class DemoAccentedNameGui : public TDemoRoad {
     // Notices of earlier changes, already acted on.
     XEvent notice;
     XSync(FDisplay, False);
-    while (XCheckTypedEvent(FDisplay, MappingNotify, &notice)) XRefreshKeyboardMapping(&notice.xmapping);
+    while (XCheckTypedEvent(FDisplay, MappingNotify, &notice)) {
+      XRefreshKeyboardMapping(&notice.xmapping);
+    }
     bool changed = false;
     for (int code = highest; code >= lowest && map; --code) {
       bool empty = true;

@@ -1503,8 +1503,8 @@ TEST_F(DataRepositoryPageTest, OpenShowsTheDataFolderWithTheDatabaseSelectedWhen
   RunningTestFramework().SetBaseDirectory((base / "missing").string());
   page->OpenDataFolder();
   TfraDataRepository::OpenFolder = nullptr;
-  EXPECT_EQ(opened, (std::vector<std::string>{base.string() + "/|",
-                                              base.string() + "/|" + file.string()}));
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{base.string() + "/|", base.string() + "/|" + file.string()}));
 
   Repository->Path = file.string();
   page->CopyDatabasePath();

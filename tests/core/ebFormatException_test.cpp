@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/ebHaltHandler.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
@@ -141,9 +143,13 @@ TEST(FormatArgs, HelpersConcatenateInOrder) {
 
 TEST(FatalPathDeathTest, RaiseAsFatalEndsWithExitCode255AndAReport) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this test again up to the statement: its folder, made under the one given to
+  // it here, goes with this one.
+  ScopedFolder reports("reports");
+  ScopedEnv inside("TEST_TMPDIR", reports.Path());
   EXPECT_EXIT(
       {
-        SetFatalReportFolder(::testing::TempDir());
+        SetFatalReportFolder(reports.Path());
         RaiseAsFatal(ETestFailure("broken invariant %d", TArgs{3}));
       },
       ::testing::ExitedWithCode(255),

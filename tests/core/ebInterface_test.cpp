@@ -12,6 +12,8 @@
 
 #include "core/ebHaltHandler.h"
 #include "core/ebInterfaceBase.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
 
 namespace halyard {
 namespace {
@@ -506,9 +508,13 @@ TEST(CreationLock, ManyThreadsMakeExactlyOneInstance) {
 
 TEST(CreationLockDeathTest, ReentryByTheHolderEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this test again up to the statement: its folder, made under the one given to
+  // it here, goes with this one.
+  ScopedFolder reports("reports");
+  ScopedEnv inside("TEST_TMPDIR", reports.Path());
   EXPECT_EXIT(
       {
-        SetFatalReportFolder(::testing::TempDir());
+        SetFatalReportFolder(reports.Path());
         TebCreationLock lock;
         lock.Enter();
         lock.Enter();

@@ -144,14 +144,18 @@ TEST_F(ClientFrameworkTest, OwnDataFolderLevelsArePrivateAndFoldersThatExistKeep
     std::vector<Level> Expected;
   };
   const Case cases[] = {
-      {"a fresh profile", {}, false,
-       {{"data", 0755}, {"data/Quandrel", 0700}, {own, 0700}}},
-      {"a data home of the user's", {{"data", 0711}}, false,
+      {"a fresh profile", {}, false, {{"data", 0755}, {"data/Quandrel", 0700}, {own, 0700}}},
+      {"a data home of the user's",
+       {{"data", 0711}},
+       false,
        {{"data", 0711}, {"data/Quandrel", 0700}, {own, 0700}}},
-      {"a group-shared Quandrel folder", {{"data", 0755}, {"data/Quandrel", 02770}}, false,
+      {"a group-shared Quandrel folder",
+       {{"data", 0755}, {"data/Quandrel", 02770}},
+       false,
        {{"data/Quandrel", 02770}, {own, 0700}}},
       {"an installation an administrator made",
-       {{"data", 0755}, {"data/Quandrel", 02770}, {own, 02775}}, false,
+       {{"data", 0755}, {"data/Quandrel", 02770}, {own, 02775}},
+       false,
        {{"data/Quandrel", 02770}, {own, 02775}}},
       {"the target switch's folder", {{"site", 02770}}, true, {{"site", 02770}}},
       {"a target folder that is missing", {}, true, {{"site", 0755}}},
@@ -170,8 +174,9 @@ TEST_F(ClientFrameworkTest, OwnDataFolderLevelsArePrivateAndFoldersThatExistKeep
       ASSERT_EQ(::chmod((root / level.Path).c_str(), level.Mode), 0) << level.Path;
     }
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    SetCmdLineParams(c.Target ? std::vector<std::string>{"-target=" + (root / "site").string() + "/"}
-                              : std::vector<std::string>{});
+    SetCmdLineParams(c.Target
+                         ? std::vector<std::string>{"-target=" + (root / "site").string() + "/"}
+                         : std::vector<std::string>{});
     StartFramework();
     for (const Level& level : c.Expected) {
       struct stat info {};
@@ -179,7 +184,9 @@ TEST_F(ClientFrameworkTest, OwnDataFolderLevelsArePrivateAndFoldersThatExistKeep
       EXPECT_EQ(info.st_mode & 07777, level.Mode)
           << level.Path << std::oct << ": 0" << (info.st_mode & 07777) << ", not 0" << level.Mode;
     }
-    if (c.Target) EXPECT_FALSE(fs::exists(root / "data")) << "nothing made under the data home";
+    if (c.Target) {
+      EXPECT_FALSE(fs::exists(root / "data")) << "nothing made under the data home";
+    }
     StopFramework();
     FinalizeFramework();
   }

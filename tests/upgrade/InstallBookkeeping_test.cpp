@@ -9,6 +9,7 @@
 #include "core/IoFaultInjection.h"
 #include "core/Streams.h"
 #include "core/ebCreationLock.h"
+#include "core/ebHaltHandler.h"
 #include "platform/Paths.h"
 #include "support/IoFaultLoop.h"
 #include "support/ScopedFolder.h"
@@ -183,7 +184,12 @@ TEST_F(InstallBookkeepingTest, StartupInstallersFollowTheSwitches) {
     RegisterResourceInstaller([](const std::string&, const std::string&) {});
   });
   // The registry's lock refuses re-entry as a programming error, which halts.
-  EXPECT_DEATH(RunResourceInstallers(FFolder.Path(), FList), "TebCreationLock.Enter reentry");
+  EXPECT_DEATH(
+      {
+        SetFatalReportFolder(FFolder.Path());  // the child's report stays in the test's folder
+        RunResourceInstallers(FFolder.Path(), FList);
+      },
+      "TebCreationLock.Enter reentry");
 }
 
 TEST_F(InstallBookkeepingTest, RemoveInstalledFilesDeletesWhatWasRecorded) {

@@ -17,6 +17,7 @@
 #include "config/EmailUpgradeConfig.h"
 #include "config/FrameworkConfigIntf.h"
 #include "core/ebFrame.h"
+#include "core/ebHaltHandler.h"
 #include "core/ebStatusIntf.h"
 #include "logging/ebStatusManager.h"
 #include "platform/ModuleVersion.h"
@@ -80,11 +81,14 @@ class TUpgradeManagerTest : public ::testing::Test {
   void SetUp() override {
     EnsureApplication();
     InstallQtMainThreadDispatcher();
+    // The reports of the failures the tests provoke stay in the test's folder.
+    SetFatalReportFolder(Folder.Path());
   }
   void TearDown() override {
     FManager.reset();
     ReleaseFrameworkConfig();
     SetMainThreadDispatcherFactory(nullptr);
+    SetFatalReportFolder("");
   }
 
   TUpgradeManager& Manager() {

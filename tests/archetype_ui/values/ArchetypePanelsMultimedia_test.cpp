@@ -16,6 +16,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "images/ebImageCache.h"
+#include "support/ScopedFolder.h"
 #include "ui/DPIUtil.h"
 
 namespace halyard {
@@ -256,7 +257,8 @@ TEST_F(MultimediaPanelTest, ClearAndSelectReplaceTheReceivedValue) {
   EXPECT_EQ(Built(panel), nullptr);
 
   // A chosen file is written as JPEG.
-  const std::string file = ::testing::TempDir() + "halyard_multimedia_pick.png";
+  const ScopedFolder picked("multimedia-pick");
+  const std::string file = picked.File("pick.png");
   ASSERT_TRUE(QImage::fromData(PictureBytes(8, 6, "PNG", QImage::Format_RGB32))
                   .save(QString::fromStdString(file)));
   std::vector<std::string> messages;

@@ -9,8 +9,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 import halyard_tables as tables  # noqa: E402
 
 
+_folder = None
+
+
+def setUpModule():
+    global _folder
+    _folder = tempfile.TemporaryDirectory()
+
+
+def tearDownModule():
+    _folder.cleanup()
+
+
 def write(text):
-    handle = tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False, encoding="utf-8")
+    handle = tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False, encoding="utf-8",
+                                         dir=_folder.name)
     handle.write(text)
     handle.close()
     return handle.name

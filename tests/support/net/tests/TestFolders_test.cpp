@@ -48,7 +48,8 @@ TEST_F(TestFoldersTest, AFrameworkRunLeavesNothingInTheTemporaryFolder) {
     std::string Given;  // the base directory the test names; empty: the framework's own
   };
   ScopedFolder named("named");  // a test's own folder, named without its separator
-  const Case cases[] = {{"the framework's own folder", ""}, {"a folder the test names", named.Path()}};
+  const Case cases[] = {{"the framework's own folder", ""},
+                        {"a folder the test names", named.Path()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TTestServices services;
