@@ -14,6 +14,7 @@
 #include "medication/URxPack.h"
 #include "medication/URxPackList.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -122,6 +123,8 @@ bool TfrmMedicationCustomPack::Show(const std::string& medicationName, TRef<TRxP
 
 bool TfrmMedicationCustomPack::Show(const TRef<TRxPack>& inPack, TRef<TRxPack>& outPack) {
   TfrmMedicationCustomPack dialog;
+  // Over the window that asks (the writer, the record), also over a main window kept on top.
+  BelongToWindow(dialog, DialogOwnerWindow());
   dialog.SetInPack(inPack);
   outPack = nullptr;
   if (dialog.exec() != QDialog::Accepted) return false;

@@ -9,6 +9,7 @@
 #include "medication/URxPack.h"
 #include "medication/URxPackList.h"
 #include "medication_ui/MedicationPackGrid.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -35,6 +36,8 @@ TfrmMedicationEquivalentPacks::~TfrmMedicationEquivalentPacks() = default;
 
 bool TfrmMedicationEquivalentPacks::Show(const TRef<TRxPack>& inPack, TRef<TRxPack>& outPack) {
   TfrmMedicationEquivalentPacks dialog;
+  // Over the window that asks (the writer, the record), also over a main window kept on top.
+  BelongToWindow(dialog, DialogOwnerWindow());
   dialog.SetInPack(inPack);
   outPack = nullptr;
   if (dialog.exec() != QDialog::Accepted) return false;

@@ -76,10 +76,12 @@ void RegisterMedicationUI() {
         return MakeRef<TebMIMSAllergyInteractionChecker>(Supports<IRxPackList>(drugs),
                                                          excludedDrugs, allergies);
       });
-  // The allergy list's full report: the help window, 600 by 800, with its buttons.
-  SetInteractionsHTMLWindow([](const std::string& caption, const std::string& html) {
-    THelpForm::ShowDisplayHTMLWithBackground(html, "", 600, 800, true, caption);
-  });
+  // The lists' full report: the help window, 600 by 800, with its buttons, over the window
+  // that asked.
+  SetInteractionsHTMLWindow(
+      [](const std::string& caption, const std::string& html, QWidget* asker) {
+        THelpForm::ShowDisplayHTMLWithBackground(html, "", 600, 800, true, caption, asker);
+      });
   // The medication list's rows, by class name for the control grid.
   RegisterMedicationPanel();
   // The EHR edit form's medication lists.

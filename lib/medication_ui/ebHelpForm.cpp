@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/Streams.h"
 #include "ebobj/ebFrameUtil.h"
 #include "htmlview_ui/HTMLView.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -87,9 +89,25 @@ void THelpForm::SetHTML(TStream& Value) {
 void THelpForm::ApplyInitialSize(int AHeight, int AWidth, bool centre) {
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-  setGeometry(
-      THelpFormPresenter::InitialGeometry(AHeight, AWidth, available, centre, geometry()));
+  const QRect wanted =
+      THelpFormPresenter::InitialGeometry(AHeight, AWidth, available, centre, geometry());
+  // A move marks the window placed: Qt then no longer centres it over its owner when it shows.
+  if (centre)
+    setGeometry(wanted);
+  else
+    resize(wanted.size());
 }
+
+namespace {
+
+// The help window belongs to the window that asked (transient for it, so that it stays above
+// it, also above a main window kept on top) and opens centred over it; true when there is one.
+bool OpenOverAsker(THelpForm& form, QWidget* asker) {
+  BelongToWindow(form, ShownOwnerWindow(asker));
+  return form.windowHandle() && form.windowHandle()->transientParent();
+}
+
+}  // namespace
 
 void THelpForm::SetFooterVisible(bool visible) {
   FFooter->setVisible(visible);
@@ -108,20 +126,21 @@ void THelpForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void THelpForm::ShowDisplayHTML(const std::string& AHTML, int AHeight, int AWidth,
-                                const std::string& title) {
+                                const std::string& title, QWidget* asker) {
   THelpForm form;
   form.setWindowTitle(QString::fromStdString(title));
   form.LoadHTML(AHTML);
-  form.ApplyInitialSize(AHeight, AWidth, true);
+  form.ApplyInitialSize(AHeight, AWidth, !OpenOverAsker(form, asker));
   form.exec();
 }
 
 void THelpForm::ShowDisplayHTMLWithBackground(const std::string& AHTML, const std::string&,
                                               int AHeight, int AWidth, bool ShowFooter,
-                                              const std::string& ACaption) {
+                                              const std::string& ACaption, QWidget* asker) {
   THelpForm form;
   form.setWindowTitle(QString::fromStdString(ACaption));
   form.LoadHTML(AHTML);
+  OpenOverAsker(form, asker);
   form.ApplyInitialSize(AHeight, AWidth, false);
   form.SetFooterVisible(ShowFooter);
   form.exec();

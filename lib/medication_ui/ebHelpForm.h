@@ -23,22 +23,26 @@ class THelpForm : public QDialog {
   explicit THelpForm(QWidget* parent = nullptr, TRef<IHL7RequestThread> requests = nullptr);
   ~THelpForm() override;
 
-  // Shows `AHTML` modally, `AHeight` by `AWidth` or three quarters of the screen centred on it.
+  // Shows `AHTML` modally, `AHeight` by `AWidth` or three quarters of the screen, over the
+  // window of `asker` (null: the window DialogOwnerWindow gives): it belongs to that window,
+  // above it also when a main window is kept on top, and opens centred over it; with no window
+  // to open over, centred on the screen.
   static void ShowDisplayHTML(const std::string& AHTML, int AHeight, int AWidth,
-                              const std::string& title);
-  // As ShowDisplayHTML, left where it stands without a size and with the buttons only when
-  // `ShowFooter`; the background address is not applied.
+                              const std::string& title, QWidget* asker = nullptr);
+  // As ShowDisplayHTML, with the buttons only when `ShowFooter`; the background address is not
+  // applied.
   static void ShowDisplayHTMLWithBackground(const std::string& AHTML,
                                             const std::string& aBackgroundURL, int AHeight,
                                             int AWidth, bool ShowFooter,
-                                            const std::string& ACaption);
+                                            const std::string& ACaption, QWidget* asker = nullptr);
 
   // Loads the page and applies the caption and size its first line names.
   void SetHTML(TStream& Value);
   void SetHTML(const std::string& html);
   // Loads the page as it is.
   void LoadHTML(const std::string& html);
-  // Sizes the window as the class operations do.
+  // Sizes the window as the class operations do: centred on the screen when `centre`, else
+  // given its size only, so that it opens centred over the window it belongs to.
   void ApplyInitialSize(int AHeight, int AWidth, bool centre);
   void SetFooterVisible(bool visible);
   // Ctrl+C: the selection, or everything when nothing is selected.

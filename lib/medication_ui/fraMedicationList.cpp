@@ -216,8 +216,8 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
     dateCeased = dialog.DateCeased();
     return true;
   };
-  ShowHTML = [](const std::string& caption, const std::string& html) {
-    ShowInteractionsHTML(caption, html);
+  ShowHTML = [this](const std::string& caption, const std::string& html) {
+    ShowInteractionsHTML(caption, html, this);
   };
   PrintPage = [this](const std::string& html, int& chosenPrinter) {
     // The list's page holds the drug database's texts: no picture it names is read.

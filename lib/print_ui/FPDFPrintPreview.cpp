@@ -23,6 +23,7 @@
 #include "print/ebPrinterManager.h"
 #include "print_ui/CupsPrinterSystem.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -56,7 +57,7 @@ TfrmPDFPrintPreview::TfrmPDFPrintPreview(QWidget* parent)
       FCancel(new QPushButton("Cancel", this)),
       FProgress(new QProgressBar(this)) {
   setWindowTitle("PDF Print Preview");
-  resize(760, 900);
+  ResizeWithinScreen(*this, QSize(760, 900));
   FView->setPageMode(QPdfView::PageMode::MultiPage);
   FView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   FNotice->setWordWrap(true);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "print_ui/PrintStatusForm.h"
 #include "print_ui/ReportPages.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -144,19 +146,36 @@ TPreviewForm::TPreviewForm(QWidget* parent, TdmProfessionalPrint& print)
   FPB1 = new TPreviewPage(*this, 0);
   FPB2 = new TPreviewPage(*this, 1);
 
+  // The tools in one row, or, where the screen is too narrow for it, the page buttons, Print
+  // and Close in a second: every button stays on the screen.
+  const std::initializer_list<QWidget*> viewTools{FGridBut, FFitPage,  FFitWidth,    FTwoPage,
+                                                  FOnePage, FZoomBox,  FUnitsBox,    FZoomTool,
+                                                  FHandToolBut, FSmaller, FBigger};
+  const std::initializer_list<QWidget*> pageTools{FFirst, FPrev,     FNext,    FLast,
+                                                  FPageNum, FPrintBut, FClose};
   auto* tools = new QHBoxLayout;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{FGridBut, FFitPage, FFitWidth, FTwoPage, FOnePage, FZoomBox,
-                                       FUnitsBox, FZoomTool, FHandToolBut, FSmaller, FBigger,
-                                       FFirst, FPrev, FNext, FLast, FPageNum, FPrintBut, FClose})
-    tools->addWidget(w);
+  auto* pageRow = new QHBoxLayout;
+  int oneRow = 0;
+  for (const auto& group : {viewTools, pageTools})
+    for (QWidget* w : group) oneRow += w->sizeHint().width() + style()->layoutSpacing(
+                                           QSizePolicy::PushButton, QSizePolicy::PushButton,
+                                           Qt::Horizontal);
+  oneRow += 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+  const bool twoRows = oneRow > SizeWithinScreen(*this, QSize(oneRow, 0)).width();
+  for (QWidget* w : viewTools) tools->addWidget(w);
+  for (QWidget* w : pageTools) (twoRows ? pageRow : tools)->addWidget(w);
   tools->addStretch();
+  pageRow->addStretch();
   auto* status = new QHBoxLayout;
   status->addWidget(FCurPageLabel);
   status->addWidget(FZoomLabel);
   status->addWidget(FHintLabel, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(tools);
+  if (twoRows)
+    layout->addLayout(pageRow);
+  else
+    delete pageRow;
   layout->addWidget(FScroll, 1);
   layout->addLayout(status);
 
@@ -192,7 +211,7 @@ TPreviewForm::TPreviewForm(QWidget* parent, TdmProfessionalPrint& print)
   connect(FClose, &QPushButton::clicked, this, &QDialog::reject);
   qApp->installEventFilter(this);
   FPrintSize = static_cast<int>(std::trunc(200 - FReport.PageLayout.PrintScale * 100 + 1e-9));
-  resize(1000, 800);
+  ResizeWithinScreen(*this, QSize(1000, 800));
   setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -187,6 +187,20 @@ TRect KeepRectOnDesktop(const TRect& r) {
   return FitRectInside(DesktopRect(), r);
 }
 
+QSize SizeWithinScreen(const QWidget& window, QSize wanted) {
+  const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : &window;
+  const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return wanted;
+  const QRect area = screen->availableGeometry();
+  QSize fitted = wanted.boundedTo(QSize(area.width() - kWindowFrameRoom,
+                                        area.height() - kWindowFrameRoom));
+  return fitted.expandedTo(window.minimumSize());
+}
+
+void ResizeWithinScreen(QWidget& window, QSize wanted) {
+  window.resize(SizeWithinScreen(window, wanted));
+}
+
 void KeepWindowOnDesktop(QWidget& window) {
   const QRect kept = ToQRect(KeepRectOnDesktop(ToTRect(window.geometry())));
   // Any move, even to where the window is, marks it as placed: Qt then no longer centres a

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QCursor>
+#include <QSize>
 #include <string>
 
 #include "core/ebInterface.h"
 #include "core/Graphics.h"
+#include "ui/VCLUtilUI.h"
 
 class QTreeView;
 class QWidget;
@@ -86,6 +88,13 @@ QWidget* ShownOwnerWindow(QWidget* preferred);
 // the owner (also above an owner kept on top) and raises the two together, and a dialog shown
 // afterwards opens centred over it. Nothing without an owner; call it before the first show.
 void BelongToWindow(QWidget& window, QWidget* owner);
+// A window's first size: `wanted`, cut to the available area of the screen it opens on (its
+// owner's, else its own) less room for the window manager's frame, so that the whole window,
+// the buttons at its foot among it, shows on a small screen. Not below the window's minimum.
+QSize SizeWithinScreen(const QWidget& window, QSize wanted);
+void ResizeWithinScreen(QWidget& window, QSize wanted);
+// The room a window manager's frame takes around a window: its title bar and borders.
+inline constexpr int kWindowFrameRoom = 40;
 // The rectangle spanning all screens.
 TRect DesktopRect();
 TRect ToTRect(const QRect& rect);

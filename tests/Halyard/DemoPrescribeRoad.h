@@ -98,6 +98,13 @@ class TDemoPrescribeRoad : public TDemoRoad {
     return opened;
   }
 
+  // The print preview's OK, clicked: at its foot, 24 pixels up, whatever height the screen
+  // left it.
+  void ClickThePreviewsOK(xcb_window_t preview) {
+    const auto [width, height] = SizeOf(preview);
+    ClickIn(preview, 704, height - 24);
+  }
+
   // Steps 1 to 6 of the prescribing road, as the provider Alice Author: Report Details, the
   // patient's home address, the EHR form through the log-in, a current medication, "Prescribe",
   // the writer's drug search and the pack whose interaction with the current medication shows

@@ -54,68 +54,126 @@ class DemoOnTopGui : public TDemoRoad {
                      QStringLiteral("Dear Dr Carter,\n\nPlease see Jane Citizen."));
     return path;
   }
+  // A letter handed in on the command line as a PDF: the provider list, the main window kept on
+  // top with the letter (FMain), the patient typed, "Utility", "Patient's Health Record...", the
+  // log-in, the health record (FForm). Pictures are `shots` followed by the step.
+  void ToTheHealthRecordOverAHandedInPDF(const std::string& shots) {
+    ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
+    const std::string letter = WriteLetter("Halyard letter.pdf");
+    FProgram = SpawnProgram({letter});
+    TKeyboard keys(FDisplay);
+    // The letter's message asks for the provider to send as first.
+    const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
+    const auto focusedOfProgram = [&] {
+      const xcb_window_t focused = FocusedTopLevel(FX, FRoot);
+      return focused != 0 &&
+                     WindowPid(FX, focused, pidAtom) == static_cast<std::uint32_t>(FProgram->Id())
+                 ? focused
+                 : xcb_window_t{0};
+    };
+    xcb_window_t chooser = 0;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+          chooser = focusedOfProgram();
+          return chooser != 0 && WindowTitle(chooser) == kProviderListTitle && HasText(chooser);
+        },
+        30000))
+        << "the provider list\n" << ReadWhole(LogPath());
+    keys.Key(XK_End);
+    keys.Key(XK_Home);
+    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); }, 5000)) << "the provider's row";
+    keys.Key(XK_Return);
+    // Then the main window with the letter in it, kept on top.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          FMain = focusedOfProgram();
+          return FMain != 0 && FMain != chooser && KeptAbove(FMain);
+        },
+        30000))
+        << "the main window a PDF brings up is kept on top\n" << ReadWhole(LogPath());
+    ASSERT_NE(FMain, 0u);
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "1-letter.png").c_str()));
+
+    // The patient, then "Utility", "Patient's Health Record...": the provider list, if asked
+    // again, and the log-in on the way.
+    ClickIn(FMain, 450, 67);
+    TypeThePatient(keys);
+    EXPECT_TRUE(ScreenSettles());
+    keys.Alt(XK_u);
+    keys.Key(XK_h);
+    FSeen = {FMain, chooser};
+    xcb_window_t next = WaitForNewWindow(FSeen);
+    if (next != 0 && WindowTitle(next) == kProviderListTitle) {
+      FSeen.push_back(next);
+      EXPECT_TRUE(PollUntil([&] { return HasText(next); }, 5000));
+      keys.Key(XK_End);
+      keys.Key(XK_Home);
+      keys.Key(XK_Return);
+    }
+    LogInToTheHealthRecord("alice", (shots + "2-health-record.png").c_str());
+  }
 };
 
 TEST_F(DemoOnTopGui, TheHealthRecordOpensOverAMainWindowKeptOnTopByAPDF) {
-  ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
-  const std::string letter = WriteLetter("Halyard letter.pdf");
-  FProgram = SpawnProgram({letter});
-  TKeyboard keys(FDisplay);
-  // The letter's message asks for the provider to send as first.
-  const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
-  const auto focusedOfProgram = [&] {
-    const xcb_window_t focused = FocusedTopLevel(FX, FRoot);
-    return focused != 0 &&
-                   WindowPid(FX, focused, pidAtom) == static_cast<std::uint32_t>(FProgram->Id())
-               ? focused
-               : xcb_window_t{0};
-  };
-  xcb_window_t chooser = 0;
-  ASSERT_TRUE(PollUntil(
-      [&] {
-        chooser = focusedOfProgram();
-        return chooser != 0 && WindowTitle(chooser) == kProviderListTitle && HasText(chooser);
-      },
-      30000))
-      << "the provider list\n" << ReadWhole(LogPath());
-  keys.Key(XK_End);
-  keys.Key(XK_Home);
-  EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); }, 5000)) << "the provider's row";
-  keys.Key(XK_Return);
-  // Then the main window with the letter in it, kept on top.
-  EXPECT_TRUE(PollUntil(
-      [&] {
-        FMain = focusedOfProgram();
-        return FMain != 0 && FMain != chooser && KeptAbove(FMain);
-      },
-      30000))
-      << "the main window a PDF brings up is kept on top\n" << ReadWhole(LogPath());
-  ASSERT_NE(FMain, 0u);
-  EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-ontop-1-letter.png"));
-
-  // The patient, then "Utility", "Patient's Health Record...": the provider list, if asked
-  // again, and the log-in on the way.
-  ClickIn(FMain, 450, 67);
-  TypeThePatient(keys);
-  EXPECT_TRUE(ScreenSettles());
-  keys.Alt(XK_u);
-  keys.Key(XK_h);
-  FSeen = {FMain, chooser};
-  xcb_window_t next = WaitForNewWindow(FSeen);
-  if (next != 0 && WindowTitle(next) == kProviderListTitle) {
-    FSeen.push_back(next);
-    EXPECT_TRUE(PollUntil([&] { return HasText(next); }, 5000));
-    keys.Key(XK_End);
-    keys.Key(XK_Home);
-    keys.Key(XK_Return);
-  }
-  LogInToTheHealthRecord("alice", "demo-ontop-2-health-record.png");
+  ToTheHealthRecordOverAHandedInPDF("demo-ontop-");
   if (HasFatalFailure() || FForm == 0) return;
   EXPECT_EQ(TransientFor(FForm), FMain)
       << "the health record belongs to the main window, so it stays over it";
   EXPECT_TRUE(OpensOver(FForm, FMain)) << "the health record over the main window";
   EXPECT_TRUE(halyard::IsViewable(FX, FMain));
+}
+
+// The same hand-in, then the record's "Medications" page, a current medication and its
+// "Interactions": the report belongs to the record that asked (the window manager keeps it above
+// the record, so above the main window kept on top too) and opens centred over it, where it
+// stood in the screen's corner under both and left the record deaf. Its OK, clicked, closes it
+// and the record is the person's again.
+TEST_F(DemoOnTopGui, TheInteractionsReportOpensOverTheRecordAfterAPDFHandIn) {
+  ToTheHealthRecordOverAHandedInPDF("demo-ontop-i");
+  if (HasFatalFailure() || FForm == 0) return;
+  TKeyboard keys(FDisplay);
+  FSeen.push_back(FForm);
+  const int before = ShownWindows();
+  ClickIn(FForm, 251, 24);
+  WaitForTheSplash(before);
+  AddCurrentMedication(keys, "demo-ontop-i3-current-medication.png");
+  // "Interactions" on the current medications' tool bar.
+  const std::vector<xcb_window_t> seen = FSeen;
+  ClickIn(FForm, 486, 86);
+  xcb_window_t report = 0;
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        report = WaitForNewWindow(seen);
+        return report != 0 && WindowTitle(report) == "MIMS Interactions";
+      },
+      10000))
+      << "the interactions report\n" << ReadWhole(LogPath());
+  FSeen.push_back(report);
+  EXPECT_TRUE(PollUntil([&] { return HasText(report); }, 5000));
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-ontop-i4-interactions.png"));
+  EXPECT_EQ(TransientFor(report), FForm) << "the report belongs to the record that asked";
+  const QRect record = ScreenRect(FForm);
+  const QRect shown = ScreenRect(report);
+  EXPECT_TRUE(OpensOver(report, FForm)) << "the report over the record";
+  // Centred as Qt centres a dialog over its owner, less the frame it leaves room for.
+  EXPECT_LE(std::abs(shown.center().x() - record.center().x()), 20) << "centred across";
+  EXPECT_LE(std::abs(shown.center().y() - record.center().y()), 40) << "centred down";
+  // Its OK, at the foot left of "Copy", clicked with the mouse.
+  const auto [width, height] = SizeOf(report);
+  ClickIn(report, width - 137, height - 20);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, report); }, 10000))
+      << "OK closes the report";
+  EXPECT_TRUE(halyard::IsViewable(FX, FForm));
+  // The record is the person's again: a click on its "Allergies" page shows that page.
+  EXPECT_TRUE(ScreenSettles());
+  const QImage medications = Picture(FForm);
+  ClickIn(FForm, 166, 24);
+  EXPECT_TRUE(PollUntil([&] { return Picture(FForm) != medications; }, 10000))
+      << "the record answers the mouse";
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-ontop-i5-closed.png"));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(DemoPrescribeGui, ADoctorPrescribesFromReportDetailsAndTheScriptIsPrinted
                                           "demo-prescribe-a10-preview.png");
   ASSERT_NE(preview, 0u);
   EXPECT_TRUE(OpensOver(preview, writer)) << "the preview over the writer";
-  ClickIn(preview, 704, 976);
+  ClickThePreviewsOK(preview);
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, preview); }, 10000));
   // 9. "Save and Print": the print dialog offers the practice's printer; Return prints.
   ASSERT_NE(ClickOpens(writer, 1094, 957, "Print", "demo-prescribe-a11-print-dialog.png"), 0u);

@@ -52,7 +52,7 @@ class DemoReprintGui : public TDemoPrescribeRoad {
     EXPECT_NE(preview, 0u) << "Reprint opens the preview";
     if (preview == 0) return {};
     EXPECT_TRUE(OpensOver(preview, FForm)) << "the preview over the record";
-    ClickIn(preview, 704, 976);
+    ClickThePreviewsOK(preview);
     EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, preview); }, 10000));
     // The print dialog offers the practice's printer; Return prints there.
     const xcb_window_t print = WaitForNewWindow(FSeen);

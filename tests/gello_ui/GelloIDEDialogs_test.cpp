@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -152,6 +153,20 @@ class GelloIDEDialogsTest : public ::testing::Test {
   }
   ScopedFolder Folder;
 };
+
+// On a 1024 by 768 screen the development environment takes its first size within the
+// screen's area, every button it shows inside it.
+TEST(GelloIDESmallScreen, TheWindowAndItsButtonsFitInside) {
+  if (!EnsureApplicationOnScreen(QSize(1024, 768)))
+    GTEST_SKIP() << "the application was made on another screen";
+  RegisterGello();
+  ScopedFolder folder;
+  TGELLO_IDE ide(folder.Path());
+  ide.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ide));
+  EXPECT_EQ(ButtonOutsideScreen(ide), "");
+  ide.close();
+}
 
 TEST_F(GelloIDEDialogsTest, CompilerSettingsKeepsWhatOKConfirmsAndNothingOnCancel) {
   TGELLO_IDE ide(Folder.Path());

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include "HelpFormTestSupport.h"
 #include "hl7client/lookups/HL7ImageProducers.h"
@@ -201,13 +202,23 @@ TEST_F(HelpFormImagesTest, TheAllergyListsFullReportOpensInTheHelpWindow) {
     std::string Caption, Text;
     QSize Size;
     bool Buttons = false;
+    QWindow* Owner = nullptr;
+    QRect Geometry;
   } shown;
+  // The window that asks: a list on a form of its own, as the record holds its allergies.
+  QDialog record;
+  record.setGeometry(120, 90, 640, 480);
+  auto* asker = new QWidget(&record);
+  record.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&record));
   TModalWatch<THelpForm> watch([&](THelpForm& form) {
     shown = {form.windowTitle().toStdString(), form.View()->AllText(), form.size(),
-             form.findChild<QDialogButtonBox*>()->isVisible()};
+             form.findChild<QDialogButtonBox*>()->isVisible(),
+             form.windowHandle() ? form.windowHandle()->transientParent() : nullptr,
+             form.geometry()};
     form.accept();
   }, std::chrono::milliseconds(5000));
-  ShowInteractionsHTML(kInteractionsCaption, "<p>Amoxil 500 mg capsules - Penicillin</p>");
+  ShowInteractionsHTML(kInteractionsCaption, "<p>Amoxil 500 mg capsules - Penicillin</p>", asker);
   SetInteractionsHTMLWindow(nullptr);
   SetInteractionsDisplayFactory(nullptr);
   SetDrugConceptComboFactory(nullptr);
@@ -217,6 +228,12 @@ TEST_F(HelpFormImagesTest, TheAllergyListsFullReportOpensInTheHelpWindow) {
   EXPECT_NE(shown.Text.find("Amoxil 500 mg capsules - Penicillin"), std::string::npos);
   EXPECT_EQ(shown.Size, QSize(800, 600));
   EXPECT_TRUE(shown.Buttons);
+  // It belongs to the window that asked (so that it stays above it, also above a main window
+  // kept on top) and opens centred over it.
+  EXPECT_EQ(shown.Owner, record.windowHandle());
+  EXPECT_TRUE(record.geometry().contains(shown.Geometry.center()))
+      << shown.Geometry.x() << "," << shown.Geometry.y() << " over " << record.geometry().x()
+      << "," << record.geometry().y();
 }
 
 }  // namespace

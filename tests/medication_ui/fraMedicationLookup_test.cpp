@@ -5,11 +5,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -331,6 +336,47 @@ TEST_F(MedicationLookup, EquivalentPacksDialogOffersEachEquivalentAndEnablesOKOn
   empty.grdPrescribing().selectRow(0);
   EXPECT_FALSE(empty.OKEnabled());
   EXPECT_FALSE(empty.OutPack());
+}
+
+// The pack dialogs the writer and the record open belong to the window that asks: transient for
+// it, so that they come up over it, also over a main window kept on top (the custom pack's
+// dialog, which reads the server's form table, goes the same way).
+TEST_F(MedicationLookup, ThePackDialogsBelongToTheWindowThatAsks) {
+  QDialog asker;
+  asker.setGeometry(120, 90, 640, 480);
+  asker.show();
+  asker.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&asker));
+  // The owner of the modal dialog that comes up next; the dialog is cancelled.
+  const auto ownerOfNextDialog = [](QWindow*& owner, bool& seen) {
+    QTimer::singleShot(0, [&owner, &seen] {
+      PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      seen = dialog != nullptr;
+      if (!dialog) return;
+      owner = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+      dialog->reject();
+    });
+  };
+  const struct {
+    const char* Name;
+    std::function<bool()> Show;
+  } dialogs[] = {
+      {"equivalent packs",
+       [] {
+         TRef<TRxPack> out;
+         return TfrmMedicationEquivalentPacks::Show(MakeRef<TRxPack>(), out);
+       }},
+  };
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.Name);
+    QWindow* owner = nullptr;
+    bool seen = false;
+    ownerOfNextDialog(owner, seen);
+    EXPECT_FALSE(dialog.Show());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(owner, asker.windowHandle());
+  }
 }
 
 TEST(MedicationCustomPack, WritesNameStrengthAndFormIntoThePack) {

@@ -21,6 +21,17 @@ namespace halyard {
 // process's event loop for the tests after it, which this call then reports as a failure.
 void EnsureApplication();
 
+// As EnsureApplication, on one offscreen screen of `size` (a small office screen: 1024 by 768)
+// whose windows get a frame as a window manager's, when no application object was made yet in
+// this process (CTest runs each test in one of its own). Whether the screen is that size; a test
+// run beside others that made the application first skips.
+bool EnsureApplicationOnScreen(QSize size);
+
+// Every shown button of `window` (but those in a scrolling area, reached by scrolling) lies
+// inside the available area of its screen, the window's frame too; the first that does not (its
+// text), else empty.
+std::string ButtonOutsideScreen(const QWidget& window);
+
 // An X display to open real windows on (the gui tests skip without one).
 bool HasDisplay();
 

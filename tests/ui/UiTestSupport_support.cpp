@@ -3,17 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "core/Exception.h"
 #include "core/ebRegistrar.h"
@@ -35,6 +40,46 @@ namespace fs = std::filesystem;
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
   return display != nullptr && *display != '\0';
+}
+
+bool EnsureApplicationOnScreen(QSize size) {
+  if (!QCoreApplication::instance()) {
+    // The offscreen platform's screens and window frames come from a file of its own.
+    const fs::path config = fs::temp_directory_path() /
+                            ("halyard-screen-" + std::to_string(size.width()) + "x" +
+                             std::to_string(size.height()) + "-" + std::to_string(::getpid()) +
+                             ".json");
+    std::ofstream(config) << "{\"windowFrameMargins\": true, \"screens\": [{\"name\": \"Office\", "
+                             "\"x\": 0, \"y\": 0, \"width\": "
+                          << size.width() << ", \"height\": " << size.height()
+                          << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") +
+                                   QByteArray::fromStdString(config.string()));
+  }
+  EnsureApplication();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && screen->geometry().size() == size;
+}
+
+std::string ButtonOutsideScreen(const QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return "no screen";
+  const QRect area = screen->availableGeometry();
+  if (!area.contains(window.frameGeometry()))
+    return "the window's frame " + std::to_string(window.frameGeometry().width()) + "x" +
+           std::to_string(window.frameGeometry().height());
+  // A button in a scrolling area is reached by scrolling; the window's own must show.
+  const auto scrolls = [&window](const QWidget* widget) {
+    for (const QWidget* at = widget->parentWidget(); at && at != &window; at = at->parentWidget())
+      if (qobject_cast<const QScrollArea*>(at)) return true;
+    return false;
+  };
+  for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    if (!button->isVisible() || scrolls(button)) continue;
+    const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+    if (!area.contains(shown)) return button->text().toStdString();
+  }
+  return {};
 }
 
 bool PumpUntil(const std::function<bool()>& done, int ms) {

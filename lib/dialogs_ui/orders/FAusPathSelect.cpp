@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTimer>
@@ -59,6 +60,7 @@
 #include "security/HL7SecurityIntf.h"
 #include "store/ebStorageBase.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -149,8 +151,12 @@ TfrmAusPathSelect::~TfrmAusPathSelect() {
 
 void TfrmAusPathSelect::BuildControls() {
   auto* outer = new QVBoxLayout(this);
+  // The fields scroll where the screen is too low for them; the buttons stay at the form's foot.
+  auto* body = new QWidget(this);
+  auto* fields = new QVBoxLayout(body);
+  fields->setContentsMargins(0, 0, 0, 0);
   auto* top = new QHBoxLayout;
-  outer->addLayout(top);
+  fields->addLayout(top);
 
   auto* patientBox = new QGroupBox(QStringLiteral("Patient"), this);
   auto* patientLayout = new QVBoxLayout(patientBox);
@@ -184,7 +190,7 @@ void TfrmAusPathSelect::BuildControls() {
   providerColumn->addWidget(pnlSpecificPractitioner);
 
   auto* middle = new QHBoxLayout;
-  outer->addLayout(middle, 1);
+  fields->addLayout(middle, 1);
   auto* catalogue = new QVBoxLayout;
   middle->addLayout(catalogue, 3);
   tcSource = new QTabBar(this);
@@ -237,7 +243,7 @@ void TfrmAusPathSelect::BuildControls() {
   chosen->addLayout(specimenRow);
 
   auto* bottom = new QHBoxLayout;
-  outer->addLayout(bottom);
+  fields->addLayout(bottom);
   auto* notesBox = new QGroupBox(QStringLiteral("Clinical Notes"), this);
   auto* notesLayout = new QVBoxLayout(notesBox);
   HL7RichEdit1 = new THL7RichEdit(notesBox);
@@ -296,6 +302,11 @@ void TfrmAusPathSelect::BuildControls() {
   ebButtons1->SetOK_Caption(QStringLiteral("&OK"));
   ebButtons1->setMinimumHeight(41);
   buttonRow->addWidget(ebButtons1, 1);
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
   outer->addLayout(buttonRow);
 
   auto* menu = new QMenu(this);
@@ -309,7 +320,7 @@ void TfrmAusPathSelect::BuildControls() {
     actPopupRemove->setEnabled(current && common);
     menu->exec(HL7RequestSelector1->mapToGlobal(at));
   });
-  resize(1180, 860);
+  ResizeWithinScreen(*this, QSize(1180, 860));
 }
 
 void TfrmAusPathSelect::BindControls() {

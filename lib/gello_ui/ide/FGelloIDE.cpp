@@ -287,7 +287,7 @@ void TGELLO_IDE::MakePanels() {
   Panel("Messages")->raise();
   resizeDocks({Panel("Editor"), Panel("Model Explorer")}, {640, 540}, Qt::Horizontal);
   resizeDocks({Panel("Model Explorer"), Panel("Debugging Filter")}, {420, 160}, Qt::Vertical);
-  resize(1200, 800);
+  ResizeWithinScreen(*this, QSize(1200, 800));
   statusBar()->setObjectName("StatusBar1");
   // The VMR panels show only where a VMR cache exists.
   Panel("VMR Data")->setVisible(VMRCacheAssigned());

@@ -26,9 +26,9 @@ class TNoInteractionsDisplay : public IInteractionsDisplay {
 };
 
 // The report in an HTML view, with a footer that closes the window.
-void ShowHTMLInDialog(const std::string& caption, const std::string& html) {
+void ShowHTMLInDialog(const std::string& caption, const std::string& html, QWidget* asker) {
   QDialog dialog;
-  BelongToWindow(dialog, DialogOwnerWindow());
+  BelongToWindow(dialog, ShownOwnerWindow(asker));
   dialog.setWindowTitle(QString::fromStdString(caption));
   dialog.resize(kHTMLWindowWidth, kHTMLWindowHeight);
   auto* view = new THTMLView(&dialog);

@@ -42,9 +42,10 @@ class IInteractionsDisplay : public QWidget {
 };
 
 using TInteractionsDisplayFactory = std::function<IInteractionsDisplay*(QWidget* parent)>;
-// Shows an HTML report under a caption.
+// Shows an HTML report under a caption, modally, over the window of `asker` (the list or form
+// that asked; null: the window DialogOwnerWindow gives).
 using TInteractionsHTMLWindow =
-    std::function<void(const std::string& caption, const std::string& html)>;
+    std::function<void(const std::string& caption, const std::string& html, QWidget* asker)>;
 
 // Each setter takes effect for the lists made afterwards (the window: at the next call); an
 // empty function puts the default back.

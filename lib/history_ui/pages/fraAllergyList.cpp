@@ -256,7 +256,7 @@ void TfrAllergyList::HideInteractionsPopUp() {
 }
 
 void TfrAllergyList::ShowFullDetails() {
-  ShowInteractionsHTML(kInteractionsCaption, FAllergyInteractionHTML);
+  ShowInteractionsHTML(kInteractionsCaption, FAllergyInteractionHTML, this);
 }
 
 bool TfrAllergyList::eventFilter(QObject* watched, QEvent* event) {
@@ -278,8 +278,9 @@ void TfrAllergyList::UpdateActions() {
 
 // --- free routines ---------------------------------------------------------------------------
 
-void ShowInteractionsHTML(const std::string& caption, const std::string& html) {
-  if (const TInteractionsHTMLWindow& window = InteractionsHTMLWindow()) window(caption, html);
+void ShowInteractionsHTML(const std::string& caption, const std::string& html, QWidget* asker) {
+  if (const TInteractionsHTMLWindow& window = InteractionsHTMLWindow())
+    window(caption, html, asker);
 }
 
 QImage PngToBitmap(const QImage& png) {

@@ -108,8 +108,10 @@ class TfrAllergyList : public QWidget {
   QMetaObject::Connection FFocusConnection;
 };
 
-// Shows an HTML report under a caption in the interactions window (800 by 600, with a footer).
-void ShowInteractionsHTML(const std::string& caption, const std::string& html);
+// Shows an HTML report under a caption in the interactions window (800 by 600, with a footer),
+// over the window of `asker` (the list or form that asks).
+void ShowInteractionsHTML(const std::string& caption, const std::string& html,
+                          QWidget* asker = nullptr);
 // A new bitmap with the PNG's pixels.
 QImage PngToBitmap(const QImage& png);
 // Draws the recorded drawing at its origin on a new 24-bit image of its size (white where it

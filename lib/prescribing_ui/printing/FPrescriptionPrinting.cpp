@@ -29,6 +29,7 @@
 #include "print_ui/FPrinterSetup.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -155,7 +156,7 @@ TfrmPrescriptionPrinting::TfrmPrescriptionPrinting(QWidget* parent) : QDialog(pa
 
   FPages->setCurrentIndex(0);
   SetPrintPreview(true);
-  resize(width(), 1000);
+  ResizeWithinScreen(*this, QSize(width(), 1000));
 }
 
 TfrmPrescriptionPrinting::~TfrmPrescriptionPrinting() = default;
@@ -164,7 +165,8 @@ void TfrmPrescriptionPrinting::SetPrintPreview(bool value) {
   FSide->setVisible(!value);
   FPages->tabBar()->setVisible(!value);
   if (value) FPages->setCurrentIndex(0);
-  resize(value ? kPrescriptionPreviewWidth : kPrescriptionDeveloperWidth, height());
+  ResizeWithinScreen(*this, QSize(value ? kPrescriptionPreviewWidth : kPrescriptionDeveloperWidth,
+                                  height()));
 }
 
 void TfrmPrescriptionPrinting::ReadOptions() {

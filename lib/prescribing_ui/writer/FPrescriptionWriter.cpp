@@ -43,6 +43,7 @@
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
 #include "ui/ebStatusClient.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -197,10 +198,7 @@ void TfrmPrescriptionWriter::BuildLayout() {
     FInteractions->SetPopUpKeepClear(std::move(keepClear));
   }
 
-  if (const QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    resize(std::min(1460, area.width() - 40), std::min(980, area.height() - 40));
-  }
+  ResizeWithinScreen(*this, QSize(1460, 980));
   // 56 percent for the left pane, more where its controls need it and the screen is narrow.
   const int width = this->width();
   auto* leftScroll = static_cast<QScrollArea*>(FSplitter->widget(0));

@@ -84,7 +84,7 @@ void TfrmPrescriptionWriter::InteractionsAllergyNotChecked(const std::string& wa
 
 void TfrmPrescriptionWriter::ShowInteractionsReport(const std::string& caption,
                                                     const std::string& html) {
-  ShowInteractionsHTML(caption, html);
+  ShowInteractionsHTML(caption, html, this);
 }
 
 bool TfrmPrescriptionWriter::SearchForSnomed(TRef<ISMConcept>& concept_) {

@@ -9,8 +9,10 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QTabBar>
+#include <QTest>
 
 #include "dialogs_ui/AusPathSelectFixture.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
@@ -220,6 +222,25 @@ TEST_F(AusPathSelectFormTest, AnExistingOrderOpensWithItsTestsAndComesBackEdited
   EXPECT_EQ(LoopbackFieldOf(edited, "ORC", 4), LoopbackFieldOf(order, "ORC", 4));
   EXPECT_NE(edited.find("ORC|NW|"), std::string::npos);
   EXPECT_NE(edited.find("ORC|CA|"), std::string::npos);
+}
+
+// On a 1024 by 768 screen the request form takes its first size within the screen's area, every
+// button it shows inside it.
+class AusPathSelectSmallScreen : public AusPathSelectFormTest {
+ protected:
+  void SetUp() override {
+    FOnSmallScreen = EnsureApplicationOnScreen(QSize(1024, 768));
+    AusPathSelectFormTest::SetUp();
+  }
+  bool FOnSmallScreen = false;
+};
+
+TEST_F(AusPathSelectSmallScreen, TheFormAndItsButtonsFitInside) {
+  if (!FOnSmallScreen) GTEST_SKIP() << "the application was made on another screen";
+  TfrmAusPathSelect form(nullptr, Data);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(ButtonOutsideScreen(form), "");
 }
 
 }  // namespace

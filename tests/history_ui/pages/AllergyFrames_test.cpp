@@ -137,9 +137,11 @@ class AllergyFrames : public ::testing::Test {
       FDisplay = new TRecordingInteractionsDisplay(parent);
       return FDisplay;
     });
-    SetInteractionsHTMLWindow([this](const std::string& caption, const std::string& html) {
-      FWindows.push_back(caption + "|" + html);
-    });
+    SetInteractionsHTMLWindow(
+        [this](const std::string& caption, const std::string& html, QWidget* asker) {
+          FWindows.push_back(caption + "|" + html);
+          FAskers.emplace_back(asker);
+        });
   }
   void TearDown() override {
     FList.reset();
@@ -202,6 +204,7 @@ class AllergyFrames : public ::testing::Test {
   TAllergyCheckCounter FCounter;
   TRecordingInteractionsDisplay* FDisplay = nullptr;
   std::vector<std::string> FWindows;
+  std::vector<QWidget*> FAskers;
 };
 
 TEST_F(AllergyFrames, EntriesWrittenAsAL1Fields) {
@@ -455,9 +458,10 @@ TEST_F(AllergyFrames, QuickSelectionsRunOneCheck) {
   EXPECT_EQ(FDisplay->Excluded, -1);
   EXPECT_EQ(list->AllergyInteractionHTML(), "<p>1</p>");
 
-  // The full details open the report under the program's caption.
+  // The full details open the report under the program's caption, over the list that asked.
   FDisplay->OnShowFullAllergyInteractionDetails();
   EXPECT_EQ(FWindows, std::vector<std::string>{"MIMS Interactions|<p>1</p>"});
+  EXPECT_EQ(FAskers, std::vector<QWidget*>{list});
   list->HideInteractionsPopUp();
   EXPECT_EQ(FDisplay->Hidden, 1);
 

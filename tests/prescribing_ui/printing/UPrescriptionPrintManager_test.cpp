@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -16,7 +17,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/Exception.h"
@@ -29,11 +32,22 @@
 #include "prescribing_ui/dialogs/FPrescriptionNotice.h"
 #include "prescribing_ui/printing/FPrescriptionPrinting.h"
 #include "prescribing_ui/printing/PrescriptionTextFitQt.h"
+#include "print_ui/DHTMLProfessionalPrint.h"
+#include "print_ui/FPDFPrintPreview.h"
+#include "print_ui/PreviewForm.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
+
+// A window's width `wanted` on the primary screen: at most its available width less the room
+// for a window manager's frame.
+int WidthOnScreen(int wanted) {
+  return std::min(wanted, QGuiApplication::primaryScreen()->availableGeometry().width() -
+                              kWindowFrameRoom);
+}
 
 bool RequestedImage(const THTMLEngineDocument& document, const std::string& name) {
   const auto& names = document.RequestedImages();
@@ -239,6 +253,54 @@ TEST_F(PrescriptionPrinting, ThePreviewOpensOverTheWindowThatAsks) {
       << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
 }
 
+// On a 1024 by 768 screen the tall windows take their first size within the screen's area, their
+// buttons inside it: the prescription preview (as made, and in the developer's wider layout),
+// the PDF preview and the report preview once restored from maximised.
+TEST(SmallScreen, TheTallWindowsAndTheirButtonsFitInside) {
+  if (!EnsureApplicationOnScreen(QSize(1024, 768)))
+    GTEST_SKIP() << "the application was made on another screen";
+  TPrescribingUIParts parts;
+  TdmProfessionalPrint report;
+  const struct {
+    const char* Name;
+    std::function<std::unique_ptr<QWidget>()> Make;
+  } windows[] = {
+      {"prescription preview",
+       [] {
+         auto form = std::make_unique<TfrmPrescriptionPrinting>(nullptr);
+         form->FillPrescription(UITestPrescription(TPrescriptionSelectionType::psltPaper));
+         return std::unique_ptr<QWidget>(std::move(form));
+       }},
+      {"prescription preview, developer's layout",
+       [] {
+         auto form = std::make_unique<TfrmPrescriptionPrinting>(nullptr);
+         form->FillPrescription(UITestPrescription(TPrescriptionSelectionType::psltPaper));
+         // As its "Debug Mode" box asks.
+         form->SetPrintPreview(false);
+         return std::unique_ptr<QWidget>(std::move(form));
+       }},
+      {"PDF preview", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmPDFPrintPreview>()); }},
+      {"report preview, restored",
+       [&report] {
+         auto form = std::make_unique<TPreviewForm>(nullptr, report);
+         form->setWindowState(form->windowState() & ~Qt::WindowMaximized);
+         return std::unique_ptr<QWidget>(std::move(form));
+       }},
+  };
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.Name);
+    const std::unique_ptr<QWidget> form = window.Make();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(ButtonOutsideScreen(*form), "");
+    int buttons = 0;
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+      buttons += button->isVisible();
+    EXPECT_GT(buttons, 0) << "the window shows its buttons";
+    form->close();
+  }
+}
+
 TEST_F(PrescriptionPrinting, CancellingThePreviewReturnsCancel) {
   struct TCase {
     const char* label;
@@ -251,9 +313,9 @@ TEST_F(PrescriptionPrinting, CancellingThePreviewReturnsCancel) {
     bool checked = false;
     AnswerNextModal([&](QWidget& dialog) {
       auto& form = static_cast<TfrmPrescriptionPrinting&>(dialog);
-      // Developer mode is off: no Debug Mode box, the narrow form.
+      // Developer mode is off: no Debug Mode box, the narrow form (as wide as the screen allows).
       EXPECT_TRUE(form.cbDebugMode()->isHidden());
-      EXPECT_EQ(form.width(), 842);
+      EXPECT_EQ(form.width(), WidthOnScreen(842));
       EXPECT_FALSE(form.pnlSide()->isVisible());
       checked = true;
       (form.*c.button)()->click();
@@ -263,7 +325,7 @@ TEST_F(PrescriptionPrinting, CancellingThePreviewReturnsCancel) {
   }
   TfrmPrescriptionPrinting form;
   form.SetPrintPreview(false);
-  EXPECT_EQ(form.width(), 1031);
+  EXPECT_EQ(form.width(), WidthOnScreen(1031));
   EXPECT_FALSE(form.pnlSide()->isHidden());
 }
 
