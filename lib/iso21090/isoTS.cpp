@@ -395,9 +395,13 @@ void TTS::SetasString(const std::string& value) {
   // or 25, second 60): the conversion errors of the date and the time.
   const TDateTime date = EncodeDate(year, month, day);
   (void)EncodeTime(hour, minute, second, milliSecond);
-  FasMeasure = NewGelloMeasure(date * kSecondsPerDay + hour * 3600.0 + minute * 60.0 + second +
-                                   milliSecond / 1000.0,
-                               SecondUnits().get());
+  // Counted in whole milliseconds and divided once, so the measure is the decimal the text
+  // writes (36001.902 s, not the double that adding its parts rounds to): two texts of one
+  // instant in different zones then lie exactly their offsets apart.
+  const std::int64_t msecs =
+      (static_cast<std::int64_t>(date) * 86400 + hour * 3600 + minute * 60 + second) * 1000 +
+      milliSecond;
+  FasMeasure = NewGelloMeasure(static_cast<double>(msecs) / 1000.0, SecondUnits().get());
   FZone = rest;
   FZoneMinutes = zoneMinutes;
   FLocalOffset.reset();
