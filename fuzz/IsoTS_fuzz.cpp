@@ -1,8 +1,8 @@
 // Texts of any bytes read as ISO points in time (TS), written back, compared and moved by their
 // differences: a refused text raises the program's own exception, a text that reads writes a text
 // that reads to the same instant (and writes itself again), the comparisons agree with each other
-// in both directions, a point in time moved by the difference to another reaches it, and ST's
-// toTimestamp never raises.
+// in both directions and with the sign of the difference, a point in time moved by the difference
+// to another reaches it, and ST's toTimestamp never raises.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +15,6 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLBoolean.h"
-#include "util/ebTimeZone.h"
 
 using namespace halyard;
 
@@ -30,17 +29,6 @@ struct TFixture {
     CreateOCLRegistry();
   }
 };
-
-// Whether the clock time of a point in time without a zone is one the machine's clock shows.
-bool ShownByTheClock(const TRef<TTS>& ts) {
-  if (!ts->GetZone().empty()) return true;
-  try {
-    const TDateTime local = ts->GetasDateTime();
-    return DateTimeToUnixMs(UTCToLocalTime(LocalTimeToUTC(local))) == DateTimeToUnixMs(local);
-  } catch (const Exception&) {
-    return false;
-  }
-}
 
 bool IsTrue(const TRef<IOCLBoolean>& value) {
   if (value.get() == TOCLBoolean::BooleanValue(true).get()) return true;
@@ -94,17 +82,21 @@ void CheckPair(const TRef<TTS>& a, const TRef<TTS>& b) {
   TRef<ITS> low = ia->min(ib), high = ia->max(ib);
   if (low.get() != (ab > 0 ? ib : ia).get() || high.get() != (ab < 0 ? ib : ia).get())
     __builtin_trap();
-  // Durations between them answer a PQ (or "NI") and move back without raising: b moved by
-  // a - b is a again (the same instant, or for two dates the same date), unless b is a date
-  // alone and a is not a date in b's zone (whole days of elapsed time move b's date by calendar
-  // days, to a midnight whose offset may differ) or a's clock time is none the machine's clock
-  // shows (the hour skipped in spring).
+  // Durations between them answer a PQ (or "NI") whose sign is their order, and move back
+  // without raising: b moved by a - b is a again (the same instant, or for two dates the same
+  // date; a clock time the spring change skipped too, as the instant it stands for), unless b is
+  // a date alone and a is not a date in b's zone (whole days of elapsed time move b's date by
+  // calendar days, to a midnight whose offset may differ).
   TRef<IPQ> span = ia->_MINUS_(ib);
   if (!span) __builtin_trap();
+  if (TRef<IGelloMeasure> seconds = span->GetasMeasure()) {
+    const double value = seconds->Value();
+    if ((value > 0) != (ab > 0) || (value < 0) != (ab < 0)) __builtin_trap();
+  }
   TRef<ITS> reached = ib->_PLUS_(span);
   if (!reached) __builtin_trap();
   if (span->GetasMeasure() && reached->GetasMeasure() && (!b->DateOnly() || (a->DateOnly() && a->GetZone() == b->GetZone())) &&
-      ShownByTheClock(a) && a->Compare(reached) != 0)
+      a->Compare(reached) != 0)
     __builtin_trap();
 }
 

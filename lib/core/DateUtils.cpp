@@ -863,6 +863,38 @@ std::uint64_t RefreshTimeZone() {
 
 }  // namespace
 
+long UTCOffsetAtUnixTime(std::int64_t unixSeconds) {
+  RefreshTimeZone();
+  const time_t instant = static_cast<time_t>(unixSeconds);
+  struct tm local {};
+  if (localtime_r(&instant, &local) == nullptr) return 0;
+  return local.tm_gmtoff;
+}
+
+std::int64_t LocalClockToUnixTime(std::int64_t clockSeconds) {
+  // The offsets in force a day before and a day after bound those that can hold at this clock
+  // time; each that reads back as this clock time is one it has, and of two (the hour a change
+  // repeats) the larger offset is the earlier instant. When neither does, the offsets at the
+  // instants those two give are tried, for a change that came and went between them.
+  const long before = UTCOffsetAtUnixTime(clockSeconds - SecsPerDay);
+  const long after = UTCOffsetAtUnixTime(clockSeconds + SecsPerDay);
+  auto readsBack = [clockSeconds](long offset) {
+    return UTCOffsetAtUnixTime(clockSeconds - offset) == offset;
+  };
+  const bool beforeHolds = readsBack(before);
+  const bool afterHolds = after != before && readsBack(after);
+  if (beforeHolds || afterHolds)
+    return clockSeconds - (beforeHolds && afterHolds ? std::max(before, after)
+                           : beforeHolds            ? before
+                                                    : after);
+  for (const long between : {UTCOffsetAtUnixTime(clockSeconds - before),
+                             UTCOffsetAtUnixTime(clockSeconds - after)})
+    if (between != before && between != after && readsBack(between))
+      return clockSeconds - between;
+  // The hour a change skips, which no instant reads: read with the offset before the change.
+  return clockSeconds - before;
+}
+
 TDateTime Now() {
   const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
   const std::int64_t msecs =

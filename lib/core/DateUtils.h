@@ -134,6 +134,18 @@ TDateTime Now();
 TDateTime Date();
 TDateTime Time();
 
+// The machine's zone, from the system zone database. Clock times are seconds since 1970-01-01
+// 00:00 as the local clock reads them, counted as if they were UTC.
+// The offset east of UTC in force at a Unix time, in seconds; 0 when the C library cannot tell.
+long UTCOffsetAtUnixTime(std::int64_t unixSeconds);
+// The Unix time at which the local clock reads `clockSeconds`: the one instant that reads so; in
+// the hour a clock change repeats, the earlier of the two (the offset before the change), on every
+// call; in the hour a change skips, which no instant reads, the clock read with the offset in force
+// before the change, so that it is the instant of the later clock time it stands for (02:30 on
+// Sydney's spring night, when 02:00 became 03:00, is 03:30 summer time). Every local time that
+// becomes an instant goes through here, so comparisons, differences and texts agree on it.
+std::int64_t LocalClockToUnixTime(std::int64_t clockSeconds);
+
 // Seconds or milliseconds since 1970-01-01 00:00 read straight off the value, with no time-zone
 // shift; conversion to Unix seconds truncates toward zero.
 std::int64_t DateTimeToUnix(TDateTime value);

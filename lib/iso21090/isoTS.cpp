@@ -111,8 +111,9 @@ TDateTime SerialOfSeconds(double seconds) {
                           DateTimeToUnixMs(0.0));
 }
 
-// The machine's offset east of UTC, in seconds, in force at a local clock time (in the hour a
-// clock change repeats, the one the system library chooses).
+// The machine's offset east of UTC, in seconds, in force at a local clock time (LocalTimeToUTC:
+// in the hour a clock change repeats the earlier instant's, in the hour it skips the one before
+// the change).
 double LocalOffsetSeconds(double seconds) {
   if (!std::isfinite(seconds)) return 0;
   const TDateTime local = SerialOfSeconds(seconds);
@@ -133,13 +134,6 @@ TRef<IGelloMeasure> UTCInstant(IGelloMeasure* measure, const TTS* ts) {
   else
     offset = LocalOffsetSeconds(clock->Value());
   return clock->OperatorMinus(offset);
-}
-
-// Whether either point in time is an instant of its own, by its zone or by the offset arithmetic
-// left it with: then they meet as instants in UTC.
-bool EitherInstant(const TTS* mine, const TTS* theirs) {
-  auto instant = [](const TTS* ts) { return !ts->GetZone().empty() || ts->GetLocalOffset(); };
-  return instant(mine) || (theirs && instant(theirs));
 }
 
 TRef<IGelloMeasure> Seconds(double value) {
@@ -407,9 +401,13 @@ void TTS::SetasString(const std::string& value) {
   // or 25, second 60): the conversion errors of the date and the time.
   const TDateTime date = EncodeDate(year, month, day);
   (void)EncodeTime(hour, minute, second, milliSecond);
-  FasMeasure = NewGelloMeasure(date * kSecondsPerDay + hour * 3600.0 + minute * 60.0 + second +
-                                   milliSecond / 1000.0,
-                               SecondUnits().get());
+  // Counted in whole milliseconds and divided once, so the measure is the decimal the text
+  // writes (36001.902 s, not the double that adding its parts rounds to): two texts of one
+  // instant in different zones then lie exactly their offsets apart.
+  const std::int64_t msecs =
+      (static_cast<std::int64_t>(date) * 86400 + hour * 3600 + minute * 60 + second) * 1000 +
+      milliSecond;
+  FasMeasure = NewGelloMeasure(static_cast<double>(msecs) / 1000.0, SecondUnits().get());
   FZone = rest;
   FZoneMinutes = zoneMinutes;
   FLocalOffset.reset();
@@ -459,14 +457,22 @@ std::string TTS::TextOf(IGelloMeasure* measure) {
 // ----------------------------------------------------------------------------------------------
 // Comparison
 
+std::pair<TRef<IGelloMeasure>, TRef<IGelloMeasure>> TTS::Aligned(IGelloMeasure* mine,
+                                                                 IGelloMeasure* theirs,
+                                                                 const TTS* them) const {
+  if (them && DateOnly() && them->DateOnly() && FZone == them->FZone)
+    return {mine->Convert(SecondUnits().get()), theirs->Convert(SecondUnits().get())};
+  return {UTCInstant(mine, this), UTCInstant(theirs, them)};
+}
+
 int TTS::Compare(const TRef<ITS>& other) {
   TRef<IGelloMeasure> mine = GetasMeasure();
   TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
   if (!mine) return theirs ? -1 : 0;
   if (!theirs) return 1;
-  const TTS* them = dynamic_cast<const TTS*>(other.get());
-  if (!EitherInstant(this, them)) return mine->CompareTo(theirs.get());
-  return UTCInstant(mine.get(), this)->CompareTo(UTCInstant(theirs.get(), them).get());
+  const auto [left, right] =
+      Aligned(mine.get(), theirs.get(), dynamic_cast<const TTS*>(other.get()));
+  return left->CompareTo(right.get());
 }
 
 TRef<ITS> TTS::min(const TRef<ITS>& other) {
@@ -544,13 +550,9 @@ TRef<IPQ> TTS::_MINUS_(const TRef<ITS>& other) {
     // Two dates alone in one zone are their calendar days apart, 86,400 s each. Otherwise both
     // as instants, also when neither has a zone: local times are this machine's, so on the night
     // the clocks go forward 01:00 to 03:00 is one hour.
-    const TTS* them = dynamic_cast<const TTS*>(other.get());
-    TRef<IGelloMeasure> span;
-    if (them && DateOnly() && them->DateOnly() && FZone == them->FZone)
-      span = mine->Convert(SecondUnits().get())->OperatorMinus(theirs.get());
-    else
-      span = UTCInstant(mine.get(), this)->OperatorMinus(UTCInstant(theirs.get(), them).get());
-    return TRef<IPQ>(TPQ::CreateValued(span).get());
+    const auto [left, right] =
+        Aligned(mine.get(), theirs.get(), dynamic_cast<const TTS*>(other.get()));
+    return TRef<IPQ>(TPQ::CreateValued(left->OperatorMinus(right.get())).get());
   } catch (const std::exception& error) {
     // "NI", with the failure's message.
     return TRef<IPQ>(NullWithFailure<TPQ>(error).get());

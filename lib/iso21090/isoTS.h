@@ -3,7 +3,8 @@
 // it is known to (digits and letter) and its compact text form YYYY[MM[DD[HH[MM[SS[.mmm]]]]]][+/-ZZZZ].
 // A point in time with a zone is an instant: it compares, orders and measures durations in UTC.
 // One without a zone is the machine's local time, turned into UTC with the machine's zone (the
-// offset in force then) when it meets one with a zone. Included by
+// offset in force then; in the hour a change skips, the offset before the change) when it is
+// compared or measured. Included by
 // iso21090/iso_21090_datatypesImpl.h, after QTY; included on its own, it brings that header in
 // first (whose own include of this one is then passed over), so that QTY stands before TS. An
 // include guard rather than "#pragma once": the guard holds also where this file is the one
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/DateUtils.h"
 #ifndef HALYARD_ISO21090_DATATYPES_IMPL_H
@@ -148,8 +150,9 @@ class TTS : public TTSGen<TQTY, TTS> {
   bool _LessThan(const TRef<IOCLAny>& other) override;
 
   // -1, 0 or +1 of the instants; a point in time without value sorts before every valued one
-  // and a missing other counts as one without value. Two without zone compare their clock times;
-  // otherwise both are taken to UTC.
+  // and a missing other counts as one without value. Two dates alone in one zone compare their
+  // dates; otherwise both are taken to UTC (local times with the machine's zone), so the order is
+  // always the sign of the difference (_MINUS_).
   int Compare(const TRef<ITS>& other);
 
  protected:
@@ -162,6 +165,11 @@ class TTS : public TTSGen<TQTY, TTS> {
   // A new point in time of `measure` (converted to seconds) in the zone of this one, with those
   // digits.
   TRef<TTS> InMyZone(const TRef<IGelloMeasure>& measure, std::int32_t digits) const;
+  // What a comparison and a difference with `them` (its measure `theirs`) take of the two: two
+  // dates alone in one zone as their clock times, otherwise the instants in UTC.
+  std::pair<TRef<IGelloMeasure>, TRef<IGelloMeasure>> Aligned(IGelloMeasure* mine,
+                                                              IGelloMeasure* theirs,
+                                                              const TTS* them) const;
   // This point in time (its measure `mine`) moved later or earlier by `duration`.
   TRef<TTS> Moved(const TRef<IGelloMeasure>& mine, const TRef<IGelloMeasure>& duration,
                   bool earlier) const;

@@ -239,17 +239,10 @@ TDateTime GetFileLastWriteTime(const std::string& fileName) {
 }
 
 void SetFileLastWriteTime(const std::string& fileName, TDateTime localTime) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
-  DecodeDateTime(localTime, year, month, day, hour, minute, second, millisecond);
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  const timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&local), 0}};
+  const std::int64_t clockMs = DateTimeToUnixMs(localTime);
+  const std::int64_t clock = clockMs / MSecsPerSec - (clockMs % MSecsPerSec < 0 ? 1 : 0);
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {static_cast<time_t>(LocalClockToUnixTime(clock)), 0}};
   if (::utimensat(AT_FDCWD, fileName.c_str(), times, 0) != 0) {
     int error = errno;
     throw EOSError("System Error.  Code: " + std::to_string(error) + ".\n" +

@@ -14,10 +14,10 @@ int CurrentTimeZoneBias();
 // Adelaide in summer). 0 when the zone information cannot be read.
 int UTCOffsetAt(TDateTime utcTime);
 
-// Local wall-clock time to UTC with the offset in force at that local time. A local time in the
-// hour repeated at a daylight-saving change is the earlier of its two instants (the offset before
-// the change), on every call; one in the hour skipped takes the offset the system library
-// chooses for it.
+// Local wall-clock time to UTC with the offset in force at that local time (LocalClockToUnixTime).
+// A local time in the hour repeated at a daylight-saving change is the earlier of its two
+// instants, on every call; one in the hour skipped is read with the offset in force before the
+// change (02:30 on Sydney's spring night is 03:30 summer time, 16:30 UTC).
 TDateTime LocalTimeToUTC(TDateTime localTime);
 TDateTime UTCToLocalTime(TDateTime utcTime);
 

@@ -3,11 +3,18 @@
 // durations, the conversions and ST's toTimestamp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +28,7 @@
 #include "ocl/ebOCLString.h"
 #include "ocl/units/ebGelloMeasure.h"
 #include "support/ScopedEnv.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
@@ -559,6 +567,10 @@ TEST_F(IsoTS, Durations) {
   for (const auto& [from, to] : {std::pair{"18991230235959.999", "9999"},
                                  {"00010101000000.001", "99991231235959.999"},
                                  {"20200304123045.123", "20200304123045.124"},
+                                 // Between a local time and one in a zone, exactly too.
+                                 {"200201010300", "18991230000001.902-0000"},
+                                 {"18991230000001.902-0000", "200201010300"},
+                                 {"18991230000001.902", "200201010300+1030"},
                                  {"18991230235959.999", "18991230235959.999"},
                                  {"20200304123045.123", "20200304123045.123"}}) {
     const TRef<ITS> start = TS(from);
@@ -874,6 +886,203 @@ TEST_F(IsoTS, DatesAloneCountCalendarDays) {
   EXPECT_EQ(TS("20201005")->_MINUS_(TS("20201004"))->GetasString(), "86400 s");
   EXPECT_EQ(TS("202010050000")->_MINUS_(TS("20201004"))->GetasString(), "82800 s");
   EXPECT_EQ(TS("2021")->_MINUS_(TS("2020"))->GetasString(), "31622400 s");  // 366 days
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// A change of the machine's zone's offset, as the C library reads the zone's data: the instant
+// it came (Unix seconds) and the offsets east of UTC before and after it, in seconds.
+struct TOffsetChange {
+  std::int64_t At;
+  long Before;
+  long After;
+  auto operator<=>(const TOffsetChange&) const = default;
+};
+
+long SystemOffsetAt(std::int64_t unixSeconds) {
+  const std::time_t instant = static_cast<std::time_t>(unixSeconds);
+  std::tm local{};
+  if (localtime_r(&instant, &local) == nullptr) return 0;
+  return local.tm_gmtoff;
+}
+
+// The zone's changes in a year: day by day, each one found to the second.
+std::vector<TOffsetChange> ChangesIn(int inYear) {
+  using namespace std::chrono;
+  const std::int64_t start = sys_seconds{sys_days{year{inYear} / January / 1}}.time_since_epoch().count();
+  const std::int64_t end = sys_seconds{sys_days{year{inYear + 1} / January / 1}}.time_since_epoch().count();
+  std::vector<TOffsetChange> changes;
+  for (std::int64_t day = start; day < end; day += 86400) {
+    std::int64_t low = day, high = day + 86400;
+    const long before = SystemOffsetAt(low);
+    if (SystemOffsetAt(high) == before) continue;
+    while (high - low > 1) {
+      const std::int64_t middle = low + (high - low) / 2;
+      (SystemOffsetAt(middle) == before ? low : high) = middle;
+    }
+    changes.push_back({high, before, SystemOffsetAt(high)});
+  }
+  return changes;
+}
+
+// Every zone installed, each once: the files of the zone database (TZif); a link (the same bytes
+// under another name) and the "posix" and "right" copies are left out. Empty without the data.
+std::vector<std::string> InstalledZones() {
+  namespace fs = std::filesystem;
+  const fs::path root = "/usr/share/zoneinfo";
+  std::set<std::string> seen;
+  std::vector<std::string> zones;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (entry->is_directory() && (name == "posix" || name == "right")) {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    if (!entry->is_regular_file()) continue;
+    std::ifstream file(entry->path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!bytes.starts_with("TZif") || !seen.insert(bytes).second) continue;
+    zones.push_back(entry->path().lexically_relative(root).string());
+  }
+  std::sort(zones.begin(), zones.end());
+  return zones;
+}
+
+// A clock time (seconds since 1970 read as if UTC, whole minutes) as a TS text; with "+0000" it
+// is the instant.
+std::string MinuteText(std::int64_t seconds) {
+  using namespace std::chrono;
+  return TSText(floor<minutes>(sys_seconds{std::chrono::seconds{seconds}}));
+}
+
+// The first fault of the quarter hours from two hours before a change of the machine's zone to
+// two hours after it, "" when there is none: each reads as the instant the rule gives it (a clock
+// time the change skipped with the offset before it, one it repeated as the earlier instant), is
+// written so once moved by nothing, and any two agree with themselves: a < b exactly when
+// b - a > 0, b - a is the time between their instants, and a + (b - a) = b.
+std::string FirstFaultAround(const std::string& zone, const TOffsetChange& change) {
+  // The rule, from the change alone.
+  auto instantOf = [&](std::int64_t clock) {
+    if (clock - change.Before < change.At) return clock - change.Before;
+    if (clock - change.After >= change.At) return clock - change.After;
+    return clock - change.Before;  // skipped
+  };
+  auto clockAt = [&](std::int64_t instant) {
+    return instant + (instant < change.At ? change.Before : change.After);
+  };
+  constexpr std::int64_t kQuarter = 900, kHours = 2 * 3600;
+  const std::int64_t earliest = change.At + std::min(change.Before, change.After) - kHours;
+  const std::int64_t latest = change.At + std::max(change.Before, change.After) + kHours;
+  struct TPoint {
+    std::int64_t Instant;
+    std::string Text;
+    TRef<ITS> Ts;
+  };
+  std::vector<TPoint> points;
+  const TRef<IPQ> nothing = Duration(0, "s");
+  for (std::int64_t clock = earliest - (earliest % kQuarter + kQuarter) % kQuarter; clock <= latest;
+       clock += kQuarter) {
+    const std::string text = MinuteText(clock);
+    const std::int64_t instant = instantOf(clock);
+    const TRef<ITS> ts = TS(text);
+    const std::string what = zone + " " + text;
+    if (SecondsOf(ts->_MINUS_(TS(MinuteText(instant) + "+0000"))->GetasMeasure()) != 0)
+      return what + " is not the instant " + MinuteText(instant) + " UTC";
+    const std::string moved = ts->_PLUS_(nothing)->GetasString();
+    if (moved != MinuteText(clockAt(instant)) + "00.000") return what + " + 0 s reads " + moved;
+    points.push_back({instant, text, ts});
+  }
+  // Each pair once, in both orders.
+  for (std::size_t first = 0; first < points.size(); ++first)
+    for (std::size_t second = first; second < points.size(); ++second) {
+      const TPoint& a = points[first];
+      const TPoint& b = points[second];
+      const std::string what = zone + " " + a.Text + " and " + b.Text;
+      const TRef<IPQ> span = b.Ts->_MINUS_(a.Ts);
+      const double seconds = SecondsOf(span->GetasMeasure());
+      if (seconds != static_cast<double>(b.Instant - a.Instant))
+        return what + ": b - a = " + std::to_string(seconds) + " s";
+      if (!IsBoolean(a.Ts->_LT_(b.Ts), seconds > 0)) return what + ": a < b is not b - a > 0";
+      if (!IsBoolean(b.Ts->_LT_(a.Ts), seconds < 0)) return what + ": b < a is not b - a < 0";
+      const TRef<ITS> reached = a.Ts->_PLUS_(span);
+      if (reached->equals(b.Ts).get() != TBL::BooleanValue(true).get())
+        return what + ": a + (b - a) reads " + reached->GetasString();
+      const TRef<ITS> back = b.Ts->_MINUS_(span);
+      if (back->equals(a.Ts).get() != TBL::BooleanValue(true).get())
+        return what + ": b - (b - a) reads " + back->GetasString();
+    }
+  return "";
+}
+
+// Every zone installed, around every change of its clocks in 2020 (FirstFaultAround).
+// Zones whose changes are the same instants and offsets are swept once. Each zone is read in a
+// child process of its own: the C library keeps the names of every zone it has read and searches
+// them on each conversion, which would slow the later zones many times over.
+TEST_F(IsoTS, EveryQuarterHourOfEveryChangeNightIsOneInstant) {
+  const std::vector<std::string> zones = InstalledZones();
+  if (zones.empty()) GTEST_SKIP() << "no time-zone data installed";
+  std::set<TOffsetChange> swept;
+  std::string wrong;
+  for (const std::string& zone : zones) {
+    // The child answers one line per change, "At Before After", then the first fault, if any.
+    const std::string answer = InForkedChild([&] {
+      TScopedTimeZone scoped(zone.c_str());
+      std::string lines;
+      for (const TOffsetChange& change : ChangesIn(2020)) {
+        lines += std::to_string(change.At) + " " + std::to_string(change.Before) + " " +
+                 std::to_string(change.After) + "\n";
+        if (swept.contains(change)) continue;
+        const std::string fault = FirstFaultAround(zone, change);
+        if (!fault.empty()) return lines + fault;
+      }
+      return lines;
+    });
+    std::istringstream lines(answer);
+    for (std::string line; std::getline(lines, line);) {
+      TOffsetChange change{};
+      std::istringstream fields(line);
+      if (fields >> change.At >> change.Before >> change.After && fields.eof())
+        swept.insert(change);
+      else if (wrong.empty())
+        wrong = line;
+    }
+  }
+  EXPECT_FALSE(swept.empty());
+  EXPECT_EQ(wrong, "");
+
+  // Sydney's spring night of 2020, when 02:00 became 03:00 (16:00 UTC).
+  TScopedTimeZone sydney("Australia/Sydney");
+  struct Case {
+    const char* a;
+    const char* b;
+    double seconds;  // a - b
+  };
+  const Case cases[] = {
+      {"202010040230", "202010040159", 1860},
+      {"202010040230", "202010040300", 1800},
+      {"202010040230", "202010040330", 0},
+      {"202010040230", "202010031630+0000", 0},
+      {"202010040200", "202010040300", 0},
+      {"202010040259", "202010040100", 7140},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " - " + c.b);
+    const TRef<ITS> a = TS(c.a), b = TS(c.b);
+    EXPECT_EQ(SecondsOf(a->_MINUS_(b)->GetasMeasure()), c.seconds);
+    EXPECT_TRUE(IsBoolean(a->_GT_(b), c.seconds > 0));
+    EXPECT_TRUE(IsBoolean(b->_LT_(a), c.seconds > 0));
+    EXPECT_EQ(a->equals(b).get(), TBL::BooleanValue(c.seconds == 0).get());
+  }
+  // The text read keeps its clock time; the instant it stands for reads on from 03:30.
+  EXPECT_EQ(TS("202010040230")->GetasString(), "202010040230");
+  EXPECT_EQ(TS("202010040230")->_PLUS_(Duration(1, "min"))->GetasString(), "20201004033100.000");
+  EXPECT_EQ(TS("202010040230")->_MINUS_(Duration(31, "min"))->GetasString(), "20201004015900.000");
 }
 
 }  // namespace

@@ -324,6 +324,25 @@ TEST(ModuleVersion, FileLastWriteTimeIsLocal) {
     ASSERT_EQ(utimensat(AT_FDCWD, fileName.c_str(), times, 0), 0);
     EXPECT_TRUE(SameDateTime(GetFileLastWriteTime(fileName), c.local));
   }
+  // Set as local time, the stamp is the instant that clock time is in the zone: in the hour the
+  // spring change skipped (02:00 became 03:00 on 4 October 2020), with the offset before it, as
+  // every local time (LocalClockToUnixTime); in the hour the autumn change repeated (03:00 became
+  // 02:00 on 5 April 2020), the earlier instant.
+  const struct {
+    TDateTime set;
+    std::time_t unixSeconds;
+  } stamps[] = {
+      {EncodeDateTime(2023, 11, 15, 9, 13, 20, 0), 1700000000},
+      {EncodeDateTime(2020, 10, 4, 2, 30, 0, 0), 1601742600},  // 2020-10-03 16:30 UTC
+      {EncodeDateTime(2020, 4, 5, 2, 30, 0, 0), 1586014200},   // 2020-04-04 15:30 UTC
+  };
+  for (const auto& stamp : stamps) {
+    SCOPED_TRACE(stamp.unixSeconds);
+    SetFileLastWriteTime(fileName, stamp.set);
+    struct stat info {};
+    ASSERT_EQ(::stat(fileName.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, stamp.unixSeconds);
+  }
   try {
     GetFileLastWriteTime(fileName + "-missing");
     ADD_FAILURE() << "no exception";

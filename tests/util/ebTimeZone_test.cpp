@@ -53,35 +53,57 @@ TEST(TimeZone, ConvertsAcrossTheDaylightSavingChange) {
             0);
 }
 
-// A clock time in the hour a change repeats is the earlier of its two instants, on every call:
-// also right after a conversion of a winter time, which leaves the system library leaning the
-// other way.
-TEST(TimeZone, TheRepeatedHourIsItsEarlierInstantOnEveryCall) {
+// The clock times of a change night, on every call: also right after a conversion of a time on
+// the other side of the change, which leaves the system library leaning the other way. One in
+// the hour a change repeats is the earlier of its two instants; one in the hour a change skips
+// is read with the offset in force before the change, the instant of the later clock time it
+// stands for.
+TEST(TimeZone, TheChangeNightsClockTimesAreOneInstantOnEveryCall) {
   struct Case {
     const char* zone;
     TDateTime local;
     TDateTime utc;
-    TDateTime winter;  // a local time after the change, converted first
+    TDateTime readBack;  // the clock time of that instant
+    TDateTime other;     // a local time on the other side of the change, converted first
   };
   const Case cases[] = {
-      // Sydney: 03:00 AEDT became 02:00 AEST on 4 April 2021; 02:30 AEDT is 15:30 UTC.
+      // Repeated. Sydney: 03:00 AEDT became 02:00 AEST on 4 April 2021; 02:30 AEDT is 15:30 UTC.
       {"Australia/Sydney", EncodeDateTime(2021, 4, 4, 2, 30, 0, 0), EncodeDateTime(2021, 4, 3, 15, 30, 0, 0),
-       EncodeDateTime(2021, 4, 4, 4, 0, 0, 0)},
+       EncodeDateTime(2021, 4, 4, 2, 30, 0, 0), EncodeDateTime(2021, 4, 4, 4, 0, 0, 0)},
       // Berlin: 03:00 CEST became 02:00 CET on 31 October 2021; 02:30 CEST is 00:30 UTC.
       {"Europe/Berlin", EncodeDateTime(2021, 10, 31, 2, 30, 0, 0), EncodeDateTime(2021, 10, 31, 0, 30, 0, 0),
-       EncodeDateTime(2021, 10, 31, 4, 0, 0, 0)},
+       EncodeDateTime(2021, 10, 31, 2, 30, 0, 0), EncodeDateTime(2021, 10, 31, 4, 0, 0, 0)},
       // New York: 02:00 EDT became 01:00 EST on 7 November 2021; 01:30 EDT is 05:30 UTC.
       {"America/New_York", EncodeDateTime(2021, 11, 7, 1, 30, 0, 0), EncodeDateTime(2021, 11, 7, 5, 30, 0, 0),
-       EncodeDateTime(2021, 11, 7, 3, 0, 0, 0)},
+       EncodeDateTime(2021, 11, 7, 1, 30, 0, 0), EncodeDateTime(2021, 11, 7, 3, 0, 0, 0)},
+      // Skipped. Sydney: 02:00 AEST became 03:00 AEDT on 4 October 2020 (16:00 UTC).
+      {"Australia/Sydney", EncodeDateTime(2020, 10, 4, 2, 30, 0, 0), EncodeDateTime(2020, 10, 3, 16, 30, 0, 0),
+       EncodeDateTime(2020, 10, 4, 3, 30, 0, 0), EncodeDateTime(2020, 10, 4, 1, 0, 0, 0)},
+      {"Australia/Sydney", EncodeDateTime(2020, 10, 4, 2, 0, 0, 0), EncodeDateTime(2020, 10, 3, 16, 0, 0, 0),
+       EncodeDateTime(2020, 10, 4, 3, 0, 0, 0), EncodeDateTime(2020, 10, 4, 4, 0, 0, 0)},
+      {"Australia/Sydney", EncodeDateTime(2020, 10, 4, 2, 59, 59, 999), EncodeDateTime(2020, 10, 3, 16, 59, 59, 999),
+       EncodeDateTime(2020, 10, 4, 3, 59, 59, 999), EncodeDateTime(2020, 10, 4, 4, 0, 0, 0)},
+      // Lord Howe Island moves half an hour: 02:00 +10:30 became 02:30 +11:00.
+      {"Australia/Lord_Howe", EncodeDateTime(2020, 10, 4, 2, 15, 0, 0), EncodeDateTime(2020, 10, 3, 15, 45, 0, 0),
+       EncodeDateTime(2020, 10, 4, 2, 45, 0, 0), EncodeDateTime(2020, 10, 4, 4, 0, 0, 0)},
+      // Berlin: 02:00 CET became 03:00 CEST on 28 March 2021.
+      {"Europe/Berlin", EncodeDateTime(2021, 3, 28, 2, 30, 0, 0), EncodeDateTime(2021, 3, 28, 1, 30, 0, 0),
+       EncodeDateTime(2021, 3, 28, 3, 30, 0, 0), EncodeDateTime(2021, 3, 28, 4, 0, 0, 0)},
+      // New York: 02:00 EST became 03:00 EDT on 14 March 2021.
+      {"America/New_York", EncodeDateTime(2021, 3, 14, 2, 30, 0, 0), EncodeDateTime(2021, 3, 14, 7, 30, 0, 0),
+       EncodeDateTime(2021, 3, 14, 3, 30, 0, 0), EncodeDateTime(2021, 3, 14, 4, 0, 0, 0)},
+      // Samoa skipped 30 December 2011 whole: the end of the 29th at -10:00 was the 31st at +14:00.
+      {"Pacific/Apia", EncodeDateTime(2011, 12, 30, 12, 0, 0, 0), EncodeDateTime(2011, 12, 30, 22, 0, 0, 0),
+       EncodeDateTime(2011, 12, 31, 12, 0, 0, 0), EncodeDateTime(2011, 12, 31, 12, 0, 0, 0)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.zone);
+    SCOPED_TRACE(std::string(c.zone) + " " + FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", c.local));
     TScopedTimeZone zone(c.zone);
     for (int round = 0; round < 3; ++round) {
-      LocalTimeToUTC(c.winter);
+      LocalTimeToUTC(c.other);
       EXPECT_EQ(CompareDateTime(LocalTimeToUTC(c.local), c.utc), 0)
           << FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", LocalTimeToUTC(c.local));
-      EXPECT_EQ(CompareDateTime(UTCToLocalTime(c.utc), c.local), 0);
+      EXPECT_EQ(CompareDateTime(UTCToLocalTime(c.utc), c.readBack), 0);
     }
   }
 }

@@ -48,7 +48,8 @@ constexpr std::size_t kMaxHTMLOpenElementsBeforeTidy = 4 * kMaxHTMLNestingDepth;
 // the first bound only: a loop of Tidy's that neither allocates nor reports charges nothing, so
 // what holds whatever Tidy does is the helper process's CPU and address-space limits and the
 // program's wall-clock kill (UHTMLToXHTML.cpp). The clock here bounds a clean-up run in the
-// calling process (measurements, fuzz targets) as well as it can.
+// calling process (measurements, fuzz targets) as well as it can; like the children's limits it
+// is scaled to the build (kHTMLCleanUpBuildSlowdown).
 constexpr std::size_t kTidyBaseBudgetBytes = 48u * 1024u * 1024u;
 constexpr std::size_t kTidyBudgetPerInputByte = 96;
 constexpr std::size_t kTidyCeilingBytes = 1024u * 1024u * 1024u;
@@ -56,7 +57,7 @@ constexpr std::size_t kTidyBaseWork = 200000;
 constexpr std::size_t kTidyWorkPerInputByte = 4;
 constexpr std::size_t kTidyCeilingWork = 20u * 1000u * 1000u;
 constexpr std::size_t kTidyBytesPerWorkUnit = 64;
-constexpr std::chrono::seconds kTidyOuterTimeLimit{45};
+constexpr std::chrono::seconds kTidyOuterTimeLimit{45 * kHTMLCleanUpBuildSlowdown};
 constexpr unsigned kTidyClockStride = 1024;
 
 std::size_t WithinCeiling(std::size_t base, std::size_t perByte, std::size_t bytes,

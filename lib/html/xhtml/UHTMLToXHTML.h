@@ -15,6 +15,17 @@ namespace halyard {
 inline constexpr std::size_t kMaxHTMLDocumentBytes = 32u * 1024u * 1024u;
 inline constexpr int kMaxHTMLNestingDepth = 512;
 
+// How many times slower a clean-up runs in a build without optimisation (a debug build) than in
+// a release build: the dense page at kMaxHTMLDocumentBytes (THTMLCleanUpLimits) takes 3.8 times
+// the CPU there, the plain one 2.4 times. Every clock of a clean-up (the children's CPU seconds
+// and wall clock, the in-process clock of UHTMLCleanUpWork.cpp) is its release value times this,
+// so each build keeps the same room over the largest real pages.
+#ifdef __OPTIMIZE__
+inline constexpr int kHTMLCleanUpBuildSlowdown = 1;
+#else
+inline constexpr int kHTMLCleanUpBuildSlowdown = 4;
+#endif
+
 // Both forms clean the page in a child process of the helper program HalyardHTMLCleanUp (found in
 // HelperProgramFolder(), platform/Paths.h), one child per page, under HTMLCleanUpLimits(): pages
 // clean side by side and a page past a limit is stopped by the kernel, whatever Tidy does.
@@ -48,17 +59,20 @@ THTMLCleanUpCost MeasureHTMLToXHTML(std::string_view html);
 THTMLCleanUpCost HTMLCleanUpCeiling();
 
 // The hard limits of each page's child: CPU seconds and address space, set as its soft and hard
-// limits before it reads the page, and the wall-clock time after which it is killed. They stand
-// well above what the largest real pages need: at kMaxHTMLDocumentBytes a page of plain
-// paragraphs takes 2.9 s of CPU and less than 448 MiB of address space in a release build (5.3 s
-// in a debug build), a page dense with tables, cells and images 7.9 s and 1.2 GiB (20.8 s in a
-// debug build; bench/HTMLText_bench.cpp). The wall clock leaves the in-process clock of 45 s
-// (UHTMLCleanUpWork.cpp) to answer first for a child that the machine's load held back. A
-// sanitized build sets no address-space limit.
+// limits from its first instruction (each no higher than the hard limit this process holds, which
+// a child can never exceed: under a lower one the child gets that), and the wall-clock time after
+// which it is killed. They stand well above what the largest real pages need: at
+// kMaxHTMLDocumentBytes a page of plain paragraphs takes 3.1 s of CPU and 442 MiB of address
+// space in a release build (7.5 s of CPU in a debug build), a page dense with tables, cells and
+// images 8.9 s and 1.13 GiB (34 s of CPU in a debug build, 37 s on a loaded machine;
+// bench/HTMLText_bench.cpp), so the release build's 30 s are 3.4 times the dense page's need and
+// the debug build's 120 s (kHTMLCleanUpBuildSlowdown) 3.5 times. The wall clock leaves the
+// in-process clock (UHTMLCleanUpWork.cpp, 45 s in a release build) to answer first for a child
+// that the machine's load held back. A sanitized build sets no address-space limit.
 struct THTMLCleanUpLimits {
-  std::uint64_t CpuSeconds = 30;
+  std::uint64_t CpuSeconds = 30 * kHTMLCleanUpBuildSlowdown;
   std::uint64_t AddressSpaceBytes = std::uint64_t{4} << 30;
-  std::chrono::milliseconds WallClock{60000};
+  std::chrono::milliseconds WallClock{60000 * kHTMLCleanUpBuildSlowdown};
 };
 THTMLCleanUpLimits HTMLCleanUpLimits();
 // For tests: lower limits, so that a hostile page is stopped in a second.
