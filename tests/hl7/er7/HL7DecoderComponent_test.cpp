@@ -314,6 +314,37 @@ TEST(HL7DecoderComponentTest, BytesByMSH18KeepLettersANameForASCIICannotCarry) {
          THL7Message::SaveHL7StringToFile(file, text, std::nullopt);
          return ReadFile(file);
        }},
+      // A message writing itself out is left as it was.
+      {"GetHL7MessageAsBytes",
+       [&](const std::string& text) {
+         THL7Message component;
+         component.SetHL7MessageString(text);
+         const std::string bytes = component.ObjectMessage().GetHL7MessageAsBytes(std::nullopt);
+         EXPECT_EQ(component.HL7MessageString(), text);
+         return bytes;
+       }},
+      {"GetHL7MessageRawString, the encoding read from MSH-18",
+       [&](const std::string& text) {
+         THL7Message component;
+         component.SetHL7MessageString(text);
+         component.UpdateOriginalEncodingToMatchMessageContent();
+         return component.GetHL7MessageRawString(std::nullopt);
+       }},
+      {"GetHL7MessageInEncodingIndicatedByMSH18Charset",
+       [&](const std::string& text) {
+         THL7Message component;
+         component.SetHL7MessageString(text);
+         return component.GetHL7MessageInEncodingIndicatedByMSH18Charset();
+       }},
+      {"SavetoFile",
+       [&](const std::string& text) {
+         const std::string file = folder.File("component.hl7");
+         THL7Message component;
+         component.SetHL7MessageString(text);
+         component.SavetoFile(file, std::nullopt);
+         EXPECT_EQ(component.HL7MessageString(), text);
+         return ReadFile(file);
+       }},
   };
   const struct {
     const char* Name;
