@@ -50,6 +50,28 @@ class HTTPConnectionsTest : public RoutingTest {
     args.UnicodeAware = true;
     return args;
   }
+  // The proxy's answer to a call it unsealed: the destination's signed reply `row` in the one
+  // row, acknowledging the call.
+  static net::THttpReply ProxyAnswer(const net::THttpRequest& request, const std::string& row) {
+    const std::string reply = AnswerAsServer(
+        request.Body.substr(request.Body.find(']') + 1),
+        "MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\rRDF|1|VALUE^ST\r"
+        "RDT|" + row + "\r");
+    return Signed("SIGNED[Proxy Key]" + reply);
+  }
+  // The proxied route to the destination "Dest Key" through the proxy server listening at
+  // `port`, configured as "Proxy".
+  TRef<TProxyHTTPConnection> ProxiedRoute(int port) {
+    for (const auto& [key, value] : std::map<std::string, std::string>{
+             {"CLASSNAME", "THTTPServer"},
+             {"HOSTNAME", "127.0.0.1"},
+             {"PORT", std::to_string(port)},
+             {"ENCRYPTION", "etPKI"},
+             {"KEY", "Proxy Key"}})
+      FShared->Set("SERVERS\\Proxy", key, value);
+    return MakeRef<TProxyHTTPConnection>("Proxy", "http://10.1.1.1:80/hl7/", "Dest Key", "PKI",
+                                         false, false, std::nullopt);
+  }
 };
 
 TEST_F(HTTPConnectionsTest, HTTPPostsTheEncipheredMessageAndDeciphersTheSignedReply) {
@@ -213,23 +235,9 @@ TEST_F(HTTPConnectionsTest, TheProxiedRouteGoesThroughTheProxyServersSPRCall) {
       std::lock_guard<std::mutex> guard(lock);
       seen = request.Body;
     }
-    // The proxy answers with the destination's signed reply in the one row, acknowledging the
-    // call it unsealed.
-    const std::string reply = AnswerAsServer(
-        request.Body.substr(request.Body.find(']') + 1),
-        "MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\rRDF|1|VALUE^ST\r"
-        "RDT|SIGNED[Dest Key]MSA\\F\\AA\\F\\1\r");
-    return Signed("SIGNED[Proxy Key]" + reply);
+    return ProxyAnswer(request, "SIGNED[Dest Key]MSA\\F\\AA\\F\\1");
   });
-  for (const auto& [key, value] : std::map<std::string, std::string>{
-           {"CLASSNAME", "THTTPServer"},
-           {"HOSTNAME", "127.0.0.1"},
-           {"PORT", std::to_string(proxy.Port())},
-           {"ENCRYPTION", "etPKI"},
-           {"KEY", "Proxy Key"}})
-    FShared->Set("SERVERS\\Proxy", key, value);
-  TRef<TProxyHTTPConnection> connection = MakeRef<TProxyHTTPConnection>(
-      "Proxy", "http://10.1.1.1:80/hl7/", "Dest Key", "PKI", false, false, std::nullopt);
+  TRef<TProxyHTTPConnection> connection = ProxiedRoute(proxy.Port());
   EXPECT_EQ(connection->HTTPServer().Port, proxy.Port());
   EXPECT_EQ(connection->DestinationKeyName(), "Dest Key");
   EXPECT_EQ(connection->SendHL7Message(kHttpMessage), "MSA|AA|1");
@@ -308,22 +316,9 @@ TEST_F(HTTPConnectionsTest, TheProxiedRoutesReplyIsReadByItsOwnMSH18) {
     SCOPED_TRACE(c.Name);
     net::TFakeHttpServer proxy;
     proxy.OnRequest("POST", "/hl7/", [&](const net::THttpRequest& request) {
-      const std::string reply = AnswerAsServer(
-          request.Body.substr(request.Body.find(']') + 1),
-          "MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\rRDF|1|VALUE^ST\r"
-          "RDT|" + Armoured("Dest Key", c.Bytes) + "\r");
-      return Signed("SIGNED[Proxy Key]" + reply);
+      return ProxyAnswer(request, Armoured("Dest Key", c.Bytes));
     });
-    for (const auto& [key, value] : std::map<std::string, std::string>{
-             {"CLASSNAME", "THTTPServer"},
-             {"HOSTNAME", "127.0.0.1"},
-             {"PORT", std::to_string(proxy.Port())},
-             {"ENCRYPTION", "etPKI"},
-             {"KEY", "Proxy Key"}})
-      FShared->Set("SERVERS\\Proxy", key, value);
-    TRef<TProxyHTTPConnection> connection = MakeRef<TProxyHTTPConnection>(
-        "Proxy", "http://10.1.1.1:80/hl7/", "Dest Key", "PKI", false, false, std::nullopt);
-    EXPECT_EQ(connection->SendHL7Message(kHttpMessage), c.Text);
+    EXPECT_EQ(ProxiedRoute(proxy.Port())->SendHL7Message(kHttpMessage), c.Text);
   }
 }
 
