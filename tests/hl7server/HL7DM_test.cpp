@@ -159,8 +159,7 @@ TEST_F(HL7ModuleTest, ASavedBatchKeepsTheLettersOfMessagesNamingNoCharacterSet) 
                          "\r"),
               std::string::npos)
         << saved;
-    EXPECT_NE(saved.find("ADT^A08|2|P|2.3.1" + std::string(c.Charset)), std::string::npos)
-        << saved;
+    EXPECT_NE(saved.find("ADT^A08|2|P|2.3.1" + std::string(c.Charset)), std::string::npos) << saved;
   }
 }
 

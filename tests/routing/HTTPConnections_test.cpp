@@ -56,18 +56,19 @@ class HTTPConnectionsTest : public RoutingTest {
     const std::string reply = AnswerAsServer(
         request.Body.substr(request.Body.find(']') + 1),
         "MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\rRDF|1|VALUE^ST\r"
-        "RDT|" + row + "\r");
+        "RDT|" +
+            row + "\r");
     return Signed("SIGNED[Proxy Key]" + reply);
   }
   // The proxied route to the destination "Dest Key" through the proxy server listening at
   // `port`, configured as "Proxy".
   TRef<TProxyHTTPConnection> ProxiedRoute(int port) {
-    for (const auto& [key, value] : std::map<std::string, std::string>{
-             {"CLASSNAME", "THTTPServer"},
-             {"HOSTNAME", "127.0.0.1"},
-             {"PORT", std::to_string(port)},
-             {"ENCRYPTION", "etPKI"},
-             {"KEY", "Proxy Key"}})
+    for (const auto& [key, value] :
+         std::map<std::string, std::string>{{"CLASSNAME", "THTTPServer"},
+                                            {"HOSTNAME", "127.0.0.1"},
+                                            {"PORT", std::to_string(port)},
+                                            {"ENCRYPTION", "etPKI"},
+                                            {"KEY", "Proxy Key"}})
       FShared->Set("SERVERS\\Proxy", key, value);
     return MakeRef<TProxyHTTPConnection>("Proxy", "http://10.1.1.1:80/hl7/", "Dest Key", "PKI",
                                          false, false, std::nullopt);
@@ -265,8 +266,7 @@ class TArmouredScriptEngine : public TScriptEngine {
  public:
   std::string DecryptString(const std::string& input, std::string& signer, std::string& key,
                             bool requireSignature) override {
-    return DecodeText(DecryptToRawByteString(input, signer, key, requireSignature),
-                      teWindows1252);
+    return DecodeText(DecryptToRawByteString(input, signer, key, requireSignature), teWindows1252);
   }
   std::string DecryptToRawByteString(const std::string& input, std::string& signer,
                                      std::string& key, bool requireSignature) override {
@@ -310,7 +310,8 @@ TEST_F(HTTPConnectionsTest, TheProxiedRoutesReplyIsReadByItsOwnMSH18) {
        head + "UNICODE UTF-8\rMSA|AA|CTL42|" + name + "\r"},
       {"8859/1", head + "8859/1\rMSA|AA|CTL42|Zo\xEB Ana\xEFs\r",
        head + "8859/1\rMSA|AA|CTL42|Zo\xC3\xAB Ana\xC3\xAFs\r"},
-      {"none", head + "\rMSA|AA|CTL42|Zo\xEB \x80\r", head + "\rMSA|AA|CTL42|Zo\xC3\xAB \xE2\x82\xAC\r"},
+      {"none", head + "\rMSA|AA|CTL42|Zo\xEB \x80\r",
+       head + "\rMSA|AA|CTL42|Zo\xC3\xAB \xE2\x82\xAC\r"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -169,8 +169,7 @@ class THL7Message : public TComponent, public IHL7MessageHolder {
   // is not. Then any MSH-18 under which its message's letters would read otherwise than sent
   // names the bytes' encoding; a message whose text is ASCII keeps its own. An empty message
   // gives no bytes; "OK" stays "OK".
-  static THL7EncodedData ConvertToLabelledBytes(const std::string& inMessage,
-                                                THL7Encoding encoding,
+  static THL7EncodedData ConvertToLabelledBytes(const std::string& inMessage, THL7Encoding encoding,
                                                 THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule,
                                                 bool preamble = false);
   // The message as the bytes for a receiver (ConvertToLabelledBytes): in `forced` when given,

@@ -292,7 +292,8 @@ TEST(HL7DecoderComponentTest, BytesByMSH18KeepLettersANameForASCIICannotCarry) {
     if (!msh18.empty()) text += "||||||" + msh18;
     return text + "\rPID|1||123||" + patient + "\r";
   };
-  const auto rule = THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18;
+  const auto rule =
+      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18;
   ScopedFolder folder;
   const struct {
     const char* Name;
@@ -301,12 +302,12 @@ TEST(HL7DecoderComponentTest, BytesByMSH18KeepLettersANameForASCIICannotCarry) {
       {"ConvertFromStringToTHL7EncodedData",
        [&](const std::string& text) {
          return THL7Message::ConvertFromStringToTHL7EncodedData(text, std::nullopt, false, false,
-                                                                 rule);
+                                                                rule);
        }},
       {"ConvertFromStringToTHL7EncodedData, MSH-18 to update",
        [&](const std::string& text) {
          return THL7Message::ConvertFromStringToTHL7EncodedData(text, std::nullopt, true, false,
-                                                                 rule);
+                                                                rule);
        }},
       {"SaveHL7StringToFile",
        [&](const std::string& text) {
