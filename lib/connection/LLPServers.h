@@ -42,8 +42,9 @@ inline constexpr const char* kMLLPCharactersReplaced =
 // the road to a server that reads no UTF-8. A character Windows-1252 has no byte for goes as
 // "?", and the framework log says so at level 2, naming the message's control ID.
 std::string MLLPMessageBytes(const std::string& message);
-// The text of an MLLP message's bytes (a reply, deciphered), read in the character set its own
-// MSH-18 names (HL7ReceivedBytesEncoding): Windows-1252 unless that is UTF-8 or ISO-8859-1.
+// The text of an MLLP message's bytes (a reply, deciphered; also the proxied route's), read in
+// the character set its own MSH-18 names (HL7ReceivedBytesEncoding): Windows-1252 unless that is
+// UTF-8 or ISO-8859-1.
 std::string MLLPMessageText(const std::string& bytes);
 // MSH-10 of an HL7 text (the first segment's tenth field), empty when there is none.
 std::string MessageControlID(const std::string& message);

@@ -1,6 +1,7 @@
 // The decorated message: builds its chain once, runs it once, answers the result in ER7 or bytes.
 #include "modifiers/DecoratedMessage.h"
 
+#include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StringList.h"
@@ -99,8 +100,12 @@ std::string TDecoratedMessage::HL7Response(bool singleMessageOnly) {
 
 THL7EncodedData TDecoratedMessage::EncodedHL7Response(THL7Encoding encoding, bool singleMessageOnly,
                                                       bool updateMSH18Encodings) {
+  const std::string response = HL7Response(singleMessageOnly);
+  // A request in ASCII (naming none) gives no room for the letters of a response that has them:
+  // they go as the response's own MSH-18 names, in UTF-8 named there where that is ASCII too.
+  if (encoding == teASCII && !IsASCIIBytes(response)) encoding.reset();
   return THL7Message::ConvertFromStringToTHL7EncodedData(
-      HL7Response(singleMessageOnly), encoding, updateMSH18Encodings, false,
+      response, encoding, updateMSH18Encodings, false,
       THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
 }
 

@@ -7,11 +7,12 @@
 #include "connection/HL7HTTPAdmin.h"
 #include "connection/HL7HTTPClient.h"
 #include "connection/HTTPServers.h"
+#include "connection/LLPServers.h"
 #include "connection/ReplySigner.h"
 #include "core/Encoding.h"
 #include "core/StrCase.h"
-#include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogDataThreadElements.h"
@@ -379,7 +380,9 @@ std::string TProxyHTTPConnection::EncryptForTarget(const std::string& bytes) {
 std::string TProxyHTTPConnection::DecryptFromTarget(const std::string& reply) {
   std::string signer;
   std::string key;
-  std::string plain = FEncryption->DecryptString(reply, signer, key, true);
+  // The destination's reply is read by its own MSH-18, as an MLLP reply is.
+  std::string plain =
+      MLLPMessageText(FEncryption->DecryptToRawByteString(reply, signer, key, true));
   CheckReplySigner(*FEncryption, signer, FServerKeyName, RunningFramework());
   return plain;
 }

@@ -189,6 +189,28 @@ TEST_F(BrannockNormalOutputTest, HL7KeepsItsCharacterSetAndItsFrameWhenAsked) {
   EXPECT_EQ(Answers(ack), std::vector<std::string>{"MSA|AA|C-LATIN"});
 }
 
+TEST_F(BrannockNormalOutputTest, HL7NamingNoCharacterSetKeepsItsLettersInUTF8) {
+  // Letters beyond ASCII under no name, or under "ASCII", are written in UTF-8, MSH-18 saying so.
+  const std::string name = "Ng-Brennan-\xC3\x98stergaard^Zo\xC3\xAB Ana\xC3\xAFs";
+  const struct {
+    const char* Name;
+    const char* Charset;
+  } cases[] = {{"no MSH-18", ""}, {"ASCII", "||||||ASCII"}};
+  THL7ComboBase ack;
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string controlID = "C-NAMED" + std::to_string(++number);
+    const std::string head = "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|" + controlID + "|P|2.3.1";
+    Output(head + c.Charset + "\rPID|1||123||" + name + "\rOBX|1|ST|A^a^L||x\r", ack);
+    const std::string bytes = BrannockFileBytes(Out.File(controlID + ".ORU"));
+    EXPECT_NE(bytes.find(head + "||||||UNICODE UTF-8\rPID|1||123||" + name + "\r"),
+              std::string::npos)
+        << bytes;
+  }
+  EXPECT_EQ(Answers(ack), (std::vector<std::string>{"MSA|AA|C-NAMED1", "MSA|AA|C-NAMED2"}));
+}
+
 TEST_F(BrannockNormalOutputTest, PITCarriesThePracticeNameTheSenderGivesIt) {
   struct Case {
     std::string obr;

@@ -180,6 +180,18 @@ TEST_F(BrannockTunnelTest, APlainEnvelopeOfTwoMessagesIsSavedAndAnsweredThroughE
   EXPECT_EQ(sources->Sources, (std::vector<std::string>{"LABFAC", "OTHERLAB"}));
 }
 
+TEST_F(BrannockTunnelTest, AnInnerMessageNamingNoCharacterSetKeepsItsLettersInUTF8) {
+  const std::string name = "Ng-Brennan-\xC3\x98stergaard^Zo\xC3\xAB Ana\xC3\xAFs";
+  std::string inner = BrannockBatchResult("T5");
+  inner.replace(inner.find("Smith^John"), 10, name);
+  ASSERT_TRUE(Run(BrannockTunnelEnvelope(inner, etNone)));
+  const std::vector<std::uint8_t> saved = LoadFileToBytes(Save.File("T5.ORU"));
+  const std::string bytes(saved.begin(), saved.end());
+  EXPECT_NE(bytes.find("|T5|P|2.3.1||||||UNICODE UTF-8\rPID|1||123||" + name + "\r"),
+            std::string::npos)
+      << bytes;
+}
+
 TEST_F(BrannockTunnelTest, AnswersAreEncipheredOnlyWhenTheConfigurationSaysSo) {
   GetEncryptionManager()->RegisterEngine(etGNUPG, "GNUPG",
                                          EncryptionEngineClass<TBrannockTunnelMarkEngine>());

@@ -132,6 +132,37 @@ TEST_F(HL7ModuleTest, OnlyMixedBatchesWithResultsAreSavedAndArchived) {
             THL7ProcessingType::ptSync);
 }
 
+// A saved batch naming no character set over letters beyond ASCII keeps them: its bytes are UTF-8
+// and its MSH-18 says so; an ASCII batch is saved as it came.
+TEST_F(HL7ModuleTest, ASavedBatchKeepsTheLettersOfMessagesNamingNoCharacterSet) {
+  const std::string name = "Ng-Brennan-\xC3\x98stergaard^Zo\xC3\xAB Ana\xC3\xAFs";
+  auto named = [](std::string message, const std::string& patient) {
+    return message.replace(message.find("Citizen^Jane"), 12, patient);
+  };
+  const struct {
+    const char* Name;
+    std::string Patient;
+    const char* Charset;  // as saved
+  } cases[] = {{"letters", name, "||||||UNICODE UTF-8\r"}, {"ascii", "Ng-Brennan^Zoe", "\r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Archive());
+    fs::create_directories(Archive());
+    const std::string text =
+        BatchOf({named(OruMessage("1"), c.Patient), named(AdtMessage("2", "A08"), c.Patient)});
+    EXPECT_NE(THL7Module::RootLevelProcessMessage(text).find("MSA|AA"), std::string::npos);
+    std::string saved;
+    for (const auto& entry : fs::directory_iterator(Archive()))
+      if (ExtractFileExt(entry.path().string()) == ".ark")
+        saved = LoadFileToAnsiString(entry.path().string());
+    EXPECT_NE(saved.find("ORU^R01|1|P|2.3.1" + std::string(c.Charset) + "PID|1||123||" + c.Patient +
+                         "\r"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("ADT^A08|2|P|2.3.1" + std::string(c.Charset)), std::string::npos) << saved;
+  }
+}
+
 TEST_F(HL7ModuleTest, AliasesFollowTheTemplatesOfTheProgram) {
   const TStringList& aliases = HL7ModuleTemplateAliases();
   EXPECT_EQ(aliases.Count(), 36);

@@ -144,6 +144,33 @@ TEST(DecoratedMessageTest, ChainRunsOncePerDecoratedMessage) {
                                  "Decorated message already run");
 }
 
+// The response to a request in ASCII (or naming no character set) keeps its letters: in UTF-8
+// with MSH-18 saying so where its own MSH-18 names none; an ASCII response keeps its bytes.
+TEST(DecoratedMessageTest, AnEncodedResponseKeepsLettersASCIICannotCarry) {
+  const std::string head = "MSH|^~\\&|Lab|LabFac|PMS|Clinic|20240301||ORU^R01|M1|P|2.3.1";
+  const std::string name = "Zo\xC3\xAB Ana\xC3\xAFs Ng-Brennan-\xC3\x98stergaard";
+  const struct {
+    const char* Name;
+    THL7Encoding Encoding;
+    std::string Message;
+    std::string Bytes;
+  } cases[] = {
+      {"ASCII request", teASCII, head + "\rNTE|1||" + name + "\r",
+       head + "||||||UNICODE UTF-8\rNTE|1||" + name + "\r"},
+      {"no encoding", std::nullopt, head + "\rNTE|1||" + name + "\r",
+       head + "||||||UNICODE UTF-8\rNTE|1||" + name + "\r"},
+      {"ASCII response", teASCII, head + "\rNTE|1||Ng-Brennan\r", head + "\rNTE|1||Ng-Brennan\r"},
+      {"UTF-8 request", teUTF8, head + "\rNTE|1||" + name + "\r",
+       head + "||||||UNICODE UTF-8\rNTE|1||" + name + "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRef<TDecoratedMessage> decorated =
+        TDecoratedMessage::CreateFromMessagewithDecorators(nullptr, c.Message);
+    EXPECT_EQ(decorated->EncodedHL7Response(c.Encoding, false, c.Encoding.has_value()), c.Bytes);
+  }
+}
+
 TEST(DecoratedMessageTest, ModifiedMessageBeforeAnyRunIsAnAssertion) {
   TNullDecorator decorator(nullptr);
   ExpectRaises<EAssertionFailed>([&] { decorator.ModifiedMessage(); }, "Assertion failure");

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/Encoding.h"
 #include "hl7client/HL7ClientExceptions.h"
 #include "routing/ConnectionMonitor.h"
 #include "routing/RoutingExceptions.h"
@@ -48,6 +49,29 @@ class HTTPConnectionsTest : public RoutingTest {
     args.ServerKeyName = "Dest Key";
     args.UnicodeAware = true;
     return args;
+  }
+  // The proxy's answer to a call it unsealed: the destination's signed reply `row` in the one
+  // row, acknowledging the call.
+  static net::THttpReply ProxyAnswer(const net::THttpRequest& request, const std::string& row) {
+    const std::string reply = AnswerAsServer(
+        request.Body.substr(request.Body.find(']') + 1),
+        "MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\rRDF|1|VALUE^ST\r"
+        "RDT|" +
+            row + "\r");
+    return Signed("SIGNED[Proxy Key]" + reply);
+  }
+  // The proxied route to the destination "Dest Key" through the proxy server listening at
+  // `port`, configured as "Proxy".
+  TRef<TProxyHTTPConnection> ProxiedRoute(int port) {
+    for (const auto& [key, value] :
+         std::map<std::string, std::string>{{"CLASSNAME", "THTTPServer"},
+                                            {"HOSTNAME", "127.0.0.1"},
+                                            {"PORT", std::to_string(port)},
+                                            {"ENCRYPTION", "etPKI"},
+                                            {"KEY", "Proxy Key"}})
+      FShared->Set("SERVERS\\Proxy", key, value);
+    return MakeRef<TProxyHTTPConnection>("Proxy", "http://10.1.1.1:80/hl7/", "Dest Key", "PKI",
+                                         false, false, std::nullopt);
   }
 };
 
@@ -212,23 +236,9 @@ TEST_F(HTTPConnectionsTest, TheProxiedRouteGoesThroughTheProxyServersSPRCall) {
       std::lock_guard<std::mutex> guard(lock);
       seen = request.Body;
     }
-    // The proxy answers with the destination's signed reply in the one row, acknowledging the
-    // call it unsealed.
-    const std::string reply = AnswerAsServer(
-        request.Body.substr(request.Body.find(']') + 1),
-        "MSH|^~\\&|SRV|FAC||C|20240601||SPR|R1|P|2.3.1\rMSA|AA\rQAK||OK\rRDF|1|VALUE^ST\r"
-        "RDT|SIGNED[Dest Key]MSA\\F\\AA\\F\\1\r");
-    return Signed("SIGNED[Proxy Key]" + reply);
+    return ProxyAnswer(request, "SIGNED[Dest Key]MSA\\F\\AA\\F\\1");
   });
-  for (const auto& [key, value] : std::map<std::string, std::string>{
-           {"CLASSNAME", "THTTPServer"},
-           {"HOSTNAME", "127.0.0.1"},
-           {"PORT", std::to_string(proxy.Port())},
-           {"ENCRYPTION", "etPKI"},
-           {"KEY", "Proxy Key"}})
-    FShared->Set("SERVERS\\Proxy", key, value);
-  TRef<TProxyHTTPConnection> connection = MakeRef<TProxyHTTPConnection>(
-      "Proxy", "http://10.1.1.1:80/hl7/", "Dest Key", "PKI", false, false, std::nullopt);
+  TRef<TProxyHTTPConnection> connection = ProxiedRoute(proxy.Port());
   EXPECT_EQ(connection->HTTPServer().Port, proxy.Port());
   EXPECT_EQ(connection->DestinationKeyName(), "Dest Key");
   EXPECT_EQ(connection->SendHL7Message(kHttpMessage), "MSA|AA|1");
@@ -248,6 +258,69 @@ TEST_F(HTTPConnectionsTest, TheProxiedRouteGoesThroughTheProxyServersSPRCall) {
   ASSERT_NE(payload, std::string::npos) << seen;
   EXPECT_NE(seen.find("Windows-1252", payload), std::string::npos) << seen;
   EXPECT_EQ(seen.find("UNICODE UTF-8", payload), std::string::npos) << seen;
+}
+
+// The script engine with an armour as real engines have: "ARMOURED[signer]" and the hex of the
+// plain bytes, which the text form reads as Windows-1252 as the PKI engine does.
+class TArmouredScriptEngine : public TScriptEngine {
+ public:
+  std::string DecryptString(const std::string& input, std::string& signer, std::string& key,
+                            bool requireSignature) override {
+    return DecodeText(DecryptToRawByteString(input, signer, key, requireSignature), teWindows1252);
+  }
+  std::string DecryptToRawByteString(const std::string& input, std::string& signer,
+                                     std::string& key, bool requireSignature) override {
+    const std::string head = "ARMOURED[";
+    if (input.rfind(head, 0) != 0)
+      return TScriptEngine::DecryptToRawByteString(input, signer, key, requireSignature);
+    const std::size_t close = input.find(']');
+    signer = input.substr(head.size(), close - head.size());
+    std::string bytes;
+    for (std::size_t at = close + 1; at + 1 < input.size(); at += 2)
+      bytes += static_cast<char>(std::stoi(input.substr(at, 2), nullptr, 16));
+    return bytes;
+  }
+};
+
+std::string Armoured(const std::string& signer, const std::string& bytes) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string text = "ARMOURED[" + signer + "]";
+  for (unsigned char byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xF];
+  }
+  return text;
+}
+
+// The destination's reply comes back deciphered and read by its own MSH-18, as an MLLP reply is:
+// UTF-8 and 8859/1 as named, Windows-1252 otherwise.
+TEST_F(HTTPConnectionsTest, TheProxiedRoutesReplyIsReadByItsOwnMSH18) {
+  ShutdownEncryptionManager();
+  StartEncryptionManager();
+  GetEncryptionManager()->RegisterEngine(etPKI, "PKI",
+                                         EncryptionEngineClass<TArmouredScriptEngine>());
+  const std::string head = "MSH|^~\\&|Dest|Lab|||20240102||ACK|R1|P|2.3.1||||||";
+  const std::string name = "Zo\xC3\xAB Ana\xC3\xAFs Ng-Brennan-\xC3\x98stergaard";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Text;
+  } cases[] = {
+      {"UTF-8", head + "UNICODE UTF-8\rMSA|AA|CTL42|" + name + "\r",
+       head + "UNICODE UTF-8\rMSA|AA|CTL42|" + name + "\r"},
+      {"8859/1", head + "8859/1\rMSA|AA|CTL42|Zo\xEB Ana\xEFs\r",
+       head + "8859/1\rMSA|AA|CTL42|Zo\xC3\xAB Ana\xC3\xAFs\r"},
+      {"none", head + "\rMSA|AA|CTL42|Zo\xEB \x80\r",
+       head + "\rMSA|AA|CTL42|Zo\xC3\xAB \xE2\x82\xAC\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    net::TFakeHttpServer proxy;
+    proxy.OnRequest("POST", "/hl7/", [&](const net::THttpRequest& request) {
+      return ProxyAnswer(request, Armoured("Dest Key", c.Bytes));
+    });
+    EXPECT_EQ(ProxiedRoute(proxy.Port())->SendHL7Message(kHttpMessage), c.Text);
+  }
 }
 
 // One message posted on a thread of its own: whether the post failed and how long it took.

@@ -203,6 +203,35 @@ TEST_F(ArchiverTest, TextFormsWriteTheEncodingTheirMSH18Names) {
   EXPECT_EQ(real, "");
 }
 
+// A message naming no character set over letters beyond ASCII is archived in UTF-8 with MSH-18
+// saying so, by every text form; an ASCII one keeps its bytes.
+TEST_F(ArchiverTest, TextFormsKeepTheLettersOfAMessageNamingNoCharacterSet) {
+  const std::string head = "MSH|^~\\&|APP|FAC|||20240101||ORU^R01|T1|P|2.3.1";
+  const std::string name = "Zo\xC3\xAB Ana\xC3\xAFs Ng-Brennan-\xC3\x98stergaard";
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::string Bytes;
+  } cases[] = {
+      {"letters", head + "\rOBX|1|ST|N||" + name + "\r",
+       head + "||||||UNICODE UTF-8\rOBX|1|ST|N||" + name + "\r"},
+      {"ascii", head + "\rOBX|1|ST|N||Ng-Brennan\r", head + "\rOBX|1|ST|N||Ng-Brennan\r"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = std::to_string(++number) + ".ORU";
+    std::string real;
+    Archiver()->AddIncomingFileText(HD("LAB"), c.Text, file, real);
+    EXPECT_EQ(ReadBytes(real), c.Bytes);
+    Archiver()->AddOutGoingFileText(HD("LAB"), c.Text, file);
+    EXPECT_EQ(ReadBytes(Archiver()->OutgoingBase() + "LAB/" + file), c.Bytes);
+    const std::string ack = std::to_string(number) + ".ACK";
+    Archiver()->AddApplicationACKText(std::to_string(number), c.Text, ack);
+    EXPECT_EQ(ReadBytes(Archiver()->OutgoingBase() + "LAB/" + ack), c.Bytes);
+  }
+}
+
 TEST_F(ArchiverTest, SentMessagesAreFoundByOrderOrDocumentNumber) {
   const std::string oru =
       "MSH|^~\\&|App|XRAY|||20240301||ORU^R01|M1|P|2.3.1\rPID|1\rPV1|1||||||||DOC1^Who\r"

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -329,9 +330,12 @@ class THL7_Message : public TebInterfacedObject,
   [[noreturn]] void HandleParseFailure(THL7ParseFailureReason reason) override;
   void Loadfromstream(TStream& stream, THL7Encoding encoding);
   void LoadfromFile(const std::string& fileName, THL7Encoding encoding);
-  // The message as bytes in `encoding`, or in the encoding MSH-18 names when none; no
-  // byte-order mark.
+  // The message as bytes in `encoding`, or in the encoding MSH-18 names when none (UTF-8 named
+  // there where that is ASCII, or none, and the text is not); no byte-order mark.
   THL7EncodedData GetHL7MessageAsBytes(THL7Encoding encoding);
+  // The message in UTF-8, each MSH-18 that read its letters otherwise naming UTF-8, when its text
+  // is not ASCII; none when it is. The message itself is left as it was.
+  std::optional<THL7EncodedData> LettersBeyondASCIIInUTF8();
   void SavetoStream(TStream& stream, THL7Encoding encoding);
   // Replaces the file whole: a failed write leaves the old file as it was.
   void SavetoFile(const std::string& fileName, THL7Encoding encoding);

@@ -2,6 +2,7 @@
 
 #include "core/Encoding.h"
 #include "core/Exception.h"
+#include "platform/AtomicFile.h"
 
 namespace halyard {
 
@@ -69,26 +70,26 @@ void THL7Message::Loadfromstream(TStream& stream, THL7Encoding encoding) {
 THL7EncodedData THL7Message::ConvertFromStringToTHL7EncodedData(
     const std::string& inMessage, THL7Encoding encoding, bool updateMSH18Encodings, bool preamble,
     THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule) {
+  // Without an encoding the bytes are those MSH-18 names, and letters a name for ASCII (or none)
+  // cannot carry go in UTF-8 named there, never replaced.
+  if (!encoding) return ConvertToLabelledBytes(inMessage, encoding, changeMSH18Rule, preamble);
   if (inMessage.empty()) return {};
   if (inMessage == "OK") return "OK";
   TRef<THL7_Message> message = MakeRef<THL7_Message>();
   message->SetHL7MessageString(inMessage);
   message->SetPreamble(preamble);
-  if (updateMSH18Encodings)
-    message->SetMSH18EncodingValues(encoding, -1, changeMSH18Rule);
-  else if (!encoding)
-    message->UpdateOriginalEncodingToMatchMessageContent();
+  if (updateMSH18Encodings) message->SetMSH18EncodingValues(encoding, -1, changeMSH18Rule);
   return message->GetHL7MessageRawString(encoding);
 }
 
 THL7EncodedData THL7Message::ConvertToLabelledBytes(
     const std::string& inMessage, THL7Encoding encoding,
-    THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule) {
+    THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule, bool preamble) {
   if (inMessage.empty()) return {};
   if (inMessage == "OK") return "OK";
   TRef<THL7_Message> message = MakeRef<THL7_Message>();
   message->SetHL7MessageString(inMessage);
-  message->SetPreamble(false);
+  message->SetPreamble(preamble);
   const bool ascii = IsASCIIBytes(inMessage);
   TTextEncoding sent = teUTF8;
   if (encoding) {
@@ -146,9 +147,16 @@ std::string THL7Message::LoadHL7StringFromFile(const std::string& fileName,
 
 void THL7Message::SaveHL7StringToFile(const std::string& fileName, const std::string& hl7Message,
                                       THL7Encoding encoding) {
+  if (!encoding) {
+    const THL7EncodedData bytes = ConvertToLabelledBytes(
+        hl7Message, encoding, THL7Message_ChangeMSH18RuleStrategy::ForceChange);
+    TAtomicFileWriter file(fileName);
+    file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    file.Commit();
+    return;
+  }
   THL7Message component;
   component.SetHL7MessageString(hl7Message);
-  if (!encoding) component.UpdateOriginalEncodingToMatchMessageContent();
   component.SavetoFile(fileName, encoding);
 }
 

@@ -157,6 +157,9 @@ class THL7Message : public TComponent, public IHL7MessageHolder {
   void Clear();
 
   // ---- Class-level conversions
+  // The message's bytes in `encoding`, MSH-18 brought to name it by `changeMSH18Rule` when
+  // `updateMSH18Encodings`; without an encoding, as ConvertToLabelledBytes has them (the
+  // encoding MSH-18 names, UTF-8 named there where that is ASCII or none and the text is not).
   static THL7EncodedData ConvertFromStringToTHL7EncodedData(
       const std::string& inMessage, THL7Encoding encoding, bool updateMSH18Encodings,
       bool preamble, THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule);
@@ -166,9 +169,9 @@ class THL7Message : public TComponent, public IHL7MessageHolder {
   // is not. Then any MSH-18 under which its message's letters would read otherwise than sent
   // names the bytes' encoding; a message whose text is ASCII keeps its own. An empty message
   // gives no bytes; "OK" stays "OK".
-  static THL7EncodedData ConvertToLabelledBytes(const std::string& inMessage,
-                                                THL7Encoding encoding,
-                                                THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule);
+  static THL7EncodedData ConvertToLabelledBytes(const std::string& inMessage, THL7Encoding encoding,
+                                                THL7Message_ChangeMSH18RuleStrategy changeMSH18Rule,
+                                                bool preamble = false);
   // The message as the bytes for a receiver (ConvertToLabelledBytes): in `forced` when given,
   // MSH-18 made to name it; else, for a receiver that reads UTF-8 (`unicodeAware`), as its
   // MSH-18 names; else in Windows-1252, MSH-18 keeping a character set that Windows-1252 holds
@@ -181,6 +184,7 @@ class THL7Message : public TComponent, public IHL7MessageHolder {
   static THL7EncodedData LoadFromTBytes(const std::vector<std::uint8_t>& inMessage,
                                         THL7Encoding encoding);
   static std::string LoadHL7StringFromFile(const std::string& fileName, THL7Encoding encoding);
+  // Writes the message's bytes in `encoding`; without one, as ConvertToLabelledBytes has them.
   static void SaveHL7StringToFile(const std::string& fileName, const std::string& hl7Message,
                                   THL7Encoding encoding);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -476,8 +477,21 @@ void THL7_Message::ProtectValues(std::string& buffer, std::size_t from, TTextEnc
   buffer += protectedText;
 }
 
+std::optional<THL7EncodedData> THL7_Message::LettersBeyondASCIIInUTF8() {
+  const std::string text = GetHL7MessageString();
+  if (IsASCIIBytes(text)) return std::nullopt;
+  // On a copy: writing the message out leaves it as it was.
+  TRef<THL7_Message> copy = MakeRef<THL7_Message>();
+  copy->SetRaw(FRaw);
+  copy->SetHL7MessageString(text);
+  copy->NameEncodingWhereMSH18MisreadsText(teUTF8);
+  return copy->GetHL7MessageStringEncoded(teUTF8);
+}
+
 THL7EncodedData THL7_Message::GetHL7MessageAsBytes(THL7Encoding encoding) {
   TTextEncoding target = encoding ? *encoding : HL7CharacterSetToEncoding(MSH18());
+  if (!encoding && target == teASCII)
+    if (std::optional<THL7EncodedData> utf8 = LettersBeyondASCIIInUTF8()) return *utf8;
   std::string text = GetHL7MessageStringEncoded(target);
   if (target == teUTF8) return text;
   return EncodeText(text, target);
@@ -485,6 +499,13 @@ THL7EncodedData THL7_Message::GetHL7MessageAsBytes(THL7Encoding encoding) {
 
 THL7EncodedData THL7_Message::GetHL7MessageRawString(THL7Encoding encoding) {
   THL7Encoding used = encoding ? encoding : FOriginalEncoding;
+  // ASCII taken from the message (its MSH-18 named none or ASCII) has no byte for a letter
+  // beyond it; such letters go in UTF-8, named in MSH-18.
+  if (!encoding && used == teASCII)
+    if (std::optional<THL7EncodedData> utf8 = LettersBeyondASCIIInUTF8()) {
+      if (FPreamble) utf8->insert(0, GetBOM(teUTF8));
+      return *utf8;
+    }
   THL7EncodedData bytes = GetHL7MessageAsBytes(used);
   if (used && FPreamble) bytes.insert(0, GetBOM(*used));
   return bytes;
@@ -608,7 +629,13 @@ THL7EncodedData THL7_Message::UpdateMSHEncodingAndGetHL7MessageRawString(THL7Enc
 }
 
 THL7EncodedData THL7_Message::GetHL7MessageInEncodingIndicatedByMSH18Charset() {
-  return GetHL7MessageRawString(HL7CharacterSetToEncoding(MSH18()));
+  const TTextEncoding named = HL7CharacterSetToEncoding(MSH18());
+  if (named == teASCII)
+    if (std::optional<THL7EncodedData> utf8 = LettersBeyondASCIIInUTF8()) {
+      if (FPreamble) utf8->insert(0, GetBOM(teUTF8));
+      return *utf8;
+    }
+  return GetHL7MessageRawString(named);
 }
 
 void THL7_Message::UpdateOriginalEncodingToMatchMessageContent() {

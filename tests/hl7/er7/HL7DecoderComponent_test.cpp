@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/Exception.h"
@@ -279,6 +280,94 @@ TEST(HL7DecoderComponentTest, SavesInTheCharacterSetMSH18Names) {
             "MSH|^~\\&|APP|FAC|||20240101||ORU^R01|1|P|2.4||||||8859/1\rPID|1||Zo\xEB\r");
   EXPECT_EQ(THL7Message::LoadHL7StringFromFile(file, std::nullopt),
             "MSH|^~\\&|APP|FAC|||20240101||ORU^R01|1|P|2.4||||||8859/1\rPID|1||Zo\xC3\xAB\r");
+}
+
+// Every conversion that takes its bytes from MSH-18: a message naming no character set (or
+// ASCII) over letters beyond ASCII goes in UTF-8 with MSH-18 saying so, its letters whole; an
+// ASCII message and one whose MSH-18 is true keep their bytes.
+TEST(HL7DecoderComponentTest, BytesByMSH18KeepLettersANameForASCIICannotCarry) {
+  const std::string name = "Zo\xC3\xAB Ana\xC3\xAFs Ng-Brennan-\xC3\x98stergaard";
+  auto message = [](const std::string& msh18, const std::string& patient) {
+    std::string text = "MSH|^~\\&|APP|FAC|||20240101||ORU^R01|1|P|2.4";
+    if (!msh18.empty()) text += "||||||" + msh18;
+    return text + "\rPID|1||123||" + patient + "\r";
+  };
+  const auto rule =
+      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18;
+  ScopedFolder folder;
+  const struct {
+    const char* Name;
+    std::function<std::string(const std::string&)> Convert;
+  } conversions[] = {
+      {"ConvertFromStringToTHL7EncodedData",
+       [&](const std::string& text) {
+         return THL7Message::ConvertFromStringToTHL7EncodedData(text, std::nullopt, false, false,
+                                                                rule);
+       }},
+      {"ConvertFromStringToTHL7EncodedData, MSH-18 to update",
+       [&](const std::string& text) {
+         return THL7Message::ConvertFromStringToTHL7EncodedData(text, std::nullopt, true, false,
+                                                                rule);
+       }},
+      {"SaveHL7StringToFile",
+       [&](const std::string& text) {
+         const std::string file = folder.File("saved.hl7");
+         THL7Message::SaveHL7StringToFile(file, text, std::nullopt);
+         return ReadFile(file);
+       }},
+      // A message writing itself out is left as it was.
+      {"GetHL7MessageAsBytes",
+       [&](const std::string& text) {
+         THL7Message component;
+         component.SetHL7MessageString(text);
+         const std::string bytes = component.ObjectMessage().GetHL7MessageAsBytes(std::nullopt);
+         EXPECT_EQ(component.HL7MessageString(), text);
+         return bytes;
+       }},
+      {"GetHL7MessageRawString, the encoding read from MSH-18",
+       [&](const std::string& text) {
+         THL7Message component;
+         component.SetHL7MessageString(text);
+         component.UpdateOriginalEncodingToMatchMessageContent();
+         return component.GetHL7MessageRawString(std::nullopt);
+       }},
+      {"GetHL7MessageInEncodingIndicatedByMSH18Charset",
+       [&](const std::string& text) {
+         THL7Message component;
+         component.SetHL7MessageString(text);
+         return component.GetHL7MessageInEncodingIndicatedByMSH18Charset();
+       }},
+      {"SavetoFile",
+       [&](const std::string& text) {
+         const std::string file = folder.File("component.hl7");
+         THL7Message component;
+         component.SetHL7MessageString(text);
+         component.SavetoFile(file, std::nullopt);
+         EXPECT_EQ(component.HL7MessageString(), text);
+         return ReadFile(file);
+       }},
+  };
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::string Bytes;
+  } cases[] = {
+      {"no MSH-18", message("", name), message("UNICODE UTF-8", name)},
+      {"ASCII", message("ASCII", name), message("UNICODE UTF-8", name)},
+      {"ascii text, no MSH-18", message("", "Ng-Brennan"), message("", "Ng-Brennan")},
+      {"ascii text, ASCII", message("ASCII", "Ng-Brennan"), message("ASCII", "Ng-Brennan")},
+      {"UTF-8", message("UNICODE UTF-8", name), message("UNICODE UTF-8", name)},
+      {"8859/1", message("8859/1", "Zo\xC3\xAB"), message("8859/1", "Zo\xEB")},
+  };
+  for (const auto& conversion : conversions) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(conversion.Name) + ": " + c.Name);
+      const std::string bytes = conversion.Convert(c.Text);
+      EXPECT_EQ(bytes, c.Bytes);
+      EXPECT_EQ(THL7Message::ConvertFromTHL7EncodedDataToString(bytes, std::nullopt, false),
+                THL7Message::ConvertFromTHL7EncodedDataToString(c.Bytes, std::nullopt, false));
+    }
+  }
 }
 
 TEST(HL7DecoderComponentTest, ATranslatorReadsTheComponentsMessage) {
