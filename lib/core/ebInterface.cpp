@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "core/LibraryRegistration.h"
 #include "core/StrCase.h"
@@ -21,19 +22,57 @@ std::int32_t TebInterfacedObject::_AddRef() {
   return ++FRefcount;
 }
 
-std::int32_t TebInterfacedObject::_Release() {
-  if (FContainer) return FContainer->_Release();
+std::int32_t TebInterfacedObject::DropReference() {
   // Dropping the only reference: no other thread holds one with which to add or drop another,
   // so the count needs no locked instruction (the acquiring load orders the drops of the others
   // before the delete).
   if (FRefcount.load(std::memory_order_acquire) == 1) {
     FRefcount.store(0, std::memory_order_relaxed);
-    delete this;
     return 0;
   }
   std::int32_t count = --FRefcount;
   HALYARD_ASSERT(count >= 0, "Reference count below zero");
+  return count;
+}
+
+std::int32_t TebInterfacedObject::_Release() {
+  if (FContainer) return FContainer->_Release();
+  const std::int32_t count = DropReference();
   if (count == 0) delete this;
+  return count;
+}
+
+namespace {
+
+// The objects waiting to be freed by the outermost FreeInTurn running on this thread; null while
+// none runs.
+thread_local std::vector<TebInterfacedObject*>* tWaitingToBeFreed = nullptr;
+
+void FreeInTurn(TebInterfacedObject* object) {
+  if (tWaitingToBeFreed) {
+    tWaitingToBeFreed->push_back(object);
+    return;
+  }
+  std::vector<TebInterfacedObject*> waiting;
+  struct TTurn {
+    explicit TTurn(std::vector<TebInterfacedObject*>* list) { tWaitingToBeFreed = list; }
+    ~TTurn() { tWaitingToBeFreed = nullptr; }
+  } turn(&waiting);
+  delete object;
+  // Last in, first out: a deep chain keeps only the few references each node held waiting.
+  while (!waiting.empty()) {
+    TebInterfacedObject* next = waiting.back();
+    waiting.pop_back();
+    delete next;
+  }
+}
+
+}  // namespace
+
+std::int32_t TebInterfacedObject::ReleaseFreeingInTurn() {
+  if (FContainer) return FContainer->_Release();
+  const std::int32_t count = DropReference();
+  if (count == 0) FreeInTurn(this);
   return count;
 }
 

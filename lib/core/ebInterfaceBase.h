@@ -206,6 +206,13 @@ class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
   // Stores the outer object without taking a reference on it.
   void SetContainer(IInterface* container) { FContainer = container; }
 
+  // _Release for the nodes of structures that nest without bound, such as a compiler's expression
+  // trees: an object whose count drops to 0 while another object is being freed on this thread
+  // waits in that thread's list instead of being freed inside its holder's destructor, and the
+  // outermost free empties the list in a loop, so that freeing a structure of any depth takes a
+  // fixed depth of native frames. Everything is freed before the outermost release returns.
+  std::int32_t ReleaseFreeingInTurn();
+
   // Makes an object whose count is delegated to `container`.
   template <class T, class... Args>
   static T* CreateContained(IInterface* container, Args&&... args) {
@@ -229,6 +236,9 @@ class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
       ++FRefcount;
     }
   }
+
+  // Drops one reference of this object's own count; the count left.
+  std::int32_t DropReference();
 
   std::atomic<std::int32_t> FRefcount{0};
   IInterface* FContainer = nullptr;

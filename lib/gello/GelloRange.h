@@ -46,8 +46,8 @@ class TGelloRangeValue final : public TRTTIValue {
   }
   void Resolve(const TRef<IRTTIScope>& scope) override {
     TRTTIValue::Resolve(scope);
-    if (FLow) FLow->Resolve(scope);
-    if (FHigh) FHigh->Resolve(scope);
+    ResolvePart(FLow, scope);
+    ResolvePart(FHigh, scope);
   }
   std::string Print(TOutputStyle style, bool full, int indent) override {
     return (FLow ? FLow->Print(style, full, indent) : std::string()) + " .. " +

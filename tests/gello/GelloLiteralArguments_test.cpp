@@ -23,7 +23,7 @@ using GelloLiteralArguments = GelloObservationTest;
 
 // n is 2,500,000 computed at run time; k is an Integer a limit left undefined (a run-time range of
 // 7,000,000 integers, past the range limit).
-const char* const kPrelude =
+const char* const kLiteralPrelude =
     "imports Model\ncontext Patient\n"
     "def: held(c : Any) : Boolean = Sequence{Sequence{3}, Sequence{2500000}}->includes(c)\n"
     "let d : String = '2500000'\n"
@@ -60,7 +60,7 @@ struct TLiteralRow {
 const char* const kBagsDoNotCompare =
     "undefined: Native method exception: Bag(Integer).= [comparison of OCL Bag is not supported yet.]";
 
-const TLiteralRow kRows[] = {
+const TLiteralRow kLiteralRows[] = {
     {"Collection", "=", "Sequence{n} = @", "Sequence{V}", "Boolean true", kUndecided},
     {"Collection", "=", "Sequence{n, 3} = @", "Sequence{3, V}", "Boolean false", Decided("Boolean false")},
     {"Collection", "=", "Set{n, 3} = @", "Set{3, V}", "Boolean true", kUndecided},
@@ -130,7 +130,7 @@ struct TForm {
   enum { Inline, Let, AnyLet } place;
   bool limitMade;
 };
-const TForm kForms[] = {
+const TForm kArgumentForms[] = {
     {"constant literal", "2500000", TForm::Inline, false},
     {"literal of a run-time value", "n", TForm::Inline, false},
     {"let holding a constant literal", "2500000", TForm::Let, false},
@@ -140,7 +140,7 @@ const TForm kForms[] = {
     {"let holding a literal of a limit-made value", "k", TForm::Let, true},
 };
 
-std::string Replaced(std::string text, const std::string& what, const std::string& by) {
+std::string WithPlaceholder(std::string text, const std::string& what, const std::string& by) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
     text.replace(at, what.size(), by);
   return text;
@@ -152,21 +152,21 @@ std::string DeclaredType(const std::string& literal) {
 }
 
 // The rule for the row written in the form.
-std::string RuleText(const TLiteralRow& row, const TForm& form) {
-  const std::string literal = Replaced(row.argument, "V", form.element);
-  if (form.place == TForm::Inline) return Replaced(row.rule, "@", literal);
+std::string LiteralRule(const TLiteralRow& row, const TForm& form) {
+  const std::string literal = WithPlaceholder(row.argument, "V", form.element);
+  if (form.place == TForm::Inline) return WithPlaceholder(row.rule, "@", literal);
   const std::string type = form.place == TForm::Let ? DeclaredType(row.argument) : "Any";
-  return "let a : " + type + " = " + literal + "\n" + Replaced(row.rule, "@", "a");
+  return "let a : " + type + " = " + literal + "\n" + WithPlaceholder(row.rule, "@", "a");
 }
 
 TEST_F(GelloLiteralArguments, ALiteralArgumentIsItsOwnKindWhereverItIsWritten) {
   ASSERT_EQ(std::string(kUndecided.text), std::string("undefined: ") + kGelloRangeTooLarge);
-  for (const TLiteralRow& row : kRows) {
-    for (const TForm& form : kForms) {
+  for (const TLiteralRow& row : kLiteralRows) {
+    for (const TForm& form : kArgumentForms) {
       if (form.place == TForm::AnyLet && !row.any) continue;
-      const std::string rule = RuleText(row, form);
+      const std::string rule = LiteralRule(row, form);
       SCOPED_TRACE(std::string(form.name) + ": " + rule);
-      const TObservationCompilation& compiled = Compile(kPrelude + rule, false);
+      const TObservationCompilation& compiled = Compile(kLiteralPrelude + rule, false);
       ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? "" : compiled.messages[0]);
       auto vm = MakeRef<TGelloVM>();
       vm->Load(compiled.yacc->Globals(), true);
@@ -186,7 +186,7 @@ TEST_F(GelloLiteralArguments, ALiteralArgumentIsItsOwnKindWhereverItIsWritten) {
 }
 
 // The kind a class or a literal names: "Set" for Set(Integer) and for Set{3, V}.
-std::string KindOf(const std::string& name) {
+std::string KindNamed(const std::string& name) {
   return name.substr(0, name.find_first_of("({"));
 }
 
@@ -200,7 +200,7 @@ TEST_F(GelloLiteralArguments, TheTableCoversEveryOperationTakingAValue) {
   int operations = 0;
   for (const TRef<IRTTIClass>& cls :
        {globals->Get_Collection(), globals->Get_Set(), globals->Get_Bag(), globals->Get_Sequence()}) {
-    const std::string owner = KindOf(cls->GetName());
+    const std::string owner = KindNamed(cls->GetName());
     TRef<IRTTIElementList> members = cls->GetMembers();
     for (int i = 0; i < members->GetCount(); ++i) {
       TRef<IRTTIMethod> method = Supports<IRTTIMethod>(members->GetItems(i));
@@ -211,14 +211,14 @@ TEST_F(GelloLiteralArguments, TheTableCoversEveryOperationTakingAValue) {
       for (int p = 0; p < params->GetCount(); ++p) {
         TRef<IRTTIProperty> param = Supports<IRTTIProperty>(params->GetItems(p));
         TRef<IRTTIClass> type = param ? param->GetPropertyType() : nullptr;
-        if (type && type != integer) taken = KindOf(type->GetName());
+        if (type && type != integer) taken = KindNamed(type->GetName());
       }
       if (taken.empty()) continue;
       ++operations;
       const bool anyKind = taken == "Collection" || taken == "Any";
-      const bool covered = std::any_of(std::begin(kRows), std::end(kRows), [&](const TLiteralRow& row) {
+      const bool covered = std::any_of(std::begin(kLiteralRows), std::end(kLiteralRows), [&](const TLiteralRow& row) {
         return row.owner == owner && row.method == method->GetName() &&
-               (anyKind || KindOf(row.argument) == taken);
+               (anyKind || KindNamed(row.argument) == taken);
       });
       EXPECT_TRUE(covered) << owner << "::" << method->GetName() << "(" << taken << ")";
     }

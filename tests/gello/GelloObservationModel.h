@@ -34,6 +34,11 @@ class TContextYacc : public Gello_rev2a_norwYaccClass {
     static TRef<IRTTIClass> context;
     return context;
   }
+  // A bound on the parse stack other than the parser's own (0: the parser's own).
+  static int& StackBound() {
+    static int bound = 0;
+    return bound;
+  }
   // An element of an enclosing collection operation: its class as a scope, itself on the with
   // stack, as a collection operation's body sees them.
   static TRef<IRTTIProperty>& WithEntry() {
@@ -42,6 +47,7 @@ class TContextYacc : public Gello_rev2a_norwYaccClass {
   }
   void Initialize() override {
     Gello_rev2a_norwYaccClass::Initialize();
+    if (StackBound() > 0) SetMaxStackDepth(StackBound());
     if (TRef<IRTTIClass> context = Context()) {
       SetContextClass(context);
       PushScope(Supports<IRTTIScope>(context));

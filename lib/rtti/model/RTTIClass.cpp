@@ -433,7 +433,7 @@ void TRTTIClass::Resolve(const TRef<IRTTIScope>& scope) {
     FAncestor->AddDescendant(TRef<IRTTIClass>(this));
   }
   ResolveClass(scope, FElementType);
-  if (FLambdaDef) FLambdaDef->Resolve(scope);
+  ResolvePart(FLambdaDef, scope);
 }
 
 void TRTTIClass::WalkRefs(const TRef<IRTTIElementList>& closure) {

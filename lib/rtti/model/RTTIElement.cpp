@@ -5,6 +5,7 @@
 #include <array>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "XML/XMLLiteNode.h"
 #include "core/CharClass.h"
@@ -329,9 +330,49 @@ std::string TRTTIElementList::Print(TOutputStyle style, bool full, int indent,
 
 void TRTTIElementList::Resolve(const TRef<IRTTIScope>& scope) {
   // By position: resolving may replace entries of the list.
-  for (std::size_t index = 0; index < FItems.size(); ++index) {
-    TRef<IRTTIElement> element = FItems[index];
-    if (element) element->Resolve(scope);
+  for (std::size_t index = 0; index < FItems.size(); ++index) ResolvePart(FItems[index], scope);
+}
+
+namespace {
+
+struct TResolveStep {
+  TRef<IInterface> keep;
+  void* part;
+  void (*resolve)(void* part, const TRef<IRTTIScope>& scope);
+  TRef<IRTTIScope> scope;
+};
+
+// The walk running on this thread: the parts still to resolve (the next one last), and those the
+// part being resolved asks for, in the order asked.
+struct TResolveWalk {
+  std::vector<TResolveStep> waiting;
+  std::vector<TResolveStep> asked;
+};
+thread_local TResolveWalk* tResolveWalk = nullptr;
+
+}  // namespace
+
+void ResolvePartWith(const TRef<IInterface>& keep, void* part,
+                     void (*resolve)(void* part, const TRef<IRTTIScope>& scope),
+                     const TRef<IRTTIScope>& scope) {
+  if (tResolveWalk) {
+    tResolveWalk->asked.push_back({keep, part, resolve, scope});
+    return;
+  }
+  TResolveWalk walk;
+  struct TWalking {
+    explicit TWalking(TResolveWalk* running) { tResolveWalk = running; }
+    ~TWalking() { tResolveWalk = nullptr; }
+  } walking(&walk);
+  walk.waiting.push_back({keep, part, resolve, scope});
+  while (!walk.waiting.empty()) {
+    TResolveStep step = std::move(walk.waiting.back());
+    walk.waiting.pop_back();
+    step.resolve(step.part, step.scope);
+    // The first part asked for is resolved next, and all of its own parts before the second.
+    for (auto asked = walk.asked.rbegin(); asked != walk.asked.rend(); ++asked)
+      walk.waiting.push_back(std::move(*asked));
+    walk.asked.clear();
   }
 }
 

@@ -30,6 +30,10 @@ class TRTTIElement : public TebInterfacedObject,
   explicit TRTTIElement(const std::string& name = std::string());
   ~TRTTIElement() override;
 
+  // Elements nest without bound (an expression of expressions, a class of a collection of a
+  // collection): each is freed in turn, never inside its holder's destructor.
+  std::int32_t _Release() override { return ReleaseFreeingInTurn(); }
+
   TRTTIElement* AsObject() override { return this; }
   void Clear() override {}
   bool Compatible(const TRef<IRTTIClass>& aClass) override;
@@ -124,6 +128,9 @@ class TRTTIElementList : public TebInterfacedObject,
   explicit TRTTIElementList(const std::vector<TRef<IRTTIElement>>& elements);
   ~TRTTIElementList() override;
 
+  // Freed in turn like the elements it holds.
+  std::int32_t _Release() override { return ReleaseFreeingInTurn(); }
+
   int Add(const TRef<IRTTIElement>& element) override;
   void Clear() override;
   void Delete(int index) override;
@@ -186,6 +193,22 @@ class TRTTIElementList : public TebInterfacedObject,
 
 // A new empty element list.
 TRef<IRTTIElementList> NewElementList();
+
+// Resolve of a part of the element being resolved (an argument, a body, a member). Parts nest
+// as deep as a rule: a part asked for while a walk of parts runs on this thread is resolved
+// after the element that asked, before the parts asked for later, and the outermost call walks
+// them all from a work list before it returns, in the order a resolve of each part in place
+// would take them.
+void ResolvePartWith(const TRef<IInterface>& keep, void* part,
+                     void (*resolve)(void* part, const TRef<IRTTIScope>& scope),
+                     const TRef<IRTTIScope>& scope);
+template <class T>
+void ResolvePart(const TRef<T>& part, const TRef<IRTTIScope>& scope) {
+  if (!part) return;
+  ResolvePartWith(TRef<IInterface>(part.get()), part.get(),
+                  [](void* object, const TRef<IRTTIScope>& within) { static_cast<T*>(object)->Resolve(within); },
+                  scope);
+}
 
 // ----------------------------------------------------------------------------------------------
 // The element-class registry: kind ("Class", "Method") to the maker of an element of that class.

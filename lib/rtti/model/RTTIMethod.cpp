@@ -47,9 +47,9 @@ bool TRTTIMethod::SameSignature(const TRef<IRTTIMethod>& other) {
 
 void TRTTIMethod::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIElement::Resolve(scope);
-  FParams->Resolve(scope);
+  ResolvePart(FParams, scope);
   ResolveClass(scope, FResultType);
-  if (FResultValue) FResultValue->Resolve(scope);
+  ResolvePart(FResultValue, scope);
 }
 
 void TRTTIMethod::WalkClasses(const TRef<IRTTIElementList>& closure) {

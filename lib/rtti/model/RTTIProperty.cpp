@@ -39,7 +39,7 @@ void TRTTIProperty::WalkClasses(const TRef<IRTTIElementList>& closure) {
 void TRTTIProperty::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIElement::Resolve(scope);
   ResolveClass(scope, FPropertyType);
-  if (FPropertyValue) FPropertyValue->Resolve(scope);
+  ResolvePart(FPropertyValue, scope);
 }
 
 void TRTTIProperty::Clear() {

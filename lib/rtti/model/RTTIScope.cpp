@@ -125,7 +125,7 @@ void TRTTIScope::Clear() {
 
 void TRTTIScope::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIElement::Resolve(scope);
-  FMembers->Resolve(scope);
+  ResolvePart(FMembers, scope);
 }
 
 void TRTTIScope::SetXMLOptions(TXML_Options value) {

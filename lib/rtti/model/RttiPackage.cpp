@@ -161,7 +161,8 @@ void TRTTIPackage::Resolve(const TRef<IRTTIScope>& scope) {
   // are bound by a second pass with each nested package as the scope.
   TRef<IRTTIElementList> members = GetMembers();
   for (int index = 0; index < members->GetCount(); ++index) {
-    if (auto nested = Supports<IRTTIPackage>(members->GetItems(index))) members->Resolve(nested);
+    if (auto nested = Supports<IRTTIPackage>(members->GetItems(index)))
+      ResolvePart(members, TRef<IRTTIScope>(Supports<IRTTIScope>(nested)));
   }
 }
 

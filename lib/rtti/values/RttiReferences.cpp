@@ -26,33 +26,10 @@ TRTTIMethodCall::TRTTIMethodCall(const std::string& name, const TRef<IRTTIClass>
   Setmethodref(methodref);
 }
 
-TRTTIMethodCall::~TRTTIMethodCall() {
-  // A call on a call on a call (a + b + c + ..., one operator over many terms) would free its
-  // receivers by recursion, one native frame per term: the receivers this call alone holds are
-  // unlinked and freed one by one instead.
-  TRef<IRTTIValue> next = std::move(Fclassref);
-  while (next) {
-    auto* call = dynamic_cast<TRTTIMethodCall*>(next.get());
-    if (!call || call->Refcount() != 1 || call->Container()) break;
-    TRef<IRTTIValue> receiver = std::move(call->Fclassref);
-    next = std::move(receiver);
-  }
-}
-
 void TRTTIMethodCall::Resolve(const TRef<IRTTIScope>& scope) {
-  // Along the chain of receivers in a loop, for the same reason as above.
-  TRTTIMethodCall* call = this;
-  for (;;) {
-    call->TRTTIValue::Resolve(scope);
-    if (call->Fparams) call->Fparams->Resolve(scope);
-    if (!call->Fclassref) return;
-    auto* receiver = dynamic_cast<TRTTIMethodCall*>(call->Fclassref.get());
-    if (!receiver) {
-      call->Fclassref->Resolve(scope);
-      return;
-    }
-    call = receiver;
-  }
+  TRTTIValue::Resolve(scope);
+  ResolvePart(Fparams, scope);
+  ResolvePart(Fclassref, scope);
 }
 
 bool TRTTIMethodCall::IsLambda() {
@@ -98,7 +75,7 @@ void TRTTIPropertyRef::Clear() {
 
 void TRTTIPropertyRef::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIValue::Resolve(scope);
-  if (Fclassref) Fclassref->Resolve(scope);
+  ResolvePart(Fclassref, scope);
 }
 
 std::string TRTTIPropertyRef::Print(TOutputStyle, bool, int) {
@@ -124,7 +101,7 @@ void TRTTIMethodRef::Clear() {
 
 void TRTTIMethodRef::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIValue::Resolve(scope);
-  if (Fclassref) Fclassref->Resolve(scope);
+  ResolvePart(Fclassref, scope);
 }
 
 }  // namespace halyard

@@ -52,7 +52,6 @@ class TRTTIMethodCall : public TRTTIValue, public virtual IRTTIMethodCall {
                            const TRef<IRTTIValue>& classref = nullptr,
                            const TRef<IRTTIElementList>& params = nullptr,
                            const TRef<IRTTIMethod>& methodref = nullptr);
-  ~TRTTIMethodCall() override;
 
   TRef<IRTTIValue> Getclassref() override { return Fclassref; }
   TRef<IRTTIMethod> Getmethodref() override { return Fmethodref; }

@@ -1,10 +1,44 @@
 #include "rtti/values/RttiStatements.h"
 
+#include <vector>
+
 namespace halyard {
 
 namespace {
 
-bool Constant(const TRef<IRTTIValue>& part) { return part && part->IsConstant(); }
+// Whether `root` and every part of it are constant, the parts of conditionals, tuples and
+// collection literals walked from a work list: a literal of literals nests as deep as a rule, and
+// it is asked at every level while the rule is compiled.
+bool ConstantThroughout(IRTTIValue* root) {
+  std::vector<IRTTIValue*> work{root};
+  auto part = [&](const TRef<IRTTIValue>& value) { work.push_back(value.get()); };
+  while (!work.empty()) {
+    IRTTIValue* value = work.back();
+    work.pop_back();
+    if (!value) return false;
+    if (auto* conditional = dynamic_cast<IRTTIConditional*>(value)) {
+      part(conditional->GetElsePart());
+      part(conditional->GetThenPart());
+      part(conditional->GetCondition());
+    } else if (auto* tuple = dynamic_cast<IRTTITupleValue*>(value)) {
+      TRef<IRTTIElementList> members = tuple->GetValues();
+      if (!members) return false;
+      for (int index = members->GetCount() - 1; index >= 0; --index) {
+        TRef<IRTTIProperty> member = Supports<IRTTIProperty>(members->GetItems(index));
+        if (!member) return false;
+        part(member->GetPropertyValue());
+      }
+      if (TRef<IRTTIValue> base = tuple->GetBaseReference()) part(base);
+    } else if (auto* collection = dynamic_cast<IRTTICollectionValue*>(value)) {
+      TRef<IRTTIElementList> elements = collection->GetElements();
+      for (int index = (elements ? elements->GetCount() : 0) - 1; index >= 0; --index)
+        part(Supports<IRTTIValue>(elements->GetItems(index)));
+    } else if (!value->IsConstant()) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string ShortForm(const TRef<IRTTIValue>& part) {
   return part ? part->Print(style_gello, false, 0) : std::string();
@@ -31,8 +65,8 @@ void TRTTIStatements::Clear() {
 
 void TRTTIStatements::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIValue::Resolve(scope);
-  if (FDeclaratives) FDeclaratives->Resolve(scope);
-  if (FReturnValue) FReturnValue->Resolve(scope);
+  ResolvePart(FDeclaratives, scope);
+  ResolvePart(FReturnValue, scope);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -57,14 +91,12 @@ void TRTTIConditional::Clear() {
 
 void TRTTIConditional::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIValue::Resolve(scope);
-  if (FCondition) FCondition->Resolve(scope);
-  if (FThenPart) FThenPart->Resolve(scope);
-  if (FElsePart) FElsePart->Resolve(scope);
+  ResolvePart(FCondition, scope);
+  ResolvePart(FThenPart, scope);
+  ResolvePart(FElsePart, scope);
 }
 
-bool TRTTIConditional::IsConstant() {
-  return Constant(FCondition) && Constant(FThenPart) && Constant(FElsePart);
-}
+bool TRTTIConditional::IsConstant() { return ConstantThroughout(this); }
 
 std::string TRTTIConditional::Print(TOutputStyle, bool, int) {
   return "if " + ShortForm(FCondition) + " then " + ShortForm(FThenPart) + " else " +
@@ -90,18 +122,10 @@ void TRTTITupleValue::Clear() {
 
 void TRTTITupleValue::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIValue::Resolve(scope);
-  if (FValues) FValues->Resolve(scope);
+  ResolvePart(FValues, scope);
 }
 
-bool TRTTITupleValue::IsConstant() {
-  if (FBaseReference && !FBaseReference->IsConstant()) return false;
-  if (!FValues) return false;
-  for (int index = 0; index < FValues->GetCount(); ++index) {
-    TRef<IRTTIProperty> member = Supports<IRTTIProperty>(FValues->GetItems(index));
-    if (!member || !Constant(member->GetPropertyValue())) return false;
-  }
-  return true;
-}
+bool TRTTITupleValue::IsConstant() { return ConstantThroughout(this); }
 
 std::string TRTTITupleValue::Print(TOutputStyle, bool, int) {
   return "Tuple{" + (FValues ? FValues->DelimitedList(",") : std::string()) + "}";
@@ -123,16 +147,10 @@ void TRTTICollectionValue::Clear() {
 
 void TRTTICollectionValue::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIValue::Resolve(scope);
-  if (FElements) FElements->Resolve(scope);
+  ResolvePart(FElements, scope);
 }
 
-bool TRTTICollectionValue::IsConstant() {
-  int count = FElements ? FElements->GetCount() : 0;
-  for (int index = 0; index < count; ++index) {
-    if (!Constant(Supports<IRTTIValue>(FElements->GetItems(index)))) return false;
-  }
-  return true;
-}
+bool TRTTICollectionValue::IsConstant() { return ConstantThroughout(this); }
 
 // ----------------------------------------------------------------------------------------------
 // TRTTICollectionMethod
@@ -161,10 +179,10 @@ void TRTTICollectionMethod::Clear() {
 
 void TRTTICollectionMethod::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIValue::Resolve(scope);
-  if (Fclassref) Fclassref->Resolve(scope);
-  if (Faccum) Faccum->Resolve(scope);
-  if (Fiterator) Fiterator->Resolve(scope);
-  if (Fparams) Fparams->Resolve(scope);
+  ResolvePart(Fclassref, scope);
+  ResolvePart(Faccum, scope);
+  ResolvePart(Fiterator, scope);
+  ResolvePart(Fparams, scope);
 }
 
 // ----------------------------------------------------------------------------------------------

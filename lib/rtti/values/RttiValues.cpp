@@ -21,7 +21,7 @@ void TRTTIValue::Resolve(const TRef<IRTTIScope>& scope) {
   TRTTIElement::Resolve(scope);
   ResolveClass(scope, FValueType);
   if (FValueType) {
-    if (TRef<IRTTIMethod> lambda = FValueType->GetLambdaDef()) lambda->Resolve(scope);
+    ResolvePart(FValueType->GetLambdaDef(), scope);
   }
 }
 
