@@ -12,13 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "collections/ebPxaPool.h"
 #include "core/IoFaultInjection.h"
 #include "core/StringList.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/datasets/DataRepositoryFiles.h"
