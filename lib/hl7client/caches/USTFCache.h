@@ -25,6 +25,7 @@
 namespace halyard {
 
 class THL7Combo;
+class THL7ComboBase;
 
 inline constexpr const char* kSTFCacheUnitName = "USTFCache";
 inline constexpr std::int32_t kSTFCachePriority = 580;
@@ -185,11 +186,11 @@ class TSTFCache : public TebInterfacedObject,
   void ResetMessage();
   // Removes every segment after the header that is no STF or cannot be read (a value that does
   // not decode, an identifier that does not index); why, or empty when none was.
-  static std::string DropUnreadableSegments(THL7Combo& combo);
+  static std::string DropUnreadableSegments(THL7ComboBase& combo);
   // Loads `bytes`, a cache file, into `combo` and leaves out what DropUnreadableSegments does;
   // why the file is not taken whole (a record left out, or a save that would write otherwise),
   // empty when it is. Raises EHL7ParserException for a file that is no cache file.
-  static std::string TakeCacheText(THL7Combo& combo, const std::string& bytes);
+  static std::string TakeCacheText(THL7ComboBase& combo, const std::string& bytes);
   // Before a failed addition empties the cache: its records kept beside the file.
   void KeepRecordsAside(const std::string& reason);
   // Sets aside the file the load could not take and could not move then; false while it stays.
