@@ -122,11 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& entry : std::filesystem::directory_iterator(Folder()))
       std::filesystem::remove_all(entry.path(), ignored);
   }
+  // A line break would end the record's line: the record is the line up to it.
+  std::string tail = input.substr(input.size() - std::min<std::size_t>(input.size(), 40));
+  tail = tail.substr(0, tail.find_first_of("\r\n"));
+  TRef<ISTF> record;
+  if (!THL7ComboBase::SegmentFromString("STF", "STF|PKT|1234W^^^AUSHICPR^UPIN|" + tail, record))
+    return 0;
   fuzz::Unraised([&] {
-    const std::string tail = input.substr(input.size() - std::min<std::size_t>(input.size(), 40));
-    TRef<ISTF> record;
-    if (!THL7ComboBase::SegmentFromString("STF", "STF|PKT|1234W^^^AUSHICPR^UPIN|" + tail, record))
-      return;
     TRef<TSTFCache> empty = MakeRef<TSTFCache>();
     empty->Initialise();
     empty->AddSTF(record);

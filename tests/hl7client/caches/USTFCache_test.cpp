@@ -417,7 +417,8 @@ TEST_F(TSTFCacheTest, WhatAnAdditionTakesTheNextLoadTakesWhole) {
   const char* fragments[] = {"\\Zq\\", "\\XZZ\\", "\\X\\",   "\\Z\\",     "\\H",     "\\",
                              "\\E\\",  "\\.br\\", "\\X41\\", "\\C2842\\", "\\M\\",   "\\S\\",
                              "\\T\\",  "\\R\\",   "\\F\\",   "\\.sp2\\",  "\\.in+\\", "\\ZDE\\",
-                             "\xff",   " ",       "\\X4\\",  "\\Zab\\",   "\\Xq1\\"};
+                             "\xff",   " ",       "\\X4\\",  "\\Zab\\",   "\\Xq1\\",
+                             "\t",     "\x0b",   "\x7f",    "\t\x0b" "2|AB4^^O^UPIN|Oth"};
   std::vector<std::size_t> places;
   for (std::size_t at = 4; at < good.size(); ++at)
     if (good[at] == '|' || good[at] == '^') places.push_back(at);
