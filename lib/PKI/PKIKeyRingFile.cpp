@@ -276,8 +276,8 @@ std::vector<TX509CRLRef> ReadCRLFileText(std::string_view text, std::string* lef
   static constexpr std::string_view kEnd = "-----END X509 CRL-----";
   static constexpr std::string_view kBlanks = " \t\r\n";
   std::vector<TX509CRLRef> result;
-  std::size_t unread = 0;   // pieces that hold no CRL that loads
-  bool otherText = false;   // text outside the pieces' PEM blocks
+  std::size_t unread = 0;  // pieces that hold no CRL that loads
+  bool otherText = false;  // text outside the pieces' PEM blocks
   for (std::size_t end = text.find(kEnd); end != std::string_view::npos; end = text.find(kEnd)) {
     std::string_view piece = text.substr(0, end + kEnd.size());
     text.remove_prefix(piece.size());
@@ -286,7 +286,8 @@ std::vector<TX509CRLRef> ReadCRLFileText(std::string_view text, std::string* lef
       ++unread;
       continue;
     }
-    otherText = otherText || piece.substr(0, begin).find_first_not_of(kBlanks) != std::string_view::npos;
+    otherText =
+        otherText || piece.substr(0, begin).find_first_not_of(kBlanks) != std::string_view::npos;
     if (TX509CRLRef crl = LoadCRL(piece.substr(begin)))
       result.push_back(std::move(crl));
     else
@@ -296,7 +297,8 @@ std::vector<TX509CRLRef> ReadCRLFileText(std::string_view text, std::string* lef
   if (leftOut) {
     leftOut->clear();
     if (unread > 0) *leftOut = std::to_string(unread) + " pieces that hold no CRL left out";
-    if (otherText) *leftOut += std::string(leftOut->empty() ? "" : "; ") + "text outside the CRLs left out";
+    if (otherText)
+      *leftOut += std::string(leftOut->empty() ? "" : "; ") + "text outside the CRLs left out";
   }
   return result;
 }

@@ -223,7 +223,8 @@ std::unique_ptr<TKeyNode> ParseStore(std::string_view text, std::size_t* leftOut
   TKeyNode* current = nullptr;
   std::size_t start = 0;
   std::size_t skipped = 0;
-  const std::string_view header = std::string_view(kFileHeader).substr(0, std::strlen(kFileHeader) - 1);
+  const std::string_view header =
+      std::string_view(kFileHeader).substr(0, std::strlen(kFileHeader) - 1);
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();

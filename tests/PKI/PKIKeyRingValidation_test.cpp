@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "PKIServiceFixture.h"
 #include "PKI/PKIValidation.h"
+#include "PKIServiceFixture.h"
 #include "platform/SetAsideFiles.h"
 
 namespace halyard::pkitest {
@@ -354,8 +354,8 @@ TEST_F(PKICRLImportTest, ACRLFileThatCannotBeReadIsNeverReplaced) {
   TRef<TPKIService> reopened = Reopened(Ring());
   EXPECT_TRUE(reopened->StoredCRLs().empty());
   ExpectPKIError([&] { reopened->ImportCRL(Bytes(testnet::KeyringCrlDer(*world.Root, {}, 2))); },
-                 kPKICodeFileHandling, "Failed to save PEM CRL to file: " + CRLFile() +
-                                           " cannot be read or set aside");
+                 kPKICodeFileHandling,
+                 "Failed to save PEM CRL to file: " + CRLFile() + " cannot be read or set aside");
   EXPECT_EQ(FileText(FFolder.File("PKIKeyring.pem_crls/inside")), "kept");
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "PKIServiceFixture.h"
-#include "support/ByteSweep.h"
 #include "core/ebObserverPattern.h"
+#include "support/ByteSweep.h"
 
 namespace halyard::pkitest {
 namespace {
@@ -152,8 +152,7 @@ TEST_F(PKIKeyRingTest, EveryDamageOfARingFileIsRefusedOrTakenWhole) {
     try {
       opened->OpenKeyRing(damaged, kPassword);
     } catch (const EPKIException& e) {
-      EXPECT_TRUE(e.Message() == "Bad Store" || e.Message() == "Bad Store Password")
-          << e.Message();
+      EXPECT_TRUE(e.Message() == "Bad Store" || e.Message() == "Bad Store Password") << e.Message();
       EXPECT_EQ(ReadFile(damaged), variant.Bytes);
       ++refused;
       continue;

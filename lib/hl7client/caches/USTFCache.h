@@ -155,7 +155,7 @@ class TSTFCache : public TebInterfacedObject,
   // Whether a record held as `line` is one the load takes: every value reads, as held and as
   // its copies read it, and its identifiers index (read through `held`, the record itself).
   static bool RecordLoads(const std::string& line, const std::function<TRef<ISTF>()>& held,
-                   std::string& reason);
+                          std::string& reason);
   // The same for `stf` written as an addition writes it (`line`, its text), and its file taken
   // as the load takes a file: false for a record the next load would leave out or set aside.
   bool AdditionLoads(const TRef<ISTF>& stf, std::string& line, std::string& reason);

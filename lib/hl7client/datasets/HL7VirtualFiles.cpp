@@ -218,8 +218,9 @@ void TVirtualFileList::Load() {
     const std::string& line = lines[index];
     const std::size_t equals = line.find('=');
     const std::string name = line.substr(0, equals);
-    const std::string_view value =
-        equals == std::string::npos ? std::string_view() : std::string_view(line).substr(equals + 1);
+    const std::string_view value = equals == std::string::npos
+                                       ? std::string_view()
+                                       : std::string_view(line).substr(equals + 1);
     if (name.empty() || Indexof(name) >= 0 || !AcceptName(name)) {
       FUnkept.emplace_back(name, value);
       continue;

@@ -357,10 +357,10 @@ TEST_F(TSTFCacheTest, ARecordTheLoadWouldLeaveOutIsRefusedAndTheFileNeverSetAsid
     std::string Line;
   };
   const TCase cases[] = {
-      {"an escape of hexadecimal bytes that holds none", STFLine("PK9", ProviderCX("2540617F"),
-                                                                 kRoutable, "Pat\\Zq\\")},
-      {"a hexadecimal escape of bytes that are not", STFLine("PK9", ProviderCX("2540617F"),
-                                                             kRoutable, "Bad\\XZZ\\")},
+      {"an escape of hexadecimal bytes that holds none",
+       STFLine("PK9", ProviderCX("2540617F"), kRoutable, "Pat\\Zq\\")},
+      {"a hexadecimal escape of bytes that are not",
+       STFLine("PK9", ProviderCX("2540617F"), kRoutable, "Bad\\XZZ\\")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -414,11 +414,34 @@ TEST_F(TSTFCacheTest, ARecordTheLoadWouldLeaveOutIsRefusedAndTheFileNeverSetAsid
 // whatever it refuses is told.
 TEST_F(TSTFCacheTest, WhatAnAdditionTakesTheNextLoadTakesWhole) {
   const std::string good = STFLine("PK9", ProviderCX("2540617F"));
-  const char* fragments[] = {"\\Zq\\", "\\XZZ\\", "\\X\\",   "\\Z\\",     "\\H",     "\\",
-                             "\\E\\",  "\\.br\\", "\\X41\\", "\\C2842\\", "\\M\\",   "\\S\\",
-                             "\\T\\",  "\\R\\",   "\\F\\",   "\\.sp2\\",  "\\.in+\\", "\\ZDE\\",
-                             "\xff",   " ",       "\\X4\\",  "\\Zab\\",   "\\Xq1\\",
-                             "\t",     "\x0b",   "\x7f",    "\t\x0b" "2|AB4^^O^UPIN|Oth"};
+  const char* fragments[] = {"\\Zq\\",
+                             "\\XZZ\\",
+                             "\\X\\",
+                             "\\Z\\",
+                             "\\H",
+                             "\\",
+                             "\\E\\",
+                             "\\.br\\",
+                             "\\X41\\",
+                             "\\C2842\\",
+                             "\\M\\",
+                             "\\S\\",
+                             "\\T\\",
+                             "\\R\\",
+                             "\\F\\",
+                             "\\.sp2\\",
+                             "\\.in+\\",
+                             "\\ZDE\\",
+                             "\xff",
+                             " ",
+                             "\\X4\\",
+                             "\\Zab\\",
+                             "\\Xq1\\",
+                             "\t",
+                             "\x0b",
+                             "\x7f",
+                             "\t\x0b"
+                             "2|AB4^^O^UPIN|Oth"};
   std::vector<std::size_t> places;
   for (std::size_t at = 4; at < good.size(); ++at)
     if (good[at] == '|' || good[at] == '^') places.push_back(at);

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <iterator>
+#include <map>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "collections/ebPxaPool.h"
@@ -292,10 +292,17 @@ TEST_F(VirtualFilesTest, ALoadAndASaveKeepEveryStoredLine) {
     std::string Name;
     bool Taken;  // a plain file name that is no program code
   };
-  const TName names[] = {{"plain.txt", true},   {"../up", false},   {"a/b", false},
-                         {"tool.exe", false},   {"lib.DLL", false}, {".", false},
-                         {"..", false},         {"ctl\x01", false}, {"ok", true},
-                         {"roget.adt", true},   {std::string(256, 'n'), false},
+  const TName names[] = {{"plain.txt", true},
+                         {"../up", false},
+                         {"a/b", false},
+                         {"tool.exe", false},
+                         {"lib.DLL", false},
+                         {".", false},
+                         {"..", false},
+                         {"ctl\x01", false},
+                         {"ok", true},
+                         {"roget.adt", true},
+                         {std::string(256, 'n'), false},
                          {"back\\slash", false}};
   // A taken name's disc file is missing and its digest empty, as the update finds them.
   const std::string values[] = {"", " /d | ", "/d", "|", "a=b|", "/d|h"};
