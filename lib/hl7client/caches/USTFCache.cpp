@@ -580,6 +580,24 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
   }
 }
 
+namespace {
+
+// Why the cache file of `header` and `line` (none when empty) would not be taken whole.
+std::string CacheTextProblem(const std::string& header, const std::string& line) {
+  THL7ComboBase taken;
+  try {
+    const std::string problem =
+        TSTFCache::TakeCacheText(taken, header + "\r" + (line.empty() ? "" : line + "\r"));
+    if (!problem.empty()) return problem;
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return taken.HL7Decoder().GetCount() == (line.empty() ? 1 : 2) ? std::string()
+                                                                 : "the record is not taken";
+}
+
+}  // namespace
+
 bool TSTFCache::AdditionLoads(const TRef<ISTF>& stf, std::string& line, std::string& reason) {
   // Under Flock. Written as an addition writes it, and taken back as the load takes a file: the
   // cache's own header, the record, and the same check.
@@ -588,14 +606,16 @@ bool TSTFCache::AdditionLoads(const TRef<ISTF>& stf, std::string& line, std::str
   if (!added) throw EInvalidCast("Interface not supported");
   AssignSTF(stf, added, false, THL7Version::hl7v2_3_1);
   line = written.HL7Message().GetHL7SegmentString(0);
-  const std::string text = Fcombo->HL7Message().GetHL7SegmentString(0) + "\r" + line + "\r";
-  THL7ComboBase taken;
-  try {
-    reason = TakeCacheText(taken, text);
-  } catch (const Exception& e) {
-    reason = e.Message();
+  const std::string header = Fcombo->HL7Message().GetHL7SegmentString(0);
+  reason = CacheTextProblem(header, line);
+  // A header that does not read back itself (taken from a damaged file) is no fault of the
+  // record's: the record is judged under a header the cache makes.
+  if (!reason.empty() && !CacheTextProblem(header, "").empty()) {
+    THL7ComboBase fresh;
+    fresh.AddMSH();
+    reason = CacheTextProblem(fresh.HL7Message().GetHL7SegmentString(0), line);
   }
-  return reason.empty() && taken.HL7Decoder().GetCount() == 2;
+  return reason.empty();
 }
 
 void TSTFCache::RefuseRecord(const std::string& line, const std::string& reason) {

@@ -134,6 +134,11 @@ class TSTFCache : public TebInterfacedObject,
   // Adds the providers of the postcodes in setting "STF_RECORDS" "STF_POSTCODES".
   void RefreshSTFFromServer();
 
+  // Loads `bytes`, a cache file, into `combo` and leaves out what DropUnreadableSegments does;
+  // why the file is not taken whole (a record left out, or a save that would write otherwise),
+  // empty when it is. Raises EHL7ParserException for a file that is no cache file.
+  static std::string TakeCacheText(THL7ComboBase& combo, const std::string& bytes);
+
  private:
   struct TIndexEntry {
     std::string Name;       // the identifier
@@ -187,10 +192,6 @@ class TSTFCache : public TebInterfacedObject,
   // Removes every segment after the header that is no STF or cannot be read (a value that does
   // not decode, an identifier that does not index); why, or empty when none was.
   static std::string DropUnreadableSegments(THL7ComboBase& combo);
-  // Loads `bytes`, a cache file, into `combo` and leaves out what DropUnreadableSegments does;
-  // why the file is not taken whole (a record left out, or a save that would write otherwise),
-  // empty when it is. Raises EHL7ParserException for a file that is no cache file.
-  static std::string TakeCacheText(THL7ComboBase& combo, const std::string& bytes);
   // Before a failed addition empties the cache: its records kept beside the file.
   void KeepRecordsAside(const std::string& reason);
   // Sets aside the file the load could not take and could not move then; false while it stays.

@@ -409,6 +409,22 @@ TEST_F(TSTFCacheTest, ARecordTheLoadWouldLeaveOutIsRefusedAndTheFileNeverSetAsid
   }
 }
 
+// A header taken from a damaged file (bytes that are no UTF-8, which the next save writes
+// otherwise) is no fault of a record added after it: the record is taken and saved. Found by
+// fuzzing.
+TEST_F(TSTFCacheTest, ARecordAddedUnderAHeaderFromADamagedFileIsTaken) {
+  {
+    std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+    file << "MSH|^~\\&|HALYARD|HOMEAF||||1012030054K1|000\xcf\xcd\xb2\xac\xb7\x83\xa1\xff\xff|H";
+  }
+  TRef<TSTFCache> cache = NewCache();
+  EXPECT_EQ(cache->Count(), 0);
+  cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+  EXPECT_TRUE(cache->HaveProviderinCache("0001234W"));
+  ASSERT_TRUE(cache->WaitForSaves());
+  EXPECT_TRUE(NewCache()->HaveProviderinCache("0001234W"));
+}
+
 // Every escape and stray byte put at the end of every value of a record: whatever the addition
 // takes, the next load takes as it stands (nothing kept beside, the same records read), and
 // whatever it refuses is told.
