@@ -1,6 +1,8 @@
 // The key ring's CRL file read from random text, and from files of CRLs made at start (two lists
 // with text around them, and one list alone) with bytes flipped and cut: every CRL it gives
-// encodes as PEM again, and the concatenated encodings read back to as many CRLs.
+// encodes as PEM again, the concatenated encodings read back to as many CRLs and whole (nothing
+// left out, so the save of a file read whole sets nothing aside), and a text said to be read
+// whole loses no CRL block.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,13 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static TCRLFileFixture* fixture = new TCRLFileFixture;
   FuzzedDataProvider input(data, size);
   std::string text = fuzz::RawOrMutatedSample(input, fixture->Two, fixture->One);
-  std::vector<TX509CRLRef> crls = ReadCRLFileText(text);
+  std::string leftOut;
+  std::vector<TX509CRLRef> crls = ReadCRLFileText(text, &leftOut);
   std::string written;
   for (const TX509CRLRef& crl : crls) {
     std::string pem = CRLToPEM(crl.get());
     if (pem.empty()) __builtin_trap();
     written += pem;
   }
-  if (ReadCRLFileText(written).size() != crls.size()) __builtin_trap();
+  std::string writtenLeftOut;
+  if (ReadCRLFileText(written, &writtenLeftOut).size() != crls.size()) __builtin_trap();
+  if (!writtenLeftOut.empty()) __builtin_trap();
+  // Read whole: every end marker closed a CRL that loaded.
+  if (leftOut.empty()) {
+    std::size_t ends = 0;
+    for (std::size_t at = text.find("-----END X509 CRL-----"); at != std::string::npos;
+         at = text.find("-----END X509 CRL-----", at + 1))
+      ++ends;
+    if (ends != crls.size()) __builtin_trap();
+  }
   return 0;
 }

@@ -3,9 +3,11 @@
 // takes one more record and saves. No exception may reach the caller: whatever the file holds,
 // the cache answers. A new cache over the saved file holds as many records (or keeps a copy of
 // it), the added one among them, and every staff record line of the file is in the saved file or
-// in a copy kept beside.
+// in a copy kept beside. A record made of the input's last bytes, added to an empty cache, is
+// taken whole by the next load or was refused at its addition.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,5 +115,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copies.push_back(ReadWhole(fileName));
     if (!LostRecords(records, {}, copies, '\r').empty()) __builtin_trap();
   }
+  // A record whose name is the input's last bytes, added to an empty cache: whatever the
+  // addition takes, the next load takes whole, never setting the file aside.
+  {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
+  // A line break would end the record's line: the record is the line up to it.
+  std::string tail = input.substr(input.size() - std::min<std::size_t>(input.size(), 40));
+  tail = tail.substr(0, tail.find_first_of("\r\n"));
+  TRef<ISTF> record;
+  if (!THL7ComboBase::SegmentFromString("STF", "STF|PKT|1234W^^^AUSHICPR^UPIN|" + tail, record))
+    return 0;
+  fuzz::Unraised([&] {
+    TRef<TSTFCache> empty = MakeRef<TSTFCache>();
+    empty->Initialise();
+    empty->AddSTF(record);
+    if (!empty->WaitForSaves()) __builtin_trap();
+    TRef<TSTFCache> reloaded = MakeRef<TSTFCache>();
+    reloaded->Initialise();
+    if (reloaded->Count() != empty->Count()) __builtin_trap();
+    if (!KeptCopiesBeside(Folder(), name).empty()) __builtin_trap();
+  });
   return 0;
 }

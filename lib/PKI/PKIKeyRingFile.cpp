@@ -272,15 +272,33 @@ TX509CRLRef LoadCRL(std::string_view bytes) {
   return crl ? TX509CRLRef(crl, X509_CRL_free) : nullptr;
 }
 
-std::vector<TX509CRLRef> ReadCRLFileText(std::string_view text) {
+std::vector<TX509CRLRef> ReadCRLFileText(std::string_view text, std::string* leftOut) {
   static constexpr std::string_view kEnd = "-----END X509 CRL-----";
+  static constexpr std::string_view kBlanks = " \t\r\n";
   std::vector<TX509CRLRef> result;
+  std::size_t unread = 0;  // pieces that hold no CRL that loads
+  bool otherText = false;  // text outside the pieces' PEM blocks
   for (std::size_t end = text.find(kEnd); end != std::string_view::npos; end = text.find(kEnd)) {
     std::string_view piece = text.substr(0, end + kEnd.size());
     text.remove_prefix(piece.size());
     std::size_t begin = piece.find("-----BEGIN");
-    if (begin == std::string_view::npos) continue;
-    if (TX509CRLRef crl = LoadCRL(piece.substr(begin))) result.push_back(std::move(crl));
+    if (begin == std::string_view::npos) {
+      ++unread;
+      continue;
+    }
+    otherText =
+        otherText || piece.substr(0, begin).find_first_not_of(kBlanks) != std::string_view::npos;
+    if (TX509CRLRef crl = LoadCRL(piece.substr(begin)))
+      result.push_back(std::move(crl));
+    else
+      ++unread;
+  }
+  otherText = otherText || text.find_first_not_of(kBlanks) != std::string_view::npos;
+  if (leftOut) {
+    leftOut->clear();
+    if (unread > 0) *leftOut = std::to_string(unread) + " pieces that hold no CRL left out";
+    if (otherText)
+      *leftOut += std::string(leftOut->empty() ? "" : "; ") + "text outside the CRLs left out";
   }
   return result;
 }

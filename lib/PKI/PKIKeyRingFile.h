@@ -68,8 +68,10 @@ using TX509CRLRef = std::shared_ptr<X509_CRL>;
 TX509CRLRef ShareCRL(X509_CRL* crl);
 
 // The CRLs of the CRL file's text: the text is cut after every "-----END X509 CRL-----"; each
-// piece that loads as a PEM CRL is added in order; text after the last marker is ignored.
-std::vector<TX509CRLRef> ReadCRLFileText(std::string_view text);
+// piece that loads as a PEM CRL is added in order; text after the last marker is ignored. With
+// `leftOut`, why the reading did not take the whole text (a piece that holds no CRL that loads,
+// text that is not blank outside the CRLs), empty when it did.
+std::vector<TX509CRLRef> ReadCRLFileText(std::string_view text, std::string* leftOut = nullptr);
 
 // A CRL from bytes: PEM when they start with "--", else DER; null when they do not load.
 TX509CRLRef LoadCRL(std::string_view bytes);

@@ -18,13 +18,14 @@
 #include "PKI/PKITokens.h"
 #include "PKI/PKITrustedCerts.h"
 #include "PKI/PKIX509Certificate.h"
-#include "core/Exception.h"
 #include "core/CharClass.h"
+#include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebObserverPattern.h"
 #include "platform/AtomicFile.h"
+#include "platform/StoreFile.h"
 #include "util/ebString.h"
 #include "util/ebTimeZone.h"
 
@@ -288,6 +289,9 @@ void TPKIService::SaveKeyRingFile() {
 }
 
 void TPKIService::SaveCRLFile() {
+  if (FCRLsFile && !FCRLsFile->BeforeSave())
+    RaisePKI(kPKICodeFileHandling,
+             "Failed to save PEM CRL to file: " + FCRLsName + " cannot be read or set aside");
   std::string text;
   for (const TX509CRLRef& crl : FCRLs) {
     std::string pem = CRLToPEM(crl.get());
@@ -307,6 +311,7 @@ void TPKIService::CreateKeyRing(const std::string& fileName, const std::string& 
   std::string path = std::filesystem::absolute(fileName, error).lexically_normal().string();
   FKeyStoreName = path;
   FCRLsName = std::filesystem::path(path).replace_extension(".pem_crls").string();
+  FCRLsFile.reset();
   FPassword = password;
   FKeyIndex.Clear();
   FCRLs.clear();
@@ -338,12 +343,12 @@ void TPKIService::OpenKeyRing(const std::string& fileName, const std::string& pa
   std::error_code error;
   std::string path = std::filesystem::absolute(fileName, error).lexically_normal().string();
   std::string crlsName = std::filesystem::path(path).replace_extension(".pem_crls").string();
-  std::vector<TX509CRLRef> crls;
-  if (std::filesystem::exists(crlsName, error)) {
-    bool read = false;
-    std::string text = ReadWholeFile(crlsName, read);
-    crls = ReadCRLFileText(text);
-  }
+  // A CRL file that cannot be read is never written over, and one whose reading left something
+  // out is set aside before the next save writes over it.
+  auto crlsFile = std::make_unique<TStoreFile>(crlsName, "TPKIService.OpenKeyRing");
+  std::string leftOut;
+  std::vector<TX509CRLRef> crls = ReadCRLFileText(crlsFile->Read(), &leftOut);
+  if (!leftOut.empty()) crlsFile->LeftOut(leftOut);
   TIndexedCertStorage fresh;
   for (TKeyRingCertRef& cert : loaded) fresh.AddToPrimaryStorage(std::move(cert));
   fresh.Rebuild();
@@ -353,6 +358,7 @@ void TPKIService::OpenKeyRing(const std::string& fileName, const std::string& pa
   FKeyStoreName = path;
   FStore = MakeRef<TPKIKeyRingStore>(path);
   FCRLsName = crlsName;
+  FCRLsFile = std::move(crlsFile);
   FPassword = password;
   Notify();
 }

@@ -29,6 +29,8 @@ typedef struct CMS_ContentInfo_st CMS_ContentInfo;
 
 namespace halyard {
 
+class TStoreFile;
+
 class IPKICardReaders;
 class TKeyIndexTokenSink;
 class TPKIMimeResult;
@@ -267,6 +269,8 @@ class TPKIService : public TebInterfacedObject,
   TIndexedCertStorage FKeyIndex;
   std::vector<TX509CRLRef> FCRLs;
   std::string FCRLsName;
+  // The CRL file as the open key ring read it (none for a key ring made here).
+  std::unique_ptr<TStoreFile> FCRLsFile;
   std::string FDefaultKeyName;
   std::string FKeyStoreName;
   bool FInitialized = false;

@@ -94,8 +94,7 @@ TUninstallOutcome ProcessUninstallList(const std::string& listPath) {
   }
   if (noNames > 0) list.LeftOut(std::to_string(noNames) + " lines that are no file name left out");
   if (!list.BeforeSave())
-    throw EOSError("Cannot set aside the uninstall list \"" + listPath +
-                   "\"; it is left as it is");
+    throw EOSError("Cannot set aside the uninstall list \"" + listPath + "\"; it is left as it is");
   if (outcome.Kept.empty()) {
     if (!std::filesystem::remove(listPath, error) && error)
       throw EOSError("Cannot delete the uninstall list \"" + listPath + "\": " +

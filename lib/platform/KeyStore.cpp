@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,10 +35,13 @@
 #include "core/CharClass.h"
 #include "core/RetryOnEintr.h"
 #include "core/ScopedFd.h"
+#include "core/StoreNotices.h"
 #include "core/StrCase.h"
 #include "core/SysError.h"
+#include "core/SysUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/SetAsideFiles.h"
 
 namespace halyard {
 namespace {
@@ -180,7 +184,8 @@ std::int32_t DecodeInteger(const std::string& data) {
   return static_cast<std::int32_t>(bits);
 }
 
-// One "name=type:data" line into the node; false when the line is not well formed.
+// One "name=type:data" line into the node; false when the line is not well formed or names a
+// value a line before it set (that earlier line is then the one left out).
 bool ParseValueLine(std::string_view line, TKeyNode& node) {
   std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return false;
@@ -192,6 +197,7 @@ bool ParseValueLine(std::string_view line, TKeyNode& node) {
   std::string_view type = typed.substr(0, colon);
   std::string_view payload = typed.substr(colon + 1);
   std::string data;
+  const bool repeated = node.FindValue(name) != nullptr;
   if (type == kTypeString) {
     if (!Unescape(payload, data)) return false;
     node.SetValue(name, kdString, std::move(data));
@@ -206,25 +212,36 @@ bool ParseValueLine(std::string_view line, TKeyNode& node) {
   } else {
     return false;
   }
-  return true;
+  return !repeated;
 }
 
 // Lines that are not well formed (hand edits gone wrong) are skipped, so one bad line does not
-// hide the rest of the store.
-std::unique_ptr<TKeyNode> ParseStore(std::string_view text) {
+// hide the rest of the store; with `leftOut`, how many lines a write would not give back (such
+// lines, comments other than the store's own header, values a later line set again).
+std::unique_ptr<TKeyNode> ParseStore(std::string_view text, std::size_t* leftOut = nullptr) {
   auto root = std::make_unique<TKeyNode>();
   TKeyNode* current = nullptr;
   std::size_t start = 0;
+  std::size_t skipped = 0;
+  const std::string_view header =
+      std::string_view(kFileHeader).substr(0, std::strlen(kFileHeader) - 1);
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+    if (line.empty() || line == header) continue;
+    if (line.front() == '#') {
+      ++skipped;
+      continue;
+    }
     if (line.front() == '[') {
       current = nullptr;
-      if (line.back() != ']') continue;
+      if (line.back() != ']') {
+        ++skipped;
+        continue;
+      }
       TKeyNode* node = root.get();
       bool wellFormed = true;
       std::string part;
@@ -235,11 +252,15 @@ std::unique_ptr<TKeyNode> ParseStore(std::string_view text) {
         }
         node = &node->EnsureChild(part);
       }
-      if (wellFormed) current = node;
+      if (wellFormed)
+        current = node;
+      else
+        ++skipped;
       continue;
     }
-    if (current != nullptr) ParseValueLine(line, *current);
+    if (current == nullptr || !ParseValueLine(line, *current)) ++skipped;
   }
+  if (leftOut) *leftOut = skipped;
   return root;
 }
 
@@ -574,8 +595,17 @@ void ModifyStore(TKeyRoot root, const std::function<bool(TKeyNode&)>& change) {
   std::string content;
   int error = 0;
   if (!ReadStoreFile(fileName, content, error) && error != ENOENT) RaiseWriteError(fileName, error);
-  std::unique_ptr<TKeyNode> tree = ParseStore(content);
+  std::size_t leftOut = 0;
+  std::unique_ptr<TKeyNode> tree = ParseStore(content, &leftOut);
   if (!change(*tree)) return;
+  if (leftOut > 0) {
+    // What the write would not give back is kept beside the store first, as it was; the store
+    // itself is replaced in one rename, so no reader meets it missing.
+    const std::string reason = std::to_string(leftOut) + " lines that are no key or value left out";
+    const std::string kept = KeepCopyBeside(fileName, content);
+    TellStoreEvent(fileName, kSetAsideTitle, Format(kSetAsideText, {fileName, reason, kept}),
+                   "TKeyStore");
+  }
   WriteFileAtomically(fileName, FormatStore(*tree), mode, RaiseWriteError);
 }
 

@@ -170,8 +170,8 @@ void TSpellEngine::ReadConfiguration(TMemIniFile& ini, TStoreFile& file) {
   ini.SetText(file.Read());
   // Comments and lines before the first section would not be written back.
   if (ini.LinesLeftOut() > 0)
-    file.LeftOut(Format("%d lines that are no setting left out",
-                        {static_cast<int>(ini.LinesLeftOut())}));
+    file.LeftOut(
+        Format("%d lines that are no setting left out", {static_cast<int>(ini.LinesLeftOut())}));
 }
 
 void TSpellEngine::ChangeConfiguration(const std::function<void(TMemIniFile&)>& change) {

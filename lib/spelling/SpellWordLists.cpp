@@ -88,7 +88,9 @@ std::size_t CustomDictionaryLinesLeftOut(std::string_view bytes) {
   return LinesLeftOut(bytes, true);
 }
 
-std::size_t LearningListLinesLeftOut(std::string_view bytes) { return LinesLeftOut(bytes, false); }
+std::size_t LearningListLinesLeftOut(std::string_view bytes) {
+  return LinesLeftOut(bytes, false);
+}
 
 std::string FormatLearningList(const std::vector<TLearnedReplacement>& pairs) {
   std::string text;

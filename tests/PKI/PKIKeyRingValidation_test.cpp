@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
-#include "PKIServiceFixture.h"
 #include "PKI/PKIValidation.h"
+#include "PKIServiceFixture.h"
+#include "platform/SetAsideFiles.h"
 
 namespace halyard::pkitest {
 namespace {
@@ -217,6 +220,14 @@ class PKICRLImportTest : public KeyRingFixture {
  protected:
   PKICRLImportTest() { CreateWithRoot(); }
   std::string CRLFile() const { return FFolder.File("PKIKeyring.pem_crls"); }
+  // The names of the CRL file's copies set aside beside it.
+  std::vector<std::string> KeptCRLFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(FFolder.Path()))
+      if (IsSetAsideNameOf(entry.path().filename().string(), "PKIKeyring.pem_crls"))
+        names.push_back(entry.path().filename().string());
+    return names;
+  }
 };
 
 TEST_F(PKICRLImportTest, BadCRLsAreRefusedAndChangeNothing) {
@@ -290,9 +301,62 @@ TEST_F(PKICRLImportTest, TheCRLFileReaderSkipsDamagedPieces) {
   FFolder.Write("PKIKeyring.pem_crls", text);
   TRef<TPKIService> reopened = Reopened(Ring());
   EXPECT_EQ(reopened->StoredCRLs().size(), 2u);
-  // The damaged piece is gone from the next save instead of blocking it.
+  // The damaged piece is gone from the next save instead of blocking it, and the file as it was
+  // is kept beside it first.
   reopened->ImportCRL(Bytes(testnet::KeyringCrlDer(*world.Root, {}, 0)));
   EXPECT_EQ(ReadCRLFileText(FileText(CRLFile())).size(), 2u);
+  const std::vector<std::string> kept = KeptCRLFiles();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(FileText(FFolder.File(kept[0])), text);
+}
+
+// What the CRL file's reading leaves out, and what it takes whole: a file it took whole is never
+// set aside.
+TEST_F(PKICRLImportTest, ACRLFileIsSetAsideBeforeASaveOnlyWhenItsReadingLeftSomethingOut) {
+  const TKeyringWorld& world = World();
+  const std::string pem =
+      testnet::DerToPemCrl(testnet::KeyringCrlDer(*world.Root, {world.Alice.get()}));
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    bool LeftOut;
+  };
+  const TCase cases[] = {
+      {"one CRL", pem, false},
+      {"blank lines between", "\n" + pem + "\r\n\n" + pem, false},
+      {"cut inside its last CRL", pem + pem.substr(0, pem.size() / 2), true},
+      {"a damaged CRL", pem + "-----BEGIN X509 CRL-----\nAAAA\n-----END X509 CRL-----\n", true},
+      {"words before a CRL", "kept by hand\n" + pem, true},
+      {"an end marker alone", pem + "-----END X509 CRL-----\n", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string leftOut;
+    ReadCRLFileText(c.Text, &leftOut);
+    EXPECT_EQ(!leftOut.empty(), c.LeftOut) << leftOut;
+    for (const std::string& kept : KeptCRLFiles()) std::filesystem::remove(FFolder.File(kept));
+    FFolder.Write("PKIKeyring.pem_crls", c.Text);
+    TRef<TPKIService> reopened = Reopened(Ring());
+    reopened->ImportCRL(Bytes(testnet::KeyringCrlDer(*world.Root, {}, 7)));
+    std::vector<std::string> kept;
+    for (const std::string& name : KeptCRLFiles()) kept.push_back(FileText(FFolder.File(name)));
+    EXPECT_EQ(kept, c.LeftOut ? std::vector<std::string>{c.Text} : std::vector<std::string>{});
+  }
+}
+
+// A CRL file that is there and cannot be read (a folder in its place: the tests run with every
+// right) opens as no CRLs, and no import writes over it.
+TEST_F(PKICRLImportTest, ACRLFileThatCannotBeReadIsNeverReplaced) {
+  const TKeyringWorld& world = World();
+  std::filesystem::remove(CRLFile());
+  std::filesystem::create_directory(CRLFile());
+  FFolder.Write("PKIKeyring.pem_crls/inside", "kept");
+  TRef<TPKIService> reopened = Reopened(Ring());
+  EXPECT_TRUE(reopened->StoredCRLs().empty());
+  ExpectPKIError([&] { reopened->ImportCRL(Bytes(testnet::KeyringCrlDer(*world.Root, {}, 2))); },
+                 kPKICodeFileHandling,
+                 "Failed to save PEM CRL to file: " + CRLFile() + " cannot be read or set aside");
+  EXPECT_EQ(FileText(FFolder.File("PKIKeyring.pem_crls/inside")), "kept");
 }
 
 }  // namespace

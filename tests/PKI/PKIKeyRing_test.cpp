@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "PKIServiceFixture.h"
 #include "core/ebObserverPattern.h"
+#include "support/ByteSweep.h"
 
 namespace halyard::pkitest {
 namespace {
@@ -124,6 +127,47 @@ TEST_F(PKIKeyRingTest, AFailedOpenKeepsTheOpenRingItsPasswordAndItsFile) {
   FService->ImportCertificateintoStore(Bytes(World().Alice->Der()), 0);
   EXPECT_EQ(Reopened(Ring())->x509CertCount(), 2);
   EXPECT_EQ(Reopened(other, "other-pass")->x509CertCount(), 0);
+}
+
+// The byte sweep of a ring file: whatever a cut, a byte turned to 0x00 or 0xFF or a file of another
+// kind made of it, the open either refuses it (Bad Store, Bad Store Password), leaving the file
+// as it was, or takes every certificate and key it held: no open takes part of a ring, which the
+// next save would write as the whole.
+TEST_F(PKIKeyRingTest, EveryDamageOfARingFileIsRefusedOrTakenWhole) {
+  CreateWithRoot();
+  FService->ImportP12IntoStore(
+      Bytes(testnet::KeyringPkcs12({World().Alice.get()}, "p12-pass", false)), "p12-pass", 0);
+  const std::string valid = ReadFile(Ring());
+  std::vector<TByteVariant> variants =
+      ByteSweepVariants(valid, {std::string("\0\xff", 2), 0}, false);
+  for (const TByteVariant& other : OtherKindFiles()) variants.push_back(other);
+  variants.push_back({"the ring as written", valid});
+  const std::string damaged = FFolder.File("damaged.pfx");
+  int refused = 0;
+  int taken = 0;
+  for (const TByteVariant& variant : variants) {
+    SCOPED_TRACE(variant.Name);
+    FFolder.Write("damaged.pfx", variant.Bytes);
+    TRef<TPKIService> opened = MakeRef<TPKIService>();
+    try {
+      opened->OpenKeyRing(damaged, kPassword);
+    } catch (const EPKIException& e) {
+      EXPECT_TRUE(e.Message() == "Bad Store" || e.Message() == "Bad Store Password") << e.Message();
+      EXPECT_EQ(ReadFile(damaged), variant.Bytes);
+      ++refused;
+      continue;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    ++taken;
+    EXPECT_EQ(opened->x509CertCount(), 2);
+    TRef<IPKICertificate> alice;
+    EXPECT_TRUE(opened->FindCertificate("Alice", TCertificateType::ctSigning, alice) &&
+                alice->IsPrivateKeyAvailable());
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(taken, 0);
 }
 
 // A ring file without its integrity check opens with any password: it is not taken for the ring.

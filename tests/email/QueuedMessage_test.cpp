@@ -258,8 +258,8 @@ TEST(QueuedMessage, EveryDamageOfAQueueFileIsReadOrKeptAndASaveLosesNothing) {
   message.ConnectFailures = 0;
   const std::string valid = message.AsString();
   const std::size_t olderEnd = valid.size() - 8;  // without ".HL7" (6 bytes) and 0 (2 bytes)
-  std::vector<TByteVariant> variants =
-      ByteSweepVariants(valid, {std::string("\0\x01\x02\x03\x04\x06\x0c\x11\x12\x14\xff", 11), 0}, false);
+  std::vector<TByteVariant> variants = ByteSweepVariants(
+      valid, {std::string("\0\x01\x02\x03\x04\x06\x0c\x11\x12\x14\xff", 11), 0}, false);
   for (const TByteVariant& other : OtherKindFiles()) variants.push_back(other);
   variants.push_back({"a byte after the end", valid + "x"});
   variants.push_back({"a list after the end", valid + std::string("\x01\0", 2)});
@@ -301,7 +301,8 @@ TEST(QueuedMessage, EveryDamageOfAQueueFileIsReadOrKeptAndASaveLosesNothing) {
     const bool partTail = variant.Name.rfind("cut at ", 0) == 0 &&
                           variant.Bytes.size() > olderEnd &&
                           variant.Bytes.size() != valid.size() - 2;
-    const bool after = variant.Bytes.size() > valid.size() || variant.Name == "text that is no UTF-8";
+    const bool after =
+        variant.Bytes.size() > valid.size() || variant.Name == "text that is no UTF-8";
     if (partTail || after) EXPECT_EQ(copies.size(), 1u) << "the left-out bytes kept";
     if (variant.Bytes == valid || variant.Bytes.size() == olderEnd ||
         variant.Bytes.size() == valid.size() - 2)

@@ -16,8 +16,12 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
+#include "core/StoreNotices.h"
+#include "platform/SetAsideFiles.h"
+#include "support/ByteSweep.h"
 #include "support/IoFaultLoop.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
@@ -186,6 +190,79 @@ TEST_F(KeyStore, HandEditedFilesReadDespiteBadLinesAndWindowsLineEnds) {
   EXPECT_EQ(user.GetValueNames("Software\\Quandrel"), std::vector<std::string>{"good"});
   EXPECT_EQ(user.ReadString("Software\\Quandrel\\WinLog", "MaxLogLevel"), "Details");
   EXPECT_EQ(user.GetValueNames(""), std::vector<std::string>{});
+}
+
+// A write gives back only what the store read: the lines it left out (a comment, a value before
+// any key, lines that are not well formed, a value set again by a later line) are in a copy kept
+// beside the store before the first write replaces it, told once; a store read whole keeps none.
+TEST_F(KeyStore, AWriteKeepsTheLinesTheReadingLeftOutInACopyBesideTheStore) {
+  const std::string edited =
+      "# edited by hand\n"
+      "stray=sz:before any section\n"
+      "[Software\\Quandrel]\n"
+      "good=sz:yes\n"
+      "broken line\n"
+      "good=sz:again\n";
+  PutFile(userFile, edited);
+  std::vector<std::string> notices;
+  SetStoreNoticeHook([&](const std::string&, const std::string& title, const std::string&) {
+    notices.push_back(title);
+  });
+  user.WriteString("Software\\Quandrel", "added", "1");
+  user.WriteString("Software\\Quandrel", "added2", "2");
+  SetStoreNoticeHook(nullptr);
+  const std::string name = std::filesystem::path(userFile).filename().string();
+  const std::string kept = std::filesystem::path(userFile).parent_path().string();
+  std::vector<std::string> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(kept))
+    if (IsSetAsideNameOf(entry.path().filename().string(), name))
+      copies.push_back(FileText(entry.path().string()));
+  EXPECT_EQ(copies, std::vector<std::string>{edited});
+  EXPECT_EQ(notices, std::vector<std::string>{kSetAsideTitle});
+  EXPECT_EQ(user.ReadString("Software\\Quandrel", "good"), "again");
+  EXPECT_EQ(user.ReadString("Software\\Quandrel", "added"), "1");
+}
+
+// The byte sweep of a store file the store wrote: whatever a cut, a flipped byte or a file of
+// another kind made of it, one write ends normally and every line the damaged file still holds
+// whole is in the written store or in the copy kept beside it.
+TEST_F(KeyStore, EveryDamageOfAStoreFileLosesNoLineItHoldsWhole) {
+  user.WriteString("Software\\Quandrel", "Name", "Dr 50% O'Neil");
+  user.WriteInteger("Software\\Quandrel", "Level", 7);
+  user.WriteString("Software\\Quandrel\\WinLog", "MaxLogLevel", "Details");
+  const std::string valid = FileText(userFile);
+  std::vector<TByteVariant> variants = ByteSweepVariants(valid, {"\n[]=:%#\\", 0}, false);
+  for (const TByteVariant& other : OtherKindFiles()) variants.push_back(other);
+  const std::string folderOfStore = std::filesystem::path(userFile).parent_path().string();
+  const std::string name = std::filesystem::path(userFile).filename().string();
+  const auto isRecord = [](std::string_view line) { return !line.empty(); };
+  for (const TByteVariant& variant : variants) {
+    SCOPED_TRACE(variant.Name);
+    for (const auto& entry : std::filesystem::directory_iterator(folderOfStore))
+      if (entry.path().filename().string() != name) std::filesystem::remove_all(entry.path());
+    PutFile(userFile, variant.Bytes);
+    try {
+      TKeyStore store(krCurrentUser);
+      store.WriteString("Software\\Other", "Added", "x");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    const std::string written = FileText(userFile);
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folderOfStore))
+      if (IsSetAsideNameOf(entry.path().filename().string(), name))
+        copies.push_back(FileText(entry.path().string()));
+    std::vector<std::string> back;
+    for (std::size_t start = 0; start < written.size();) {
+      const std::size_t end = written.find('\n', start);
+      back.push_back(written.substr(start, end - start));
+      start = end + 1;
+    }
+    const std::vector<std::string> lost =
+        LostRecords(WholeRecords(valid, variant.Bytes, '\n', isRecord), back, copies, '\n');
+    EXPECT_TRUE(lost.empty()) << "lost " << lost.front();
+  }
 }
 
 TEST_F(KeyStore, DeletingValuesAndKeys) {

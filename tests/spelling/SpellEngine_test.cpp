@@ -265,8 +265,8 @@ TEST_F(SpellEngineTest, EveryDamageOfAWordFileKeepsEveryWholeLine) {
     }
     EXPECT_NE(std::find(readBack.begin(), readBack.end(), "Added"), readBack.end());
     const std::vector<std::string> copies = KeptCopiesBeside(Users(), "Dr O'Neil.adu");
-    const std::vector<std::string> lost = LostRecords(
-        WholeRecords(valid, variant.Bytes, '\n', isRecord), readBack, copies, '\n');
+    const std::vector<std::string> lost =
+        LostRecords(WholeRecords(valid, variant.Bytes, '\n', isRecord), readBack, copies, '\n');
     EXPECT_TRUE(lost.empty()) << "lost " << lost.front();
     if (!copies.empty()) ++kept;
   }

@@ -69,7 +69,9 @@ std::vector<TByteVariant> OtherKindFiles() {
       {"a PNG picture", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0"s},
       {"a zip archive", "PK\x03\x04\x14\0\0\0\x08\0\0\0!\0note.txtK\xcb\xcf\x07\0"s},
       {"a gzip stream", "\x1f\x8b\x08\0\0\0\0\0\0\x03K\xcb\xcf\x07\0!es\x8c\x03\0\0\0"s},
-      {"a program", "\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s},
+      {"a program",
+       "\x7f"
+       "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s},
       {"text in UTF-16", "\xff\xfeH\0a\0l\0y\0a\0r\0d\0\r\0\n\0"s},
       {"an ini file", "[GENERAL]\r\nLOGLEVEL=3\r\n"s},
       {"an HL7 message", "MSH|^~\\&|SRV|FAC||C|20240601||ACK|1|P|2.3.1\rMSA|AA|1\r"s},

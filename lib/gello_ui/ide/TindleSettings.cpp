@@ -3,9 +3,12 @@
 #include "gello_ui/ide/TindleSettings.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/StoreFile.h"
 #include "store/IniFiles.h"
 
 namespace halyard {
@@ -38,7 +41,14 @@ TTindleSettings::~TTindleSettings() { delete FIni; }
 void TTindleSettings::Load() {
   delete FIni;
   FIni = nullptr;
-  FIni = new TMemIniFile(FFileName);
+  FIni = new TMemIniFile();
+  // A file that is there and cannot be read gives the defaults and is never written over; one
+  // whose comments or lines before the first section the next save would drop is set aside
+  // before that save.
+  FFile = std::make_unique<TStoreFile>(FFileName, "TTindleSettings.Load");
+  FIni->SetText(FFile->Read());
+  if (FIni->LinesLeftOut() > 0)
+    FFile->LeftOut(std::to_string(FIni->LinesLeftOut()) + " lines that are no setting left out");
   // The default is the program's folder as one entry, blanks and all; a stored value is
   // delimited text (comma or blank separated, double quotes around an entry with blanks).
   if (FIni->ValueExists(kTindleSection, kTindleKeySearchPath)) {
@@ -73,6 +83,7 @@ void TTindleSettings::Save() {
   FIni->WriteBool(kTindleSection, kTindleKeyDebugTiming, FDebugTiming);
   FIni->WriteBool(kTindleSection, kTindleKeyFastOptimizations, FFastOptimizations);
   FIni->WriteBool(kTindleSection, kTindleKeyNullChecking, FNullChecking);
+  if (FFile && !FFile->BeforeSave()) return;  // told once; the changes stay in memory
   WriteTindleIni(*FIni, FFileName);
   FModified = false;
 }

@@ -3,6 +3,7 @@
 // the clamps that bring a saved window back onto the desktop.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace halyard {
 
 class TMemIniFile;
+class TStoreFile;
 
 inline constexpr const char* kTindleIniFileName = "tindle.ini";
 inline constexpr const char* kTindleLayoutFileName = "tindle.layout";
@@ -49,7 +51,10 @@ class TTindleSettings {
   // Reads the file (a missing one or missing keys give the defaults).
   void Load();
   // Writes the keys in their order through an atomic replace (UTF-8, no byte-order mark) and
-  // clears the mark. The "Remote" and "WizardTemplateFiles" sections are kept as read.
+  // clears the mark. The "Remote" and "WizardTemplateFiles" sections are kept as read. A file
+  // whose load left lines out (comments, lines before the first section) is set aside beside
+  // itself first; one that was there and could not be read is never written over (the changes
+  // stay in memory, the mark stays, the person was told).
   void Save();
   // Save when something changed; answers whether it wrote.
   bool SaveIfModified();
@@ -92,6 +97,7 @@ class TTindleSettings {
   std::string FFileName;
   std::string FProgramFolder;
   TMemIniFile* FIni;
+  std::unique_ptr<TStoreFile> FFile;  // the file as the last Load read it
   bool FModified = false;
   TStringList FSearchPath;
   std::string FDefaultModelName;

@@ -212,7 +212,7 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
     Log(2, Format("TSTFCache.LoadFromFile(%s)", {fileName}), Format("%s. %s", {problem, where}));
 }
 
-std::string TSTFCache::TakeCacheText(THL7Combo& combo, const std::string& bytes) {
+std::string TSTFCache::TakeCacheText(THL7ComboBase& combo, const std::string& bytes) {
   TStringStream read(bytes);
   combo.LoadFromStream(read);
   // Record i is segment i+1: a file without its header is no cache file.
@@ -267,7 +267,7 @@ bool TSTFCache::RecordLoads(const std::string& line, const std::function<TRef<IS
   }
 }
 
-std::string TSTFCache::DropUnreadableSegments(THL7Combo& combo) {
+std::string TSTFCache::DropUnreadableSegments(THL7ComboBase& combo) {
   // The cache writes nothing but staff records after its header, each of whose values reads;
   // anything else in the file would be counted as a record that no look-up can hand out, or
   // raise at whichever reader meets it first. Taken out here, it stays in the copy kept beside.
@@ -580,24 +580,42 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
   }
 }
 
+namespace {
+
+// Why the cache file of `header` and `line` (none when empty) would not be taken whole.
+std::string CacheTextProblem(const std::string& header, const std::string& line) {
+  THL7ComboBase taken;
+  try {
+    const std::string problem =
+        TSTFCache::TakeCacheText(taken, header + "\r" + (line.empty() ? "" : line + "\r"));
+    if (!problem.empty()) return problem;
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return taken.HL7Decoder().GetCount() == (line.empty() ? 1 : 2) ? std::string()
+                                                                 : "the record is not taken";
+}
+
+}  // namespace
+
 bool TSTFCache::AdditionLoads(const TRef<ISTF>& stf, std::string& line, std::string& reason) {
-  // Written as an addition writes it, in a cache file of its own, and taken back as the load
-  // takes a file: the same header, the record, and the same check.
-  THL7Combo written;
-  written.AddMSH();
+  // Under Flock. Written as an addition writes it, and taken back as the load takes a file: the
+  // cache's own header, the record, and the same check.
+  THL7ComboBase written;
   const TRef<ISTF> added = Supports<ISTF>(written.AddSegment("STF"));
   if (!added) throw EInvalidCast("Interface not supported");
   AssignSTF(stf, added, false, THL7Version::hl7v2_3_1);
-  line = written.HL7Message().GetHL7SegmentString(1);
-  TStringStream text;
-  written.SaveToStream(text);
-  THL7Combo taken;
-  try {
-    reason = TakeCacheText(taken, text.DataString());
-  } catch (const Exception& e) {
-    reason = e.Message();
+  line = written.HL7Message().GetHL7SegmentString(0);
+  const std::string header = Fcombo->HL7Message().GetHL7SegmentString(0);
+  reason = CacheTextProblem(header, line);
+  // A header that does not read back itself (taken from a damaged file) is no fault of the
+  // record's: the record is judged under a header the cache makes.
+  if (!reason.empty() && !CacheTextProblem(header, "").empty()) {
+    THL7ComboBase fresh;
+    fresh.AddMSH();
+    reason = CacheTextProblem(fresh.HL7Message().GetHL7SegmentString(0), line);
   }
-  return reason.empty() && taken.HL7Decoder().GetCount() == 2;
+  return reason.empty();
 }
 
 void TSTFCache::RefuseRecord(const std::string& line, const std::string& reason) {

@@ -25,6 +25,7 @@
 namespace halyard {
 
 class THL7Combo;
+class THL7ComboBase;
 
 inline constexpr const char* kSTFCacheUnitName = "USTFCache";
 inline constexpr std::int32_t kSTFCachePriority = 580;
@@ -133,6 +134,11 @@ class TSTFCache : public TebInterfacedObject,
   // Adds the providers of the postcodes in setting "STF_RECORDS" "STF_POSTCODES".
   void RefreshSTFFromServer();
 
+  // Loads `bytes`, a cache file, into `combo` and leaves out what DropUnreadableSegments does;
+  // why the file is not taken whole (a record left out, or a save that would write otherwise),
+  // empty when it is. Raises EHL7ParserException for a file that is no cache file.
+  static std::string TakeCacheText(THL7ComboBase& combo, const std::string& bytes);
+
  private:
   struct TIndexEntry {
     std::string Name;       // the identifier
@@ -154,7 +160,7 @@ class TSTFCache : public TebInterfacedObject,
   // Whether a record held as `line` is one the load takes: every value reads, as held and as
   // its copies read it, and its identifiers index (read through `held`, the record itself).
   static bool RecordLoads(const std::string& line, const std::function<TRef<ISTF>()>& held,
-                   std::string& reason);
+                          std::string& reason);
   // The same for `stf` written as an addition writes it (`line`, its text), and its file taken
   // as the load takes a file: false for a record the next load would leave out or set aside.
   bool AdditionLoads(const TRef<ISTF>& stf, std::string& line, std::string& reason);
@@ -185,11 +191,7 @@ class TSTFCache : public TebInterfacedObject,
   void ResetMessage();
   // Removes every segment after the header that is no STF or cannot be read (a value that does
   // not decode, an identifier that does not index); why, or empty when none was.
-  static std::string DropUnreadableSegments(THL7Combo& combo);
-  // Loads `bytes`, a cache file, into `combo` and leaves out what DropUnreadableSegments does;
-  // why the file is not taken whole (a record left out, or a save that would write otherwise),
-  // empty when it is. Raises EHL7ParserException for a file that is no cache file.
-  static std::string TakeCacheText(THL7Combo& combo, const std::string& bytes);
+  static std::string DropUnreadableSegments(THL7ComboBase& combo);
   // Before a failed addition empties the cache: its records kept beside the file.
   void KeepRecordsAside(const std::string& reason);
   // Sets aside the file the load could not take and could not move then; false while it stays.

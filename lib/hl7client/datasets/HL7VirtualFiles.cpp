@@ -188,6 +188,9 @@ void TVirtualFileList::Save() const {
     storage->EraseSection(kVirtualFilesSection);
     for (const auto& entry : FList)
       storage->WriteString(kVirtualFilesSection, entry->VirtualFilename(), entry->INIString());
+    // The lines the load refused stay as they were: the registry rewrites only what it read.
+    for (const auto& [name, value] : FUnkept)
+      if (Indexof(name) < 0) storage->WriteString(kVirtualFilesSection, name, value);
     storage->UpdateFile();
   } catch (...) {
     if (sync) sync->EndWrite();
@@ -198,6 +201,7 @@ void TVirtualFileList::Save() const {
 
 void TVirtualFileList::Load() {
   FList.clear();
+  FUnkept.clear();
   TStringList lines;
   if (TRef<IebStorage> storage = Framework()->GlobalStorage()) {
     TRef<ISync> sync = Framework()->StorageSync();
@@ -214,9 +218,14 @@ void TVirtualFileList::Load() {
     const std::string& line = lines[index];
     const std::size_t equals = line.find('=');
     const std::string name = line.substr(0, equals);
-    if (name.empty() || Indexof(name) >= 0 || !AcceptName(name)) continue;
-    Add(name).SetINIString(equals == std::string::npos ? std::string_view()
-                                                       : std::string_view(line).substr(equals + 1));
+    const std::string_view value = equals == std::string::npos
+                                       ? std::string_view()
+                                       : std::string_view(line).substr(equals + 1);
+    if (name.empty() || Indexof(name) >= 0 || !AcceptName(name)) {
+      FUnkept.emplace_back(name, value);
+      continue;
+    }
+    Add(name).SetINIString(value);
   }
   for (const char* name : kBuiltInVirtualFiles)
     if (Indexof(name) < 0) Add(name);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Encoding.h"
@@ -81,6 +82,9 @@ class TVirtualFileList {
 
  private:
   std::vector<std::unique_ptr<TVirtualFile>> FList;
+  // The stored lines the load refused (no name, a name taken, a name that is no plain file
+  // name), name and value as stored: written back by Save, never dropped.
+  std::vector<std::pair<std::string, std::string>> FUnkept;
 };
 
 class IFileManager : public virtual IInterface {

@@ -3,12 +3,15 @@
 // and the placement clamps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/Streams.h"
 #include "gello_ui/ide/TindleSettings.h"
 #include "platform/Paths.h"
+#include "support/ByteSweep.h"
 #include "support/ScopedFolder.h"
 
 namespace halyard {
@@ -81,6 +84,66 @@ TEST(TindleSettings, SaveWritesTheKeysInOrderAndReadsThemBack) {
   EXPECT_EQ(again.SearchPath()[0], "/srv/gello rules");
   EXPECT_EQ(again.RecentFiles(), (std::vector<std::string>{"/b.gello", "/a.gello"}));
   EXPECT_FALSE(again.Modified());
+}
+
+// The byte sweep of a settings file: whatever a cut, a flipped byte or a file of another kind made
+// of it, the load and one save end normally, and every line the damaged file still holds whole
+// (a section, a key and its value) is in the saved file or in the copy kept beside it.
+TEST(TindleSettings, EveryDamageOfTheSettingsFileLosesNoLineItHoldsWhole) {
+  const std::string valid =
+      "[Tindle]\r\nDefaultModelName=VMR\r\nStopOnExceptions=0\r\nRemoteHost=hl7:DEFAULT\r\n"
+      "[Remote]\r\nAcceptGZIPEncoding=0\r\n[WizardTemplateFiles]\r\nLab=lab.gello\r\n";
+  std::vector<TByteVariant> variants = ByteSweepVariants(valid, {"\r\n[]=;", 0}, false);
+  for (const TByteVariant& other : OtherKindFiles()) variants.push_back(other);
+  const auto isRecord = [](std::string_view line) { return !line.empty(); };
+  int kept = 0;
+  ScopedFolder folder("tindle-sweep");
+  for (const TByteVariant& variant : variants) {
+    SCOPED_TRACE(variant.Name);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      std::filesystem::remove_all(entry.path());
+    const std::string file = folder.Write("tindle.ini", variant.Bytes);
+    try {
+      TTindleSettings settings(file, "/opt/tindle");
+      settings.Load();
+      settings.SetNullChecking(true);
+      settings.Save();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised " << e.what();
+      continue;
+    }
+    const std::string saved = ReadFileToString(file);
+    const std::vector<std::string> copies = KeptCopiesBeside(folder.Path(), "tindle.ini");
+    kept += copies.empty() ? 0 : 1;
+    // The lines of the original the variant still holds, without their CR.
+    std::vector<std::string> whole;
+    for (const std::string& line : WholeRecords(valid, variant.Bytes, '\n', isRecord))
+      whole.push_back(line.substr(0, line.size() - (line.ends_with('\r') ? 1 : 0)));
+    for (const std::string& line : whole) {
+      const bool inFile = saved.find(line + "\r\n") != std::string::npos;
+      const bool inCopy = std::any_of(copies.begin(), copies.end(), [&](const std::string& copy) {
+        return copy.find(line) != std::string::npos;
+      });
+      EXPECT_TRUE(inFile || inCopy) << "lost " << line;
+    }
+  }
+  EXPECT_GT(kept, 0);
+}
+
+// A settings file that is there and cannot be read (a folder in its place: the tests run with
+// every right) gives the defaults and is never written over.
+TEST(TindleSettings, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+  ScopedFolder folder;
+  const std::string file = folder.File("tindle.ini");
+  std::filesystem::create_directory(file);
+  folder.Write("tindle.ini/inside", "kept");
+  TTindleSettings settings(file, "/opt/tindle");
+  settings.Load();
+  EXPECT_TRUE(settings.StopOnExceptions());
+  settings.SetNullChecking(true);
+  EXPECT_NO_THROW(settings.Save());
+  EXPECT_TRUE(settings.Modified()) << "kept in memory";
+  EXPECT_EQ(ReadFileToString(folder.File("tindle.ini/inside")), "kept");
 }
 
 TEST(TindleSettings, RecentFilesKeepTenNewestFirstWithoutDuplicates) {

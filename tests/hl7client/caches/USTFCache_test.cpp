@@ -357,10 +357,10 @@ TEST_F(TSTFCacheTest, ARecordTheLoadWouldLeaveOutIsRefusedAndTheFileNeverSetAsid
     std::string Line;
   };
   const TCase cases[] = {
-      {"an escape of hexadecimal bytes that holds none", STFLine("PK9", ProviderCX("2540617F"),
-                                                                 kRoutable, "Pat\\Zq\\")},
-      {"a hexadecimal escape of bytes that are not", STFLine("PK9", ProviderCX("2540617F"),
-                                                             kRoutable, "Bad\\XZZ\\")},
+      {"an escape of hexadecimal bytes that holds none",
+       STFLine("PK9", ProviderCX("2540617F"), kRoutable, "Pat\\Zq\\")},
+      {"a hexadecimal escape of bytes that are not",
+       STFLine("PK9", ProviderCX("2540617F"), kRoutable, "Bad\\XZZ\\")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -409,15 +409,55 @@ TEST_F(TSTFCacheTest, ARecordTheLoadWouldLeaveOutIsRefusedAndTheFileNeverSetAsid
   }
 }
 
+// A header taken from a damaged file (bytes that are no UTF-8, which the next save writes
+// otherwise) is no fault of a record added after it: the record is taken and saved. Found by
+// fuzzing.
+TEST_F(TSTFCacheTest, ARecordAddedUnderAHeaderFromADamagedFileIsTaken) {
+  {
+    std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+    file << "MSH|^~\\&|HALYARD|HOMEAF||||1012030054K1|000\xcf\xcd\xb2\xac\xb7\x83\xa1\xff\xff|H";
+  }
+  TRef<TSTFCache> cache = NewCache();
+  EXPECT_EQ(cache->Count(), 0);
+  cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+  EXPECT_TRUE(cache->HaveProviderinCache("0001234W"));
+  ASSERT_TRUE(cache->WaitForSaves());
+  EXPECT_TRUE(NewCache()->HaveProviderinCache("0001234W"));
+}
+
 // Every escape and stray byte put at the end of every value of a record: whatever the addition
 // takes, the next load takes as it stands (nothing kept beside, the same records read), and
 // whatever it refuses is told.
 TEST_F(TSTFCacheTest, WhatAnAdditionTakesTheNextLoadTakesWhole) {
   const std::string good = STFLine("PK9", ProviderCX("2540617F"));
-  const char* fragments[] = {"\\Zq\\", "\\XZZ\\", "\\X\\",   "\\Z\\",     "\\H",     "\\",
-                             "\\E\\",  "\\.br\\", "\\X41\\", "\\C2842\\", "\\M\\",   "\\S\\",
-                             "\\T\\",  "\\R\\",   "\\F\\",   "\\.sp2\\",  "\\.in+\\", "\\ZDE\\",
-                             "\xff",   " ",       "\\X4\\",  "\\Zab\\",   "\\Xq1\\"};
+  const char* fragments[] = {"\\Zq\\",
+                             "\\XZZ\\",
+                             "\\X\\",
+                             "\\Z\\",
+                             "\\H",
+                             "\\",
+                             "\\E\\",
+                             "\\.br\\",
+                             "\\X41\\",
+                             "\\C2842\\",
+                             "\\M\\",
+                             "\\S\\",
+                             "\\T\\",
+                             "\\R\\",
+                             "\\F\\",
+                             "\\.sp2\\",
+                             "\\.in+\\",
+                             "\\ZDE\\",
+                             "\xff",
+                             " ",
+                             "\\X4\\",
+                             "\\Zab\\",
+                             "\\Xq1\\",
+                             "\t",
+                             "\x0b",
+                             "\x7f",
+                             "\t\x0b"
+                             "2|AB4^^O^UPIN|Oth"};
   std::vector<std::size_t> places;
   for (std::size_t at = 4; at < good.size(); ++at)
     if (good[at] == '|' || good[at] == '^') places.push_back(at);

@@ -11,14 +11,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "collections/ebPxaPool.h"
 #include "core/IoFaultInjection.h"
 #include "core/StringList.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/datasets/DataRepositoryFiles.h"
@@ -279,6 +282,54 @@ TEST_F(VirtualFilesTest, TheRegistryLoadsStoredEntriesOncePerNameAndTheBuiltInNa
   // Reload drops what was not saved.
   Files()->Reload();
   EXPECT_EQ(Files()->Indexof("New.txt"), -1);
+}
+
+// Every stored line, of every kind of name and value the registry meets, survives a load and a
+// save: a line the load takes comes back as its disc name and digest, trimmed, and a line it
+// refuses comes back as it was stored.
+TEST_F(VirtualFilesTest, ALoadAndASaveKeepEveryStoredLine) {
+  struct TName {
+    std::string Name;
+    bool Taken;  // a plain file name that is no program code
+  };
+  const TName names[] = {{"plain.txt", true},
+                         {"../up", false},
+                         {"a/b", false},
+                         {"tool.exe", false},
+                         {"lib.DLL", false},
+                         {".", false},
+                         {"..", false},
+                         {"ctl\x01", false},
+                         {"ok", true},
+                         {"roget.adt", true},
+                         {std::string(256, 'n'), false},
+                         {"back\\slash", false}};
+  // A taken name's disc file is missing and its digest empty, as the update finds them.
+  const std::string values[] = {"", " /d | ", "/d", "|", "a=b|", "/d|h"};
+  std::vector<std::pair<TName, std::string>> stored;
+  std::size_t next = 0;
+  for (const TName& name : names) {
+    const std::string& value = values[next++ % (std::size(values) - (name.Taken ? 1 : 0))];
+    FGlobal->Set(kVirtualFilesSection, name.Name, value);
+    stored.emplace_back(name, value);
+  }
+  // An update from an empty data repository: nothing fetched, and the registry saved.
+  SetDataRepositoryFiles(MakeRef<TFakeRepository>());
+  Files()->Init();
+  Files()->CheckFilesareUptodate();
+  TStringList lines;
+  FGlobal->ReadSectionValues(kVirtualFilesSection, lines);
+  for (const auto& [name, value] : stored) {
+    SCOPED_TRACE(name.Name);
+    const std::string saved = lines.Values(name.Name);
+    if (!name.Taken) {
+      EXPECT_EQ(saved, value) << "refused, kept as it was";
+      continue;
+    }
+    const std::size_t bar = value.find('|');
+    EXPECT_EQ(saved, Trim(value.substr(0, bar)) + "|" +
+                         (bar == std::string::npos ? "" : Trim(value.substr(bar + 1))));
+  }
 }
 
 TEST_F(VirtualFilesTest, TheDataRepositoryReplacesTheServerList) {

@@ -155,12 +155,10 @@ TEST_F(HL7RegistrarDirectoryTest, EveryDamageOfADirectoryCacheIsAnsweredOrKeptBe
     const char* Record;  // the segment name of its records
   };
   const TCache caches[] = {
-      {kHDValuesFile,
-       std::string(kMFRHeader) + "RDT|North Path|77|NATA\rRDT|Local|1964|L\r",
+      {kHDValuesFile, std::string(kMFRHeader) + "RDT|North Path|77|NATA\rRDT|Local|1964|L\r",
        "RDT"},
       {kKnownServersFile,
-       std::string(kMFRHeader) +
-           SegmentLine("ZDL", {{1, "Practice"}, {2, "PRAC^1.2^L"}}) + "\r",
+       std::string(kMFRHeader) + SegmentLine("ZDL", {{1, "Practice"}, {2, "PRAC^1.2^L"}}) + "\r",
        "ZDL"},
   };
   for (const TCache& cache : caches) {
@@ -215,7 +213,8 @@ TEST_F(HL7RegistrarDirectoryTest, EveryDamageOfADirectoryCacheIsAnsweredOrKeptBe
 // A record the look-ups cannot read is left out of the answers, and the file kept beside itself
 // before the server's next answer rewrites it.
 TEST_F(HL7RegistrarDirectoryTest, ARecordThatCannotBeReadIsLeftOutAndKeptBeforeTheNextAnswer) {
-  const std::string content = std::string(kMFRHeader) + "RDT|North Path|77|NATA\rRDT|Bad\\Zq\\|5|L\r";
+  const std::string content =
+      std::string(kMFRHeader) + "RDT|North Path|77|NATA\rRDT|Bad\\Zq\\|5|L\r";
   Folder.Write(kHDValuesFile, content);
   Manager->Alive = false;
   EXPECT_EQ(Known(), (std::vector<std::string>{"North Path^77^NATA",
