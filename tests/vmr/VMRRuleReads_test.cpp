@@ -135,6 +135,9 @@ TEST_F(VmrConversionTest, RulesOverAResultAnswerAlikeWithAndWithoutFastForms) {
     }
     const TRef<IOCLAny> patient = Supports<IOCLAny>(record);
     const std::string slow = Answer(parser, false, patient);
+    // The walk of the order's results itself, against the message.
+    if (std::string(rule) == "obs->select(o | o.observationCode.code = 'C3')->size()") EXPECT_EQ(slow, "3");
+    if (std::string(rule).rfind("obs->iterate(", 0) == 0) EXPECT_EQ(slow, "12");
     EXPECT_EQ(Answer(parser, true, patient), slow);
     // A second run reads through what the first learnt.
     EXPECT_EQ(Answer(parser, true, patient), slow);
