@@ -39,9 +39,12 @@ def run_rounds(args):
 def read_rounds(out):
     rounds = []
     for path in sorted(glob.glob(os.path.join(out, "round*.json"))):
+        if not os.path.exists(path + ".load"):
+            continue  # a round still running
         with open(path) as f:
             report = json.load(f)
-        load = open(path + ".load").read().strip() if os.path.exists(path + ".load") else "?"
+        with open(path + ".load") as f:
+            load = f.read().strip()
         cases = {}
         for b in report["benchmarks"]:
             name = b["name"].split("/")
