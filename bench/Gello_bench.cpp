@@ -5,7 +5,8 @@
 // over 1,000, 10,000 and 100,000 observations, each run on the GELLO machine
 // with fast forms on beside a precompiled Lua 5.4 function with plain loops that computes the
 // same thing (the filtered tables built, as the rule builds its collections). Both answers are
-// checked equal. Per shape and size: the median of 11 runs after 3 warm-ups of each, their ratio
+// checked equal. Per shape and size: the median of 11 runs after 3 warm-ups of each, the two
+// timed in turn, their ratio
 // (GELLO time / Lua time) and the time per observation; then the geometric mean of the ratios per
 // size. Only the runs are timed: the data and the compilations are made before.
 // Two series: BM_GelloRuleShape over the bench model's tuples ("imports BenchModel", "context
@@ -28,6 +29,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/Exception.h"
@@ -538,16 +541,27 @@ TRecordHistory& RecordHistoryOf(int n) {
   return *history;
 }
 
-double MedianSeconds(const std::function<void()>& run) {
-  for (int i = 0; i < kWarmUps; ++i) run();
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
+// The median times of two runs timed in turn, one of each after the other, so that a change of
+// the machine's load in the middle weighs on both alike.
+std::pair<double, double> MedianSecondsInTurn(const std::function<void()>& first,
+                                              const std::function<void()>& second) {
+  for (int i = 0; i < kWarmUps; ++i) {
+    first();
+    second();
+  }
+  auto timed = [](const std::function<void()>& run) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> firstTimes, secondTimes;
+  for (int i = 0; i < kRuns; ++i) {
+    firstTimes.push_back(timed(first));
+    secondTimes.push_back(timed(second));
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(firstTimes.begin(), firstTimes.end());
+  std::sort(secondTimes.begin(), secondTimes.end());
+  return {firstTimes[firstTimes.size() / 2], secondTimes[secondTimes.size() / 2]};
 }
 
 // The two series: the bench model's tuples and the record read from the ORU.
@@ -593,8 +607,9 @@ void RunShape(benchmark::State& state, TSeries series, const std::string& source
   }
   double gelloSeconds = 0, luaSeconds = 0;
   for (auto _ : state) {
-    gelloSeconds = MedianSeconds([&] { benchmark::DoNotOptimize(compiled.machine->Execute(patient)); });
-    luaSeconds = MedianSeconds([&] { benchmark::DoNotOptimize(history.RunLua(shape)); });
+    std::tie(gelloSeconds, luaSeconds) =
+        MedianSecondsInTurn([&] { benchmark::DoNotOptimize(compiled.machine->Execute(patient)); },
+                            [&] { benchmark::DoNotOptimize(history.RunLua(shape)); });
   }
   const double ratio = luaSeconds > 0 ? gelloSeconds / luaSeconds : 0;
   state.counters["gello_ms"] = 1e3 * gelloSeconds;

@@ -379,11 +379,22 @@ namespace {
 // on another cache line of the value than its class, and misses once the history outgrows the
 // caches.
 inline bool FixedClassItem(IOCLAny* item, const std::type_info& type) {
-  if (FastFixedClassValue(type))
-    return FastFixedClassesUnextended() || !static_cast<TOCLAny*>(item->GetasObject())->Extended();
-  // A generated class's object (a record's PQ, CD or TS) has its class's own while unextended.
-  const TOCLAny* any = AsOCLAny(item);
-  return any && any->ClassFixedWhileUnextended() && !any->Extended();
+  const bool plain = &type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger);
+  if (!plain) {
+    // A generated class's object (a record's PQ, CD or TS) has its class's own while unextended.
+    const TOCLAny* any = AsOCLAny(item);
+    if (any && any->ClassFixedWhileUnextended()) return !any->Extended();
+    if (!FastFixedClassValue(type)) return false;
+  }
+  return FastFixedClassesUnextended() || !static_cast<TOCLAny*>(item->GetasObject())->Extended();
+}
+
+// FixedClassItem for a value of a class that passed it before (a plain value or a generated
+// class's object, so a TOCLAny): whether this one is not extended either.
+inline bool PassedClassItem(IOCLAny* item, const std::type_info& type) {
+  const bool plain = &type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger);
+  if (plain && FastFixedClassesUnextended()) return true;
+  return !static_cast<TOCLAny*>(item->GetasObject())->Extended();
 }
 
 }  // namespace
@@ -399,7 +410,7 @@ bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*
 
 bool TFastPassedClass::Passes(IOCLAny* item) const {
   const std::type_info& type = typeid(*item);
-  return Matches(type) && FixedClassItem(item, type);
+  return Matches(type) && PassedClassItem(item, type);
 }
 
 void TFastPassedClass::Passed(IOCLAny* item) {
@@ -417,7 +428,9 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
   if (!v) return nullptr;
   // As the property-read instruction: a failed instance has no properties to read (a plain
   // tuple's state is its own, read without a virtual call).
-  TOCLTuple* tuple = OCLExactly<TOCLTuple>(v);
+  // A class this read has a lender for is no tuple: it is not asked again.
+  const TLenderOfClass* known = FLender.load(std::memory_order_acquire);
+  TOCLTuple* tuple = known && known->lender && known->type == &typeid(*v) ? nullptr : OCLExactly<TOCLTuple>(v);
   if ((!tuple || tuple->OwnUndefined()) && OCLValueFailed(v)) {
     hold = GelloFailedAnswer(expected_class, v);
     return hold.get();
@@ -457,7 +470,7 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
   if (!checks_class) return result(item);
   // As the property-read instruction: the value must be of the expected class or below it.
   const std::type_info& type = typeid(*item);
-  if (FPassedClass.Matches(type) && FixedClassItem(item, type)) return result(item);
+  if (FPassedClass.Matches(type) && PassedClassItem(item, type)) return result(item);
   TRef<IOCLAny> checked =
       Supports<IOCLAny>(QueryOCLInterfaceOfClass(TRef<IInterface>(item), *PropIntf, expected_class));
   if (checked.get() == item && FixedClassItem(item, type)) FPassedClass.Store(type);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,11 @@ TEST_F(VmrConversionTest, RulesOverAResultAnswerAlikeWithAndWithoutFastForms) {
       "obs->select(o | o.value.oclIsKindOf(ST))->collect(o | o.value.oclAsType(ST).value.size())",
       "obs->forAll(o | o.observationCode.code.size() = 2)",
   };
+  // Answers read off the message: three results coded C3, six codes of two characters.
+  const std::map<std::string, std::string> kKnownAnswers = {
+      {"obs->select(o | o.observationCode.code = 'C3')->size()", "3"},
+      {"obs->iterate(o; n : Integer = 0 | n + o.observationCode.code.size())", "12"},
+  };
   for (const char* rule : rules) {
     SCOPED_TRACE(rule);
     TRef<IGellov2Parser> parser = CreateGelloParser();
@@ -135,6 +141,11 @@ TEST_F(VmrConversionTest, RulesOverAResultAnswerAlikeWithAndWithoutFastForms) {
     }
     const TRef<IOCLAny> patient = Supports<IOCLAny>(record);
     const std::string slow = Answer(parser, false, patient);
+    // The walk of the order's results itself, against the message.
+    const auto known = kKnownAnswers.find(rule);
+    if (known != kKnownAnswers.end()) {
+      EXPECT_EQ(slow, known->second);
+    }
     EXPECT_EQ(Answer(parser, true, patient), slow);
     // A second run reads through what the first learnt.
     EXPECT_EQ(Answer(parser, true, patient), slow);
