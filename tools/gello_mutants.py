@@ -107,7 +107,9 @@ def run(command, cwd=None, env=None, log=None):
 
 
 def copy_tree(tree):
-    """The tracked and untracked (not ignored) files of the working tree, as they stand."""
+    """The tracked and untracked (not ignored) files of the working tree, as they stand. A file
+    the copy already holds with the same text is left as it is, so a later run in the same
+    folder rebuilds only what changed."""
     listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "-z", "--cached", "--others",
                              "--exclude-standard"], stdout=subprocess.PIPE, check=True).stdout
     for name in listed.decode().split("\0"):
@@ -117,8 +119,10 @@ def copy_tree(tree):
         if not source.is_file():
             continue
         target = tree / name
+        if target.is_file() and target.read_bytes() == source.read_bytes():
+            continue
         target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(source, target)
+        shutil.copyfile(source, target)
 
 
 def build(build_dir, jobs, log):
@@ -167,8 +171,7 @@ def main():
     with open(log_path, "w") as log:
         try:
             print(f"scratch copy in {scratch} (log: {log_path})", flush=True)
-            if not tree.exists():
-                copy_tree(tree)
+            copy_tree(tree)
             env = dict(os.environ)
             if not (build_dir / "CMakeCache.txt").exists() and shutil.which("clang++"):
                 env.update(CC="clang", CXX="clang++")
