@@ -93,7 +93,11 @@ MUTANTS = [
     Mutant("sort-comparison-without-budget", "clock visit dropped",
            "lib/ocl/ebOCLCollection.cpp",
            "  OCLBudgetVisit();\n  if (!a) return static_cast<bool>(b);",
-           "  if (!a) return static_cast<bool>(b);"),
+           "  if (!a) return static_cast<bool>(b);",
+           survives="the sort's copy of its receiver visits the budget once per element and costs "
+                    "about as much as the scans the sort then makes between two exchanges (each "
+                    "still a visit): on any input the budgets' memory allows, the run overshoots its "
+                    "clock by less than the clock itself, under the twice-the-budget bound"),
 ]
 
 

@@ -1228,7 +1228,7 @@ TNodePtr TGenerator::Operand(int type, int depth, bool arrow) {
   // A deep rule keeps nesting.
   if (depth > 0 && !Spent() && (depth > kDeep || Pick(3) == 0))
     if (TNodePtr call = Call(type, depth, true)) return call;
-  if (arrow && IsCollection(type) && Pick(3) == 0) return CollectionLiteral(type, Rest(depth));
+  if (arrow && IsCollection(type) && Pick(2) == 0) return CollectionLiteral(type, Rest(depth));
   if (TNodePtr variable = Variable(type)) return variable;
   TNodePtr literal = Literal(type);
   if (literal->kind == TKind::OperandLiteral || (arrow && literal->kind == TKind::Collection)) return literal;
@@ -1246,8 +1246,18 @@ TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
                            (leafReceiver || IsClassType(builtIn.receiver) || Pick(3) != 0);
   const int receiverDepth = depth > kDeep && spineInside ? Rest(depth) : depth - 1;
   const int insideDepth = depth > kDeep && !spineInside ? Rest(depth) : depth - 1;
-  TNodePtr receiver = operand ? Operand(builtIn.receiver, receiverDepth, arrow)
-                              : Expression(builtIn.receiver, receiverDepth);
+  TNodePtr receiver;
+  // The operations whose work grows with their receiver meet the inputs at the budgets' edges
+  // often.
+  if (builtIn.category != TCategory::Plain && builtIn.category != TCategory::Count && Pick(3) == 0) {
+    static const std::pair<const char*, int> edges[] = {{"equal", 6}, {"adversary", 6}, {"ascending", 6}, {"texts", 9}};
+    std::vector<const char*> fitting;
+    for (const auto& [name, type] : edges)
+      if (type == builtIn.receiver) fitting.push_back(name);
+    if (!fitting.empty()) receiver = NewNode(TKind::Name, builtIn.receiver, fitting[Pick(static_cast<unsigned>(fitting.size()))]);
+  }
+  if (!receiver)
+    receiver = operand ? Operand(builtIn.receiver, receiverDepth, arrow) : Expression(builtIn.receiver, receiverDepth);
   if (!receiver) return nullptr;
   TNodePtr node = NewNode(TKind::Call, type, builtIn.name);
   node->builtIn = &builtIn;
@@ -1296,8 +1306,8 @@ TNodePtr TGenerator::Call(int type, int depth, bool operandOnly) {
     if (builtIn->name == "collect" && ElementOf(type) < 0) continue;
     // The built-ins whose answers the oracle reasons about (counts, statistics, sorts, the
     // operations that keep or merge elements, iterators) are drawn four times as often, and
-    // three-valued logic eight times.
-    const int weight = builtIn->category == TCategory::Logic                                       ? 8
+    // three-valued logic and the sort eight times.
+    const int weight = builtIn->category == TCategory::Logic || builtIn->category == TCategory::Sort ? 8
                        : builtIn->category == TCategory::Plain || builtIn->category == TCategory::Opaque ? 1
                                                                                                          : 4;
     for (int i = 0; i < weight; ++i) (IsClassType(builtIn->receiver) ? others : candidates).push_back(builtIn);
@@ -1392,7 +1402,7 @@ TNodePtr TGenerator::CollectionLiteral(int type, int depth) {
       continue;
     }
     // An element is often a call on a placed failed value.
-    if (Pick(4) == 0)
+    if (Pick(3) == 0)
       if (TNodePtr placed = PlacedCall(element)) {
         node->parts.push_back(std::move(placed));
         continue;

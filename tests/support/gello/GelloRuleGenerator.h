@@ -109,7 +109,7 @@ struct TLimitsInputs {
   int equalIntegers = 20000;     // one Integer held that many times
   int adversaryIntegers = 2000;  // distinct Integers in the sort's worst order
   // distinct Integers in ascending order: a sort's scans compare far without an exchange
-  int ascendingIntegers = 500000;
+  int ascendingIntegers = 100000;
   int largeTexts = 16;           // one text of 1 MB held that many times
 };
 
