@@ -144,12 +144,16 @@ def generator_test(build_dir, log):
 
 
 def violation_line(log_path):
-    """The first violation the failing test printed (the line under the rule), for the table."""
+    """The break the failing test showed first (under the smallest rule that breaks the oracle the
+    same way), and that rule, for the table."""
     lines = Path(log_path).read_text(errors="replace").splitlines()
-    for line in reversed(lines):
-        if line.startswith("  ") and not line.startswith("   "):
-            return line.strip()[:110]
-    return ""
+    for at, line in enumerate(lines):
+        if line.startswith("smallest: ") and at + 1 < len(lines):
+            return lines[at + 1].strip()[:120], line[len("smallest: "):][:160]
+    for line in lines:
+        if line.startswith("-") and ": " in line:
+            return line[1:].strip()[:120], ""
+    return "the test failed (see the log)", ""
 
 
 def main():
@@ -225,7 +229,9 @@ def main():
                                 tail = reread.read()
                             scratch_log = scratch / f"{mutant.name}.log"
                             scratch_log.write_text(tail)
-                            note = violation_line(scratch_log)
+                            note, rule = violation_line(scratch_log)
+                            if rule:
+                                note += "\n" + " " * 8 + "by " + rule
                 finally:
                     path.write_text(original)
                 rows.append((mutant, outcome, f"{note} ({time.monotonic() - started:.0f} s)"))

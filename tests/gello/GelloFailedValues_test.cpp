@@ -124,6 +124,12 @@ TEST_F(GelloFailedValues, ALimitIsNeverAnAnswer) {
       {"if U->isEmpty() then 1 else 2 endif", Failed(kRangeMessage)},
       {"if not U->isEmpty() then 1 else 2 endif", Failed(kRangeMessage)},
       {"let n : Integer = U->size() in n * 2", Failed(kRangeMessage)},
+      // A tuple's member set from a value of another class the run could not compute.
+      {"let t : Tuple(a : Integer) = Tuple{a = Sequence{'x'}->iterate(i; n : Integer = 0 | U->first())} in t.a",
+       Failed(kRangeMessage)},
+      {"let t : Tuple(a : Integer) = Tuple{a = Sequence{'x'}->iterate(i; n : Integer = 0 | U->first())} in "
+       "Bag{t.a, 1}->sum()",
+       Failed(kRangeMessage)},
       {"U->isEmpty() xor true", Failed(kRangeMessage)},
       {"U->isEmpty() and true", Failed(kRangeMessage)},
       {"U->isEmpty() or false", Failed(kRangeMessage)},

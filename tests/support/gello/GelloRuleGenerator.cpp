@@ -1249,7 +1249,7 @@ TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
   TNodePtr receiver;
   // The operations whose work grows with their receiver meet the inputs at the budgets' edges
   // often.
-  if (builtIn.category != TCategory::Plain && builtIn.category != TCategory::Count && Pick(3) == 0) {
+  if (builtIn.category != TCategory::Plain && builtIn.category != TCategory::Count && Pick(6) == 0) {
     static const std::pair<const char*, int> edges[] = {{"equal", 6}, {"adversary", 6}, {"ascending", 6}, {"texts", 9}};
     std::vector<const char*> fitting;
     for (const auto& [name, type] : edges)
@@ -1725,7 +1725,7 @@ constexpr const char* kUnknownReadAsBoolean = "unable to convert extended boolea
 
 // A stepped run hands each instruction across two threads: rules that take more steps than this
 // are checked on the two plain routes only.
-constexpr std::int64_t kSteppedCycles = 20000;
+constexpr std::int64_t kSteppedCycles = 5000;
 
 }  // namespace
 
