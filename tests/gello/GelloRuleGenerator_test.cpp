@@ -152,6 +152,10 @@ TEST(GelloRuleGenerator, TheOracleClaimsOnlyWhatTheRuleDecides) {
         {"few->forAll(v1 | ((v1 > 0) and U->isEmpty()))",
          SketchBody("forAll", SketchName("few"), "v1", SketchCall("and", {SketchCall(">", {SketchName("v1"), SketchLit("0")}), uEmpty})),
          TRuleMark::None, -1, -1},
+        // An element the record lacks (null) is passed over: no body runs for it.
+        {"Sequence{missing}->reject(v1 | U->isEmpty())->size()",
+         SketchCall("size", {SketchBody("reject", SketchSeq({SketchName("missing")}), "v1", uEmpty)}), TRuleMark::None, -1,
+         -1},
         // A body that fails for every element, or answers the same for each.
         {"few->select(v1 | U->isEmpty())->size()", SketchCall("size", {SketchBody("select", SketchName("few"), "v1", uEmpty)}),
          TRuleMark::Failed, -1, -1},

@@ -392,7 +392,9 @@ int DepthOf(const TNode& node) {
 
 struct TMarkInfo {
   TRuleMark mark = TRuleMark::None;
-  int minSize = 0;            // a collection: at least this many elements
+  // A collection: at least this many elements that are not null (the iterators pass a null
+  // element over, its body never run).
+  int minSize = 0;
   int exactSize = -1;         // a collection present with exactly this many elements
   int truth = -1;             // a Boolean: 0 false, 1 true, 2 unknown (the literal's, not failed)
   bool knownInteger = false;  // an Integer whose value the generator knows
@@ -547,7 +549,8 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
     }
     if (b.name == "collect") {
       if (everyBody || someBody) result.mark = TRuleMark::HoldsFailed;
-      result.minSize = receiver.minSize;
+      // Each element gives the body's value: not null where the body is known defined.
+      if (plain.defined) result.minSize = receiver.minSize;
       // A body that is no collection gives one element for each.
       if (!IsCollection(node.parts[1]->type) && receiver.exactSize >= 0) {
         result.exactSize = receiver.exactSize;
@@ -598,8 +601,10 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
       const bool sequence = TypeAt(node.parts[0]->type).kind == 'q';
       if (holds || (argumentHolds && present)) result.mark = TRuleMark::HoldsFailed;
       if (present)
-        result.minSize = receiver.minSize + (b.name == "union" ? (sequence ? operands[1].minSize : 0)
-                                             : b.name == "reverse" ? 0 : 1);
+        result.minSize = receiver.minSize + (b.name == "union"     ? (sequence ? operands[1].minSize : 0)
+                                             : b.name == "reverse" ? 0
+                                             : operands.size() > 1 && operands[1].defined ? 1
+                                                                                          : 0);
       // Exactly so many where each part is known: an added element that is defined, a union's
       // argument of known size.
       if (receiver.exactSize >= 0) {
@@ -728,7 +733,8 @@ TMarkInfo MarkOfNode(const TNode& node, TMarkEnv& env) {
         const TMarkInfo element = MarkOf(*part, env);
         if (element.mark == TRuleMark::Failed) result.mark = TRuleMark::HoldsFailed;
         if (element.mark != TRuleMark::Failed && !element.defined) counted = false;
-        ++result.minSize;
+        // A value a limit made undefined is an element as any other; one not known may be null.
+        if (element.mark != TRuleMark::None || element.defined) ++result.minSize;
         ++elements;
       }
       if (unknownRange) return None();
