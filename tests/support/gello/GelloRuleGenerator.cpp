@@ -1312,8 +1312,10 @@ TNodePtr TGenerator::Call(int type, int depth, bool operandOnly) {
     if (builtIn->name == "collect" && ElementOf(type) < 0) continue;
     // The built-ins whose answers the oracle reasons about (counts, statistics, sorts, the
     // operations that keep or merge elements, iterators) are drawn four times as often, and
-    // three-valued logic and the sort eight times.
-    const int weight = builtIn->category == TCategory::Logic || builtIn->category == TCategory::Sort ? 8
+    // three-valued logic, the sort and flatten eight times.
+    const int weight = builtIn->category == TCategory::Logic || builtIn->category == TCategory::Sort ||
+                               builtIn->category == TCategory::Flatten
+                           ? 8
                        : builtIn->category == TCategory::Plain || builtIn->category == TCategory::Opaque ? 1
                                                                                                          : 4;
     for (int i = 0; i < weight; ++i) (IsClassType(builtIn->receiver) ? others : candidates).push_back(builtIn);
