@@ -93,7 +93,11 @@ MUTANTS = [
     Mutant("sort-comparison-without-budget", "clock visit dropped",
            "lib/ocl/ebOCLCollection.cpp",
            "  OCLBudgetVisit();\n  if (!a) return static_cast<bool>(b);",
-           "  if (!a) return static_cast<bool>(b);"),
+           "  if (!a) return static_cast<bool>(b);",
+           survives="the sort's copy of its receiver visits the budget once per element and costs "
+                    "about as much as the scans the sort then makes between two exchanges (each "
+                    "still a visit): on any input the budgets' memory allows, the run overshoots its "
+                    "clock by less than the clock itself, under the twice-the-budget bound"),
 ]
 
 
@@ -107,7 +111,9 @@ def run(command, cwd=None, env=None, log=None):
 
 
 def copy_tree(tree):
-    """The tracked and untracked (not ignored) files of the working tree, as they stand."""
+    """The tracked and untracked (not ignored) files of the working tree, as they stand. A file
+    the copy already holds with the same text is left as it is, so a later run in the same
+    folder rebuilds only what changed."""
     listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "-z", "--cached", "--others",
                              "--exclude-standard"], stdout=subprocess.PIPE, check=True).stdout
     for name in listed.decode().split("\0"):
@@ -117,8 +123,10 @@ def copy_tree(tree):
         if not source.is_file():
             continue
         target = tree / name
+        if target.is_file() and target.read_bytes() == source.read_bytes():
+            continue
         target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(source, target)
+        shutil.copyfile(source, target)
 
 
 def build(build_dir, jobs, log):
@@ -136,12 +144,16 @@ def generator_test(build_dir, log):
 
 
 def violation_line(log_path):
-    """The first violation the failing test printed (the line under the rule), for the table."""
+    """The break the failing test showed first (under the smallest rule that breaks the oracle the
+    same way), and that rule, for the table."""
     lines = Path(log_path).read_text(errors="replace").splitlines()
-    for line in reversed(lines):
-        if line.startswith("  ") and not line.startswith("   "):
-            return line.strip()[:110]
-    return ""
+    for at, line in enumerate(lines):
+        if line.startswith("smallest: ") and at + 1 < len(lines):
+            return lines[at + 1].strip()[:120], line[len("smallest: "):][:160]
+    for line in lines:
+        if line.startswith("-") and ": " in line:
+            return line[1:].strip()[:120], ""
+    return "the test failed (see the log)", ""
 
 
 def main():
@@ -167,8 +179,7 @@ def main():
     with open(log_path, "w") as log:
         try:
             print(f"scratch copy in {scratch} (log: {log_path})", flush=True)
-            if not tree.exists():
-                copy_tree(tree)
+            copy_tree(tree)
             env = dict(os.environ)
             if not (build_dir / "CMakeCache.txt").exists() and shutil.which("clang++"):
                 env.update(CC="clang", CXX="clang++")
@@ -218,7 +229,9 @@ def main():
                                 tail = reread.read()
                             scratch_log = scratch / f"{mutant.name}.log"
                             scratch_log.write_text(tail)
-                            note = violation_line(scratch_log)
+                            note, rule = violation_line(scratch_log)
+                            if rule:
+                                note += "\n" + " " * 8 + "by " + rule
                 finally:
                     path.write_text(original)
                 rows.append((mutant, outcome, f"{note} ({time.monotonic() - started:.0f} s)"))

@@ -393,7 +393,10 @@ void T_PROPERTY_SET::execute(TGelloVM& vm) {
   TRef<IOCLAny> value = vm.Pop();
   TRef<IRTTIClass> propType = Prop ? Prop->GetPropertyType() : nullptr;
   const TInterfaceID* intf = propType ? propType->GetInstanceIntf() : nullptr;
-  if (value && intf && !intf->Supports(value.get()) && value->unDefined()) {
+  if (value && intf && !intf->Supports(value.get()) && OCLValueFailed(value)) {
+    // A value the run could not compute stays one, of the property's own type.
+    value = GelloFailedAnswer(propType, value.get());
+  } else if (value && intf && !intf->Supports(value.get()) && value->unDefined()) {
     // An undefined value of the property's own type, carrying the same message.
     const auto* factory = dynamic_cast<const TOCLFactory*>(propType->GetInstanceImpl());
     TRef<TOCLAny> made = factory ? factory->Make() : nullptr;

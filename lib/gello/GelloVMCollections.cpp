@@ -94,6 +94,9 @@ TRef<IOCLAny> GelloResultAs(const TRef<IOCLCollection>& result, const TRef<IRTTI
 // The element as the body sees it: queried for the element interface (null when it lacks it).
 TRef<IOCLAny> PreparedGelloElement(const TRef<IOCLAny>& element, const TInterfaceID* intf) {
   if (!element || !intf || IsNullGUID(intf->Guid)) return element;
+  // An element the run could not compute is met by the body as it is (made for a class of its
+  // own, it may not answer the element interface): passed over as a null, its limit would be lost.
+  if (OCLValueFailed(element)) return element;
   return Supports<IOCLAny>(QueryOCLInterface(TRef<IInterface>(element.get()), *intf));
 }
 

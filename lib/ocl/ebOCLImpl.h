@@ -184,6 +184,8 @@ bool OCLValuesEqual(const TRef<IOCLAny>& a, const TRef<IOCLAny>& b);
 // more than it saves, the processor being able to wait on only so many lines at once). Only a
 // hint: nothing is read.
 inline void OCLPrefetchValue(const IOCLAny* value) {
+  // A null element (data the record lacks) has no object to load.
+  if (!value) return;
   constexpr int kLine = 64;
   const char* at = reinterpret_cast<const char*>(value);
   for (int line = -2; line <= 0; ++line) __builtin_prefetch(at + kLine * line);

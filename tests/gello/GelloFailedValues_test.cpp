@@ -124,6 +124,18 @@ TEST_F(GelloFailedValues, ALimitIsNeverAnAnswer) {
       {"if U->isEmpty() then 1 else 2 endif", Failed(kRangeMessage)},
       {"if not U->isEmpty() then 1 else 2 endif", Failed(kRangeMessage)},
       {"let n : Integer = U->size() in n * 2", Failed(kRangeMessage)},
+      // An element the run could not compute, made for a class of its own (a generic operation's
+      // answer), met by the body as it is rather than passed over as a null.
+      {"Sequence{U->last(), 5}->select(i | i > 0)->size()", Failed(kRangeMessage)},
+      {"Sequence{U->last(), 5}->forAll(i | i > 0)", Failed(kRangeMessage)},
+      {"Sequence{U->last()}->select(i | S.matches('a'))->size()", Failed(kTextMessage)},
+      {"Sequence{U->last(), 5}->collect(i | i + 1)->sum()", Failed(kRangeMessage)},
+      // A tuple's member set from a value of another class the run could not compute.
+      {"let t : Tuple(a : Integer) = Tuple{a = Sequence{'x'}->iterate(i; n : Integer = 0 | U->first())} in t.a",
+       Failed(kRangeMessage)},
+      {"let t : Tuple(a : Integer) = Tuple{a = Sequence{'x'}->iterate(i; n : Integer = 0 | U->first())} in "
+       "Bag{t.a, 1}->sum()",
+       Failed(kRangeMessage)},
       {"U->isEmpty() xor true", Failed(kRangeMessage)},
       {"U->isEmpty() and true", Failed(kRangeMessage)},
       {"U->isEmpty() or false", Failed(kRangeMessage)},

@@ -63,7 +63,8 @@ TEST(GelloRuleGenerator, GeneratedRulesNeverAnswerALimit) {
     TSweep sweep;
     sweep.builtIns = world.BuiltInCount();
     for (int i = 0; i < kRules; ++i) {
-      const TGeneratedRule rule = world.Generate(choices);
+      TRecordingChoices recorded(choices);
+      const TGeneratedRule rule = world.Generate(recorded);
       const TRuleOutcome outcome = CheckGeneratedRule(world, rule, budget);
       ++sweep.rules;
       sweep.refused += outcome.refused;
@@ -78,7 +79,13 @@ TEST(GelloRuleGenerator, GeneratedRulesNeverAnswerALimit) {
       sweep.stepped += outcome.stepped;
       sweep.slowest = std::max(sweep.slowest, outcome.milliseconds);
       if (outcome.violation.empty()) continue;
-      if (++sweep.violations <= 5) sweep.report += rule.expression.substr(0, 2000) + "\n  " + outcome.violation + "\n";
+      // The first break is shown as the smallest rule that breaks the oracle the same way.
+      if (++sweep.violations == 1) {
+        const TGeneratedRule smallest = ShrinkViolation(world, recorded.Answers(), budget);
+        sweep.report += "smallest: " + smallest.expression.substr(0, 2000) + "\n  " +
+                        CheckGeneratedRule(world, smallest, budget).violation + "\n";
+      }
+      if (sweep.violations <= 5) sweep.report += rule.expression.substr(0, 2000) + "\n  " + outcome.violation + "\n";
     }
     return Encode(sweep);
   });
@@ -97,6 +104,97 @@ TEST(GelloRuleGenerator, GeneratedRulesNeverAnswerALimit) {
   EXPECT_GT(sweep.deep, 0);
   EXPECT_GT(sweep.refused, 0);
   EXPECT_GT(sweep.stepped, kRules / 2);
+}
+
+// Sketches of rules, written as the generator's trees.
+TRuleSketch SketchName(const char* name) { return {"name", name, {}, ""}; }
+TRuleSketch SketchLit(const char* text) { return {"literal", text, {}, ""}; }
+TRuleSketch SketchCall(const char* name, std::vector<TRuleSketch> parts) { return {"call", name, std::move(parts), ""}; }
+TRuleSketch SketchBody(const char* name, TRuleSketch receiver, const char* variable, TRuleSketch body) {
+  return {"call", name, {std::move(receiver), std::move(body)}, variable};
+}
+TRuleSketch SketchSeq(std::vector<TRuleSketch> parts) { return {"collection", "Sequence", std::move(parts), ""}; }
+TRuleSketch SketchDefined(TRuleSketch value) { return {"defined", "", {std::move(value)}, ""}; }
+
+struct TOracleRow {
+  const char* rule;  // as the sketch prints it
+  TRuleSketch sketch;
+  TRuleMark mark;
+  int truth;         // -1: no truth claimed
+  int integer;       // -1: no Integer claimed
+};
+
+// What the generator claims of rules written one step beside the absorbing cases, the bodies and
+// the counts, each run too: the machine decides rightly where the generator claims nothing, and
+// answers what it claims where it does. A claim made from an operand the generator does not know
+// (an element of a property) would be unsound.
+TEST(GelloRuleGenerator, TheOracleClaimsOnlyWhatTheRuleDecides) {
+  const TChildOutcome child = RunInBoundedChild(3ull << 30, 100, [] {
+    TLimitsWorld world(TLimitsInputs{});
+    const TRuleSketch uEmpty = SketchCall("isEmpty", {SketchName("U")});
+    const TOracleRow rows[] = {
+        // An absorbing case decided by an operand the generator knows: the count of a property.
+        {"U->isEmpty().implies(few->notEmpty())", SketchCall("implies", {uEmpty, SketchCall("notEmpty", {SketchName("few")})}),
+         TRuleMark::None, 1, -1},
+        {"(U->isEmpty() and few->isEmpty())", SketchCall("and", {uEmpty, SketchCall("isEmpty", {SketchName("few")})}),
+         TRuleMark::None, 0, -1},
+        {"(U->isEmpty() or few->notEmpty())", SketchCall("or", {uEmpty, SketchCall("notEmpty", {SketchName("few")})}),
+         TRuleMark::None, 1, -1},
+        {"(No and U->isEmpty())", SketchCall("and", {SketchName("No"), uEmpty}), TRuleMark::None, 0, -1},
+        {"(unknown and U->isEmpty())", SketchCall("and", {SketchLit("unknown"), uEmpty}), TRuleMark::Failed, -1, -1},
+        {"(Yes and U->isEmpty())", SketchCall("and", {SketchName("Yes"), uEmpty}), TRuleMark::Failed, -1, -1},
+        {"(U->isEmpty() xor No)", SketchCall("xor", {uEmpty, SketchName("No")}), TRuleMark::Failed, -1, -1},
+        {"No.implies(U->isEmpty())", SketchCall("implies", {SketchName("No"), uEmpty}), TRuleMark::None, 1, -1},
+        // Decided by an operand it does not know: an element of a property; nothing is claimed.
+        {"few->exists(v1 | ((v1 = 2) or U->isEmpty()))",
+         SketchBody("exists", SketchName("few"), "v1", SketchCall("or", {SketchCall("=", {SketchName("v1"), SketchLit("2")}), uEmpty})),
+         TRuleMark::None, -1, -1},
+        {"few->forAll(v1 | ((v1 > 0) and U->isEmpty()))",
+         SketchBody("forAll", SketchName("few"), "v1", SketchCall("and", {SketchCall(">", {SketchName("v1"), SketchLit("0")}), uEmpty})),
+         TRuleMark::None, -1, -1},
+        // An element the record lacks (null) is passed over: no body runs for it.
+        {"Sequence{missing}->reject(v1 | U->isEmpty())->size()",
+         SketchCall("size", {SketchBody("reject", SketchSeq({SketchName("missing")}), "v1", uEmpty)}), TRuleMark::None, -1,
+         -1},
+        // A body that fails for every element, or answers the same for each.
+        {"few->select(v1 | U->isEmpty())->size()", SketchCall("size", {SketchBody("select", SketchName("few"), "v1", uEmpty)}),
+         TRuleMark::Failed, -1, -1},
+        {"few->forAll(v1 | U->isEmpty())", SketchBody("forAll", SketchName("few"), "v1", uEmpty), TRuleMark::Failed, -1, -1},
+        {"few->exists(v1 | (U->isEmpty() or Yes))", SketchBody("exists", SketchName("few"), "v1", SketchCall("or", {uEmpty, SketchName("Yes")})),
+         TRuleMark::None, 1, -1},
+        {"few->reject(v1 | Yes)->size()", SketchCall("size", {SketchBody("reject", SketchName("few"), "v1", SketchName("Yes"))}),
+         TRuleMark::None, -1, 0},
+        // Counts that read no element's value, and the definedness tests.
+        {"few->size()", SketchCall("size", {SketchName("few")}), TRuleMark::None, -1, 3},
+        {"Sequence{U->size(), 1}->size()", SketchCall("size", {SketchSeq({SketchCall("size", {SketchName("U")}), SketchLit("1")})}),
+         TRuleMark::None, -1, 2},
+        {"(few->size() + Three)", SketchCall("+", {SketchCall("size", {SketchName("few")}), SketchName("Three")}), TRuleMark::None, -1, 6},
+        {"U->size().oclIsDefined()", SketchDefined(SketchCall("size", {SketchName("U")})), TRuleMark::None, 0, -1},
+        {"few->including(Three)->size()", SketchCall("size", {SketchCall("including", {SketchName("few"), SketchName("Three")})}),
+         TRuleMark::None, -1, 4},
+    };
+    std::string report;
+    for (const TOracleRow& row : rows) {
+      TGeneratedRule rule;
+      try {
+        rule = world.Sketched(row.sketch);
+      } catch (const std::exception& error) {
+        report += std::string(row.rule) + ": " + error.what() + "\n";
+        continue;
+      }
+      if (rule.expression != row.rule) report += std::string(row.rule) + ": printed as " + rule.expression + "\n";
+      if (rule.mark != row.mark) report += std::string(row.rule) + ": mark " + std::to_string(static_cast<int>(rule.mark)) + "\n";
+      if (rule.truth != row.truth) report += std::string(row.rule) + ": truth " + std::to_string(rule.truth) + "\n";
+      const int integer = rule.knownInteger ? static_cast<int>(rule.integer) : -1;
+      if (integer != row.integer) report += std::string(row.rule) + ": Integer " + std::to_string(integer) + "\n";
+      const TRuleOutcome outcome = CheckGeneratedRule(world, rule, TRuleBudget{});
+      if (!outcome.compiled) report += std::string(row.rule) + ": not compiled\n";
+      if (!outcome.violation.empty()) report += std::string(row.rule) + ": " + outcome.violation + "\n";
+    }
+    return report;
+  });
+  ASSERT_TRUE(child.answered) << child.answer;
+  EXPECT_EQ(child.answer, "");
 }
 
 }  // namespace

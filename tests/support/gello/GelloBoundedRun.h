@@ -18,7 +18,21 @@
 
 namespace halyard::gellotest {
 
-inline constexpr std::size_t kSmallStack = 1024 * 1024;
+// A sanitized build's frames are several times an unsanitized one's (red zones around every
+// local): its threads get that much more stack, so that the bound stands for the same depth of
+// calls as a 1 MB stack does in the build a practice runs.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kSanitizedStackScale = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr std::size_t kSanitizedStackScale = 4;
+#else
+inline constexpr std::size_t kSanitizedStackScale = 1;
+#endif
+#else
+inline constexpr std::size_t kSanitizedStackScale = 1;
+#endif
+inline constexpr std::size_t kSmallStack = 1024 * 1024 * kSanitizedStackScale;
 
 // Runs `work` on a new thread with a stack of `bytes`; false when the thread could not start.
 inline bool RunOnThreadWithStack(std::size_t bytes, const std::function<void()>& work) {

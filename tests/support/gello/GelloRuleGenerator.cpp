@@ -10,6 +10,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -391,7 +392,9 @@ int DepthOf(const TNode& node) {
 
 struct TMarkInfo {
   TRuleMark mark = TRuleMark::None;
-  int minSize = 0;            // a collection: at least this many elements
+  // A collection: at least this many elements that are not null (the iterators pass a null
+  // element over, its body never run).
+  int minSize = 0;
   int exactSize = -1;         // a collection present with exactly this many elements
   int truth = -1;             // a Boolean: 0 false, 1 true, 2 unknown (the literal's, not failed)
   bool knownInteger = false;  // an Integer whose value the generator knows
@@ -546,7 +549,8 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
     }
     if (b.name == "collect") {
       if (everyBody || someBody) result.mark = TRuleMark::HoldsFailed;
-      result.minSize = receiver.minSize;
+      // Each element gives the body's value: not null where the body is known defined.
+      if (plain.defined) result.minSize = receiver.minSize;
       // A body that is no collection gives one element for each.
       if (!IsCollection(node.parts[1]->type) && receiver.exactSize >= 0) {
         result.exactSize = receiver.exactSize;
@@ -597,8 +601,10 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
       const bool sequence = TypeAt(node.parts[0]->type).kind == 'q';
       if (holds || (argumentHolds && present)) result.mark = TRuleMark::HoldsFailed;
       if (present)
-        result.minSize = receiver.minSize + (b.name == "union" ? (sequence ? operands[1].minSize : 0)
-                                             : b.name == "reverse" ? 0 : 1);
+        result.minSize = receiver.minSize + (b.name == "union"     ? (sequence ? operands[1].minSize : 0)
+                                             : b.name == "reverse" ? 0
+                                             : operands.size() > 1 && operands[1].defined ? 1
+                                                                                          : 0);
       // Exactly so many where each part is known: an added element that is defined, a union's
       // argument of known size.
       if (receiver.exactSize >= 0) {
@@ -613,7 +619,9 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
       if (b.name == "asSet") {
         if (holds && receiver.minSize >= 2) return Failed();
         result.minSize = receiver.minSize >= 1 ? 1 : 0;
-        if (receiver.exactSize >= 0 && receiver.exactSize <= 1) result = Sized(receiver.exactSize);
+        // One element or none: the same count, unless the element is one a limit made undefined
+        // (whose value a Set reads).
+        if (!holds && receiver.exactSize >= 0 && receiver.exactSize <= 1) result = Sized(receiver.exactSize);
         return result;
       }
       if (holds) result.mark = TRuleMark::HoldsFailed;
@@ -725,7 +733,8 @@ TMarkInfo MarkOfNode(const TNode& node, TMarkEnv& env) {
         const TMarkInfo element = MarkOf(*part, env);
         if (element.mark == TRuleMark::Failed) result.mark = TRuleMark::HoldsFailed;
         if (element.mark != TRuleMark::Failed && !element.defined) counted = false;
-        ++result.minSize;
+        // A value a limit made undefined is an element as any other; one not known may be null.
+        if (element.mark != TRuleMark::None || element.defined) ++result.minSize;
         ++elements;
       }
       if (unknownRange) return None();
@@ -1213,7 +1222,7 @@ TNodePtr TGenerator::Leaf(int type) {
   ++FNodes;
   // Inside a body or a let often, elsewhere now and then: a call on a placed value a limit made
   // undefined, so that bodies, elements and operands meet one.
-  if (Pick(FScope.empty() ? 8 : 3) == 0)
+  if (Pick(FScope.empty() ? 5 : 3) == 0)
     if (TNodePtr placed = PlacedCall(type)) return placed;
   if (Pick(3) != 0)
     if (TNodePtr variable = Variable(type)) return variable;
@@ -1225,7 +1234,7 @@ TNodePtr TGenerator::Operand(int type, int depth, bool arrow) {
   // A deep rule keeps nesting.
   if (depth > 0 && !Spent() && (depth > kDeep || Pick(3) == 0))
     if (TNodePtr call = Call(type, depth, true)) return call;
-  if (arrow && IsCollection(type) && Pick(3) == 0) return CollectionLiteral(type, Rest(depth));
+  if (arrow && IsCollection(type) && Pick(2) == 0) return CollectionLiteral(type, Rest(depth));
   if (TNodePtr variable = Variable(type)) return variable;
   TNodePtr literal = Literal(type);
   if (literal->kind == TKind::OperandLiteral || (arrow && literal->kind == TKind::Collection)) return literal;
@@ -1243,8 +1252,18 @@ TNodePtr TGenerator::CallOf(const TBuiltIn& builtIn, int type, int depth) {
                            (leafReceiver || IsClassType(builtIn.receiver) || Pick(3) != 0);
   const int receiverDepth = depth > kDeep && spineInside ? Rest(depth) : depth - 1;
   const int insideDepth = depth > kDeep && !spineInside ? Rest(depth) : depth - 1;
-  TNodePtr receiver = operand ? Operand(builtIn.receiver, receiverDepth, arrow)
-                              : Expression(builtIn.receiver, receiverDepth);
+  TNodePtr receiver;
+  // The operations whose work grows with their receiver meet the inputs at the budgets' edges
+  // often.
+  if (builtIn.category != TCategory::Plain && builtIn.category != TCategory::Count && Pick(6) == 0) {
+    static const std::pair<const char*, int> edges[] = {{"equal", 6}, {"adversary", 6}, {"ascending", 6}, {"texts", 9}};
+    std::vector<const char*> fitting;
+    for (const auto& [name, type] : edges)
+      if (type == builtIn.receiver) fitting.push_back(name);
+    if (!fitting.empty()) receiver = NewNode(TKind::Name, builtIn.receiver, fitting[Pick(static_cast<unsigned>(fitting.size()))]);
+  }
+  if (!receiver)
+    receiver = operand ? Operand(builtIn.receiver, receiverDepth, arrow) : Expression(builtIn.receiver, receiverDepth);
   if (!receiver) return nullptr;
   TNodePtr node = NewNode(TKind::Call, type, builtIn.name);
   node->builtIn = &builtIn;
@@ -1291,11 +1310,19 @@ TNodePtr TGenerator::Call(int type, int depth, bool operandOnly) {
       continue;
     // A collect answers its body's type: only where that type is a type of its kind.
     if (builtIn->name == "collect" && ElementOf(type) < 0) continue;
-    (IsClassType(builtIn->receiver) ? others : candidates).push_back(builtIn);
+    // The built-ins whose answers the oracle reasons about (counts, statistics, sorts, the
+    // operations that keep or merge elements, iterators) are drawn four times as often, and
+    // three-valued logic, the sort and flatten eight times.
+    const int weight = builtIn->category == TCategory::Logic || builtIn->category == TCategory::Sort ||
+                               builtIn->category == TCategory::Flatten
+                           ? 8
+                       : builtIn->category == TCategory::Plain || builtIn->category == TCategory::Opaque ? 1
+                                                                                                         : 4;
+    for (int i = 0; i < weight; ++i) (IsClassType(builtIn->receiver) ? others : candidates).push_back(builtIn);
   }
   // The built-ins of the other classes of the registry, a quarter of the time (where the type has
   // its own): most of a rule stays over the values the generator knows.
-  if (candidates.empty() || (!others.empty() && Pick(4) == 0)) candidates.swap(others);
+  if (candidates.empty() || (!others.empty() && Pick(4) == 3)) candidates.swap(others);
   if (candidates.empty()) return nullptr;
   return CallOf(*candidates[Pick(static_cast<unsigned>(candidates.size()))], type, depth);
 }
@@ -1382,6 +1409,12 @@ TNodePtr TGenerator::CollectionLiteral(int type, int depth) {
       node->parts.push_back(std::move(range));
       continue;
     }
+    // An element is often a call on a placed failed value.
+    if (Pick(3) == 0)
+      if (TNodePtr placed = PlacedCall(element)) {
+        node->parts.push_back(std::move(placed));
+        continue;
+      }
     node->parts.push_back(Expression(element, i == 0 ? depth - 1 : Rest(depth)));
   }
   return node;
@@ -1441,6 +1474,8 @@ std::string PreludeText() {
   return text;
 }
 
+TGeneratedRule RuleOf(const TNode& tree, const TLimitsWorld::TData& data);
+
 }  // namespace
 
 TGeneratedRule TLimitsWorld::Generate(TRuleChoices& choices) const {
@@ -1448,16 +1483,23 @@ TGeneratedRule TLimitsWorld::Generate(TRuleChoices& choices) const {
   static const int rootTypes[] = {kTBoolean, kTInteger, kTReal, kTString, kTTS, kTPQ, 6, 7, 8, 9, 12, 14, 16};
   int type = rootTypes[choices.Pick(static_cast<unsigned>(std::size(rootTypes)))];
   // Some answer a value of another class of the registry.
-  if (choices.Pick(8) == 0 && TypeCount() > kValueTypeCount)
+  if (choices.Pick(8) == 7 && TypeCount() > kValueTypeCount)
     type = kValueTypeCount + static_cast<int>(choices.Pick(static_cast<unsigned>(TypeCount() - kValueTypeCount)));
   int depth = 1 + static_cast<int>(choices.Pick(6));
   // Some past the code builder's depth, where its refusal is the answer.
-  if (choices.Pick(16) == 0) depth = 20 + static_cast<int>(choices.Pick(320));
+  if (choices.Pick(16) == 15) depth = 20 + static_cast<int>(choices.Pick(320));
   TGenerator generator(*FData, choices);
-  TNodePtr root = generator.Expression(type, depth);
+  return RuleOf(*generator.Expression(type, depth), *FData);
+}
+
+namespace {
+
+// The rule of a drawn tree, with what the generator knows of its value.
+TGeneratedRule RuleOf(const TNode& tree, const TLimitsWorld::TData& data) {
+  const TNode* root = &tree;
   TMarkEnv env;
   for (const TLet& let : PlacedLets()) env[let.name] = let.mark;
-  for (const TProperty& property : FData->properties) env[property.name] = property.known;
+  for (const TProperty& property : data.properties) env[property.name] = property.known;
   TGeneratedRule rule;
   rule.expression = Print(*root);
   rule.source = PreludeText() + "let q : Integer = 0 in " + rule.expression;
@@ -1470,6 +1512,89 @@ TGeneratedRule TLimitsWorld::Generate(TRuleChoices& choices) const {
   rule.defined = info.defined;
   rule.depth = DepthOf(*root);
   return rule;
+}
+
+// A sketched rule's tree, its names and built-ins resolved as the generator resolves them.
+TNodePtr SketchTree(const TRuleSketch& sketch, const TLimitsWorld::TData& data,
+                    std::vector<std::pair<std::string, int>>& scope) {
+  auto fail = [&](const std::string& why) -> TNodePtr {
+    throw std::runtime_error("the sketch's " + sketch.kind + " \"" + sketch.text + "\": " + why);
+  };
+  if (sketch.kind == "name") {
+    for (auto it = scope.rbegin(); it != scope.rend(); ++it)
+      if (it->first == sketch.text) return NewNode(TKind::Name, it->second, sketch.text);
+    for (const TLet& let : PlacedLets())
+      if (sketch.text == let.name) return NewNode(TKind::Name, let.type, sketch.text);
+    for (const TProperty& property : data.properties)
+      if (sketch.text == property.name) return NewNode(TKind::Name, property.type, sketch.text);
+    return fail("no such name");
+  }
+  if (sketch.kind == "literal") {
+    const std::string& text = sketch.text;
+    TNodePtr node;
+    if (text == "true" || text == "false" || text == "unknown") {
+      node = NewNode(TKind::Literal, kTBoolean, text);
+      node->truth = text == "true" ? 1 : text == "false" ? 0 : 2;
+      node->defined = text != "unknown";
+    } else if (!text.empty() && text.find_first_not_of("-0123456789") == std::string::npos) {
+      node = NewNode(TKind::Literal, kTInteger, text);
+      node->knownInteger = true;
+      node->integer = std::stoll(text);
+      node->defined = true;
+    } else {
+      node = NewNode(TKind::Literal, text[0] == '\'' ? kTString : kTReal, text);
+      node->defined = true;
+    }
+    return node;
+  }
+  if (sketch.kind == "collection") {
+    if (sketch.parts.empty()) return fail("no elements");
+    TNodePtr node = NewNode(TKind::Collection, -1);
+    node->collectionKind = sketch.text == "Set" ? 's' : sketch.text == "Bag" ? 'b' : 'q';
+    for (const TRuleSketch& part : sketch.parts) node->parts.push_back(SketchTree(part, data, scope));
+    node->type = CollectionOf(node->collectionKind, node->parts[0]->type);
+    if (node->type < 0) return fail("no such collection type");
+    return node;
+  }
+  if (sketch.kind == "defined") {
+    TNodePtr node = NewNode(TKind::IsDefined, kTBoolean);
+    node->parts.push_back(SketchTree(sketch.parts.at(0), data, scope));
+    return node;
+  }
+  if (sketch.kind != "call" || sketch.parts.empty()) return fail("no such form");
+  TNodePtr receiver = SketchTree(sketch.parts[0], data, scope);
+  const bool body = !sketch.variable.empty();
+  std::vector<TNodePtr> arguments;
+  if (body) {
+    scope.push_back({sketch.variable, ElementOf(receiver->type)});
+    arguments.push_back(SketchTree(sketch.parts.at(1), data, scope));
+    scope.pop_back();
+  } else {
+    for (std::size_t i = 1; i < sketch.parts.size(); ++i) arguments.push_back(SketchTree(sketch.parts[i], data, scope));
+  }
+  for (const TBuiltIn& builtIn : data.builtIns) {
+    if (builtIn.name != sketch.text || builtIn.receiver != receiver->type || builtIn.body != body) continue;
+    if (!body && builtIn.params.size() != arguments.size()) continue;
+    bool fits = true;
+    for (std::size_t i = 0; !body && i < arguments.size(); ++i)
+      fits = fits && (builtIn.params[i] == arguments[i]->type ||
+                      (builtIn.params[i] == kTReal && arguments[i]->type == kTInteger));
+    if (!fits) continue;
+    TNodePtr node = NewNode(TKind::Call, builtIn.result, builtIn.name);
+    node->builtIn = &builtIn;
+    node->variable = sketch.variable;
+    node->parts.push_back(std::move(receiver));
+    for (TNodePtr& argument : arguments) node->parts.push_back(std::move(argument));
+    return node;
+  }
+  return fail("no such built-in for " + TypeAt(receiver->type).name);
+}
+
+}  // namespace
+
+TGeneratedRule TLimitsWorld::Sketched(const TRuleSketch& sketch) const {
+  std::vector<std::pair<std::string, int>> scope;
+  return RuleOf(*SketchTree(sketch, *FData, scope), *FData);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1608,7 +1733,7 @@ constexpr const char* kUnknownReadAsBoolean = "unable to convert extended boolea
 
 // A stepped run hands each instruction across two threads: rules that take more steps than this
 // are checked on the two plain routes only.
-constexpr std::int64_t kSteppedCycles = 20000;
+constexpr std::int64_t kSteppedCycles = 5000;
 
 }  // namespace
 
@@ -1719,6 +1844,58 @@ TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule&
     }
   }
   return outcome;
+}
+
+namespace {
+
+std::string ViolationKind(const std::string& violation) { return violation.substr(0, violation.find(" (")); }
+
+}  // namespace
+
+TGeneratedRule ShrinkViolation(const TLimitsWorld& world, std::vector<unsigned> answers, const TRuleBudget& budget,
+                               int attempts) {
+  auto draw = [&](const std::vector<unsigned>& list) {
+    TListChoices choices(list);
+    return world.Generate(choices);
+  };
+  TGeneratedRule best = draw(answers);
+  const std::string kind = ViolationKind(CheckGeneratedRule(world, best, budget).violation);
+  if (kind.empty()) return best;
+  auto keeps = [&](const std::vector<unsigned>& list, TGeneratedRule& rule) {
+    if (--attempts < 0) return false;
+    rule = draw(list);
+    if (rule.source.size() > best.source.size()) return false;
+    const std::string violation = CheckGeneratedRule(world, rule, budget).violation;
+    return !violation.empty() && ViolationKind(violation) == kind;
+  };
+  for (std::size_t chunk = answers.size() / 2; chunk >= 1 && attempts > 0; chunk /= 2) {
+    for (std::size_t at = 0; at + chunk <= answers.size() && attempts > 0;) {
+      std::vector<unsigned> tried = answers;
+      bool changed = false;
+      for (std::size_t i = at; i < at + chunk; ++i) {
+        changed = changed || tried[i] != 0;
+        tried[i] = 0;
+      }
+      TGeneratedRule rule;
+      if (changed && keeps(tried, rule)) {
+        answers = tried;
+        best = rule;
+      } else {
+        at += chunk;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < answers.size() && attempts > 0; ++i) {
+    while (answers[i] > 0 && attempts > 0) {
+      std::vector<unsigned> tried = answers;
+      tried[i] = answers[i] / 2;
+      TGeneratedRule rule;
+      if (!keeps(tried, rule)) break;
+      answers = tried;
+      best = rule;
+    }
+  }
+  return best;
 }
 
 }  // namespace halyard::gellotest

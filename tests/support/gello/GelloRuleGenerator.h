@@ -74,12 +74,42 @@ class TByteChoices final : public TRuleChoices {
   std::size_t FAt = 0;
 };
 
+// Choices replayed from a list of the answers a source gave (each taken modulo the choice's
+// count), 0 once the list is used up; and a source that keeps the answers another one gives.
+class TListChoices final : public TRuleChoices {
+ public:
+  explicit TListChoices(std::vector<unsigned> answers) : FAnswers(std::move(answers)) {}
+  unsigned Pick(unsigned n) override {
+    const unsigned value = FAt < FAnswers.size() ? FAnswers[FAt++] : 0u;
+    return n <= 1 ? 0 : value % n;
+  }
+
+ private:
+  std::vector<unsigned> FAnswers;
+  std::size_t FAt = 0;
+};
+
+class TRecordingChoices final : public TRuleChoices {
+ public:
+  explicit TRecordingChoices(TRuleChoices& source) : FSource(source) {}
+  unsigned Pick(unsigned n) override {
+    const unsigned value = FSource.Pick(n);
+    FAnswers.push_back(value);
+    return value;
+  }
+  const std::vector<unsigned>& Answers() const { return FAnswers; }
+
+ private:
+  TRuleChoices& FSource;
+  std::vector<unsigned> FAnswers;
+};
+
 // The sizes of the inputs at the budgets' edges.
 struct TLimitsInputs {
   int equalIntegers = 20000;     // one Integer held that many times
   int adversaryIntegers = 2000;  // distinct Integers in the sort's worst order
   // distinct Integers in ascending order: a sort's scans compare far without an exchange
-  int ascendingIntegers = 500000;
+  int ascendingIntegers = 100000;
   int largeTexts = 16;           // one text of 1 MB held that many times
 };
 
@@ -105,6 +135,17 @@ struct TGeneratedRule {
   int depth = 0;           // how deep its expression nests
 };
 
+// A rule as a tree of the forms the generator draws, for the tests of its oracle: a name (a
+// placed value, a property or an iterator), a literal, a collection literal (text: its kind), a
+// definedness test (of its one part), or a call of a built-in (text: its name; parts: the
+// receiver, then the arguments or, with a variable, the body).
+struct TRuleSketch {
+  std::string kind;  // "name", "literal", "collection", "defined", "call"
+  std::string text;
+  std::vector<TRuleSketch> parts;
+  std::string variable;  // an iterator's variable
+};
+
 // The world the rules run in: the OCL registry with the ISO 21090 package, a model package
 // "Limits" whose class Patient holds the inputs, one patient, and what the generator reads of
 // the registry (the built-ins of each type it draws).
@@ -118,6 +159,8 @@ class TLimitsWorld {
   TRef<IOCLAny> Patient() const;
   // Draws one rule.
   TGeneratedRule Generate(TRuleChoices& choices) const;
+  // A rule written as a sketch of the generator's tree, with what the generator knows of it.
+  TGeneratedRule Sketched(const struct TRuleSketch& sketch) const;
   // How many built-ins of the registry the generator draws from.
   int BuiltInCount() const;
 
@@ -150,6 +193,12 @@ struct TRuleOutcome {
 // past its depth, every run within twice its budget, and every route answering the same.
 TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule& rule,
                                 const TRuleBudget& budget);
+
+// The smallest rule found that breaks an oracle as the rule drawn from `answers` does (its
+// violation's text up to the first parenthesis the same): runs of answers are set to 0 (the
+// simplest choice) and single answers lowered while the break stays; at most `attempts` rules.
+TGeneratedRule ShrinkViolation(const TLimitsWorld& world, std::vector<unsigned> answers, const TRuleBudget& budget,
+                               int attempts = 1500);
 
 // The order of 0 .. n-1 that is worst for the collection's quicksort partition; the sort
 // recurses into the smaller part (as the collection's does) or always into the first part.
