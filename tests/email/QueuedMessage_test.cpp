@@ -303,10 +303,13 @@ TEST(QueuedMessage, EveryDamageOfAQueueFileIsReadOrKeptAndASaveLosesNothing) {
                           variant.Bytes.size() != valid.size() - 2;
     const bool after =
         variant.Bytes.size() > valid.size() || variant.Name == "text that is no UTF-8";
-    if (partTail || after) EXPECT_EQ(copies.size(), 1u) << "the left-out bytes kept";
+    if (partTail || after) {
+      EXPECT_EQ(copies.size(), 1u) << "the left-out bytes kept";
+    }
     if (variant.Bytes == valid || variant.Bytes.size() == olderEnd ||
-        variant.Bytes.size() == valid.size() - 2)
+        variant.Bytes.size() == valid.size() - 2) {
       EXPECT_TRUE(copies.empty()) << "a file read whole is not set aside";
+    }
   }
   EXPECT_GT(kept, 0);
 }
