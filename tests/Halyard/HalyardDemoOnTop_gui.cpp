@@ -45,6 +45,46 @@ class DemoOnTopGui : public TDemoRoad {
     std::free(reply);
     return found;
   }
+  // The interactions report, a window other than `seen`, shown for the record: it belongs to
+  // the record that asked (the window manager keeps it above the record, so above the main
+  // window kept on top too) and opens centred over it. Its OK, clicked, closes it; a click on
+  // the record's page tab at `tabX` then shows that page (pictures `shot` and `closedShot`).
+  void ExpectTheReportOverTheRecord(const std::vector<xcb_window_t>& seen, const char* shot,
+                                    int tabX, const char* closedShot) {
+    xcb_window_t report = 0;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+          report = WaitForNewWindow(seen);
+          return report != 0 && WindowTitle(report) == "MIMS Interactions";
+        },
+        10000))
+        << "the interactions report\n" << ReadWhole(LogPath());
+    FSeen.push_back(report);
+    EXPECT_TRUE(PollUntil([&] { return HasText(report); }, 5000));
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot));
+    EXPECT_EQ(TransientFor(report), FForm) << "the report belongs to the record that asked";
+    const QRect record = ScreenRect(FForm);
+    const QRect shown = ScreenRect(report);
+    EXPECT_TRUE(OpensOver(report, FForm)) << "the report over the record";
+    // Centred as Qt centres a dialog over its owner, less the frame it leaves room for.
+    EXPECT_LE(std::abs(shown.center().x() - record.center().x()), 20) << "centred across";
+    EXPECT_LE(std::abs(shown.center().y() - record.center().y()), 40) << "centred down";
+    // Its OK, at the foot left of "Copy", clicked with the mouse.
+    const auto [width, height] = SizeOf(report);
+    ClickIn(report, width - 137, height - 20);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, report); }, 10000))
+        << "OK closes the report";
+    EXPECT_TRUE(halyard::IsViewable(FX, FForm));
+    // The record is the person's again: a click on another page's tab shows that page.
+    EXPECT_TRUE(ScreenSettles());
+    const QImage before = Picture(FForm);
+    ClickIn(FForm, tabX, 24);
+    EXPECT_TRUE(PollUntil([&] { return Picture(FForm) != before; }, 10000))
+        << "the record answers the mouse";
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(closedShot));
+  }
   // A one-page letter as a word processor exports it.
   std::string WriteLetter(const std::string& name) {
     const std::string path = FProfile.File(name);
@@ -113,6 +153,19 @@ class DemoOnTopGui : public TDemoRoad {
     }
     LogInToTheHealthRecord("alice", (shots + "2-health-record.png").c_str());
   }
+  // The hand-in up to the health record, then its "Medications" page (the drug database's
+  // splash on its first opening) and a current medication added; pictures `shots` followed by
+  // the step.
+  void ToACurrentMedicationOverAHandedInPDF(const std::string& shots) {
+    ToTheHealthRecordOverAHandedInPDF(shots);
+    if (HasFatalFailure() || FForm == 0) return;
+    TKeyboard keys(FDisplay);
+    FSeen.push_back(FForm);
+    const int before = ShownWindows();
+    ClickIn(FForm, 251, 24);
+    WaitForTheSplash(before);
+    AddCurrentMedication(keys, (shots + "3-current-medication.png").c_str());
+  }
 };
 
 TEST_F(DemoOnTopGui, TheHealthRecordOpensOverAMainWindowKeptOnTopByAPDF) {
@@ -130,50 +183,60 @@ TEST_F(DemoOnTopGui, TheHealthRecordOpensOverAMainWindowKeptOnTopByAPDF) {
 // stood in the screen's corner under both and left the record deaf. Its OK, clicked, closes it
 // and the record is the person's again.
 TEST_F(DemoOnTopGui, TheInteractionsReportOpensOverTheRecordAfterAPDFHandIn) {
-  ToTheHealthRecordOverAHandedInPDF("demo-ontop-i");
+  ToACurrentMedicationOverAHandedInPDF("demo-ontop-i");
   if (HasFatalFailure() || FForm == 0) return;
-  TKeyboard keys(FDisplay);
-  FSeen.push_back(FForm);
-  const int before = ShownWindows();
-  ClickIn(FForm, 251, 24);
-  WaitForTheSplash(before);
-  AddCurrentMedication(keys, "demo-ontop-i3-current-medication.png");
   // "Interactions" on the current medications' tool bar.
   const std::vector<xcb_window_t> seen = FSeen;
   ClickIn(FForm, 486, 86);
-  xcb_window_t report = 0;
+  ExpectTheReportOverTheRecord(seen, "demo-ontop-i4-interactions.png", 166,
+                               "demo-ontop-i5-closed.png");
+}
+
+// The same hand-in, a current medication (a salicylate) and, on the "Allergies" page, a drug
+// allergy to aspirin, which the drug database says the medication meets: the allergy list's check rolls up its summary, whose "more..."
+// opens the allergy interactions report. It belongs to the record that asked and opens centred
+// over it; its OK, clicked, closes it and the record is the person's again.
+TEST_F(DemoOnTopGui, TheAllergyInteractionsReportOpensOverTheRecordAfterAPDFHandIn) {
+  ToACurrentMedicationOverAHandedInPDF("demo-ontop-a");
+  if (HasFatalFailure() || FForm == 0) return;
+  TKeyboard keys(FDisplay);
+  // The "Allergies" page, "Add", a drug allergy, the substance found.
+  ClickIn(FForm, 166, 24);
+  EXPECT_TRUE(ScreenSettles());
+  const std::vector<xcb_window_t> shown = ProgramWindows();
+  ClickIn(FForm, 45, 94);
+  keys.Type("d");
+  keys.Key(XK_Tab);
+  ChooseTerm(keys, "aspi", "TERMINOLOGY CHILD_OF 414053005 aspi", "demo-ontop-a4-allergy.png");
+  // The check asks the drug database and rolls up its summary beside the list.
+  EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("DRUGS MIMS_Allergy_Interactions") > 0; },
+                        20000))
+      << ReadWhole(LogPath());
+  xcb_window_t summary = 0;
   ASSERT_TRUE(PollUntil(
       [&] {
-        report = WaitForNewWindow(seen);
-        return report != 0 && WindowTitle(report) == "MIMS Interactions";
+        for (const xcb_window_t window : ProgramWindows())
+          if (std::find(shown.begin(), shown.end(), window) == shown.end()) summary = window;
+        return summary != 0 && HasText(summary);
       },
-      10000))
-      << "the interactions report\n" << ReadWhole(LogPath());
-  FSeen.push_back(report);
-  EXPECT_TRUE(PollUntil([&] { return HasText(report); }, 5000));
+      20000))
+      << "the allergy interactions summary\n" << ReadWhole(LogPath());
   EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-ontop-i4-interactions.png"));
-  EXPECT_EQ(TransientFor(report), FForm) << "the report belongs to the record that asked";
-  const QRect record = ScreenRect(FForm);
-  const QRect shown = ScreenRect(report);
-  EXPECT_TRUE(OpensOver(report, FForm)) << "the report over the record";
-  // Centred as Qt centres a dialog over its owner, less the frame it leaves room for.
-  EXPECT_LE(std::abs(shown.center().x() - record.center().x()), 20) << "centred across";
-  EXPECT_LE(std::abs(shown.center().y() - record.center().y()), 40) << "centred down";
-  // Its OK, at the foot left of "Copy", clicked with the mouse.
-  const auto [width, height] = SizeOf(report);
-  ClickIn(report, width - 137, height - 20);
-  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, report); }, 10000))
-      << "OK closes the report";
-  EXPECT_TRUE(halyard::IsViewable(FX, FForm));
-  // The record is the person's again: a click on its "Allergies" page shows that page.
-  EXPECT_TRUE(ScreenSettles());
-  const QImage medications = Picture(FForm);
-  ClickIn(FForm, 166, 24);
-  EXPECT_TRUE(PollUntil([&] { return Picture(FForm) != medications; }, 10000))
-      << "the record answers the mouse";
-  EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-ontop-i5-closed.png"));
+  EXPECT_TRUE(Shot("demo-ontop-a5-summary.png"));
+  // Its "more...", a link drawn right of the summary's middle.
+  const QImage picture = Picture(summary);
+  QRect link;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = picture.width() / 2; x < picture.width(); ++x) {
+      const QRgb pixel = picture.pixel(x, y);
+      if (qBlue(pixel) > 180 && qRed(pixel) < 90 && qGreen(pixel) < 120)
+        link = link.united(QRect(x, y, 1, 1));
+    }
+  ASSERT_FALSE(link.isEmpty()) << "the summary's \"more...\"";
+  const std::vector<xcb_window_t> seen = ProgramWindows();
+  ClickIn(summary, link.center().x(), link.center().y());
+  ExpectTheReportOverTheRecord(seen, "demo-ontop-a6-interactions.png", 251,
+                               "demo-ontop-a7-closed.png");
 }
 
 }  // namespace

@@ -226,7 +226,14 @@ void TFakeDrugServer::SetRows(const std::string& name, const std::string& rows) 
 void TFakeDrugServer::AddInteraction(const std::string& code1, const std::string& code2,
                                      const std::string& rows) {
   std::lock_guard<std::mutex> guard(FLock);
-  FInteractions.push_back({code1, code2, rows});
+  FInteractions.push_back({"MIMS_Interactions", code1, code2, rows});
+}
+
+void TFakeDrugServer::AddAllergyInteraction(const std::string& drugCode,
+                                            const std::string& allergenCode,
+                                            const std::string& rows) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FInteractions.push_back({"MIMS_Allergy_Interactions", drugCode, allergenCode, rows});
 }
 
 void TFakeDrugServer::SetSearchCatalogue(std::shared_ptr<const TFakeDrugCatalogue> catalogue) {
@@ -443,14 +450,15 @@ std::string TFakeDrugServer::Rows(const std::string& name,
          [](const TFakeDrug& d) {
            return Row({"DR", d.ManCode, d.Name, "EXP", "testogen", d.ProdCode});
          });
-  } else if (name == "MIMS_Interactions") {
+  } else if (name == "MIMS_Interactions" || name == "MIMS_Allergy_Interactions") {
     const auto asked = [&](const std::string& code) {
       return std::any_of(values.begin(), values.end(),
                          [&](const std::string& value) { return value.starts_with(code); });
     };
     std::lock_guard<std::mutex> guard(FLock);
     for (const TInteraction& interaction : FInteractions)
-      if (asked(interaction.Code1) && asked(interaction.Code2)) rows += interaction.Rows;
+      if (interaction.Query == name && asked(interaction.Code1) && asked(interaction.Code2))
+        rows += interaction.Rows;
   } else if (name == "Mims_Query_Severity_List") {
     rows = Row({"MIMS_SEVERITY_LIST", "1", "Severe", "3"}) +
            Row({"MIMS_SEVERITY_LIST", "2", "Minor", "1"}) +

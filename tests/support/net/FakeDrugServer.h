@@ -103,6 +103,11 @@ class TFakeDrugServer {
   // one whose code starts with `code1` and one whose code starts with `code2`; nothing when no
   // such pair is asked about (unless SetRows gave that query fixed rows).
   void AddInteraction(const std::string& code1, const std::string& code2, const std::string& rows);
+  // The allergy interaction query answers `rows` (RDT segments, each ending in CR) when its drugs
+  // include one whose code starts with `drugCode` and its allergies one whose code starts with
+  // `allergenCode`.
+  void AddAllergyInteraction(const std::string& drugCode, const std::string& allergenCode,
+                             const std::string& rows);
 
   // From now on the product-name look-up (at most the row limit it sends) and the product-pack
   // search (at most kFakeProductPackPage packs) answer from `catalogue` by the text typed; null
@@ -160,6 +165,7 @@ class TFakeDrugServer {
   std::map<std::string, std::vector<std::vector<std::string>>> FRestRows;
   std::map<std::string, std::string> FRows;
   struct TInteraction {
+    std::string Query;
     std::string Code1;
     std::string Code2;
     std::string Rows;

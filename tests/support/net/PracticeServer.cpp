@@ -836,7 +836,7 @@ template.Checkup.Count.value.oclAsType(Integer) * 2</constraint></isCalculated>
 const std::vector<TDemoConcept>& TPracticeServer::DemoConcepts() {
   // SNOMED CT concepts with their top-level concept (clinical finding 404684003, procedure
   // 71388002, substance 105590001) and the parent the concept tree shows them under (a food
-  // allergen, 414284002, for the substance).
+  // allergen, 414284002, or a drug allergen, 414053005, for a substance).
   static const std::vector<TDemoConcept> concepts = {
       {"50043002", "Disorder of respiratory system", "404684003", "404684003"},
       {"49601007", "Disorder of cardiovascular system", "404684003", "404684003"},
@@ -847,6 +847,7 @@ const std::vector<TDemoConcept>& TPracticeServer::DemoConcepts() {
       {"73211009", "Diabetes mellitus", "404684003", "362969004"},
       {"80146002", "Appendicectomy", "71388002", "71388002"},
       {"256349002", "Peanut", "105590001", "414284002"},
+      {"387458008", "Aspirin", "105590001", "414053005"},
   };
   return concepts;
 }
@@ -989,6 +990,12 @@ void TPracticeServer::LoadDemoDrugs(TFakeDrugServer& drugs) {
                 "Severe|3|<p>Made-up reference</p>|<b>Watch for stomach upset</b>|G1|G2|alphaprin|"
                 "testoprofen\r"
                 "RDT|MIMS_INTERACTION_ACTIONS|A200|P100|A1|Review the dose|G1|G2\r");
+  // Alphaprin is a salicylate: a recorded aspirin allergy meets it (the drug's key and the
+  // allergen's code, name and coding system, carets escaped as the server writes them).
+  drugs.AddAllergyInteraction(
+      "A200", "387458008",
+      "RDT|MIMS_ALLERGY_INTERACTIONS|A200\\S\\1\\S\\1|387458008\\S\\Aspirin\\S\\SCT|"
+      "Alphaprin is a salicylate: avoid in aspirin allergy\r");
 }
 
 void TPracticeServer::LoadDemoDrugPrefixes(TFakeDrugServer& drugs) {

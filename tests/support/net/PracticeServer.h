@@ -237,7 +237,8 @@ class TPracticeServer {
   // The fixtures the demo and the walks use: an "Order Codes" table of a few laboratory and
   // imaging requests, and a drug database whose search for "testoprofen" finds one prescribable
   // item with two packs of product P100, which interacts with the current medication product
-  // A200 ("Alphaprin 100 mg tablets"). Every name is made up.
+  // A200 ("Alphaprin 100 mg tablets", a salicylate, which also meets a recorded aspirin
+  // allergy). Every name is made up.
   static TRepositoryTable DemoOrderCodes();
   // The HL7 tables the patient's details and the medication screens list: sex (1), marital
   // status (2), address type (190), route of administration (162) and country (399).
@@ -247,8 +248,8 @@ class TPracticeServer {
   // three letters on, in either case of its first letter, finds the demo's prescribable.
   static void LoadDemoDrugPrefixes(TFakeDrugServer& drugs);
   // The concepts the terminology server's SNOMED Lite search and concept tree answer from:
-  // a few findings (asthma, hypertension, myocardial infarction, diabetes and their parents)
-  // and a procedure.
+  // a few findings (asthma, hypertension, myocardial infarction, diabetes and their parents),
+  // a procedure, a food allergen (peanut) and a drug allergen (aspirin).
   static const std::vector<TDemoConcept>& DemoConcepts();
   // The practice's history archetype "HL7V2-VMR.v1" as its template server holds it: a count,
   // a weight to one decimal place, a note and a score the archetype's rule calculates from the
