@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
@@ -26,6 +27,7 @@
 #include "platform/Paths.h"
 #include "platform/ProcessTasks.h"
 #include "platform/SetAsideFiles.h"
+#include "platform/StoreFile.h"
 #include "platform/TempFiles.h"
 #include "platform/ebSystemInfo.h"
 #include "store/ebIniFiles.h"
@@ -230,6 +232,14 @@ TMemIniFile& TMimsDiskCache::Index(const char* name, std::unique_ptr<TMemIniFile
   std::unique_ptr<TMemIniFile>& held = FHeldIndexes[name];
   if (!held) held = std::make_unique<TMemIniFile>();
   return *held;
+}
+
+bool TMimsDiskCache::IndexMayBeWritten(const char* name) {
+  if (!FFolderRefusal.empty()) return true;  // held in memory only
+  TStoreFile file(FCacheDir + name, kCacheLocation);
+  const std::size_t leftOut = SafeIniLinesLeftOut(file.Read());
+  if (leftOut > 0) file.LeftOut(std::to_string(leftOut) + " lines that are no setting left out");
+  return file.BeforeSave();
 }
 
 TRef<IMIMS_ACCESS> TMimsDiskCache::LoadReply(const std::string& reply) {
@@ -480,6 +490,7 @@ void TMimsDiskCache::CheckDataVersion(const std::string& start, const std::strin
   ini.WriteString(kMimsCacheSection, kStartDateKey, start);
   ini.WriteString(kMimsCacheSection, kEndDateKey, end);
   ini.WriteString(kMimsCacheSection, kDataVersionWriteKey, version);
+  if (!IndexMayBeWritten(kMimsCacheIni)) return;
   ini.UpdateFile();
 }
 
@@ -494,6 +505,7 @@ void TMimsDiskCache::CheckAMTVersion(const std::string& codeSystem, const std::s
   ini.WriteString(kMimsCacheAMTSection, kAMTCodeSystemKey, codeSystem);
   ini.WriteString(kMimsCacheAMTSection, kAMTVersionKey, version);
   ini.WriteString(kMimsCacheAMTSection, kDataVersionWriteKey, dataVersion);
+  if (!IndexMayBeWritten(kMimsCacheAMTIni)) return;
   ini.UpdateFile();
 }
 
@@ -513,6 +525,12 @@ void TMimsDiskCache::ClearDisk() {
   for (const auto& entry : std::filesystem::directory_iterator(FCacheDir, error)) {
     std::error_code ignored;
     if (entry.is_directory(ignored)) continue;
+    // What an index file's reader leaves out is kept beside it, and stays; one that cannot be
+    // read is left as it is.
+    const std::string name = entry.path().filename().string();
+    if (IsSetAsideNameOf(name, kMimsCacheIni) || IsSetAsideNameOf(name, kMimsCacheAMTIni)) continue;
+    if ((name == kMimsCacheIni || name == kMimsCacheAMTIni) && !IndexMayBeWritten(name.c_str()))
+      continue;
     std::filesystem::remove(entry.path(), ignored);
   }
 }

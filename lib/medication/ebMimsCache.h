@@ -201,6 +201,10 @@ class TMimsDiskCache {
   // The index file `name` ("mimscache.ini", "mimscacheAMT.ini"): read anew from the folder into
   // `read`, or, while the folder is refused, the one held in memory for the cache's life.
   TMemIniFile& Index(const char* name, std::unique_ptr<TMemIniFile>& read);
+  // Before the index file `name` is written or removed: one whose reading left lines out
+  // (comments, lines before the first section) is set aside beside itself first; false when it
+  // is there and cannot be read (told once), and it may be neither written over nor removed.
+  bool IndexMayBeWritten(const char* name);
 
   std::string FCacheDir;
   std::string FFolderRefusal;

@@ -2,6 +2,7 @@
 // the in-memory ini file whose save replaces its file atomically and marks it as UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,10 @@ using TebCustomIniFileClass =
 inline constexpr const char* kSafeIniGuardLine =
     "; This line allows INI file readers ignorant of BOM to safely read the first section by "
     "ignoring the first line which may contain a BOM";
+
+// The lines a TMemIniFile reading `bytes` leaves out (comments, lines before the first section),
+// not counting the guard line TSafeMemIniFile writes first: what a save would lose of the file.
+std::size_t SafeIniLinesLeftOut(const std::string& bytes);
 
 // An in-memory ini file whose UpdateFile writes the UTF-8 byte-order mark, a comment guard line
 // and the content to a temporary file beside the target and then renames it over the target, so

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "MedicationTestSupport.h"
 #include "core/Exception.h"
@@ -206,6 +208,80 @@ TEST_F(MimsCacheTest, TheSameEditionKeepsTheCacheAndAReplyWithoutHeaderLeavesThe
   std::string system, version, data;
   MimsDiskCache().GetAMTVersion(system, version, data);
   EXPECT_EQ(version, "20240601");
+}
+
+// The index files keep what their reader leaves out: a file holding comments or lines before its
+// section is kept beside itself when a new edition is recorded or the folder is emptied for one
+// (the copy staying), a file as the cache writes it is replaced without a copy, and one that is
+// there and cannot be read (a folder in its place: the tests run with every right) is never
+// written over while the page is still answered.
+TEST_F(MimsCacheTest, TheIndexFilesLoseNothingTheirReaderLeavesOut) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string guard = std::string(kSafeIniGuardLine) + "\r\n";
+  struct TCase {
+    const char* Name;
+    const char* File;
+    std::string Held;  // empty: a folder in its place
+    bool Kept;
+    bool SameEdition = false;  // the edition index holds the server's: the folder is not emptied
+  };
+  const TCase cases[] = {
+      {"index with a comment", kMimsCacheIni,
+       "; edition of the practice\r\n[MIMSCACHE]\r\nStartDate=19990101\r\n", true},
+      {"index with a line before its section", kMimsCacheIni,
+       "StartDate=19990101\r\n[MIMSCACHE]\r\nEndDate=19991231\r\n", true},
+      {"index as the cache writes it", kMimsCacheIni,
+       bom + guard + "[MIMSCACHE]\r\nStartDate=19990101\r\n", false},
+      {"index with a comment after the guard line", kMimsCacheIni,
+       bom + guard + "; by hand\r\n[MIMSCACHE]\r\nStartDate=19990101\r\n", true},
+      {"AMT index with a comment", kMimsCacheAMTIni,
+       "; by hand\r\n[MIMSCACHEAMT]\r\nAMTVersion=19990101\r\n", true},
+      {"AMT index as the cache writes it", kMimsCacheAMTIni,
+       bom + guard + "[MIMSCACHEAMT]\r\nAMTVersion=19990101\r\n", false},
+      {"AMT index with a comment, same edition", kMimsCacheAMTIni,
+       "; by hand\r\n[MIMSCACHEAMT]\r\nAMTVersion=19990101\r\n", true, true},
+      {"AMT index as the cache writes it, same edition", kMimsCacheAMTIni,
+       bom + guard + "[MIMSCACHEAMT]\r\nAMTVersion=19990101\r\n", false, true},
+      {"index: a folder in its place", kMimsCacheIni, "", false},
+      {"AMT index: a folder in its place", kMimsCacheAMTIni, "", false},
+      {"AMT index: a folder in its place, same edition", kMimsCacheAMTIni, "", false, true},
+  };
+  const TFakeDrugServer::THeader edition;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MimsDiskCache().ClearMemory();
+    std::filesystem::create_directories(CacheFolder());
+    for (const auto& entry : std::filesystem::directory_iterator(CacheFolder()))
+      std::filesystem::remove_all(entry.path());
+    if (c.SameEdition)
+      std::ofstream(CacheFolder() + "/" + kMimsCacheIni, std::ios::binary)
+          << bom << guard << "[MIMSCACHE]\r\nStartDate=" << edition.StartDate
+          << "\r\nEndDate=" << edition.DeleteDate << "\r\ndataVersion=" << edition.DataVersion
+          << "\r\n";
+    const std::string file = CacheFolder() + "/" + c.File;
+    if (c.Held.empty()) {
+      std::filesystem::create_directory(file);
+      std::ofstream(file + "/inside") << "kept";
+    } else {
+      std::ofstream(file, std::ios::binary) << c.Held;
+    }
+    EXPECT_NO_THROW(MimsDiskCache().GetMimsTOC());
+    const std::vector<std::string> kept = KeptCopies(c.File);
+    if (c.Held.empty()) {
+      ASSERT_TRUE(std::filesystem::is_directory(file));
+      EXPECT_EQ(FileText(file + "/inside"), "kept");
+      EXPECT_TRUE(kept.empty());
+      continue;
+    }
+    if (c.File == std::string(kMimsCacheIni))
+      EXPECT_EQ(IniValue(kMimsCacheIni, kMimsCacheSection, kStartDateKey), "20240101");
+    else
+      EXPECT_EQ(IniValue(kMimsCacheAMTIni, kMimsCacheAMTSection, kAMTVersionKey), "20240601");
+    if (c.Kept)
+      EXPECT_EQ(kept, (std::vector<std::string>{c.Held}));
+    else
+      EXPECT_TRUE(kept.empty());
+  }
 }
 
 TEST_F(MimsCacheTest, TheMemoryQueueKeepsTheMostRecentlyUsed) {

@@ -32,6 +32,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <string>
 
 #include "Ldap_ui/QtFormGeometry.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
@@ -76,6 +77,7 @@
 #include "html_ui/HTMLPanelWidgets.h"
 #include "htmlview_ui/HTMLView.h"
 #include "platform/Paths.h"
+#include "platform/StoreFile.h"
 #include "repository_ui/ReportShortcutText.h"
 #include "repository_ui/ReportTitleComboBox.h"
 #include "rtf_ui/RTFToTextDocument.h"
@@ -482,6 +484,20 @@ void TfrmOBRSetup::BindControls() {
   HL7Model->SetAfterLoad([this](TObject&) { FPresenter->CheckTargetXCNOnlineStatus(); });
 }
 
+void WriteOBRToolbarState(const std::string& iniPath, const std::string& state) {
+  // The file is read again at each save, so that the person's other sections are kept; what the
+  // reader leaves out of it (comments, lines before the first section) is kept beside it.
+  TStoreFile file(iniPath, "TfrmOBRSetup.SaveToolbarState");
+  TMemIniFile ini;
+  ini.SetText(file.Read());
+  if (ini.LinesLeftOut() > 0)
+    file.LeftOut(std::to_string(ini.LinesLeftOut()) + " lines that are no setting left out");
+  ini.WriteString(kToolbarSection, fobr_setup::kToolbarStateKey, state);
+  if (!file.BeforeSave()) return;  // told once; the toolbar keeps its place for the session
+  ini.Rename(iniPath, false);
+  ini.UpdateFile();
+}
+
 bool OBRSetupToolbarTakesLargeImages(int pixelsPerInch) {
   return std::lround(pixelsPerInch * 100.0 / TDPIUtil::kDesignDPI) > 150;
 }
@@ -569,10 +585,7 @@ void TfrmOBRSetup::RestoreToolbarState() {
 void TfrmOBRSetup::SaveToolbarState() {
   try {
     QDir().mkpath(QString::fromStdString(ConfigHome() + "/halyard"));
-    TMemIniFile ini(ToolbarIniPath());
-    ini.WriteString(kToolbarSection, kToolbarStateKey,
-                    pnlEditDock->saveState().toBase64().toStdString());
-    ini.UpdateFile();
+    WriteOBRToolbarState(ToolbarIniPath(), pnlEditDock->saveState().toBase64().toStdString());
   } catch (const std::exception&) {
   }
 }

@@ -53,6 +53,12 @@ class IEHRObject;
 // is above 150.
 bool OBRSetupToolbarTakesLargeImages(int pixelsPerInch);
 
+// Writes the editor's toolbar state (`state`, as the dock gives it in base64) into the ini file
+// `iniPath`, keeping its other sections; a file whose reading left lines out (comments, lines
+// before the first section) is set aside beside itself first, and one that is there and cannot be
+// read is never written over (the person is told once).
+void WriteOBRToolbarState(const std::string& iniPath, const std::string& state);
+
 // The past-history editor of the patient-history subsystem ("EHR"): opens the patient's history,
 // sends what the user saved (keeping what the server refused) and shows its own failures; true
 // when the edits were sent. Installed by that subsystem; empty, the form hides its "EHR" button.

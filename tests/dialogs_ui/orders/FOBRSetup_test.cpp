@@ -13,8 +13,10 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "config/ConfigObjects.h"
 #include "config/DataRepositoryConfig.h"
@@ -32,6 +34,8 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "repository_ui/ReportTitleComboBox.h"
+#include "store/IniFiles.h"
+#include "support/ByteSweep.h"
 #include "support/ScopedFolder.h"
 #include "ui/DPIUtil.h"
 
@@ -87,6 +91,53 @@ TEST_F(FOBRSetupTest, TheToolbarTakesLargePicturesOnlyAboveOneHundredAndFiftyPer
     EXPECT_EQ(form.tbEditReport->iconSize(), QSize(extent, extent)) << dpi;
   }
   DPIUtil().SetDPI(designed);
+}
+
+// The toolbar's ini file keeps what its reader leaves out: a file holding comments or lines before
+// the first section is kept beside itself once the state is written (the state and the person's
+// other sections in the new file), and one that is there and cannot be read (a folder in its
+// place: the tests run with every right) is never written over.
+TEST(OBRSetupToolbarFile, TheStateIsWrittenWithoutLosingWhatTheFileHeld) {
+  struct TCase {
+    const char* Name;
+    std::string Held;         // the file before the write; empty: a folder in its place
+    bool Kept;                // it holds a line the reader leaves out: kept beside the file
+    const char* WrittenLine;  // a line of the person's that the written file keeps
+  };
+  const TCase cases[] = {
+      {"comment", "; laid out by hand\r\n[Other]\r\nKey=1\r\n", true, "Key=1"},
+      {"line before the first section", "Width=4\r\n[ORU-TOOLBARS]\r\nState=old\r\n", true,
+       nullptr},
+      {"nothing left out", "[Other]\r\nKey=1\r\n", false, "Key=1"},
+      {"folder in its place", "", false, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScopedFolder folder("obr-toolbar");
+    const std::string file = folder.File(kToolbarIniName);
+    if (!c.Held.empty()) {
+      folder.Write(kToolbarIniName, c.Held);
+    } else {
+      std::filesystem::create_directory(file);
+      folder.Write(std::string(kToolbarIniName) + "/inside", "kept");
+    }
+    EXPECT_NO_THROW(WriteOBRToolbarState(file, "c3RhdGU="));
+    const std::vector<std::string> copies = KeptCopiesBeside(folder.Path(), kToolbarIniName);
+    if (c.Held.empty()) {
+      ASSERT_TRUE(std::filesystem::is_directory(file));
+      EXPECT_EQ(ReadFileToString(file + "/inside"), "kept");
+      EXPECT_TRUE(copies.empty());
+      continue;
+    }
+    TMemIniFile written(file);
+    EXPECT_EQ(written.ReadString(kToolbarSection, "State", ""), "c3RhdGU=");
+    const std::string saved = ReadFileToString(file);
+    if (c.WrittenLine) EXPECT_NE(saved.find(c.WrittenLine), std::string::npos);
+    if (c.Kept)
+      EXPECT_EQ(copies, std::vector<std::string>{c.Held});
+    else
+      EXPECT_TRUE(copies.empty());
+  }
 }
 
 TEST_F(FOBRSetupTest, TogglingEditableTwiceKeepsTheEditedText) {
