@@ -132,7 +132,9 @@ TEST(OBRSetupToolbarFile, TheStateIsWrittenWithoutLosingWhatTheFileHeld) {
     TMemIniFile written(file);
     EXPECT_EQ(written.ReadString(kToolbarSection, "State", ""), "c3RhdGU=");
     const std::string saved = ReadFileToString(file);
-    if (c.WrittenLine) EXPECT_NE(saved.find(c.WrittenLine), std::string::npos);
+    if (c.WrittenLine) {
+      EXPECT_NE(saved.find(c.WrittenLine), std::string::npos);
+    }
     if (c.Kept)
       EXPECT_EQ(copies, std::vector<std::string>{c.Held});
     else
