@@ -315,6 +315,25 @@ std::string PatientJSON(const std::vector<TShapeObservation>& history) {
   return json + "]}";
 }
 
+// One Lua loop's answer over its observations: a Boolean as 1 or 0, a number as it is.
+double RunLuaRule(lua_State* L, int rule, int observations) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, rule);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, observations);
+  if (lua_pcall(L, 1, 1, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
+  const double answer = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? 1 : 0) : lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return answer;
+}
+
+// One history of each kind per size, made on first use and kept for the process.
+template <class THistory>
+THistory& HistoryOfSize(int n) {
+  static std::map<int, std::unique_ptr<THistory>> histories;
+  std::unique_ptr<THistory>& history = histories[n];
+  if (!history) history = std::make_unique<THistory>(n);
+  return *history;
+}
+
 // One size: the patient for GELLO and the same observations as a Lua table.
 struct TBenchHistory {
   explicit TBenchHistory(int n) : L(luaL_newstate()) {
@@ -357,14 +376,7 @@ struct TBenchHistory {
   }
   ~TBenchHistory() { lua_close(L); }
 
-  double RunLua(std::size_t shape) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, Rules[shape]);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, Observations);
-    if (lua_pcall(L, 1, 1, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-    const double answer = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? 1 : 0) : lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return answer;
-  }
+  double RunLua(std::size_t shape) { return RunLuaRule(L, Rules[shape], Observations); }
 
   static double LuaBytes(lua_State* state) {
     return 1024.0 * lua_gc(state, LUA_GCCOUNT, 0) + lua_gc(state, LUA_GCCOUNTB, 0);
@@ -378,13 +390,6 @@ struct TBenchHistory {
   int Observations = LUA_NOREF;
   std::vector<int> Rules;
 };
-
-TBenchHistory& HistoryOf(int n) {
-  static std::map<int, std::unique_ptr<TBenchHistory>> histories;
-  std::unique_ptr<TBenchHistory>& history = histories[n];
-  if (!history) history = std::make_unique<TBenchHistory>(n);
-  return *history;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The same shapes over the record the program loads for a rule run: an ORU result (one PID, one
@@ -516,14 +521,7 @@ struct TRecordHistory {
   }
   ~TRecordHistory() { lua_close(L); }
 
-  double RunLua(std::size_t shape) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, Rules[shape]);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, Observations);
-    if (lua_pcall(L, 1, 1, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-    const double answer = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? 1 : 0) : lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return answer;
-  }
+  double RunLua(std::size_t shape) { return RunLuaRule(L, Rules[shape], Observations); }
 
   TRef<IOCLAny> Record;
   double ReadSeconds = 0;
@@ -533,13 +531,6 @@ struct TRecordHistory {
   int Observations = LUA_NOREF;
   std::vector<int> Rules;
 };
-
-TRecordHistory& RecordHistoryOf(int n) {
-  static std::map<int, std::unique_ptr<TRecordHistory>> histories;
-  std::unique_ptr<TRecordHistory>& history = histories[n];
-  if (!history) history = std::make_unique<TRecordHistory>(n);
-  return *history;
-}
 
 // The median times of two runs timed in turn, one of each after the other, so that a change of
 // the machine's load in the middle weighs on both alike.
@@ -624,13 +615,13 @@ void RunShape(benchmark::State& state, TSeries series, const std::string& source
 }
 
 void BM_GelloRuleShape(benchmark::State& state) {
-  TBenchHistory& history = HistoryOf(static_cast<int>(state.range(1)));
+  TBenchHistory& history = HistoryOfSize<TBenchHistory>(static_cast<int>(state.range(1)));
   RunShape(state, kTuples, ShapeSource(ShapeAt(static_cast<std::size_t>(state.range(0)))), history,
            history.Patient, history.GelloBytes, history.LuaHistoryBytes, history.ReadSeconds);
 }
 
 void BM_GelloRecordShape(benchmark::State& state) {
-  TRecordHistory& history = RecordHistoryOf(static_cast<int>(state.range(1)));
+  TRecordHistory& history = HistoryOfSize<TRecordHistory>(static_cast<int>(state.range(1)));
   RunShape(state, kRecord, RecordSource(ShapeAt(static_cast<std::size_t>(state.range(0)))), history, history.Record, history.RecordBytes,
            history.LuaTableBytes, history.ReadSeconds);
 }
