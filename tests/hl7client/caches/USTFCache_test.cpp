@@ -456,8 +456,8 @@ TEST_F(TSTFCacheTest, WhatAnAdditionTakesTheNextLoadTakesWhole) {
                              "\t",
                              "\x0b",
                              "\x7f",
-                             "\t\x0b"
-                             "2|AB4^^O^UPIN|Oth"};
+                             ("\t\x0b"
+                              "2|AB4^^O^UPIN|Oth")};
   std::vector<std::size_t> places;
   for (std::size_t at = 4; at < good.size(); ++at)
     if (good[at] == '|' || good[at] == '^') places.push_back(at);
