@@ -90,20 +90,29 @@ TRef<IOCLAny> GelloDecidedOrFailed(TRef<IOCLAny> result, const TRef<IRTTIClass>&
   return GelloFailedAnswer(resultClass, failed);
 }
 
+bool GelloLogicOfMethod(const std::string& name, TGelloLogic& op) {
+  if (name == "and") op = TGelloLogic::And;
+  else if (name == "or") op = TGelloLogic::Or;
+  else if (name == "xor") op = TGelloLogic::Xor;
+  else if (name == "implies") op = TGelloLogic::Implies;
+  else return false;
+  return true;
+}
+
 TRef<IOCLAny> GelloThreeValued(TGelloLogic op, IOCLAny* left, IOCLAny* right) {
   using TOperation = TRef<IOCLBoolean> (IOCLBoolean::*)(const TRef<IOCLBoolean>&);
-  const TOperation operation = op == TGelloLogic::And  ? &IOCLBoolean::_AND_
-                               : op == TGelloLogic::Or ? &IOCLBoolean::_OR_
-                                                       : &IOCLBoolean::_XOR_;
+  const TOperation operation = op == TGelloLogic::And   ? &IOCLBoolean::_AND_
+                               : op == TGelloLogic::Or  ? &IOCLBoolean::_OR_
+                               : op == TGelloLogic::Xor ? &IOCLBoolean::_XOR_
+                                                        : &IOCLBoolean::implies;
   IOCLBoolean* l = DefinedBoolean(left);
   IOCLBoolean* r = DefinedBoolean(right);
+  // The side that is no defined Boolean stands as unknown, in its own place (implies is not
+  // symmetric).
+  TRef<IOCLBoolean> lhs = l ? TRef<IOCLBoolean>(l) : OCLBooleanUnknown();
+  TRef<IOCLBoolean> rhs = r ? TRef<IOCLBoolean>(r) : OCLBooleanUnknown();
   TRef<IOCLAny> result;
-  if (l && r)
-    result = TRef<IOCLAny>((l->*operation)(TRef<IOCLBoolean>(r)).get());
-  else if (l)
-    result = TRef<IOCLAny>((l->*operation)(OCLBooleanUnknown()).get());
-  else if (r)
-    result = TRef<IOCLAny>((r->*operation)(OCLBooleanUnknown()).get());
+  if (l || r) result = TRef<IOCLAny>(((*lhs).*operation)(rhs).get());
   IOCLAny* failed = OCLValueFailed(left) ? left : OCLValueFailed(right) ? right : nullptr;
   return failed ? GelloDecidedOrFailed(std::move(result), BooleanClass(), failed) : result;
 }

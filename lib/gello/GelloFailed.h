@@ -52,11 +52,15 @@ bool GelloThreeValuedCall(const std::string& name, IOCLAny* receiver);
 TRef<IOCLAny> GelloDecidedOrFailed(TRef<IOCLAny> result, const TRef<IRTTIClass>& resultClass,
                                    IOCLAny* failed);
 
-// The three-valued operators of the machine (T_BOOLEAN_* and their fast forms). An operand that is
-// no defined Boolean is unknown beside a defined one, and two such give null; a failed operand
-// (the left one first) makes an answer that is not decided its failed answer.
-enum class TGelloLogic { And, Or, Xor };
+// The three-valued operators of the machine (T_BOOLEAN_*, the Boolean's and, or, xor and implies
+// called as methods, and their fast forms). An operand that is no defined Boolean (null included)
+// is unknown beside a defined one, and two such give null; a failed operand (the left one first)
+// makes an answer that is not decided its failed answer.
+enum class TGelloLogic { And, Or, Xor, Implies };
 TRef<IOCLAny> GelloThreeValued(TGelloLogic op, IOCLAny* left, IOCLAny* right);
+// The operator of a Boolean's method `name` with one argument ("and", "or", "xor", "implies"):
+// true with it in `op`.
+bool GelloLogicOfMethod(const std::string& name, TGelloLogic& op);
 // not: a defined Boolean's negation; a failed operand's failed answer; null otherwise.
 TRef<IOCLAny> GelloNot(IOCLAny* operand);
 

@@ -547,6 +547,7 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
     if (name == "and" && count == 1) direct_op = TDirectOp::BooleanAnd;
     if (name == "or" && count == 1) direct_op = TDirectOp::BooleanOr;
     if (name == "xor" && count == 1) direct_op = TDirectOp::BooleanXor;
+    if (name == "implies" && count == 1) direct_op = TDirectOp::BooleanImplies;
     if (name == "not" && count == 0) direct_op = TDirectOp::BooleanNot;
   }
 }
@@ -857,12 +858,18 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     if (x != TFastTruth::Other && y != TFastTruth::Other) {
       // Two decided values: the tables' answers.
       const bool a = x == TFastTruth::True, b = y == TFastTruth::True;
-      truth = direct_op == TDirectOp::BooleanAnd ? a && b : direct_op == TDirectOp::BooleanOr ? a || b : a != b;
+      switch (direct_op) {
+        case TDirectOp::BooleanAnd: truth = a && b; break;
+        case TDirectOp::BooleanOr: truth = a || b; break;
+        case TDirectOp::BooleanImplies: truth = !a || b; break;
+        default: truth = a != b; break;
+      }
       return TOutcome::Truth;
     }
-    hold = GelloThreeValued(direct_op == TDirectOp::BooleanAnd  ? TGelloLogic::And
-                            : direct_op == TDirectOp::BooleanOr ? TGelloLogic::Or
-                                                                : TGelloLogic::Xor,
+    hold = GelloThreeValued(direct_op == TDirectOp::BooleanAnd       ? TGelloLogic::And
+                            : direct_op == TDirectOp::BooleanOr      ? TGelloLogic::Or
+                            : direct_op == TDirectOp::BooleanImplies ? TGelloLogic::Implies
+                                                                     : TGelloLogic::Xor,
                             target.value, argument.value);
     value = hold.get();
     return TOutcome::Value;

@@ -386,6 +386,7 @@ class TFast_NativeMethod_0 : public TFastExprObj {
     BooleanAnd,
     BooleanOr,
     BooleanXor,
+    BooleanImplies,
     BooleanNot
   };
   TDirectOp direct_op = TDirectOp::None;
@@ -393,7 +394,7 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   bool size_of_property = false;
   bool ThreeValued() const {
     return direct_op == TDirectOp::BooleanAnd || direct_op == TDirectOp::BooleanOr ||
-           direct_op == TDirectOp::BooleanXor;
+           direct_op == TDirectOp::BooleanXor || direct_op == TDirectOp::BooleanImplies;
   }
 };
 

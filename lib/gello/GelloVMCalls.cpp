@@ -173,6 +173,17 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
   const TGelloBorrowed borrowed(std::span<IOCLAny* const>(values, static_cast<std::size_t>(n) + 1));
   const TRef<IOCLAny>& receiver = borrowed[0];
   const std::span<const TRef<IOCLAny>> arguments = borrowed.Get().subspan(1);
+  // The Boolean's and, or, xor and implies answer by the machine's three-valued tables, as its
+  // operators do, whatever their operands are (a null receiver or argument included).
+  TGelloLogic logicOp{};
+  const TOCLClassRegistry* registry = OCLRegistryOrNull();
+  if (n == 1 && registry && call.ObjectClass.get() == registry->SystemClasses.Boolean.get() &&
+      GelloLogicOfMethod(call.MethodName, logicOp)) {
+    TRef<IOCLAny> answer = GelloThreeValued(logicOp, receiver.get(), arguments[0].get());
+    vm.Drop(n);
+    vm.Settop(std::move(answer));
+    return;
+  }
   TRef<IOCLAny> result;
   // The first failed operand is the answer, unless the call is three-valued logic, which is made
   // and keeps an answer its other operand decides.

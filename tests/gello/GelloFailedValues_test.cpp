@@ -108,6 +108,9 @@ TEST_F(GelloFailedValues, ALimitIsNeverAnAnswer) {
       {"Sequence{U}->flatten()->size()", Failed(kRangeMessage)},
       {"Sequence{U, U}->flatten()->forAll(i | i < 0)", Failed(kRangeMessage)},
       {"Sequence{Sequence{1}, U}->asSet()->flatten()->size()", Failed(kRangeMessage)},
+      // A collect whose body answers a failed collection for each element, over a set.
+      {"Sequence{2, 2, 2}->asSet()->collect(i | U->append(i))->flatten()", Failed(kRangeMessage)},
+      {"Sequence{1, 2}->collect(i | U->append(i))->flatten()->size()", Failed(kRangeMessage)},
       // An argument that is no collection.
       {"1 + U->size()", Failed(kRangeMessage)},
       {"Sequence{1, 2}->includes(U->size())", Failed(kRangeMessage)},
@@ -222,6 +225,17 @@ TEST_F(GelloFailedValues, DecidedWhereTheLimitDoesNotMatter) {
       {"Sequence{1, 2}->select(i | history->isEmpty())->size()", "Integer 0"},
       {"Sequence{1, 2}->exists(i | history->notEmpty())", "Boolean false"},
       {"not history->isEmpty()", "null"},
+      // The Boolean's implies decides over absent data as over a failed value, by the call
+      // instruction and by the fast form (a null receiver or argument is unknown).
+      {"No.implies(history->first().value >= 1)", "Boolean true"},
+      {"No.implies(history->first().value.abs() >= history->first().value)", "Boolean true"},
+      {"Yes.implies(history->first().value >= 1)", "Boolean unknown"},
+      {"let b : Boolean = history->first().value >= 1 in b.implies(Yes)", "Boolean true"},
+      {"let b : Boolean = history->first().value >= 1 in b.implies(No)", "Boolean unknown"},
+      {"let b : Boolean = history->first().value >= 1 in b.implies(b)", "null"},
+      {"Sequence{1, 2}->forAll(i | No.implies(history->first().value >= i))", "Boolean true"},
+      {"let b : Boolean = history->first().value >= 1 in Sequence{1, 2}->select(i | b.implies(i > 0))->size()",
+       "Integer 2"},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.rule);
