@@ -46,7 +46,16 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-Wno-overloaded-virtual)
 endif()
-set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
+# Line tables in Debug builds for the debugger. The test command builds without them
+# (HALYARD_DEBUG_INFO=OFF): its fresh build is run once and read by no debugger, a crash's stack is
+# named from the symbol table (core/ebStackTrace.cpp), and writing the line tables is about a
+# fifth of its compile time.
+option(HALYARD_DEBUG_INFO "Line tables (-g1) in Debug builds" ON)
+if(HALYARD_DEBUG_INFO)
+  set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
+else()
+  set(CMAKE_CXX_FLAGS_DEBUG "-O0")
+endif()
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 if(HALYARD_TSAN)

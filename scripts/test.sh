@@ -6,8 +6,10 @@ bash "$root/scripts/setup.sh"
 # The benchmarks are compiled too (never run here), so that bench/ keeps up with the libraries.
 # With precompiled headers: CI builds a fresh clone with nothing cached, where they save about a
 # tenth of the compile time (a developer's build goes without them by default with clang, whose
-# precompiled headers keep the compiler cache from reusing objects in another folder).
-bash "$root/scripts/build.sh" Debug -DHALYARD_BENCH=ON -DHALYARD_PCH=ON
+# precompiled headers keep the compiler cache from reusing objects in another folder), and without
+# the debugger's line tables (HALYARD_DEBUG_INFO; a developer's build/debug keeps that setting
+# until it is configured with -DHALYARD_DEBUG_INFO=ON again).
+bash "$root/scripts/build.sh" Debug -DHALYARD_BENCH=ON -DHALYARD_PCH=ON -DHALYARD_DEBUG_INFO=OFF
 # Each source and header changed since the branch left main (on main: by the last commit) must
 # compile on its own, outside its unity batch, with clang and with GCC (GCC also wants the type of
 # a returned TRef<> complete): tools/check_units_alone.py, --all for every file.

@@ -1,6 +1,6 @@
 // The prescribing road of the demo walks: the practice's printer (a private cupsd), the drug
 // database's splash, the windows a click opens, and the road from Report Details to the writer's
-// interaction summary, shared by the walks that prescribe. Include after every Qt header.
+// interaction summary, shared by the walks that prescribe.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,7 +12,6 @@
 
 #include "support/Cupsd.h"
 #include "support/ScopedEnv.h"
-// Xlib's macros after every other header.
 #include "Halyard/DemoRoad.h"
 
 namespace halyard {

@@ -29,21 +29,18 @@
 #include <thread>
 #include <vector>
 
+#include "Halyard/DemoInput.h"
 #include "platform/ChildProcess.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 #include "ui/X11Windows.h"
 
-// Xlib's macros after every Qt header.
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
-// Xlib's map state, not the window check of ui/X11Windows.h.
-#undef IsViewable
-
 extern char** environ;
 
 namespace halyard {
+
+// The title of the practice's provider list, the provider to send as.
+inline constexpr const char* kProviderListTitle = "Select User";
 
 inline std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -161,55 +158,12 @@ inline xcb_window_t FocusedTopLevel(xcb_connection_t* x, xcb_window_t root) {
   return 0;
 }
 
-// The keyboard of the display, as a person types on it.
-class TKeyboard {
- public:
-  explicit TKeyboard(Display* display) : FDisplay(display) {}
-  void Key(KeySym keysym, bool shift = false) {
-    const KeyCode shiftCode = XKeysymToKeycode(FDisplay, XK_Shift_L);
-    const KeyCode code = XKeysymToKeycode(FDisplay, keysym);
-    if (shift) XTestFakeKeyEvent(FDisplay, shiftCode, True, CurrentTime);
-    XTestFakeKeyEvent(FDisplay, code, True, CurrentTime);
-    XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(FDisplay, shiftCode, False, CurrentTime);
-    XSync(FDisplay, False);
-    // The other process reads each key before the next comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-  }
-  void Type(const std::string& text) {
-    for (char c : text) {
-      if (c == '/') {
-        Key(XK_slash);
-      } else if (c == '^') {
-        Key(XK_6, true);
-      } else if (c == ' ') {
-        Key(XK_space);
-      } else {
-        const bool upper = c >= 'A' && c <= 'Z';
-        const char lower = upper ? static_cast<char>(c - 'A' + 'a') : c;
-        Key(XStringToKeysym(std::string(1, lower).c_str()), upper);
-      }
-    }
-  }
-  // A key held with Alt, as a menu's mnemonic is typed.
-  void Alt(KeySym keysym) {
-    const KeyCode alt = XKeysymToKeycode(FDisplay, XK_Alt_L);
-    XTestFakeKeyEvent(FDisplay, alt, True, CurrentTime);
-    Key(keysym);
-    XTestFakeKeyEvent(FDisplay, alt, False, CurrentTime);
-    XSync(FDisplay, False);
-  }
-
- private:
-  Display* FDisplay;
-};
-
 class TDemoRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
     EnsureApplication();
-    FDisplay = XOpenDisplay(nullptr);
+    FDisplay = OpenXDisplay();
     ASSERT_NE(FDisplay, nullptr);
     FX = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(FX), 0);
@@ -244,7 +198,7 @@ class TDemoRoad : public ::testing::Test {
       (*child)->Wait(5000);
     }
     if (FX) xcb_disconnect(FX);
-    if (FDisplay) XCloseDisplay(FDisplay);
+    CloseXDisplay(FDisplay);
   }
 
   // The parent's environment with the profile's folders in place of the user's.
@@ -498,9 +452,7 @@ class TDemoRoad : public ::testing::Test {
   void ClickIn(xcb_window_t window, int x, int y) {
     MoveIn(window, x, y);
     if (HasFatalFailure()) return;
-    XTestFakeButtonEvent(FDisplay, 1, True, CurrentTime);
-    XTestFakeButtonEvent(FDisplay, 1, False, CurrentTime);
-    XSync(FDisplay, False);
+    ClickPointer(FDisplay);
   }
 
   ScopedFolder FProfile{"demo-road"};
@@ -523,9 +475,10 @@ class TDemoRoad : public ::testing::Test {
                                       static_cast<std::int16_t>(y)),
         nullptr);
     ASSERT_NE(where, nullptr);
-    XTestFakeMotionEvent(FDisplay, -1, where->dst_x, where->dst_y, CurrentTime);
+    const int rootX = where->dst_x;
+    const int rootY = where->dst_y;
     std::free(where);
-    XSync(FDisplay, False);
+    MovePointer(FDisplay, rootX, rootY);
   }
   // The lines of the double's log that start with `prefix` ("DRUGS ").
   int LogLinesStarting(const std::string& prefix) const {
@@ -795,12 +748,9 @@ class TDemoRoad : public ::testing::Test {
   // The hot key (F11) held as a person presses it: the program's handler runs before the key is
   // let go.
   void PressTheHotKey() {
-    const KeyCode f11 = XKeysymToKeycode(FDisplay, XK_F11);
-    XTestFakeKeyEvent(FDisplay, f11, True, CurrentTime);
-    XSync(FDisplay, False);
+    PressKey(FDisplay, XK_F11);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    XTestFakeKeyEvent(FDisplay, f11, False, CurrentTime);
-    XSync(FDisplay, False);
+    ReleaseKey(FDisplay, XK_F11);
   }
 
   // OK at the bottom right of `form` (a record opened again), then the segments of the message of

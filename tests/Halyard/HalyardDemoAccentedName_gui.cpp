@@ -12,6 +12,11 @@
 
 #include "Halyard/DemoRoad.h"
 
+// The keyboard's map is changed through Xlib, whose macros come after every other header; this
+// walk is compiled alone for them.
+#include <X11/Xlib.h>
+#undef IsViewable
+
 namespace halyard {
 namespace {
 

@@ -11,7 +11,6 @@
 
 #include "Halyard/DemoCapturePrinter.h"
 #include "support/net/PracticeCaptureForm.h"
-// Xlib's macros after every other header.
 #include "Halyard/DemoRoad.h"
 
 namespace halyard {

@@ -29,9 +29,6 @@ std::vector<std::vector<std::string>> KeptSegmentsOf(const std::string& log,
   return KeptSegments(rest, type);
 }
 
-// The title of the practice's provider list, the provider to send as.
-constexpr const char* kProviderListTitle = "Select User";
-
 class DemoLetterGui : public TDemoRoad {
  protected:
   // A one-page letter as a word processor exports it; its bytes.

@@ -15,8 +15,6 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kProviderListTitle = "Select User";
-
 class DemoOnTopGui : public TDemoRoad {
  protected:
   // The window `window` is transient for (WM_TRANSIENT_FOR), or 0.

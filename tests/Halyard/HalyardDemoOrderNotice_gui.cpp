@@ -10,7 +10,6 @@
 #include "shell_ui/TrayFormPresenter.h"
 #include "support/FakeNotificationDaemon.h"
 #include "support/net/PracticeCaptureForm.h"
-// Xlib's macros after every other header.
 #include "Halyard/DemoRoad.h"
 
 namespace halyard {

@@ -10,7 +10,6 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kProviderListTitle = "Select User";
 constexpr const char* kTokenWaitTitle = "Waiting for Token";
 constexpr const char* kLetter = "Please see Jane about her knee";
 

@@ -6,7 +6,6 @@
 // is the one chosen, and he logs in with his own name. What the double answered and received is
 // read from its log, as a person reads practice-server.log; a picture of each step is
 // demo-users-*.png in the build folder.
-// Xlib's macros after every other header.
 #include "Halyard/DemoRoad.h"
 
 namespace halyard {

@@ -1,0 +1,79 @@
+#include "Halyard/DemoInput.h"
+
+#include <chrono>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace halyard {
+
+Display* OpenXDisplay() { return XOpenDisplay(nullptr); }
+
+void CloseXDisplay(Display* display) {
+  if (display) XCloseDisplay(display);
+}
+
+namespace {
+
+void FakeKey(Display* display, KeySym keysym, bool down) {
+  XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
+}
+
+}  // namespace
+
+void PressKey(Display* display, KeySym keysym) {
+  FakeKey(display, keysym, true);
+  XSync(display, False);
+}
+
+void ReleaseKey(Display* display, KeySym keysym) {
+  FakeKey(display, keysym, false);
+  XSync(display, False);
+}
+
+void MovePointer(Display* display, int x, int y) {
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XSync(display, False);
+}
+
+void ClickPointer(Display* display) {
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
+void TKeyboard::Key(KeySym keysym, bool shift) {
+  if (shift) FakeKey(FDisplay, XK_Shift_L, true);
+  FakeKey(FDisplay, keysym, true);
+  FakeKey(FDisplay, keysym, false);
+  if (shift) FakeKey(FDisplay, XK_Shift_L, false);
+  XSync(FDisplay, False);
+  // The other process reads each key before the next comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+}
+
+void TKeyboard::Type(const std::string& text) {
+  for (char c : text) {
+    if (c == '/') {
+      Key(XK_slash);
+    } else if (c == '^') {
+      Key(XK_6, true);
+    } else if (c == ' ') {
+      Key(XK_space);
+    } else {
+      const bool upper = c >= 'A' && c <= 'Z';
+      const char lower = upper ? static_cast<char>(c - 'A' + 'a') : c;
+      Key(XStringToKeysym(std::string(1, lower).c_str()), upper);
+    }
+  }
+}
+
+void TKeyboard::Alt(KeySym keysym) {
+  FakeKey(FDisplay, XK_Alt_L, true);
+  Key(keysym);
+  FakeKey(FDisplay, XK_Alt_L, false);
+  XSync(FDisplay, False);
+}
+
+}  // namespace halyard
