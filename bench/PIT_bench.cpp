@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "BenchSmoke.h"
 #include "HL7BenchMessages.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
@@ -76,8 +77,8 @@ void BM_ReadsAlone_Batch(benchmark::State& state) {
   state.counters["messages"] = kBatchMessages;
 }
 
-BENCHMARK(BM_ConvertHL72PIT_Batch)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadsAlone_Batch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConvertHL72PIT_Batch)->Unit(benchmark::kMillisecond)->Iterations(FigureIterations(3));
+BENCHMARK(BM_ReadsAlone_Batch)->Unit(benchmark::kMillisecond)->Iterations(FigureIterations(3));
 
 }  // namespace
 }  // namespace halyard

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../tests/support/ZlibStream.h"
+#include "BenchSmoke.h"
 #include "cds/runners/ebGelloRemote.h"
 #include "core/Streams.h"
 #include "json/RegisterJSON.h"
@@ -218,14 +219,20 @@ void BM_JSONIntoRuleValues(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_RemoteGelloRun)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
-BENCHMARK(BM_ConnectionAndHandshake)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_RemoteGelloRun)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(FigureIterations(200))
+    ->UseRealTime();
+BENCHMARK(BM_ConnectionAndHandshake)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(FigureIterations(200))
+    ->UseRealTime();
 BENCHMARK(BM_BareClientPostAndInflate)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(200)
+    ->Iterations(FigureIterations(200))
     ->UseRealTime();
-BENCHMARK(BM_InflationOnly)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_JSONIntoRuleValues)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_InflationOnly)->Unit(benchmark::kMillisecond)->Iterations(FigureIterations(200));
+BENCHMARK(BM_JSONIntoRuleValues)->Unit(benchmark::kMillisecond)->Iterations(FigureIterations(200));
 
 }  // namespace
 }  // namespace halyard

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSmoke.h"
 #include "Halyard/HalyardSingleInstance.h"
 #include "support/RawLocalSocket.h"
 
@@ -28,6 +29,7 @@ extern char** environ;
 namespace {
 
 using halyard::ConnectLocalTestSocket;
+using halyard::FigureIterations;
 using halyard::HalyardInstanceName;
 using halyard::PostShutdownToHalyardCopy;
 using Clock = std::chrono::steady_clock;
@@ -176,7 +178,10 @@ void BM_StartToListening(benchmark::State& state) {
   // time is then the whole run's.
   state.counters["missed"] = static_cast<double>(missed);
 }
-BENCHMARK(BM_StartToListening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_StartToListening)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(FigureIterations(30));
 
 void BM_WholeHeadlessRun(benchmark::State& state) {
   const std::string& name = InstanceName();
@@ -191,13 +196,13 @@ void BM_WholeHeadlessRun(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_WholeHeadlessRun)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_WholeHeadlessRun)->Unit(benchmark::kMillisecond)->Iterations(FigureIterations(30));
 
 // Reference: starting a process that does nothing, in the same environment.
 void BM_ReferenceSpawnTrue(benchmark::State& state) {
   for (auto _ : state) TStartupWorld::Wait(World().Spawn("/bin/true"));
 }
-BENCHMARK(BM_ReferenceSpawnTrue)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ReferenceSpawnTrue)->Unit(benchmark::kMillisecond)->Iterations(FigureIterations(30));
 
 }  // namespace
 

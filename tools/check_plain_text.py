@@ -140,12 +140,23 @@ def checked(relative):
     return len(parts) > 2 and parts[0] == "lib" and (parts[1] == "ui" or parts[1].endswith("_ui"))
 
 
+LITERAL_OR_COMMENT_START = re.compile(r"""[/R"']""")
+
+
 def blank_comments_and_strings(text):
     """The text with comments removed and the insides of string and character literals blanked,
     lines and columns kept: names in them are not code."""
     out = []
     index, size = 0, len(text)
     while index < size:
+        # Plain code up to the next character that may open a comment or a literal is kept whole.
+        special = LITERAL_OR_COMMENT_START.search(text, index)
+        if special is None:
+            out.append(text[index:])
+            break
+        if special.start() > index:
+            out.append(text[index:special.start()])
+            index = special.start()
         char = text[index]
         if text.startswith("//", index):
             end = text.find("\n", index)
