@@ -37,6 +37,20 @@ struct TFastScope {
 
 std::unique_ptr<TFastExpr> BuildFast(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected,
                                      const TFastScope& scope, const TFastChoiceTrace& trace);
+std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
+                                           const TRef<IRTTIClass>& expected, const TFastScope& scope,
+                                           const TFastChoiceTrace& trace, bool casts);
+
+// P.oclAsType(C): a stored property read as class C, casting what it reads; the element, an
+// accumulator or an enclosing block's variable read as itself and cast.
+std::unique_ptr<TFastExpr> FastCast(const TRef<IRTTIPropertyRef>& P, const TRef<IRTTIClass>& C,
+                                    const TFastScope& scope, const TFastChoiceTrace& trace) {
+  std::unique_ptr<TFastExpr> read = !P->IsConstant() && P->Getpropertyref()
+                                        ? FastPropertyRef(P, C, scope, trace, true)
+                                        : BuildFast(P, C, scope, trace);
+  if (!read || dynamic_cast<TFast_Property_Get*>(read.get())) return read;
+  return std::make_unique<TFast_Cast>(std::move(read), C);
+}
 
 void FastTrace(const TFastChoiceTrace& trace, const char* format, const TArgs& args) {
   if (trace) trace(Format(format, args));
@@ -118,7 +132,7 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc, const
       const TInterfaceID* guid = GetOCLClassInterfaceGUID(C);
       FastTrace(trace, kFastTraceClassLiteral,
                 {C->GetName(), GUIDToString(guid ? guid->Guid : TGUID{}), InterfaceNameOfGUID(guid)});
-      return BuildFast(P, C, scope, trace);
+      return FastCast(P, C, scope, trace);
     }
     // Any other cast is the cast instruction's.
     return nullptr;
@@ -156,7 +170,7 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc, const
 
 std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
                                            const TRef<IRTTIClass>& expected, const TFastScope& scope,
-                                           const TFastChoiceTrace& trace) {
+                                           const TFastChoiceTrace& trace, bool casts) {
   TRef<IRTTIProperty> p = P->Getpropertyref();
   FastTrace(trace, kFastTracePropertyRef, {p->GetName()});
   const TRef<IRTTIProperty>& it = scope.iterator;
@@ -188,7 +202,7 @@ std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
   std::unique_ptr<TFastExpr> target = FastPart(object, scope, trace);
   if (!target) return nullptr;
   const bool constantObject = dynamic_cast<TFast_Literal*>(target.get()) != nullptr;
-  auto read = std::make_unique<TFast_Property_Get>(std::move(target), q, expected);
+  auto read = std::make_unique<TFast_Property_Get>(std::move(target), q, expected, casts);
   // A read of a constant is done once, now.
   if (constantObject) return std::make_unique<TFast_Literal>(read->Execute(nullptr));
   return read;
@@ -259,7 +273,7 @@ std::unique_ptr<TFastExpr> BuildFast(const TRef<IRTTIValue>& x, const TRef<IRTTI
   if (mc && mc->Getmethodref()) return FastMethodCall(mc, scope, trace);
   if (mc) return nullptr;
   TRef<IRTTIPropertyRef> P = Supports<IRTTIPropertyRef>(x);
-  if (P && P->Getpropertyref()) return FastPropertyRef(P, expected, scope, trace);
+  if (P && P->Getpropertyref()) return FastPropertyRef(P, expected, scope, trace, false);
   if (scope.accumulator) {
     if (TRef<IRTTIConditional> conditional = Supports<IRTTIConditional>(x)) {
       std::unique_ptr<TFastExpr> condition = FastPart(conditional->GetCondition(), scope, trace);
