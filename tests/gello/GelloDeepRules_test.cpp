@@ -115,6 +115,13 @@ const TDeepForm kDeepForms[] = {
     {"property chains", "", [](int) { return Text(""); }, "next", ".next", "", Refused, true},
     {"call chains", "let x : String = 'a'\nx", [](int) { return Text(""); }, "", ".concat(x)", "",
      [](int depth) { return "String " + std::string(static_cast<std::size_t>(depth) + 1, 'a'); }, true},
+    // A chain as an iteration's body, which the choice of its fast form walks.
+    {"call chains in a body", "let x : String = 'a'\nSequence{x}->collect(y | y", [](int) { return Text(""); }, "",
+     ".concat(y)", ")->first()",
+     [](int depth) { return "String " + std::string(static_cast<std::size_t>(depth) + 1, 'a'); }, true},
+    {"operator chains in a body", "let i : Integer = latest.value\nSequence{i}->collect(y | y",
+     [](int) { return Text(""); }, "", " + y", ")->first()",
+     [](int depth) { return "Integer " + std::to_string(7 * (depth + 1)); }, true},
     {"collection operation chains", "let s : Sequence(Integer) = Sequence{1}\ns",
      [](int) { return Text(""); }, "", "->asSet()", "", Refused, true},
 };
