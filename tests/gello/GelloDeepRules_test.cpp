@@ -200,6 +200,22 @@ TChildOutcome CompiledOnASmallStack(GelloDeepRules& test, const std::string& rul
   });
 }
 
+// Values a run makes nest as deep as it runs: a collection an iterate wraps in a new one at
+// every element, and a tuple it wraps so. Each is freed on the small stack with the machine.
+TEST_F(GelloDeepRules, ValuesARunNestsAreFreedOnASmallStack) {
+  const std::pair<const char*, const char*> rules[] = {
+      {"Sequence{1 .. 100000}->iterate(i; acc : Any = 0 | Sequence{acc}).oclIsDefined()", "Boolean true"},
+      {"Sequence{1 .. 100000}->iterate(i; acc : Bag(Any) = Bag{} | Bag{i, acc})->size()", "Integer 2"},
+      {"Sequence{1 .. 100000}->iterate(i; acc : Any = 0 | Tuple{a = acc, b = i}).oclIsDefined()", "Boolean true"},
+  };
+  for (const auto& [rule, answer] : rules) {
+    SCOPED_TRACE(rule);
+    const TChildOutcome outcome = CompiledOnASmallStack(*this, kDeepRuleHeader + std::string(rule), false);
+    EXPECT_TRUE(outcome.answered) << outcome.answer;
+    if (outcome.answered) EXPECT_EQ(outcome.answer, answer);
+  }
+}
+
 class GelloDeepestRules : public GelloDeepRules, public ::testing::WithParamInterface<TDeepForm> {};
 
 std::string DeepFormName(const ::testing::TestParamInfo<TDeepForm>& info) {
