@@ -449,6 +449,8 @@ bool TGelloVMExecutable::build_cast_property(const TRef<IRTTIValue>& x) {
   TRef<IRTTIClass> objectClass = object->GetValueType();
   TRef<IRTTIProperty> prop = ReferencedProperty(P, objectClass);
   if (!prop || prop->GetPropertyValue()) return false;
+  // A getter answers the property's own class: the cast instruction casts what it gives.
+  if (prop->GetGetterVMTIndex() > 0 && !HasHostType(prop->GetPropertyType())) return false;
   build_expr(object, objectClass, nullptr);
   add_debuginfo(mc);
   build_property_read(prop, objectClass, C);

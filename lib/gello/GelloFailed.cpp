@@ -123,4 +123,22 @@ TRef<IOCLAny> GelloNot(IOCLAny* operand) {
   return truth ? TRef<IOCLAny>(truth->_NOT_().get()) : nullptr;
 }
 
+TRef<IOCLAny> GelloCastValue(const TRef<IInterface>& value, const TRef<IRTTIClass>& target) {
+  if (!value) return nullptr;
+  if (const TInterfaceID* intf = target ? target->GetInstanceIntf() : nullptr)
+    if (TRef<IOCLAny> cast = Supports<IOCLAny>(QueryOCLInterfaceOfClass(value, *intf, target))) return cast;
+  // A value the run could not compute stays its failure in the target class.
+  TRef<IOCLAny> any = Supports<IOCLAny>(value);
+  if (OCLValueFailed(any)) return GelloFailedAnswer(target, any.get());
+  return MakeUndefined(target, kGelloInvalidTypeCast);
+}
+
+TRef<IOCLAny> GelloFoldedCastOfRead(const TRef<IInterface>& read, const TRef<IRTTIProperty>& property,
+                                    const TRef<IRTTIClass>& target) {
+  TRef<IRTTIClass> own = property ? property->GetPropertyType() : nullptr;
+  const TInterfaceID* intf = own ? own->GetInstanceIntf() : nullptr;
+  if (intf && !QueryOCLInterfaceOfClass(read, *intf, own)) return nullptr;
+  return GelloCastValue(read, target);
+}
+
 }  // namespace halyard

@@ -42,6 +42,20 @@ IOCLAny* GelloFirstFailed(IOCLAny* receiver, std::span<const TRef<IOCLAny>> argu
 TRef<IOCLAny> GelloUndefinedCollectionArgumentAnswer(const TRef<IRTTIClass>& resultClass, IOCLAny* receiver,
                                                      std::span<const TRef<IOCLAny>> arguments);
 
+// The message of a cast to a class the value is not of.
+inline constexpr const char* kGelloInvalidTypeCast = "oclAsType: invalid type cast";
+
+// value.oclAsType(target), wherever a rule casts (the cast instruction, a cast folded into a
+// property read, the fast forms): the value itself where it is of the target class or below it
+// (null stays null), a failed value as its failure in the target class, anything else the
+// target class's undefined with kGelloInvalidTypeCast.
+TRef<IOCLAny> GelloCastValue(const TRef<IInterface>& value, const TRef<IRTTIClass>& target);
+// The value `read` of `property` (not null) that the read as the cast's class `target` did not
+// take: the cast's answer where it is of the property's own class, else null (the read's answer
+// for a value the record holds in another class).
+TRef<IOCLAny> GelloFoldedCastOfRead(const TRef<IInterface>& read, const TRef<IRTTIProperty>& property,
+                                    const TRef<IRTTIClass>& target);
+
 // Whether the call `name` on `receiver` is an operation of three-valued logic on Booleans
 // ("and", "or", "xor", "implies", "not" of a Boolean): it is made even over a failed operand, and
 // keeps its answer when that answer is decided (GelloDecidedOrFailed).

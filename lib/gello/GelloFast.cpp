@@ -333,9 +333,9 @@ std::string TFast_If::print() const {
 // Property read
 
 TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIProperty> _Prop,
-                                       TRef<IRTTIClass> _ClassOverride)
+                                       TRef<IRTTIClass> _ClassOverride, bool _casts)
     : TFastExprObj(std::move(_obj)), ClassOverride(std::move(_ClassOverride)),
-      Prop(std::move(_Prop)) {
+      Prop(std::move(_Prop)), casts(_casts && ClassOverride) {
   expected_class = ClassOverride ? ClassOverride : Prop->GetPropertyType();
   PropIntf = expected_class ? GetOCLClassInterfaceGUID(expected_class) : nullptr;
   checks_class = PropIntf && !IsNullGUID(PropIntf->Guid);
@@ -418,6 +418,11 @@ void TFastPassedClass::Passed(IOCLAny* item) {
   if (FixedClassItem(item, type)) Store(type);
 }
 
+IOCLAny* TFast_Property_Get::Unchecked(const TRef<IInterface>& raw, TRef<IOCLAny>& hold) {
+  hold = casts ? GelloFoldedCastOfRead(raw, Prop, expected_class) : nullptr;
+  return hold.get();
+}
+
 IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   return Read(element, hold, nullptr);
 }
@@ -458,6 +463,7 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
       hold = Supports<IOCLAny>(raw);
     else
       hold = Supports<IOCLAny>(QueryOCLInterfaceOfClass(raw, *PropIntf, expected_class));
+    if (!hold) return Unchecked(raw, hold);
     return hold.get();
   }
   // The tuple's item, or the field a generated class's object lent.
@@ -474,6 +480,7 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
   TRef<IOCLAny> checked =
       Supports<IOCLAny>(QueryOCLInterfaceOfClass(TRef<IInterface>(item), *PropIntf, expected_class));
   if (checked.get() == item && FixedClassItem(item, type)) FPassedClass.Store(type);
+  if (!checked) return Unchecked(TRef<IInterface>(item), hold);
   hold = std::move(checked);
   return hold.get();
 }
@@ -1160,6 +1167,18 @@ IOCLAny* TFast_isDefined::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
 }
 
 std::string TFast_isDefined::print() const { return FastTargetText(obj) + ".isDefined()"; }
+
+IOCLAny* TFast_Cast::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  TRef<IOCLAny> value;
+  IOCLAny* v = FastTargetValue(obj, element, value);
+  if (!v) return nullptr;
+  hold = GelloCastValue(TRef<IInterface>(v), target);
+  return hold.get();
+}
+
+std::string TFast_Cast::print() const {
+  return FastTargetText(obj) + ".oclAsType(" + (target ? target->GetName() : std::string()) + ")";
+}
 
 IOCLAny* TFast_isClass::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> target;

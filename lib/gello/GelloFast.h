@@ -235,8 +235,10 @@ class TFastExprObj : public TFastExpr {
 // A stored property of the target's value, as its static class (or the cast class) expects it.
 class TFast_Property_Get final : public TFastExprObj {
  public:
+  // `casts`: the read is a cast to _ClassOverride folded into it, so a value of the property's
+  // class that is not of _ClassOverride answers as the cast does.
   TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIProperty> _Prop,
-                     TRef<IRTTIClass> _ClassOverride);
+                     TRef<IRTTIClass> _ClassOverride, bool casts = false);
   ~TFast_Property_Get() override;
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
@@ -259,8 +261,11 @@ class TFast_Property_Get final : public TFastExprObj {
   TRef<IRTTIClass> expected_class;
   // Whether that class has an interface a value read is checked against.
   bool checks_class = false;
+  bool casts = false;
 
  private:
+  // The value `raw` read that the class check did not take: the cast's answer for a cast, else null.
+  IOCLAny* Unchecked(const TRef<IInterface>& raw, TRef<IOCLAny>& hold);
   // A read that takes a value the tuple keeps without its object as it is: a plain Real's
   // number, or with `text` a plain String's text (copied there).
   struct TKeptRead {
@@ -498,6 +503,18 @@ class TFast_isDefined final : public TFastExprObj {
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   std::string print() const override;
+};
+
+// oclAsType of a constant class on a value no property read gives (the element, an accumulator, a
+// variable of an enclosing block), cast as the cast instruction casts.
+class TFast_Cast final : public TFastExprObj {
+ public:
+  TFast_Cast(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIClass> _target)
+      : TFastExprObj(std::move(_obj)), target(std::move(_target)) {}
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
+  std::string print() const override;
+  TRef<IRTTIClass> target;
 };
 
 // oclIsKindOf a constant class.

@@ -3,6 +3,9 @@
 // reads on the element, and the element itself. Everything else runs its thunk.
 #include "gello/GelloFastChoice.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "core/Guid.h"
 #include "core/SysUtils.h"
 #include "gello/GelloCodeBuilder.h"
@@ -38,6 +41,48 @@ struct TFastScope {
 std::unique_ptr<TFastExpr> BuildFast(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected,
                                      const TFastScope& scope, const TFastChoiceTrace& trace);
 
+// A fast form is a tree its evaluation and its release walk by call: a body nested deeper than
+// this (a long chain of calls, say) has none, and runs the machine's own code, which takes a
+// chain in a loop.
+constexpr std::size_t kFastMaxDepth = 64;
+
+// A part of a node to build: the value, the class it is read as, and whether it is a property
+// read a cast is folded into.
+struct TFastRequest {
+  TRef<IRTTIValue> x;
+  TRef<IRTTIClass> expected;
+  bool casts = false;
+};
+
+using TFastParts = std::vector<std::unique_ptr<TFastExpr>>;
+
+// What one node's own step gives: its finished form; no form (`parts` empty, `done` null), which
+// leaves the whole body without one, since every node needs all its parts; or the parts it waits
+// for, built in order, and what it makes of them.
+struct TFastStep {
+  std::unique_ptr<TFastExpr> done;
+  std::vector<TFastRequest> parts;
+  std::function<std::unique_ptr<TFastExpr>(TFastParts&)> finish;
+};
+
+TFastStep FastDone(std::unique_ptr<TFastExpr> form) {
+  TFastStep step;
+  step.done = std::move(form);
+  return step;
+}
+
+TFastStep FastWaits(std::vector<TFastRequest> parts, std::function<std::unique_ptr<TFastExpr>(TFastParts&)> finish) {
+  TFastStep step;
+  step.parts = std::move(parts);
+  step.finish = std::move(finish);
+  return step;
+}
+
+// A part read as its own static class.
+TFastRequest FastPartRequest(const TRef<IRTTIValue>& part) {
+  return {part, part ? part->GetValueType() : nullptr, false};
+}
+
 void FastTrace(const TFastChoiceTrace& trace, const char* format, const TArgs& args) {
   if (trace) trace(Format(format, args));
 }
@@ -50,13 +95,6 @@ TRef<IRTTIProperty> FastPropertyOf(const TRef<IRTTIClass>& cls, const std::strin
   if (!cls) return nullptr;
   cls->RebuildPropertyList();
   return Supports<IRTTIProperty>(cls->Lookup(name, InterfaceIdOf<IRTTIProperty>()));
-}
-
-// The fast form of a part, read as its own static class.
-std::unique_ptr<TFastExpr> FastPart(const TRef<IRTTIValue>& part, const TFastScope& scope,
-                                    const TFastChoiceTrace& trace) {
-  if (!part) return nullptr;
-  return BuildFast(part, part->GetValueType(), scope, trace);
 }
 
 bool IsNumberClass(const TRef<IRTTIClass>& cls) {
@@ -73,42 +111,39 @@ TRef<IRTTIClass> ClassOfLiteral(const TRef<IRTTIValue>& value) {
   return Supports<IRTTIClassLiteral>(value) ? value->GetValueType() : nullptr;
 }
 
-std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc, const TFastScope& scope,
-                                          const TFastChoiceTrace& trace) {
+TFastStep FastMethodCall(const TRef<IRTTIMethodCall>& mc, const TFastScope& scope, const TFastChoiceTrace& trace) {
   TRef<IRTTIMethod> m = mc->Getmethodref();
   const std::string& name = m->GetName();
   FastTrace(trace, kFastTraceMethodCall, {name, m->GetVmtIndex()});
   // Methods written in GELLO have no slot: their bodies run on the machine. Lambdas, the
   // default of an undefined value and flatten have instructions of their own, whose answers
   // the method of the slot does not give.
-  if (m->GetVmtIndex() <= 0 || mc->IsLambda()) return nullptr;
-  if (name == "oclIfUndefined" || name == "flatten") return nullptr;
+  if (m->GetVmtIndex() <= 0 || mc->IsLambda()) return {};
+  if (name == "oclIfUndefined" || name == "flatten") return {};
   // An iterate's body runs its calls for every element: the machine counts the strings and
   // collections calls make against the run's limits, the fast form would not, so only calls
   // that give numbers and Booleans run there.
-  if (scope.accumulator && !IsNumberOrBooleanClass(m->GetResultType())) return nullptr;
+  if (scope.accumulator && !IsNumberOrBooleanClass(m->GetResultType())) return {};
   TRef<IRTTIValue> classref = mc->Getclassref();
   TRef<IRTTIClass> objectClass = classref ? classref->GetValueType() : nullptr;
   TRef<IRTTIElementList> params = mc->Getparams();
   const int argCount = params ? params->GetCount() : 0;
 
   if (argCount == 0) {
-    std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
-    if (!target) return nullptr;
-    if (name == "oclIsDefined") return std::make_unique<TFast_isDefined>(std::move(target));
-    return std::make_unique<TFast_NativeMethod_0>(std::move(target), m, objectClass);
+    return FastWaits({FastPartRequest(classref)}, [m, objectClass, name](TFastParts& parts) -> std::unique_ptr<TFastExpr> {
+      if (name == "oclIsDefined") return std::make_unique<TFast_isDefined>(std::move(parts[0]));
+      return std::make_unique<TFast_NativeMethod_0>(std::move(parts[0]), m, objectClass);
+    });
   }
   if (argCount == 2) {
-    std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
-    if (!target) return nullptr;
-    std::unique_ptr<TFastExpr> first = FastPart(FastArgument(params, 0), scope, trace);
-    if (!first) return nullptr;
-    std::unique_ptr<TFastExpr> second = FastPart(FastArgument(params, 1), scope, trace);
-    if (!second) return nullptr;
-    return std::make_unique<TFast_NativeMethod_2>(std::move(target), m, std::move(first),
-                                                  std::move(second), objectClass);
+    return FastWaits({FastPartRequest(classref), FastPartRequest(FastArgument(params, 0)),
+                      FastPartRequest(FastArgument(params, 1))},
+                     [m, objectClass](TFastParts& parts) -> std::unique_ptr<TFastExpr> {
+                       return std::make_unique<TFast_NativeMethod_2>(std::move(parts[0]), m, std::move(parts[1]),
+                                                                     std::move(parts[2]), objectClass);
+                     });
   }
-  if (argCount != 1) return nullptr;
+  if (argCount != 1) return {};
 
   TRef<IRTTIValue> argument = FastArgument(params, 0);
   if (name == "oclAsType") {
@@ -118,56 +153,62 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc, const
       const TInterfaceID* guid = GetOCLClassInterfaceGUID(C);
       FastTrace(trace, kFastTraceClassLiteral,
                 {C->GetName(), GUIDToString(guid ? guid->Guid : TGUID{}), InterfaceNameOfGUID(guid)});
-      return BuildFast(P, C, scope, trace);
+      // A stored property is read as class C, casting what it reads; the element, an
+      // accumulator or an enclosing block's variable is read as itself and cast.
+      return FastWaits({{TRef<IRTTIValue>(P), C, true}}, [C](TFastParts& parts) -> std::unique_ptr<TFastExpr> {
+        if (dynamic_cast<TFast_Property_Get*>(parts[0].get())) return std::move(parts[0]);
+        return std::make_unique<TFast_Cast>(std::move(parts[0]), C);
+      });
     }
     // Any other cast is the cast instruction's.
-    return nullptr;
+    return {};
   } else if (name == "oclIsKindOf") {
     if (TRef<IRTTIClass> C = ClassOfLiteral(argument)) {
-      std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
-      if (!target) return nullptr;
-      return std::make_unique<TFast_isClass>(std::move(target), C);
+      return FastWaits({FastPartRequest(classref)}, [C](TFastParts& parts) -> std::unique_ptr<TFastExpr> {
+        return std::make_unique<TFast_isClass>(std::move(parts[0]), C);
+      });
     }
   } else if (name == "matches") {
     TRef<IRTTIClass> stringClass = OCLSystemClass(&TOCLSystemClasses::String);
     TRef<IRTTILiteral> pattern = Supports<IRTTILiteral>(argument);
     if (objectClass && stringClass && objectClass->IsClass(stringClass) && pattern) {
       FastTrace(trace, kFastTraceMatches, {pattern->GetasString()});
-      std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
-      if (!target) return nullptr;
-      return std::make_unique<TFast_matches_const>(std::move(target), pattern->GetasString());
+      return FastWaits({FastPartRequest(classref)},
+                       [text = pattern->GetasString()](TFastParts& parts) -> std::unique_ptr<TFastExpr> {
+                         return std::make_unique<TFast_matches_const>(std::move(parts[0]), text);
+                       });
     }
     // A computed pattern is the match instruction's: the String method treats null and a
     // pattern that does not compile otherwise.
-    return nullptr;
+    return {};
   }
 
-  std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
-  if (!target) return nullptr;
-  std::unique_ptr<TFastExpr> a = FastPart(argument, scope, trace);
-  if (!a) return nullptr;
-  if (auto* literal = dynamic_cast<TFast_Literal*>(a.get())) {
-    TRef<IOCLAny> value = literal->lit;
-    if (name == "=") return std::make_unique<TFast_Equals_lit>(std::move(target), value, objectClass);
-    return std::make_unique<TFast_NativeMethod_1_lit>(std::move(target), m, value, objectClass);
-  }
-  return std::make_unique<TFast_NativeMethod_1>(std::move(target), m, std::move(a), objectClass);
+  return FastWaits({FastPartRequest(classref), FastPartRequest(argument)},
+                   [m, objectClass, name](TFastParts& parts) -> std::unique_ptr<TFastExpr> {
+                     if (auto* literal = dynamic_cast<TFast_Literal*>(parts[1].get())) {
+                       TRef<IOCLAny> value = literal->lit;
+                       if (name == "=")
+                         return std::make_unique<TFast_Equals_lit>(std::move(parts[0]), value, objectClass);
+                       return std::make_unique<TFast_NativeMethod_1_lit>(std::move(parts[0]), m, value, objectClass);
+                     }
+                     return std::make_unique<TFast_NativeMethod_1>(std::move(parts[0]), m, std::move(parts[1]),
+                                                                   objectClass);
+                   });
 }
 
-std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
-                                           const TRef<IRTTIClass>& expected, const TFastScope& scope,
-                                           const TFastChoiceTrace& trace) {
+TFastStep FastPropertyRef(const TRef<IRTTIPropertyRef>& P, const TRef<IRTTIClass>& expected, bool casts,
+                          const TFastScope& scope, const TFastChoiceTrace& trace) {
   TRef<IRTTIProperty> p = P->Getpropertyref();
   FastTrace(trace, kFastTracePropertyRef, {p->GetName()});
   const TRef<IRTTIProperty>& it = scope.iterator;
-  if (it && p.get() == it.get()) return std::make_unique<TFast_Iterator>(it);
+  if (it && p.get() == it.get()) return FastDone(std::make_unique<TFast_Iterator>(it));
   if (scope.accumulator && p.get() == scope.accumulator.get())
-    return std::make_unique<TFast_Accumulator>(scope.accumulator, scope.slot);
+    return FastDone(std::make_unique<TFast_Accumulator>(scope.accumulator, scope.slot));
   TRef<IRTTIValue> object = P->Getclassref();
   if (!object && scope.outer && scope.outer->find_local && P->GetName() != kPackagePropertyName) {
     // A variable of an enclosing block, read where the machine's load of it reads.
     if (TRef<IRTTIProperty> local = scope.outer->find_local(P->GetName()))
-      return std::make_unique<TFast_Outer>(local, scope.outer->SlotFor(local->GetPropertyAddress()));
+      return FastDone(std::make_unique<TFast_Outer>(local, scope.outer->SlotFor(local->GetPropertyAddress())));
   }
   if (!object) {
     // A variable of an enclosing block, or a name the fast form cannot reach.
@@ -176,22 +217,50 @@ std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
       FastTrace(trace, kFastTraceMismatch, {P->GetName(), found->GetName()});
     else
       FastTrace(trace, kFastTraceNotFound, {P->GetName()});
-    return nullptr;
+    return {};
   }
   TRef<IRTTIProperty> q = FastPropertyOf(object->GetValueType(), P->GetName());
   if (!q) {
     FastTrace(trace, kFastTraceNotFound, {P->GetName()});
-    return nullptr;
+    return {};
   }
   // A derived property is a GELLO body the machine runs; reading the stored value would miss it.
-  if (q->GetPropertyValue()) return nullptr;
-  std::unique_ptr<TFastExpr> target = FastPart(object, scope, trace);
-  if (!target) return nullptr;
-  const bool constantObject = dynamic_cast<TFast_Literal*>(target.get()) != nullptr;
-  auto read = std::make_unique<TFast_Property_Get>(std::move(target), q, expected);
-  // A read of a constant is done once, now.
-  if (constantObject) return std::make_unique<TFast_Literal>(read->Execute(nullptr));
-  return read;
+  if (q->GetPropertyValue()) return {};
+  return FastWaits({FastPartRequest(object)}, [q, expected, casts](TFastParts& parts) -> std::unique_ptr<TFastExpr> {
+    const bool constantObject = dynamic_cast<TFast_Literal*>(parts[0].get()) != nullptr;
+    auto read = std::make_unique<TFast_Property_Get>(std::move(parts[0]), q, expected, casts);
+    // A read of a constant is done once, now.
+    if (constantObject) return std::make_unique<TFast_Literal>(read->Execute(nullptr));
+    return read;
+  });
+}
+
+// One node's own step.
+TFastStep FastStep(const TFastRequest& request, const TFastScope& scope, const TFastChoiceTrace& trace) {
+  const TRef<IRTTIValue>& x = request.x;
+  if (!x) return {};
+  if (x->IsConstant()) {
+    FastTrace(trace, kFastTraceConstant, {x->Print(style_gello, false, 0)});
+    return FastDone(std::make_unique<TFast_Literal>(TGelloVMExecutable::build_literal(x, request.expected)));
+  }
+  TRef<IRTTIMethodCall> mc = Supports<IRTTIMethodCall>(x);
+  if (mc && mc->Getmethodref()) return FastMethodCall(mc, scope, trace);
+  if (mc) return {};
+  TRef<IRTTIPropertyRef> P = Supports<IRTTIPropertyRef>(x);
+  if (P && P->Getpropertyref()) return FastPropertyRef(P, request.expected, request.casts, scope, trace);
+  if (scope.accumulator) {
+    if (TRef<IRTTIConditional> conditional = Supports<IRTTIConditional>(x)) {
+      return FastWaits({FastPartRequest(conditional->GetCondition()), FastPartRequest(conditional->GetThenPart()),
+                        FastPartRequest(conditional->GetElsePart())},
+                       [](TFastParts& parts) -> std::unique_ptr<TFastExpr> {
+                         return std::make_unique<TFast_If>(std::move(parts[0]), std::move(parts[1]),
+                                                           std::move(parts[2]));
+                       });
+    }
+  }
+  IRTTIValue& unsupported = *x;
+  FastTrace(trace, kFastTraceUnsupported, {ClassNameOf(typeid(unsupported)), x->GetName()});
+  return {};
 }
 
 }  // namespace
@@ -248,30 +317,40 @@ std::unique_ptr<TFastExpr> build_fast_iterate_body(const TRef<IRTTICollectionMet
 
 namespace {
 
+// The tree is built from a list of the nodes waiting for their parts, the deepest last: each
+// node's step, then its parts in order, then the node from them.
 std::unique_ptr<TFastExpr> BuildFast(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected,
                                      const TFastScope& scope, const TFastChoiceTrace& trace) {
-  if (!x) return nullptr;
-  if (x->IsConstant()) {
-    FastTrace(trace, kFastTraceConstant, {x->Print(style_gello, false, 0)});
-    return std::make_unique<TFast_Literal>(TGelloVMExecutable::build_literal(x, expected));
-  }
-  TRef<IRTTIMethodCall> mc = Supports<IRTTIMethodCall>(x);
-  if (mc && mc->Getmethodref()) return FastMethodCall(mc, scope, trace);
-  if (mc) return nullptr;
-  TRef<IRTTIPropertyRef> P = Supports<IRTTIPropertyRef>(x);
-  if (P && P->Getpropertyref()) return FastPropertyRef(P, expected, scope, trace);
-  if (scope.accumulator) {
-    if (TRef<IRTTIConditional> conditional = Supports<IRTTIConditional>(x)) {
-      std::unique_ptr<TFastExpr> condition = FastPart(conditional->GetCondition(), scope, trace);
-      std::unique_ptr<TFastExpr> thenPart = FastPart(conditional->GetThenPart(), scope, trace);
-      std::unique_ptr<TFastExpr> elsePart = FastPart(conditional->GetElsePart(), scope, trace);
-      if (!condition || !thenPart || !elsePart) return nullptr;
-      return std::make_unique<TFast_If>(std::move(condition), std::move(thenPart), std::move(elsePart));
+  struct TWaiting {
+    std::vector<TFastRequest> parts;
+    std::function<std::unique_ptr<TFastExpr>(TFastParts&)> finish;
+    TFastParts built;
+  };
+  std::vector<TWaiting> waiting;
+  TFastRequest request{x, expected, false};
+  for (;;) {
+    TFastStep step = FastStep(request, scope, trace);
+    std::unique_ptr<TFastExpr> done = std::move(step.done);
+    if (!step.parts.empty()) {
+      if (waiting.size() >= kFastMaxDepth) return nullptr;
+      waiting.push_back({std::move(step.parts), std::move(step.finish), {}});
+    } else {
+      if (!done) return nullptr;
+      // The finished node goes to the node waiting for it, which is finished in turn once it
+      // has all its parts.
+      for (;;) {
+        if (waiting.empty()) return done;
+        TWaiting& parent = waiting.back();
+        parent.built.push_back(std::move(done));
+        if (parent.built.size() < parent.parts.size()) break;
+        done = parent.finish(parent.built);
+        waiting.pop_back();
+        if (!done) return nullptr;
+      }
     }
+    const TWaiting& parent = waiting.back();
+    request = parent.parts[parent.built.size()];
   }
-  IRTTIValue& unsupported = *x;
-  FastTrace(trace, kFastTraceUnsupported, {ClassNameOf(typeid(unsupported)), x->GetName()});
-  return nullptr;
 }
 
 }  // namespace

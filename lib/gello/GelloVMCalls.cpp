@@ -332,7 +332,7 @@ void T_HOST_GETTER::execute(TGelloVM& vm) {
 // Properties
 
 T_PROPERTY_GET::T_PROPERTY_GET(TRef<IRTTIProperty> prop, TRef<IRTTIClass> resultClass)
-    : Prop(std::move(prop)), ResultClass(std::move(resultClass)) {
+    : Prop(std::move(prop)), ResultClass(std::move(resultClass)), casts(ResultClass != nullptr) {
   if (!ResultClass && Prop) ResultClass = Prop->GetPropertyType();
   PropIntf = ResultClass ? GetOCLClassInterfaceGUID(ResultClass) : nullptr;
   checks_class = PropIntf && !IsNullGUID(PropIntf->Guid);
@@ -384,6 +384,14 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
   }
   TRef<IOCLAny> typed = Supports<IOCLAny>(QueryOCLInterfaceOfClass(value, *PropIntf, ResultClass));
   if (typed && static_cast<IInterface*>(typed.get()) == value.get()) FPassedClass.Passed(typed.get());
+  if (!typed && casts) {
+    if (TRef<IOCLAny> cast = GelloFoldedCastOfRead(value, Prop, ResultClass)) {
+      const bool invalid = !OCLValueFailed(cast);
+      vm.Settop(cast);
+      if (invalid) vm.ReportException(cast);
+      return;
+    }
+  }
   if (!typed) {
     TRef<IRTTIClass> type = instance->GetInstanceType();
     const IInterface& held = *value;

@@ -25,7 +25,6 @@ constexpr const char* kGelloUnknownInIf = "unknown value in IF expression";
 constexpr const char* kGelloUnkownInIfLogged = "unkown value in IF expression";  // spelt so
 constexpr const char* kGelloUndefinedInIf = "undefined value in IF expression";
 constexpr const char* kGelloNullInIf = "null value in IF expression";
-constexpr const char* kGelloInvalidTypeCast = "oclAsType: invalid type cast";
 constexpr const char* kGelloNullClassValue = "oclAsType: null class value";
 
 // The raising interface cast: null stays null, another value without the interface fails.
@@ -185,21 +184,10 @@ void T_ASTYPE::execute(TGelloVM& vm) {
     return;
   }
   TRef<IRTTIClass> target = AsOCLAny(type.get()) ? AsOCLAny(type.get())->GetOCLClassType() : nullptr;
-  TRef<IOCLAny> cast;
-  if (const TInterfaceID* intf = target ? target->GetInstanceIntf() : nullptr)
-    cast = Supports<IOCLAny>(QueryOCLInterfaceOfClass(value, *intf, target));
-  if (cast) {
-    vm.Settop(std::move(cast));
-    return;
-  }
-  // A value the run could not compute stays its failure in the target class.
-  if (OCLValueFailed(value)) {
-    vm.Settop(GelloFailedAnswer(target, value.get()));
-    return;
-  }
-  TRef<IOCLAny> result = MakeUndefined(target, kGelloInvalidTypeCast);
+  TRef<IOCLAny> result = GelloCastValue(TRef<IInterface>(value.get()), target);
+  const bool invalid = result != value && !OCLValueFailed(value);
   vm.Settop(result);
-  vm.ReportException(result);
+  if (invalid) vm.ReportException(result);
 }
 
 std::string T_ISDEFINED::emit() const { return "ISDEFINED"; }

@@ -124,6 +124,9 @@ class T_PROPERTY_GET final : public TGelloInstruction {
  private:
   // Whether ResultClass has an interface a value read is checked against.
   bool checks_class = false;
+  // Whether the read is a cast folded into it (ResultClass given at creation): a value of the
+  // property's class that is not of ResultClass answers as the cast does.
+  bool casts = false;
   TFastPassedClass FPassedClass;
 };
 

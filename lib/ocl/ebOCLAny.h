@@ -63,6 +63,11 @@ class TOCLAny : public TRTTIClassInstanceBase,
   TOCLAny() = default;
   ~TOCLAny() override;
 
+  // Values a run makes nest without bound (a collection of collections an iterate wraps at
+  // every element, a tuple of tuples): each is freed in turn, never inside its holder's
+  // destructor.
+  std::int32_t _Release() override { return ReleaseFreeingInTurn(); }
+
   // The implementing class of "System::Any".
   static const TOCLFactory& Factory();
   // A new instance of `aClass`: the registry's implementing class, else the class's own, else

@@ -115,6 +115,13 @@ const TDeepForm kDeepForms[] = {
     {"property chains", "", [](int) { return Text(""); }, "next", ".next", "", Refused, true},
     {"call chains", "let x : String = 'a'\nx", [](int) { return Text(""); }, "", ".concat(x)", "",
      [](int depth) { return "String " + std::string(static_cast<std::size_t>(depth) + 1, 'a'); }, true},
+    // A chain as an iteration's body, which the choice of its fast form walks.
+    {"call chains in a body", "let x : String = 'a'\nSequence{x}->collect(y | y", [](int) { return Text(""); }, "",
+     ".concat(y)", ")->first()",
+     [](int depth) { return "String " + std::string(static_cast<std::size_t>(depth) + 1, 'a'); }, true},
+    {"operator chains in a body", "let i : Integer = latest.value\nSequence{i}->collect(y | y",
+     [](int) { return Text(""); }, "", " + y", ")->first()",
+     [](int depth) { return "Integer " + std::to_string(7 * (depth + 1)); }, true},
     {"collection operation chains", "let s : Sequence(Integer) = Sequence{1}\ns",
      [](int) { return Text(""); }, "", "->asSet()", "", Refused, true},
 };
@@ -191,6 +198,22 @@ TChildOutcome CompiledOnASmallStack(GelloDeepRules& test, const std::string& rul
     });
     return answer;
   });
+}
+
+// Values a run makes nest as deep as it runs: a collection an iterate wraps in a new one at
+// every element, and a tuple it wraps so. Each is freed on the small stack with the machine.
+TEST_F(GelloDeepRules, ValuesARunNestsAreFreedOnASmallStack) {
+  const std::pair<const char*, const char*> rules[] = {
+      {"Sequence{1 .. 100000}->iterate(i; acc : Any = 0 | Sequence{acc}).oclIsDefined()", "Boolean true"},
+      {"Sequence{1 .. 100000}->iterate(i; acc : Bag(Any) = Bag{} | Bag{i, acc})->size()", "Integer 2"},
+      {"Sequence{1 .. 100000}->iterate(i; acc : Any = 0 | Tuple{a = acc, b = i}).oclIsDefined()", "Boolean true"},
+  };
+  for (const auto& [rule, answer] : rules) {
+    SCOPED_TRACE(rule);
+    const TChildOutcome outcome = CompiledOnASmallStack(*this, kDeepRuleHeader + std::string(rule), false);
+    EXPECT_TRUE(outcome.answered) << outcome.answer;
+    if (outcome.answered) EXPECT_EQ(outcome.answer, answer);
+  }
 }
 
 class GelloDeepestRules : public GelloDeepRules, public ::testing::WithParamInterface<TDeepForm> {};

@@ -197,5 +197,45 @@ TEST(GelloRuleGenerator, TheOracleClaimsOnlyWhatTheRuleDecides) {
   EXPECT_EQ(child.answer, "");
 }
 
+// A cast answers the same on every route and in every place it is written: the cast instruction,
+// a cast folded into a property read, and the fast forms of a body casting a property, the
+// element, an accumulator or an enclosing block's variable. A value of the class or below it is
+// itself, null stays null, a failed value stays failed, and any other value is the class's
+// undefined.
+TEST(GelloRuleGenerator, ACastAnswersAsTheCastOnEveryRoute) {
+  const TChildOutcome child = RunInBoundedChild(3ull << 30, 100, [] {
+    TLimitsWorld world(TLimitsInputs{});
+    const std::string invalid = "undefined: oclAsType: invalid type cast";
+    const std::string threeInvalid = "Sequence(Integer){3:" + invalid + "," + invalid + "," + invalid + "}";
+    const std::pair<const char*, std::string> rows[] = {
+        {"ratio.oclAsType(Integer)", invalid},
+        {"ratio.oclAsType(Real)", "Real 2.5"},
+        {"few->collect(x | ratio.oclAsType(Integer))", threeInvalid},
+        {"reals->collect(x | x.oclAsType(Integer))", threeInvalid},
+        {"Sequence{Half, 2}->collect(x | x.oclAsType(Integer))", "Sequence(Integer){2:" + invalid + ",Integer 2}"},
+        {"Sequence{Half, 2}->collect(x | x.oclAsType(Integer).oclIsDefined())",
+         "Sequence(Boolean){2:Boolean false,Boolean true}"},
+        {"reals->select(x | x.oclAsType(Integer) > 0)->size()", "Integer 0"},
+        {"few->collect(x | Half.oclAsType(Integer))", threeInvalid},
+        {"few->iterate(x; a : Real = Half | a.oclAsType(Integer))", invalid},
+        {"few->collect(x | x.oclAsType(Real))", "Sequence(Real){3:Integer 3,Integer 1,Integer 2}"},
+        {"Sequence{missing}->collect(x | x.oclAsType(Real))", "Sequence(Real){1:null}"},
+        {"few->collect(x | U.oclAsType(Real))",
+         "Sequence(Real){3:failed: range too large,failed: range too large,failed: range too large}"},
+    };
+    std::string report;
+    for (const auto& [expression, expected] : rows) {
+      const TRuleOutcome outcome = CheckGeneratedRule(world, world.Written(expression), TRuleBudget{});
+      if (!outcome.compiled) report += std::string(expression) + ": not compiled\n";
+      if (!outcome.violation.empty()) report += std::string(expression) + ": " + outcome.violation + "\n";
+      if (outcome.answer != expected) report += std::string(expression) + ": answers " + outcome.answer + "\n";
+      if (!outcome.stepped) report += std::string(expression) + ": not stepped\n";
+    }
+    return report;
+  });
+  ASSERT_TRUE(child.answered) << child.answer;
+  EXPECT_EQ(child.answer, "");
+}
+
 }  // namespace
 }  // namespace halyard

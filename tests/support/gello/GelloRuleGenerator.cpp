@@ -1597,6 +1597,13 @@ TGeneratedRule TLimitsWorld::Sketched(const TRuleSketch& sketch) const {
   return RuleOf(*SketchTree(sketch, *FData, scope), *FData);
 }
 
+TGeneratedRule TLimitsWorld::Written(const std::string& expression) const {
+  TGeneratedRule rule;
+  rule.expression = expression;
+  rule.source = PreludeText() + "let q : Integer = 0 in " + expression;
+  return rule;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Checking a rule
 
