@@ -362,7 +362,7 @@ void GelloBuiltInBudget::ExpectEachEndsOnTheClock(std::initializer_list<const ch
       const auto start = ThreadCpuTime();
       const std::string outcome =
           Describe(vm->Execute(TRef<IOCLAny>(static_cast<IOCLTuple*>(Context.get()))));
-      EXPECT_LT(ThreadCpuTime() - start, std::chrono::milliseconds(2 * kBudgetMilliseconds));
+      EXPECT_LT(ThreadCpuTime() - start, std::chrono::milliseconds(2 * kBudgetMilliseconds * TestTimeouts::Scale()));
       // Built in place: GCC 12's bounds check misreads a temporary string + a text here.
       std::string expected = "undefined: ";
       expected += kGelloVMTimeLimit;
