@@ -103,8 +103,16 @@ function(halyard_tests name)
   endif()
   # Each test runs in its own process, so process-wide state (framework, registrar) never leaks
   # between tests and CTest can spread them over the cores.
+  # A sanitized build runs several times slower (TestTimeouts::Scale): its tests get as much
+  # more time.
+  if(HALYARD_ASAN OR HALYARD_TSAN)
+    set(halyard_test_timeout 600)
+  else()
+    set(halyard_test_timeout 120)
+  endif()
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                       PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Australia/Sydney")
+                       PROPERTIES TIMEOUT ${halyard_test_timeout}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Australia/Sydney")
   # Once the folder's CMakeLists.txt has added every source: the shared test pieces become links
   # and the gui executables' sources go in batches.
   get_property(deferred DIRECTORY PROPERTY HALYARD_TEST_FOLDER_DEFERRED)

@@ -119,9 +119,13 @@ void SetUpLibraries() {
 
 }  // namespace
 
-void RegisterXMLClasses() {
+void SetUpLibxml() {
   static std::once_flag once;
   std::call_once(once, SetUpLibraries);
+}
+
+void RegisterXMLClasses() {
+  SetUpLibxml();
   RegisterLibxmlXMLIOFactory();
 }
 

@@ -10,9 +10,13 @@ struct _xsltSecurityPrefs;
 namespace halyard {
 
 // Once per process: initialises libxml2, libxslt and EXSLT, installs the one external entity
-// loader and the XSLT security preferences, trusts the program's own folder, and installs the
-// libxml2 XML I/O factory (again after a framework shut-down withdrew it). Cleans the libraries up
-// at process end.
+// loader and the XSLT security preferences, trusts the program's own folder, and cleans the
+// libraries up at process end. Called before any thread may use libxml2: its own first-use
+// set-up is not safe on two threads at once.
+void SetUpLibxml();
+
+// SetUpLibxml, then installs the libxml2 XML I/O factory (again after a framework shut-down
+// withdrew it).
 void RegisterXMLClasses();
 
 // Folders whose files the entity loader and style sheets may read (XInclude, DTDs, document()).

@@ -1,6 +1,7 @@
 // The factory of libxml2 readers and writers and its installation.
 #include "XML/LibxmlXMLIOFactory.h"
 
+#include "XML/LibxmlSetup.h"
 #include "XML/LibxmlTextReader.h"
 #include "XML/LibxmlTextWriter.h"
 #include "core/ebFrame.h"
@@ -47,6 +48,8 @@ TRef<IXMLTextWriter> TXMLIOFactoryDIXml::WriterForString(std::string& buffer, bo
 }
 
 void RegisterLibxmlXMLIOFactory() {
+  // The factory serves any thread: the library is set up before the first can reach it.
+  SetUpLibxml();
   if (InstalledXMLIOFactory() == &TheFactory()) return;
   InstallXMLIOFactory(&TheFactory());
   try {

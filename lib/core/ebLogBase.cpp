@@ -1,7 +1,10 @@
 // Logger base and the bootstrap sink on standard error.
 #include "core/ebLogBase.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include <unistd.h>
 
@@ -92,11 +95,14 @@ IQDLogger& QDLogger() {
 }
 
 void SetQDLogger(TRef<IQDLogger> logger) {
-  // The reference taken here is never released: see the header.
+  // Every logger installed is kept here for the rest of the process (see the header): held, not
+  // dropped, so that a leak check sees it still reachable. Never freed, like the stub.
   static std::mutex lock;
+  static auto* installed = new std::vector<TRef<IQDLogger>>;
   std::lock_guard<std::mutex> guard(lock);
   IQDLogger* raw = logger.get();
-  if (raw != nullptr) raw->_AddRef();
+  if (raw != nullptr && std::find(installed->begin(), installed->end(), logger) == installed->end())
+    installed->push_back(logger);
   gQDLogger.store(raw, std::memory_order_release);
 }
 

@@ -1,6 +1,8 @@
 // The archetype-to-VMR translator and the built-in table's translator.
 #include "vmr/VMRTranslator.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "core/Exception.h"
@@ -364,17 +366,21 @@ TRef<IRTTIClassInstance> TOCLTranslator::ConvertValue(const TArchetypeNode* node
 // The built-in translator
 
 const TOCLTranslator& VMRTranslator() {
-  // Made once; never freed, so that no class reference outlives the registry at exit.
-  static std::once_flag built;
-  static TOCLTranslator* translator = nullptr;
-  std::call_once(built, [] {
-    TRef<IRTTIClass> rootClass = TSinglePatient::RegisteredClass();
-    if (!rootClass) throw EQDException(kVMRNotRegistered);
-    auto made = std::make_unique<TOCLTranslator>();
-    made->BuildFromCSV(VMRTranslatorTable(), rootClass);
-    translator = made.release();
-  });
-  return *translator;
+  // Made once, by the first call that finds the package registered: a call before it raises and
+  // leaves the build to a later one. Never freed, so that no class reference outlives the
+  // registry at exit. A lock and a published pointer rather than std::call_once, whose flag a
+  // raising build leaves taken under ThreadSanitizer: the next call would wait for ever.
+  static std::atomic<const TOCLTranslator*> built{nullptr};
+  if (const TOCLTranslator* made = built.load(std::memory_order_acquire)) return *made;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  if (const TOCLTranslator* made = built.load(std::memory_order_relaxed)) return *made;
+  TRef<IRTTIClass> rootClass = TSinglePatient::RegisteredClass();
+  if (!rootClass) throw EQDException(kVMRNotRegistered);
+  auto made = std::make_unique<TOCLTranslator>();
+  made->BuildFromCSV(VMRTranslatorTable(), rootClass);
+  built.store(made.get(), std::memory_order_release);
+  return *made.release();
 }
 
 }  // namespace halyard::HL7_v2_VMR_V1

@@ -115,12 +115,25 @@ TEST(ebStackTrace, SystemThreadIdIsTheKernelIdOfEachThreadAndOfAForkedChild) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(ebStackTrace, ThreadReportShowsTheOtherThreadsStack) {
+// Whether this is a ThreadSanitizer build: GCC says so by a macro, clang by a feature.
+constexpr bool ThreadSanitized() {
 #if defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+TEST(ebStackTrace, ThreadReportShowsTheOtherThreadsStack) {
   // ThreadSanitizer holds signals back until the thread reaches one of its interceptors, which a
   // thread parked in a futex never does.
-  GTEST_SKIP() << "signals to parked threads are deferred under ThreadSanitizer";
-#endif
+  if (ThreadSanitized()) GTEST_SKIP() << "signals to parked threads are deferred under ThreadSanitizer";
   std::promise<void*> parked;
   std::promise<std::uint32_t> threadId;
   std::promise<void> releaseSignal;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestHelpers.h"
 #include "support/gello/GelloBoundedRun.h"
 #include "GelloObservationModel.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
@@ -333,7 +334,8 @@ TEST_F(GelloBuiltInBudget, EachEndsWithinTwiceTheBudget) {
     TRef<IOCLAny> result = vm->Execute(TRef<IOCLAny>(static_cast<IOCLTuple*>(Context.get())));
     const auto taken = (ThreadCpuTime() - start).count();
     const std::string outcome = Describe(result);
-    EXPECT_LT(taken, 2 * kBudgetMilliseconds) << outcome.substr(0, 200);
+    // A sanitized build does the same work several times slower between its clock checks.
+    EXPECT_LT(taken, 2 * kBudgetMilliseconds * TestTimeouts::Scale()) << outcome.substr(0, 200);
     // An answer (an ISO value may be one with a null flavour), or an undefined value that says
     // why there is none.
     TRef<IANY> iso = Supports<IANY>(result);
@@ -360,7 +362,7 @@ void GelloBuiltInBudget::ExpectEachEndsOnTheClock(std::initializer_list<const ch
       const auto start = ThreadCpuTime();
       const std::string outcome =
           Describe(vm->Execute(TRef<IOCLAny>(static_cast<IOCLTuple*>(Context.get()))));
-      EXPECT_LT(ThreadCpuTime() - start, std::chrono::milliseconds(2 * kBudgetMilliseconds));
+      EXPECT_LT(ThreadCpuTime() - start, std::chrono::milliseconds(2 * kBudgetMilliseconds * TestTimeouts::Scale()));
       // Built in place: GCC 12's bounds check misreads a temporary string + a text here.
       std::string expected = "undefined: ";
       expected += kGelloVMTimeLimit;

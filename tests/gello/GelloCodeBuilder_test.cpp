@@ -173,6 +173,8 @@ TEST_F(GelloCodeBuilder, TailCallsOnlyInTailPosition) {
   EXPECT_EQ(f->locals[1]->GetPropertyAddress(), -2);
   EXPECT_EQ(code->find_method(f->entry_addr), f);
   EXPECT_EQ(code->find_method(f->exit_addr - 1), f);
+  // Each body calls its own method: the cycle is broken here, or the methods outlive the test.
+  for (const TRef<IRTTIMethod>& method : {r.f, r.g}) method->SetResultValue(nullptr);
 }
 
 TEST_F(GelloCodeBuilder, EveryCallBeforeTheMethodIsBuiltIsPatched) {

@@ -7,7 +7,9 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GelloProgramSupport.h"
@@ -294,6 +296,53 @@ TEST_F(GelloRuleShapes, RulesThatReadNumbersAndTextsLeaveThemInTheTuples) {
   ASSERT_TRUE(codes.machine) << codes.failure;
   EXPECT_EQ(Answer(codes.machine->Execute(patient)), Number(10));
   EXPECT_EQ(kept(code), 0);
+}
+
+// One history whose tuples keep their numbers and texts, read at once by rules on several
+// threads, each with machines of its own: rules that read the numbers and texts as they are,
+// and rules that make their values (the first read of a place makes its Real or String and
+// publishes it; a reader on another thread takes that one). Every run answers as the loops do.
+TEST_F(GelloRuleShapes, RulesOnSeveralThreadsOverOneHistoryAnswerAsOnOne) {
+  constexpr int n = 60;
+  constexpr int kThreads = 4;
+  std::vector<TShapeObservation> history;
+  for (int i = 0; i < n; ++i) history.push_back(GeneratedObservation(i, n));
+  std::vector<std::string> expected = LoopAnswers(history);
+  std::vector<TRuleShape> shapes(std::begin(kRuleShapes), std::end(kRuleShapes));
+  // The makers, each first on one thread and last on another.
+  shapes.insert(shapes.begin(), TRuleShape{"values", "obs->collect(o | o.value)->size()"});
+  expected.insert(expected.begin(), Number(n));
+  shapes.push_back(TRuleShape{"codes", "obs->collect(o | o.code)->asSet()->size()"});
+  expected.push_back(Number(10));
+  for (std::string& answer : expected)
+    if (answer.rfind("undefined", 0) == 0) answer = "undefined";
+  // Compiled here, as rules are on the thread that loads them; run on the others.
+  std::vector<std::vector<TCompiledShape>> machines(kThreads);
+  for (std::vector<TCompiledShape>& mine : machines)
+    for (const TRuleShape& shape : shapes) {
+      mine.push_back(CompileShape(shape));
+      ASSERT_TRUE(mine.back().machine) << shape.name << ": " << mine.back().failure;
+    }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TRef<IOCLAny> patient = Model->NewPatient(history);
+    std::vector<std::vector<std::string>> answers(kThreads, std::vector<std::string>(shapes.size()));
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        // Each thread from its own end: the makers race the readers.
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+          const std::size_t i = t % 2 == 0 ? k : shapes.size() - 1 - k;
+          std::string answer = Answer(machines[static_cast<std::size_t>(t)][i].machine->Execute(patient));
+          if (answer.rfind("undefined", 0) == 0) answer = "undefined";
+          answers[static_cast<std::size_t>(t)][i] = answer;
+        }
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<std::string>& mine : answers) EXPECT_EQ(mine, expected);
+  }
 }
 
 // sortedBy on text keys, which sorts their texts apart when every key is a plain String: equal

@@ -234,10 +234,12 @@ TEST_F(GelloRun, TimeRulesCountElapsedTimeAndCalendarDays) {
     EXPECT_EQ(RunSource("imports iso_21090_datatypes " + c.source), c.expected) << c.source;
 }
 
-// rec(n) = if n = 0 then 0 else <body> endif, called as rec(Self).
-TProgram RecursiveProgram(bool tail, bool endless) {
+// rec(n) = if n = 0 then 0 else <body> endif, called as rec(Self). The body calls its own
+// method: `made` keeps the method so that the test can break the cycle when done.
+TProgram RecursiveProgram(bool tail, bool endless, std::vector<TRef<IRTTIMethod>>& made) {
   TRef<IRTTIClass> integer = IntegerClass();
   TRef<IRTTIMethod> rec = GelloMethod("rec", integer, {"n"}, integer);
+  made.push_back(rec);
   TRef<IRTTIValue> n = Name("n", integer);
   TRef<IRTTIValue> again = Call(rec, nullptr, {endless ? n : Op("-", n, Int(1))});
   if (!tail) again = Op("+", again, Int(1));
@@ -248,7 +250,8 @@ TProgram RecursiveProgram(bool tail, bool endless) {
 TEST_F(GelloRun, RecursionAndLimits) {
   // A tail call reuses its frame: a million deep in constant stack. What is checked is the
   // stack, not the speed: the clock is given room for a Debug build on a loaded machine.
-  TRef<TGelloVM> tail = Machine(RecursiveProgram(true, false));
+  std::vector<TRef<IRTTIMethod>> made;
+  TRef<TGelloVM> tail = Machine(RecursiveProgram(true, false, made));
   TGelloVMLimits roomy = tail->GetLimits();
   roomy.max_milliseconds = 10 * TGelloVMLimits::kDefaultMilliseconds;
   tail->SetLimits(roomy);
@@ -256,7 +259,7 @@ TEST_F(GelloRun, RecursionAndLimits) {
   EXPECT_EQ(tail->Get_sp(), -1);
 
   // Non-tail recursion meets the frame cap, and the machine is usable again.
-  TRef<TGelloVM> deep = Machine(RecursiveProgram(false, false));
+  TRef<TGelloVM> deep = Machine(RecursiveProgram(false, false, made));
   EXPECT_EQ(Describe(deep->Execute(IntegerValue(50))), "Integer 50");
   EXPECT_EQ(Describe(deep->Execute(IntegerValue(20000))),
             "undefined: VM recursion limit exceeded.");
@@ -264,13 +267,14 @@ TEST_F(GelloRun, RecursionAndLimits) {
   EXPECT_EQ(Describe(deep->Execute(IntegerValue(7))), "Integer 7");
 
   // An endless loop meets the cycle budget; the next run succeeds.
-  TRef<TGelloVM> endless = Machine(RecursiveProgram(true, true));
+  TRef<TGelloVM> endless = Machine(RecursiveProgram(true, true, made));
   TGelloVMLimits limits = endless->GetLimits();
   limits.max_cycles = 100000;
   endless->SetLimits(limits);
   EXPECT_EQ(Describe(endless->Execute(IntegerValue(1))),
             "undefined: VM instruction cycles exceeded.");
   EXPECT_EQ(Describe(endless->Execute(IntegerValue(0))), "Integer 0");
+  for (const TRef<IRTTIMethod>& method : made) method->SetResultValue(nullptr);
 }
 
 TEST_F(GelloRun, NullCheckingSettings) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestHelpers.h"
 #include "support/gello/GelloBoundedRun.h"
 #include "support/gello/GelloRuleGenerator.h"
 #include "GelloObservationModel.h"
@@ -81,7 +82,8 @@ class GelloSortBudget : public GelloObservationTest {
     const char* answer;
   };
   // Each row's rule, in a child process whose address space may grow by only 512 MB, answers
-  // its answer or the time limit's, within twice the budget.
+  // its answer or the time limit's, within twice the budget (a sanitized build does the same work
+  // several times slower between its clock checks: TestTimeouts::Scale()).
   template <std::size_t N>
   void ExpectEachInABoundedChild(const TRuleRow (&rows)[N]) {
     for (const TRuleRow& row : rows) {
@@ -89,7 +91,7 @@ class GelloSortBudget : public GelloObservationTest {
       const TChildOutcome child = RunInBoundedChild(512ull << 20, 30, [&] {
         std::int64_t taken = 0;
         const std::string outcome = RunUnderBudget(row.rule, taken);
-        return outcome + (taken < 2 * kBudgetMilliseconds ? "" : " (over the budget)");
+        return outcome + (taken < 2 * kBudgetMilliseconds * TestTimeouts::Scale() ? "" : " (over the budget)");
       });
       ASSERT_TRUE(child.answered) << child.answer;
       EXPECT_TRUE(child.answer == row.answer || child.answer == kTimeLimit) << child.answer;
@@ -117,7 +119,7 @@ TEST_F(GelloSortBudget, EqualElementsEndAtTheClock) {
     std::int64_t taken = 0;
     const std::string outcome = RunUnderBudget(row.rule, taken);
     EXPECT_TRUE(outcome == row.answer || outcome == kTimeLimit) << outcome;
-    EXPECT_LT(taken, 2 * kBudgetMilliseconds);
+    EXPECT_LT(taken, 2 * kBudgetMilliseconds * TestTimeouts::Scale());
     Compilations.clear();
   }
   // The receiver still holds every element it had.
@@ -146,7 +148,7 @@ TEST_F(GelloSortBudget, TheAdversaryOrderOnASmallStack) {
     const std::string outcome = RunUnderBudget(rule, taken, kLongBudget, kQuarterStack);
     SCOPED_TRACE(rule.substr(rule.size() - 30));
     EXPECT_TRUE(outcome == "Integer 1" || outcome == "Integer 10000" || outcome == kTimeLimit) << outcome;
-    EXPECT_LT(taken, 2 * kLongBudget);
+    EXPECT_LT(taken, 2 * kLongBudget * TestTimeouts::Scale());
     Compilations.clear();
   }
 }

@@ -164,6 +164,7 @@ TEST_F(LightXML, RoundTripAndCycles) {
   TRef<IRTTIClassInstance> self = FromJSON(R"({"name":"Ann"})");
   self->SetPropertyByName("friend", self);
   EXPECT_EQ(Write(self), R"(<Person name="Ann"><friend xsi:nil="true" /></Person>)");
+  self->SetPropertyByName("friend", nullptr);  // or the cycle outlives the test
 }
 
 TEST_F(LightXML, DeepNestingIsRefused) {

@@ -197,6 +197,8 @@ TEST_F(ModelXML, WriterErrorsAndCycles) {
   auto* friends = InterfaceCast<IRTTICollectionInstance>(ann->GetPropertyByName("friends").get());
   friends->Add(ann);
   EXPECT_EQ(Write(ann), R"(<Person name="Ann"><friends name="Bo"/><friends xsi:nil="true"/></Person>)");
+  // The back reference goes before the count: a lowered count keeps the places above it.
+  friends->SetElements(1, nullptr);
   friends->SetCount(1);
   // A reader failure keeps what was read and names the place.
   TStringList errors;

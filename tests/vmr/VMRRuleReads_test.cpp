@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Exception.h"
+#include "gello/GelloCompileCache.h"
 #include "gello/GelloVM.h"
 #include "gello/ebGellov2Parser.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
@@ -80,19 +83,21 @@ TEST_F(VmrConversionTest, EveryLentFieldIsTheValueItsGetterAnswers) {
   EXPECT_FALSE(pq->FieldLenderFor(*value));
 }
 
-std::string Answer(const TRef<IGellov2Parser>& parser, bool fastForms, const TRef<IOCLAny>& record) {
-  auto machine = MakeRef<TGelloVM>();
-  machine->Load(parser->GetGlobals(), fastForms);
-  TRef<IOCLAny> value = machine->Execute(record);
+std::string Shown(const TRef<IOCLAny>& value) {
   if (!value) return "null";
   return value->unDefined() ? "undefined: " + value->GetExceptionMessage() : value->GetasString();
 }
 
-// Rules over the results of an order read from an ORU, each run with fast forms and without:
-// values with and without units, texts, codes, a result with no text and one with no value of
-// the class the rule asks for, and a reading through a class below the one a getter is of.
-TEST_F(VmrConversionTest, RulesOverAResultAnswerAlikeWithAndWithoutFastForms) {
-  const std::string oru = VmrER7({
+std::string Answer(const TRef<IGellov2Parser>& parser, bool fastForms, const TRef<IOCLAny>& record) {
+  auto machine = MakeRef<TGelloVM>();
+  machine->Load(parser->GetGlobals(), fastForms);
+  return Shown(machine->Execute(record));
+}
+
+// An order of six results: values with and without units, texts, codes, a result with no text
+// and one with no value of the class a rule may ask for.
+std::string OrderResults() {
+  return VmrER7({
       "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|F1|P|2.3.1",
       "PID|1||PT2002^^^HALYARD^MR||Other^Olive^^^^^L||19700101|F",
       "OBR|1||F1^LAB|PANEL^Panel^L|||20250301080000|||||||||||||||||PHY",
@@ -103,12 +108,20 @@ TEST_F(VmrConversionTest, RulesOverAResultAnswerAlikeWithAndWithoutFastForms) {
       "OBX|5|ST|C6^Note^L||a note||||||F|||20250301084000",
       "OBX|6|NM|C3^Glucose serum^L||99.5|mmol/L|||||F|||20250301079000",
   });
+}
+
+constexpr const char* kRuleHead =
+    "imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
+    "let obs : Sequence(Observation) = observations->first().components\n";
+
+// Rules over the results of an order read from an ORU, each run with fast forms and without:
+// values with and without units, texts, codes, a result with no text and one with no value of
+// the class the rule asks for, and a reading through a class below the one a getter is of.
+TEST_F(VmrConversionTest, RulesOverAResultAnswerAlikeWithAndWithoutFastForms) {
   OCLRegistry().BuildDependencies();
   OCLRegistry().BuildHashes();
-  TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(oru);
-  const std::string head =
-      "imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
-      "let obs : Sequence(Observation) = observations->first().components\n";
+  TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults());
+  const std::string head = kRuleHead;
   const char* const rules[] = {
       "obs->select(o | o.value.oclIsKindOf(PQ))->collect(o | o.value.oclAsType(PQ).value)->sum()",
       "obs->select(o | o.observationCode.code = 'C3')->size()",
@@ -149,6 +162,59 @@ TEST_F(VmrConversionTest, RulesOverAResultAnswerAlikeWithAndWithoutFastForms) {
     EXPECT_EQ(Answer(parser, true, patient), slow);
     // A second run reads through what the first learnt.
     EXPECT_EQ(Answer(parser, true, patient), slow);
+  }
+}
+
+// Rules run at once on several threads over one record, as the rules of a patient's record do:
+// each thread with a machine of its own, and others through one cached compilation whose runs
+// take turns. Every run answers as a run on one thread over a record of its own does. What a record
+// makes on first use, and what a machine learns of the record's classes, one thread makes and
+// the others read.
+TEST_F(VmrConversionTest, RulesOnSeveralThreadsOverOneRecordAnswerAsOnOne) {
+  OCLRegistry().BuildDependencies();
+  OCLRegistry().BuildHashes();
+  const char* const rules[] = {
+      "obs->select(o | o.value.oclIsKindOf(PQ))->collect(o | o.value.oclAsType(PQ).value)->sum()",
+      "obs->select(o | o.observationCode.code = 'C3')->size()",
+      "obs->collect(o | o.observationCode.displayName.value)",
+      "obs->sortedBy(o | o.dateTime.value)->collect(o | o.observationCode.code)",
+      "obs->select(o | o.value.oclAsType(PQ).unit = 'kg')->size()",
+      "obs->exists(o | o.value.oclAsType(ST).value = 'a note')",
+  };
+  constexpr int kOwnMachines = 4;
+  constexpr int kCachedRuns = 2;
+  constexpr int kRuns = 3;
+  for (const char* rule : rules) {
+    SCOPED_TRACE(rule);
+    const std::string source = std::string(kRuleHead) + rule;
+    TRef<IGellov2Parser> parser = CreateGelloParser();
+    parser->CompileGello(source, nullptr);
+    const std::string alone =
+        Answer(parser, true, Supports<IOCLAny>(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults())));
+    // The shared record and the cached machine are new: the threads make their first reads.
+    const TRef<IOCLAny> patient = Supports<IOCLAny>(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults()));
+    TRef<IGelloCachedCompilation> entry =
+        MakeRef<TGelloParserHashedCache>()->Compile(source, nullptr, nullptr);
+    // Machines are built where rules are compiled, on one thread; they run on several.
+    std::vector<TRef<TGelloVM>> machines;
+    for (int t = 0; t < kOwnMachines; ++t) {
+      machines.push_back(MakeRef<TGelloVM>());
+      machines.back()->Load(parser->GetGlobals(), true);
+    }
+    std::vector<std::vector<std::string>> answers(kOwnMachines + kCachedRuns);
+    std::latch start(kOwnMachines + kCachedRuns);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kOwnMachines + kCachedRuns; ++t)
+      threads.emplace_back([&, t] {
+        std::vector<std::string>& mine = answers[static_cast<std::size_t>(t)];
+        start.arrive_and_wait();
+        for (int run = 0; run < kRuns; ++run)
+          mine.push_back(Shown(t < kOwnMachines ? machines[static_cast<std::size_t>(t)]->Execute(patient)
+                                                : entry->Execute(patient)));
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<std::string>& mine : answers)
+      EXPECT_EQ(mine, std::vector<std::string>(kRuns, alone));
   }
 }
 

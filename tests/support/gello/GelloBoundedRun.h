@@ -19,13 +19,14 @@
 namespace halyard::gellotest {
 
 // A sanitized build's frames are several times an unsanitized one's (red zones around every
-// local): its threads get that much more stack, so that the bound stands for the same depth of
-// calls as a 1 MB stack does in the build a practice runs. The code builder's own bound is what
-// needs it: its 256 levels take about 12 KB each in an address-sanitized Debug build.
-#if defined(__SANITIZE_ADDRESS__)
+// local, the thread sanitizer's bookkeeping): its threads get that much more stack, so that the
+// bound stands for the same depth of calls as a 1 MB stack does in the build a practice runs. The
+// code builder's own bound is what needs it: its 256 levels take about 12 KB each in an
+// address-sanitized Debug build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr std::size_t kSanitizedStackScale = 4;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr std::size_t kSanitizedStackScale = 4;
 #else
 inline constexpr std::size_t kSanitizedStackScale = 1;

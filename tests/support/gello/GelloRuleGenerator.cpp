@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <chrono>
-#include <functional>
 #include <map>
 #include <numeric>
 #include <set>
@@ -829,28 +828,36 @@ std::vector<int> QuicksortAdversaryOrder(int n, bool smallerPartByCall, int* dep
   std::vector<int> items(static_cast<std::size_t>(n));
   std::iota(items.begin(), items.end(), 0);
   if (depth) *depth = 0;
-  // The collection's partition exchange: the pivot in the middle, exchanges from both ends.
-  std::function<void(int, int, int)> sort = [&](int l, int r, int level) {
-    if (depth) *depth = std::max(*depth, level);
-    while (l < r) {
-      int i = l;
-      int j = r;
-      const int pivot = items[static_cast<std::size_t>(l + (r - l) / 2)];
-      do {
-        while (before(items[static_cast<std::size_t>(i)], pivot)) ++i;
-        while (before(pivot, items[static_cast<std::size_t>(j)])) --j;
-        if (i <= j) std::swap(items[static_cast<std::size_t>(i++)], items[static_cast<std::size_t>(j--)]);
-      } while (i <= j);
-      if (!smallerPartByCall || j - l < r - i) {
-        if (l < j) sort(l, j, level + 1);
-        l = i;
-      } else {
-        if (i < r) sort(i, r, level + 1);
-        r = j;
-      }
-    }
+  // The collection's partition exchange: the pivot in the middle, exchanges from both ends. The
+  // part a sort would call itself on is taken before the rest of the range (which stays at its
+  // level), from a list of its own: the worst order nests as deep as half its elements, past
+  // what the test's own stack holds in a sanitized build.
+  struct TPart {
+    int l, r, level;
   };
-  if (n > 1) sort(0, n - 1, 1);
+  std::vector<TPart> parts;
+  if (n > 1) parts.push_back({0, n - 1, 1});
+  while (!parts.empty()) {
+    auto [l, r, level] = parts.back();
+    parts.pop_back();
+    if (depth) *depth = std::max(*depth, level);
+    if (l >= r) continue;
+    int i = l;
+    int j = r;
+    const int pivot = items[static_cast<std::size_t>(l + (r - l) / 2)];
+    do {
+      while (before(items[static_cast<std::size_t>(i)], pivot)) ++i;
+      while (before(pivot, items[static_cast<std::size_t>(j)])) --j;
+      if (i <= j) std::swap(items[static_cast<std::size_t>(i++)], items[static_cast<std::size_t>(j--)]);
+    } while (i <= j);
+    if (!smallerPartByCall || j - l < r - i) {
+      parts.push_back({i, r, level});
+      if (l < j) parts.push_back({l, j, level + 1});
+    } else {
+      parts.push_back({l, j, level});
+      if (i < r) parts.push_back({i, r, level + 1});
+    }
+  }
   for (int& v : value)
     if (v == gas) v = fixed--;
   return value;
