@@ -212,7 +212,9 @@ TEST_F(GelloDeepRules, ValuesARunNestsAreFreedOnASmallStack) {
     SCOPED_TRACE(rule);
     const TChildOutcome outcome = CompiledOnASmallStack(*this, kDeepRuleHeader + std::string(rule), false);
     EXPECT_TRUE(outcome.answered) << outcome.answer;
-    if (outcome.answered) EXPECT_EQ(outcome.answer, answer);
+    if (outcome.answered) {
+      EXPECT_EQ(outcome.answer, answer);
+    }
   }
 }
 
