@@ -169,7 +169,9 @@ TRef<TTS> TTS::CreateValued(const TRef<IGelloMeasure>& measure) {
 }
 
 TRef<TTS> TTS::CreateValued(const std::string& text) {
-  return CreateValued(OCLNewString(text));
+  auto made = MakeRef<TTS>();
+  made->SetvalueText(text);
+  return made;
 }
 
 TRef<TTS> TTS::CreateNullFlavor(const std::string& code) {
@@ -268,7 +270,8 @@ TOCLAny::TFieldLender TTS::FieldLender(const TNativeInterfaceDesc& desc, int get
 TRef<IGelloMeasure> TTS::GetasMeasure() {
   if (!FasMeasure && !Loaded()) EnsureLoaded();
   // The flag is read and cleared in one step, so a changed text is read once.
-  if (Fvalue && Fvalue->WasModified()) SetasString(Fvalue->GetasString());
+  // A value held as its text alone has no String a caller could have changed.
+  if (Fvalue && !Fvalue.HoldsTextAlone() && Fvalue->WasModified()) SetasString(Fvalue->GetasString());
   return FasMeasure;
 }
 
@@ -294,6 +297,11 @@ void TTS::Setvalue(const TRef<IOCLString>& value) {
     SetasString(value->GetasString());
   else
     FasMeasure = nullptr;
+}
+
+void TTS::SetvalueText(std::string_view text) {
+  Fvalue.SetText(text);
+  SetasString(std::string(text));
 }
 
 void TTS::SetasMeasure(const TRef<IGelloMeasure>& value) {

@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/DateUtils.h"
 #ifndef HALYARD_ISO21090_DATATYPES_IMPL_H
+#include "iso21090/isoStringField.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #endif
 
@@ -87,6 +89,8 @@ class TTS : public TTSGen<TQTY, TTS> {
   void SetasDateTime(double value) override;
   // Keeps `value` and reads its text; no value clears the measure.
   void Setvalue(const TRef<IOCLString>& value) override;
+  // As Setvalue with a String of `text`, made when the value is first read.
+  void SetvalueText(std::string_view text);
   // Keeps `value` unchanged as the clock time in this point in time's zone and writes its text
   // form into the value string (a new one when there is none); no measure clears the value string.
   void SetasMeasure(const TRef<IGelloMeasure>& value);
@@ -177,7 +181,7 @@ class TTS : public TTSGen<TQTY, TTS> {
   TRef<IGelloMeasure> FasMeasure;
   std::int32_t Fdigits = 0;
   char16_t Fhl7precision = 0;
-  TRef<IOCLString> Fvalue;
+  TIsoStringField Fvalue;
   std::string FZone;
   int FZoneMinutes = 0;
   std::optional<int> FLocalOffset;
