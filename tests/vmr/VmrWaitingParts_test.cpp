@@ -203,28 +203,33 @@ TEST_F(VmrConversionTest, SharedTextsStayEachHoldersOwn) {
 // and a display text of its own, read and let go, gives back what it took but for what the
 // log and the caches keep (well under the texts' own bytes).
 TEST_F(VmrConversionTest, TheRecordsSharedTextsGoWithIt) {
-  std::vector<std::string> lines = {"MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|W2|P|2.3.1",
-                                    "PID|1||PT2002^^^HALYARD^MR||Other^Olive^^^^^L||19700101|F",
-                                    "OBR|1||F1^LAB|PANEL^Panel^L|||20250301080000|||||||||||||||||PHY"};
   constexpr int kResults = 2000;
-  for (int i = 0; i < kResults; ++i) {
-    char date[32];
-    std::snprintf(date, sizeof date, "202503%02d%02d%02d%02d", 1 + i / 1440 % 28, i / 60 % 24, i % 60, i * 7 % 60);
-    lines.push_back("OBX|" + std::to_string(i + 1) + "|NM|C" + std::to_string(i) + "^Result number " + std::to_string(i) +
-                    "^L||" + std::to_string(i) + ".5|kg|||||F|||" + date);
-  }
-  const std::string er7 = VmrER7(lines);
-  const auto readAndRead = [&] {
+  // Results `from` to `from` + kResults - 1, each date and text its own.
+  const auto message = [](int from) {
+    std::vector<std::string> lines = {"MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|W2|P|2.3.1",
+                                      "PID|1||PT2002^^^HALYARD^MR||Other^Olive^^^^^L||19700101|F",
+                                      "OBR|1||F1^LAB|PANEL^Panel^L|||20250301080000|||||||||||||||||PHY"};
+    for (int i = from; i < from + kResults; ++i) {
+      char date[32];
+      std::snprintf(date, sizeof date, "2025%02d%02d%02d%02d", 1 + i / 1440 / 28 % 12, 1 + i / 1440 % 28, i / 60 % 24, i % 60);
+      lines.push_back("OBX|" + std::to_string(i + 1) + "|NM|C" + std::to_string(i) + "^Result number " +
+                      std::to_string(i) + "^L||" + std::to_string(i) + ".5|kg|||||F|||" + date);
+    }
+    return VmrER7(lines);
+  };
+  const auto readAndRead = [&](const std::string& er7) {
     TRef<ISinglePatient> record = Read(er7);
     std::set<IOCLAny*> seen;
     MakeEveryPart(Supports<IOCLAny>(record), seen);
     return record;
   };
-  for (int warm = 0; warm < 3; ++warm) readAndRead();
+  // The caches warmed by records of other texts than the one measured.
+  for (int warm = 0; warm < 3; ++warm) readAndRead(message(kResults * (warm + 1)));
+  const std::string er7 = message(0);
   const std::size_t before = mallinfo2().uordblks;
   std::size_t held = 0;
   {
-    TRef<ISinglePatient> record = readAndRead();
+    TRef<ISinglePatient> record = readAndRead(er7);
     held = mallinfo2().uordblks - before;
   }
   const std::size_t after = mallinfo2().uordblks;
