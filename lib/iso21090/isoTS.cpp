@@ -281,7 +281,7 @@ TRef<IOCLInteger> TTS::precision() {
 
 void TTS::SetasDateTime(double value) {
   // A date-time of the program is local time.
-  FZone.clear();
+  FZone = TOCLText();
   FZoneMinutes = 0;
   const double seconds =
       std::isfinite(value)
@@ -334,7 +334,7 @@ void TTS::SetasString(const std::string& value) {
   if (text.empty()) {
     FasMeasure = nullptr;
     FLocalOffset.reset();
-    FZone.clear();
+    FZone = TOCLText();
     FZoneMinutes = 0;
     return;
   }
@@ -416,7 +416,7 @@ void TTS::SetasString(const std::string& value) {
       (static_cast<std::int64_t>(date) * 86400 + hour * 3600 + minute * 60 + second) * 1000 +
       milliSecond;
   FasMeasure = NewGelloMeasure(static_cast<double>(msecs) / 1000.0, SecondUnits().get());
-  FZone = rest;
+  FZone = TOCLText(rest);
   FZoneMinutes = zoneMinutes;
   FLocalOffset.reset();
 }
@@ -458,7 +458,7 @@ std::string TTS::TextOf(IGelloMeasure* measure) {
     text += buffer;
   }
   // The zone as it was read; a year or a month alone cannot carry one.
-  if (parts >= 3) text += FZone;
+  if (parts >= 3) text += FZone.View();
   return text;
 }
 
@@ -468,7 +468,7 @@ std::string TTS::TextOf(IGelloMeasure* measure) {
 std::pair<TRef<IGelloMeasure>, TRef<IGelloMeasure>> TTS::Aligned(IGelloMeasure* mine,
                                                                  IGelloMeasure* theirs,
                                                                  const TTS* them) const {
-  if (them && DateOnly() && them->DateOnly() && FZone == them->FZone)
+  if (them && DateOnly() && them->DateOnly() && FZone.View() == them->FZone.View())
     return {mine->Convert(SecondUnits().get()), theirs->Convert(SecondUnits().get())};
   return {UTCInstant(mine, this), UTCInstant(theirs, them)};
 }

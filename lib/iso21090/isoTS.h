@@ -22,6 +22,7 @@
 #ifndef HALYARD_ISO21090_DATATYPES_IMPL_H
 #include "iso21090/isoStringField.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
+#include "ocl/OCLText.h"
 #endif
 
 namespace halyard {
@@ -100,7 +101,7 @@ class TTS : public TTSGen<TQTY, TTS> {
   void Setdigits(std::int32_t value);
   char16_t Gethl7precision() const { return Fhl7precision; }
   // The zone offset as read ("+1000", "-0330"), empty for local time; in minutes east of UTC.
-  const std::string& GetZone() const { return FZone; }
+  std::string_view GetZone() const { return FZone.View(); }
   int GetZoneMinutes() const { return FZoneMinutes; }
   // The offset east of UTC, in seconds, of a local clock time that arithmetic reached in the hour
   // a clock change repeats (which of the two readings it is); none otherwise, and none once the
@@ -182,7 +183,7 @@ class TTS : public TTSGen<TQTY, TTS> {
   std::int32_t Fdigits = 0;
   char16_t Fhl7precision = 0;
   TIsoStringField Fvalue;
-  std::string FZone;
+  TOCLText FZone;
   int FZoneMinutes = 0;
   std::optional<int> FLocalOffset;
 };
