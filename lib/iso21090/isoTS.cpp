@@ -169,7 +169,9 @@ TRef<TTS> TTS::CreateValued(const TRef<IGelloMeasure>& measure) {
 }
 
 TRef<TTS> TTS::CreateValued(const std::string& text) {
-  return CreateValued(OCLNewString(text));
+  auto made = MakeRef<TTS>();
+  made->SetvalueText(text);
+  return made;
 }
 
 TRef<TTS> TTS::CreateNullFlavor(const std::string& code) {
@@ -268,7 +270,8 @@ TOCLAny::TFieldLender TTS::FieldLender(const TNativeInterfaceDesc& desc, int get
 TRef<IGelloMeasure> TTS::GetasMeasure() {
   if (!FasMeasure && !Loaded()) EnsureLoaded();
   // The flag is read and cleared in one step, so a changed text is read once.
-  if (Fvalue && Fvalue->WasModified()) SetasString(Fvalue->GetasString());
+  // A value held as its text alone has no String a caller could have changed.
+  if (Fvalue && !Fvalue.HoldsTextAlone() && Fvalue->WasModified()) SetasString(Fvalue->GetasString());
   return FasMeasure;
 }
 
@@ -278,7 +281,7 @@ TRef<IOCLInteger> TTS::precision() {
 
 void TTS::SetasDateTime(double value) {
   // A date-time of the program is local time.
-  FZone.clear();
+  FZone = TOCLText();
   FZoneMinutes = 0;
   const double seconds =
       std::isfinite(value)
@@ -294,6 +297,11 @@ void TTS::Setvalue(const TRef<IOCLString>& value) {
     SetasString(value->GetasString());
   else
     FasMeasure = nullptr;
+}
+
+void TTS::SetvalueText(std::string_view text) {
+  Fvalue.SetText(text);
+  SetasString(std::string(text));
 }
 
 void TTS::SetasMeasure(const TRef<IGelloMeasure>& value) {
@@ -326,7 +334,7 @@ void TTS::SetasString(const std::string& value) {
   if (text.empty()) {
     FasMeasure = nullptr;
     FLocalOffset.reset();
-    FZone.clear();
+    FZone = TOCLText();
     FZoneMinutes = 0;
     return;
   }
@@ -408,7 +416,7 @@ void TTS::SetasString(const std::string& value) {
       (static_cast<std::int64_t>(date) * 86400 + hour * 3600 + minute * 60 + second) * 1000 +
       milliSecond;
   FasMeasure = NewGelloMeasure(static_cast<double>(msecs) / 1000.0, SecondUnits().get());
-  FZone = rest;
+  FZone = TOCLText(rest);
   FZoneMinutes = zoneMinutes;
   FLocalOffset.reset();
 }
@@ -450,7 +458,7 @@ std::string TTS::TextOf(IGelloMeasure* measure) {
     text += buffer;
   }
   // The zone as it was read; a year or a month alone cannot carry one.
-  if (parts >= 3) text += FZone;
+  if (parts >= 3) text += FZone.View();
   return text;
 }
 
@@ -460,7 +468,7 @@ std::string TTS::TextOf(IGelloMeasure* measure) {
 std::pair<TRef<IGelloMeasure>, TRef<IGelloMeasure>> TTS::Aligned(IGelloMeasure* mine,
                                                                  IGelloMeasure* theirs,
                                                                  const TTS* them) const {
-  if (them && DateOnly() && them->DateOnly() && FZone == them->FZone)
+  if (them && DateOnly() && them->DateOnly() && FZone.View() == them->FZone.View())
     return {mine->Convert(SecondUnits().get()), theirs->Convert(SecondUnits().get())};
   return {UTCInstant(mine, this), UTCInstant(theirs, them)};
 }

@@ -15,11 +15,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/DateUtils.h"
 #ifndef HALYARD_ISO21090_DATATYPES_IMPL_H
+#include "iso21090/isoStringField.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
+#include "ocl/OCLText.h"
 #endif
 
 namespace halyard {
@@ -87,6 +90,8 @@ class TTS : public TTSGen<TQTY, TTS> {
   void SetasDateTime(double value) override;
   // Keeps `value` and reads its text; no value clears the measure.
   void Setvalue(const TRef<IOCLString>& value) override;
+  // As Setvalue with a String of `text`, made when the value is first read.
+  void SetvalueText(std::string_view text);
   // Keeps `value` unchanged as the clock time in this point in time's zone and writes its text
   // form into the value string (a new one when there is none); no measure clears the value string.
   void SetasMeasure(const TRef<IGelloMeasure>& value);
@@ -96,7 +101,7 @@ class TTS : public TTSGen<TQTY, TTS> {
   void Setdigits(std::int32_t value);
   char16_t Gethl7precision() const { return Fhl7precision; }
   // The zone offset as read ("+1000", "-0330"), empty for local time; in minutes east of UTC.
-  const std::string& GetZone() const { return FZone; }
+  std::string_view GetZone() const { return FZone.View(); }
   int GetZoneMinutes() const { return FZoneMinutes; }
   // The offset east of UTC, in seconds, of a local clock time that arithmetic reached in the hour
   // a clock change repeats (which of the two readings it is); none otherwise, and none once the
@@ -177,8 +182,8 @@ class TTS : public TTSGen<TQTY, TTS> {
   TRef<IGelloMeasure> FasMeasure;
   std::int32_t Fdigits = 0;
   char16_t Fhl7precision = 0;
-  TRef<IOCLString> Fvalue;
-  std::string FZone;
+  TIsoStringField Fvalue;
+  TOCLText FZone;
   int FZoneMinutes = 0;
   std::optional<int> FLocalOffset;
 };

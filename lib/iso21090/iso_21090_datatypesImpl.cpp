@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 #include "core/LibraryRegistration.h"
@@ -551,6 +552,7 @@ TRef<IGelloMeasure> TPQ::GetasMeasure() {
 
 void TPQ::SetasMeasure(const TRef<IGelloMeasure>& value) {
   if (value.get() == FasMeasure.get()) return;
+  MakePendingTranslation();  // it holds the value object as it was
   FasMeasure = value;
   if (!value) {
     Fvalue = nullptr;
@@ -581,7 +583,47 @@ std::string TPQ::GetUnits() {
   return F_unit_ ? F_unit_->GetasString() : std::string();
 }
 
+namespace {
+// Taken by the one thread that makes a PQ's waiting translation; the makings are rare and short.
+std::mutex& TranslationLock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
+void TPQ::SetTranslationMaker(TTranslationMaker make, std::string_view source) {
+  std::lock_guard<std::mutex> lock(TranslationLock());
+  Ftranslation = nullptr;
+  FTranslationSource = TOCLText(source);
+  FTranslationMaker.store(make, std::memory_order_release);
+}
+
+void TPQ::MakePendingTranslation() {
+  if (!TranslationPending()) return;
+  std::lock_guard<std::mutex> lock(TranslationLock());
+  TTranslationMaker make = FTranslationMaker.load(std::memory_order_relaxed);
+  if (!make) return;
+  Ftranslation = make(*this, FTranslationSource.View());
+  FTranslationSource = TOCLText();
+  FTranslationMaker.store(nullptr, std::memory_order_release);
+}
+
+TRef<ISequence_PQR_> TPQ::Gettranslation() {
+  MakePendingTranslation();
+  return TPQGen<TQTY, TPQ>::Gettranslation();
+}
+
+void TPQ::Settranslation(const TRef<ISequence_PQR_>& value) {
+  {
+    std::lock_guard<std::mutex> lock(TranslationLock());
+    FTranslationMaker.store(nullptr, std::memory_order_release);
+    FTranslationSource = TOCLText();
+  }
+  TPQGen<TQTY, TPQ>::Settranslation(value);
+}
+
 void TPQ::Setvalue(const TRef<IOCLReal>& value) {
+  MakePendingTranslation();
   Fvalue = value;
   FasMeasure = nullptr;
 }

@@ -7,11 +7,13 @@
 // Seen by the type headers included below, which bring this one in when compiled on their own.
 #define HALYARD_ISO21090_DATATYPES_IMPL_H
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
 #include "iso21090/IsoBasesGen.h"
 #include "ocl/OCLExceptions.h"
+#include "ocl/OCLText.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/units/ebGelloMeasure.h"
@@ -256,6 +258,22 @@ class TPQ : public TPQGen<TQTY, TPQ> {
   std::string GetUnits() override;
   void Setvalue(const TRef<IOCLReal>& value) override;
   void Set_unit_(const TRef<IOCLString>& value) override;
+  // The unit set to a String of `text`, made when it is first read.
+  void Set_unit_Text(std::string_view text) {
+    F_unit_.SetText(text);
+    FasMeasure = nullptr;
+  }
+
+  // A translation made on first read rather than now: `make` answers it from this PQ and from
+  // `source` (what it needs of the units as sent, kept as a compact text until then). It must
+  // answer what setting it now would have set. Setting the translation drops it unmade; setting
+  // the value makes it first, so that it holds the value it was given with.
+  using TTranslationMaker = TRef<ISequence_PQR_> (*)(TPQ& pq, std::string_view source);
+  void SetTranslationMaker(TTranslationMaker make, std::string_view source);
+  // Whether a translation waits to be made.
+  bool TranslationPending() const { return FTranslationMaker.load(std::memory_order_acquire) != nullptr; }
+  TRef<ISequence_PQR_> Gettranslation() override;
+  void Settranslation(const TRef<ISequence_PQR_>& value) override;
 
   TRef<IPQ> abs() override;
   TRef<IPQ> convert(const TRef<IOCLString>& unit) override;
@@ -303,6 +321,11 @@ class TPQ : public TPQGen<TQTY, TPQ> {
   int Compare(const TRef<IPQ>& other);
   // The measure, or null when this or `other` has none (the caller answers "NI").
   TRef<IGelloMeasure> OtherMeasure(const TRef<IPQ>& other);
+  // Makes the waiting translation, once, whichever thread reads first.
+  void MakePendingTranslation();
+
+  std::atomic<TTranslationMaker> FTranslationMaker{nullptr};
+  TOCLText FTranslationSource;
 };
 
 // The package "iso_21090_datatypes" in the live OCL registry: the package, every class of the

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace halyard {
 
@@ -55,6 +56,17 @@ class TOCLText {
   }
 
   void Swap(TOCLText& other) noexcept { std::swap(FBits, other.FBits); }
+
+  // The text's one word handed over (this text is left empty), and a text taken back from such a
+  // word: for a holder that keeps a text in a word of its own until it makes a String of it. A
+  // word with its low bit set is a text in place; any other is a block's address, aligned as
+  // ::operator new aligns.
+  std::uintptr_t ReleaseWord() noexcept { return std::exchange(FBits, kEmpty); }
+  static TOCLText AdoptWord(std::uintptr_t word) noexcept {
+    TOCLText text;
+    text.FBits = word;
+    return text;
+  }
 
  private:
   friend class TOCLTextSharing;

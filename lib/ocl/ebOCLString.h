@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ocl/IOCLBase64Gen.h"
 #include "ocl/IOCLStringGen.h"
@@ -61,6 +62,8 @@ class TOCLString : public TOCLAny, public virtual IOCLString {
   static const TOCLFactory& Factory();
   TOCLString() = default;
   explicit TOCLString(std::string_view value) : FText(value) {}
+  // A String of the text as it is, its block shared.
+  explicit TOCLString(TOCLText text) noexcept : FText(std::move(text)) {}
   ~TOCLString() override;
   static TRef<TOCLString> CreateValued(const std::string& value) {
     return MakeRef<TOCLString>(value);

@@ -12,7 +12,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "iso21090/isoStringField.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLCollections.h"

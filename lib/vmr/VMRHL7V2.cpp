@@ -21,6 +21,7 @@
 #include "hl7/util/HL7UtilSegments.h"
 #include "hl7client/handlers/DAppointHolder.h"
 #include "hl7client/handlers/DREFHandler.h"
+#include "ocl/OCLText.h"
 #include "ocl/ebOCLNumbers.h"
 #include "archetype/ArchetypedMessageReader.h"
 #include "vmr/VMRHL7V2Obx.h"
@@ -450,6 +451,8 @@ TRef<ISinglePatient> TVMRV2_HL7v2ToVMR::ConvertHL7File(const std::string& Filena
   container.LoadFromFile(Filename);
   container.HL7Decoder().SetIndividualMessages(true);
   TRef<ISinglePatient> patient(MakeRef<TSinglePatient>().get());
+  // A record repeats its codes, units and dates: the Strings the read makes share their texts.
+  TOCLTextSharing sharing;
   LoadFromTranslator(patient, container.HL7Decoder());
   return patient;
 }
@@ -461,6 +464,7 @@ TRef<ISinglePatient> TVMRV2_HL7v2ToVMR::ConvertHL7Batch(const std::string& HL7Ba
 
 TRef<ISinglePatient> TVMRV2_HL7v2ToVMR::ConvertHL7Translator(THL7MsgTranslator& HL7translator) {
   TRef<ISinglePatient> patient(MakeRef<TSinglePatient>().get());
+  TOCLTextSharing sharing;
   LoadFromTranslator(patient, HL7translator);
   return patient;
 }

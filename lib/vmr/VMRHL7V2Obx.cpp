@@ -143,7 +143,10 @@ void TISO_HL7_OBX_Conversions::OBR_to_Observation(const TRef<IOBR>& obr, const T
 void TISO_HL7_OBX_Conversions::OBX_to_Observation(const TRef<IOBX>& obx, const TRef<IObservation>& observation,
                                                   const TRef<IOBR>& obr, const std::string& archetypeID,
                                                   const TRef<IObservation>& parentOBR) {
-  observation->SettemplateID(ObxStr(archetypeID));
+  if (auto* made = dynamic_cast<TObservation*>(observation.get()))
+    made->SettemplateIDText(archetypeID);
+  else
+    observation->SettemplateID(ObxStr(archetypeID));
 
   const std::string observed = obx->GetDate_Of_Observation();
   if (!observed.empty() && obr->GetDiagnostic_Serv_Sect_ID() == kPhysicalSection) {

@@ -24,7 +24,7 @@ TRef<IOCLString> Str(const std::string& text) { return OCLNewString(text); }
 
 TRef<IST> MakeST(const std::string& text) {
   auto st = MakeRef<TST>();
-  st->Setvalue(Str(text));
+  st->SetvalueText(text);
   return TRef<IST>(st.get());
 }
 
@@ -137,30 +137,30 @@ TRef<TCD> HL7_CE_To_ISO_CD(const TRef<IHL7CE>& ce) {
   const std::string altIdentifier = ce->GetAlternateIdentifier();
   const std::string originalText = ce->GetOriginalText();
   if (!identifier.empty())
-    cd->Setcode(Str(identifier));
+    cd->SetcodeText(identifier);
   else if (!altIdentifier.empty())
-    cd->Setcode(Str(altIdentifier));
+    cd->SetcodeText(altIdentifier);
   cd->SetdisplayName(MakeST(ce->GetText()));
   if (!originalText.empty()) cd->SetoriginalText(MakeED(originalText));
   const std::string system = ce->GetNameOfCodingSystem();
   if (!system.empty()) {
     const std::string oid = CodingSystemNameToOID(system, true);
-    if (!oid.empty()) cd->SetcodeSystem(Str(oid));
-    cd->SetcodeSystemName(Str(CodingSystemNameToDisplay(system)));
+    if (!oid.empty()) cd->SetcodeSystemText(oid);
+    cd->SetcodeSystemNameText(CodingSystemNameToDisplay(system));
   }
-  if (!ce->GetCodingSystemVersionID().empty()) cd->SetcodeSystemVersion(Str(ce->GetCodingSystemVersionID()));
+  if (!ce->GetCodingSystemVersionID().empty()) cd->SetcodeSystemVersionText(ce->GetCodingSystemVersionID());
   if (!altIdentifier.empty()) {
     auto alt = MakeRef<TCD>();
-    alt->Setcode(Str(altIdentifier));
+    alt->SetcodeText(altIdentifier);
     if (!ce->GetAlternateText().empty()) alt->SetdisplayName(MakeST(ce->GetAlternateText()));
     if (!originalText.empty()) alt->SetoriginalText(MakeED(originalText));
     const std::string altSystem = ce->GetNameOfAlternateCodingSystem();
     // Asked also for the empty name: the map's row without a name gives the local entries' OID.
     const std::string altOID = CodingSystemNameToOID(altSystem, true);
-    if (!altOID.empty()) alt->SetcodeSystem(Str(altOID));
-    if (!altSystem.empty()) alt->SetcodeSystemName(Str(CodingSystemNameToDisplay(altSystem)));
+    if (!altOID.empty()) alt->SetcodeSystemText(altOID);
+    if (!altSystem.empty()) alt->SetcodeSystemNameText(CodingSystemNameToDisplay(altSystem));
     if (!ce->GetAlternateCodingSystemVersionID().empty())
-      alt->SetcodeSystemVersion(Str(ce->GetAlternateCodingSystemVersionID()));
+      alt->SetcodeSystemVersionText(ce->GetAlternateCodingSystemVersionID());
     auto translations = MakeRef<TSequence_CD_>();
     translations->Add(TRef<IOCLAny>(alt.get()));
     cd->Settranslation(TRef<ISequence_CD_>(translations.get()));
@@ -187,8 +187,8 @@ TRef<IBL> HL7_CE_To_ISO_BL(const TRef<IHL7CE>& ce) {
 TRef<TCD> MakeCD(const std::string& code, const std::string& codeSystem) {
   if (code.empty()) return {};
   auto cd = MakeRef<TCD>();
-  cd->Setcode(Str(code));
-  cd->SetcodeSystem(Str(codeSystem));
+  cd->SetcodeText(code);
+  cd->SetcodeSystemText(codeSystem);
   return cd;
 }
 

@@ -1,6 +1,9 @@
 // HL7 v2 observation values into ISO 21090 values.
 #include "vmr/VmrObservationValues.h"
 
+#include <string_view>
+#include <typeinfo>
+
 #include "core/ebLogIntf.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
@@ -64,14 +67,54 @@ TRef<TREAL> MakeREAL(const std::string& number) {
 
 }  // namespace
 
-void SetCodedUnitTranslation(const TRef<IPQ>& pq, const TRef<IHL7CE>& units) {
-  TRef<IHL7CE> coded = units ? units : TRef<IHL7CE>(MakeRef<TDefaultCE>().get());
+namespace {
+
+// The translation of the units `coded` as sent: one PQR of their code, with the PQ's value.
+TRef<ISequence_PQR_> CodedUnitTranslation(const TRef<IPQ>& pq, const TRef<IHL7CE>& coded) {
   auto pqr = MakeRef<TPQR>();
   CopyCD(TRef<ICD>(HL7_CE_To_ISO_CD(coded).get()), TRef<ICD>(pqr.get()));
   pqr->Setvalue(pq->Getvalue());
   auto sequence = MakeRef<TSequence_PQR_>();
   sequence->Add(TRef<IOCLAny>(pqr.get()));
-  pq->Settranslation(TRef<ISequence_PQR_>(sequence.get()));
+  return TRef<ISequence_PQR_>(sequence.get());
+}
+
+// Units sent as an identifier and a text only, the way nearly every result sends them, wait in
+// the PQ as one short text until their translation is read: the identifier, then a NUL and the
+// text when there is one.
+TRef<ISequence_PQR_> MakeWaitingUnitTranslation(TPQ& pq, std::string_view source) {
+  TRef<IHL7CE> coded(MakeRef<TDefaultCE>().get());
+  const std::size_t nul = source.find('\0');
+  coded->SetIdentifier(std::string(source.substr(0, nul)));
+  if (nul != std::string_view::npos) coded->SetText(std::string(source.substr(nul + 1)));
+  return CodedUnitTranslation(TRef<IPQ>(&pq), coded);
+}
+
+// Whether the units hold nothing but an identifier and a text (neither with a NUL): all their
+// translation is made of then, and making it cannot fail.
+bool IdentifierAndTextOnly(const TRef<IHL7CE>& units) {
+  const std::string identifier = units->GetIdentifier();
+  const std::string text = units->GetText();
+  return identifier.find('\0') == std::string::npos && text.find('\0') == std::string::npos &&
+         units->GetAlternateIdentifier().empty() && units->GetOriginalText().empty() &&
+         units->GetNameOfCodingSystem().empty() && units->GetCodingSystemVersionID().empty() &&
+         units->GetAlternateText().empty() && units->GetNameOfAlternateCodingSystem().empty() &&
+         units->GetAlternateCodingSystemVersionID().empty();
+}
+
+}  // namespace
+
+void SetCodedUnitTranslation(const TRef<IPQ>& pq, const TRef<IHL7CE>& units) {
+  TRef<IHL7CE> coded = units ? units : TRef<IHL7CE>(MakeRef<TDefaultCE>().get());
+  auto* lazy = dynamic_cast<TPQ*>(pq.get());
+  if (lazy && typeid(*lazy) == typeid(TPQ) && IdentifierAndTextOnly(coded)) {
+    std::string source = coded->GetIdentifier();
+    const std::string text = coded->GetText();
+    if (!text.empty()) source += '\0' + text;
+    lazy->SetTranslationMaker(&MakeWaitingUnitTranslation, source);
+    return;
+  }
+  pq->Settranslation(CodedUnitTranslation(pq, coded));
 }
 
 void CopyCD(const TRef<ICD>& source, const TRef<ICD>& target) {
@@ -91,7 +134,8 @@ void CopyCD(const TRef<ICD>& source, const TRef<ICD>& target) {
 TRef<TPQ> HL7_OBX_NM_To_ISO_PQ(const TRef<IOBX>& obx) {
   RequireType(obx, "NM", "OBX Value Type \"NM\" expected");
   const std::string unit = UnitCode(obx);
-  auto pq = MakePQ(ValueText(obx), unit.empty() ? TRef<IOCLString>() : Str(UnitToUCUM(unit)));
+  auto pq = MakePQ(ValueText(obx), TRef<IOCLString>());
+  if (!unit.empty()) pq->Set_unit_Text(UnitToUCUM(unit));
   AddCodedUnit(pq, obx);
   return pq;
 }

@@ -563,6 +563,13 @@ def types_source(order, classes, table, prefix):
     return "\n".join(out)
 
 
+def field_decl(f):
+    """A field's member: a String field may hold its text alone until it is read (TIsoStringField)."""
+    if f["type"] == "IOCLString":
+        return f"  TIsoStringField F{f['name']};"
+    return f"  TRef<{f['type']}> F{f['name']};"
+
+
 def field_lender(gen, intf, getters):
     """TOCLAny::FieldLender for the getters (name, field) that only return their field: each lent
     where Self is the object's class exactly and does not write the getter itself; and
@@ -585,7 +592,7 @@ def field_lender(gen, intf, getters):
 def bases_header(order, classes, table, prefix):
     out = [BANNER.format(table=table), "#pragma once", "", "#include <span>", "#include <string>",
            "#include <string_view>", "",
-           f'#include "{prefix}/IsoTypesGen.h"', '#include "ocl/ebOCLAny.h"', '#include "ocl/ebOCLCollections.h"',
+           f'#include "{prefix}/IsoTypesGen.h"', '#include "iso21090/isoStringField.h"', '#include "ocl/ebOCLAny.h"', '#include "ocl/ebOCLCollections.h"',
            '#include "ocl/ebOCLImpl.h"', '#include "ocl/ebOCLString.h"', "", "namespace halyard {", ""]
     for c in order:
         if c.kind == "collection":
@@ -627,10 +634,13 @@ def bases_header(order, classes, table, prefix):
                 out += ["    if (!this->Loaded()) this->EnsureLoaded();", f"    return F{op['name']};", "  }"]
             else:
                 out.append(f"  void {op['cxx']}({cpp_param(op['params'][0][1])} value) override {{ F{op['name']} = value; }}")
+        out += [f"  // Field {f['name']} set to a String of `text`, made when it is first read."
+                f"\n  void Set{f['name']}Text(std::string_view text) {{ F{f['name']}.SetText(text); }}"
+                for f in c.fields if f["type"] == "IOCLString"]
         out += ["", " protected:", "  TRef<IRTTIClass> DoGetInstanceType() override { return RegisteredClass(); }"]
         out += field_lender(c.impl + "Gen", c.intf,
                             [(op["cxx"], op["name"]) for op in c.ops if op["body"] == "field" and op["kind"] == "getter"])
-        out += [f"  TRef<{f['type']}> F{f['name']};" for f in c.fields]
+        out += [field_decl(f) for f in c.fields]
         out += ["};", ""]
     out += ["// Registers the package's classes in the registry (the registration list of the table) and",
             "// keeps each class in its implementing class's slot; Unregister clears the slots.",

@@ -333,13 +333,20 @@ def own_accessors(c, classes, out, self_cast):
             out += [f"    return F{p['name']};", "  }"]
         if not setter_hand:
             out.append(f"  void Set{p['name']}({cpp_param(typ)} value){over} {{ F{p['name']} = value; }}")
+            if typ == "IOCLString":
+                out.append(f"  // {p['name']} set to a String of `text`, made when it is first read.")
+                out.append(f"  void Set{p['name']}Text(std::string_view text) {{ F{p['name']}.SetText(text); }}")
 
 
 def field_decl(p):
     if "weak" in p["words"]:
         return []
     typ = p["type"]
-    return [f"  std::string F{p['name']};"] if typ == "String" else [f"  TRef<{typ}> F{p['name']};"]
+    if typ == "String":
+        return [f"  std::string F{p['name']};"]
+    if typ == "IOCLString":  # may hold its text alone until it is read
+        return [f"  TIsoStringField F{p['name']};"]
+    return [f"  TRef<{typ}> F{p['name']};"]
 
 
 def impl_parent(c, classes):
