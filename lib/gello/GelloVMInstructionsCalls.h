@@ -125,6 +125,7 @@ class T_PROPERTY_GET final : public TGelloInstruction {
   // Whether ResultClass has an interface a value read is checked against.
   bool checks_class = false;
   TFastPassedClass FPassedClass;
+  TFastFieldLender FLender;
 };
 
 class T_PROPERTY_SET final : public TGelloInstruction {
