@@ -417,9 +417,22 @@ bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*
 }
 
 bool TFastPassedClass::PassesAs(IOCLAny* item, const std::type_info& type) const {
-  // The process's few extended classes lie in memory every reader shares; the item's record
-  // on a line of its own.
-  return Matches(type) && (!InstancesOfClassExtended(type) || PassedClassItem(item, type));
+  if (!Matches(type)) return false;
+  // Asked of the class, whose answer lies in memory every reader shares, not of the item's
+  // record, on a line of its own; and the class's answer kept while no class is extended.
+  const int generation = ExtendedClassesGeneration();
+  const int seenAt = FUnextendedAt.load(std::memory_order_acquire);
+  if (seenAt == generation && FUnextended.load(std::memory_order_acquire) == &type &&
+      FUnextendedAt.load(std::memory_order_acquire) == seenAt)
+    return true;
+  if (InstancesOfClassExtended(type)) return PassedClassItem(item, type);
+  // Kept by one thread at a time; a reader that meets the change in between asks again.
+  int expected = seenAt;
+  if (expected != -2 && FUnextendedAt.compare_exchange_strong(expected, -2, std::memory_order_acq_rel)) {
+    FUnextended.store(&type, std::memory_order_release);
+    FUnextendedAt.store(generation, std::memory_order_release);
+  }
+  return true;
 }
 
 void TFastPassedClass::Passed(IOCLAny* item) {

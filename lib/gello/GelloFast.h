@@ -55,6 +55,10 @@ class TFastPassedClass {
 
  private:
   std::atomic<const std::type_info*> FPassed{nullptr};
+  // A class seen unextended (InstancesOfClassExtended) and the extended classes' generation it
+  // was seen at: -1 before, -2 while one thread records another.
+  mutable std::atomic<const std::type_info*> FUnextended{nullptr};
+  mutable std::atomic<int> FUnextendedAt{-1};
 };
 
 // How objects of one class, the first not a tuple a property read met, lend the property

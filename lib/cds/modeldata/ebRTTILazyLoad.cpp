@@ -1,6 +1,5 @@
 #include "cds/modeldata/ebRTTILazyLoad.h"
 
-#include <cmath>
 #include <typeinfo>
 
 #include "core/Exception.h"
@@ -94,13 +93,8 @@ bool KeptInTuple(IRTTIClassInstance& instance, const TRef<IRTTIProperty>& prop,
   }
   if (kind == jt_number && member->isInteger()) return false;
   const std::string text = member->GetasString();
-  if (kind == jt_number) {
-    // Only a number the tuple keeps gets a property made for it here.
-    double value = 0;
-    if (text.empty() || !OCLTryStringToReal(text, value) || !std::isfinite(value) ||
-        OCLRealToString(value, -1) != text)
-      return false;
-  }
+  // Only a number the tuple keeps gets a property made for it here.
+  if (kind == jt_number && !TOCLTuple::KeepsNumberText(text)) return false;
   return tuple->SetPropertyFromText(tuple->PropertyNamed(name, type), type, text);
 }
 
