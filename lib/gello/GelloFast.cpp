@@ -28,6 +28,7 @@
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
 #include "rtti/model/RTTIProperty.h"
+#include "rtti/values/RTTIInstanceBase.h"
 #include "util/ebRegEx.h"
 
 namespace halyard {
@@ -346,9 +347,7 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
     index_field = &scoped->PropertyIndexField();
 }
 
-TFast_Property_Get::~TFast_Property_Get() { delete FLender.load(std::memory_order_acquire); }
-
-bool TFast_Property_Get::LentRead(IOCLAny* object, IOCLAny*& item) {
+bool TFastFieldLender::Read(IOCLAny* object, IRTTIProperty& prop, IOCLAny*& item) {
   const std::type_info& type = typeid(*object);
   const TLenderOfClass* known = FLender.load(std::memory_order_acquire);
   if (!known) {
@@ -356,7 +355,7 @@ bool TFast_Property_Get::LentRead(IOCLAny* object, IOCLAny*& item) {
     TOCLAny* any = dynamic_cast<TOCLAny*>(object);
     auto* learnt = new TLenderOfClass{
         &type, any ? reinterpret_cast<char*>(any) - reinterpret_cast<char*>(object) : 0,
-        any ? any->FieldLenderFor(*Prop) : nullptr};
+        any ? any->FieldLenderFor(prop) : nullptr};
     TLenderOfClass* expected = nullptr;
     if (FLender.compare_exchange_strong(expected, learnt, std::memory_order_acq_rel)) {
       known = learnt;
@@ -367,8 +366,17 @@ bool TFast_Property_Get::LentRead(IOCLAny* object, IOCLAny*& item) {
   }
   if (known->type != &type || !known->lender) return false;
   TOCLAny& any = *reinterpret_cast<TOCLAny*>(reinterpret_cast<char*>(object) + known->offset);
-  if (!any.LendsAsItsClass()) return false;
+  if (!LendsUnmarked(type) && !any.LendsAsItsClass()) return false;
   item = known->lender(any);
+  return true;
+}
+
+bool TFastFieldLender::LendsUnmarked(const std::type_info& type) {
+  if (!Lends(type)) return false;
+  const int generation = MarkedClassesGeneration();
+  if (FUnmarkedAt.load(std::memory_order_relaxed) == generation) return true;
+  if (InstancesOfClassMarked(type)) return false;
+  FUnmarkedAt.store(generation, std::memory_order_relaxed);
   return true;
 }
 
@@ -408,9 +416,23 @@ bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*
   return true;
 }
 
-bool TFastPassedClass::Passes(IOCLAny* item) const {
-  const std::type_info& type = typeid(*item);
-  return Matches(type) && PassedClassItem(item, type);
+bool TFastPassedClass::PassesAs(IOCLAny* item, const std::type_info& type) const {
+  if (!Matches(type)) return false;
+  // Asked of the class, whose answer lies in memory every reader shares, not of the item's
+  // record, on a line of its own; and the class's answer kept while no class is extended.
+  const int generation = ExtendedClassesGeneration();
+  const int seenAt = FUnextendedAt.load(std::memory_order_acquire);
+  if (seenAt == generation && FUnextended.load(std::memory_order_acquire) == &type &&
+      FUnextendedAt.load(std::memory_order_acquire) == seenAt)
+    return true;
+  if (InstancesOfClassExtended(type)) return PassedClassItem(item, type);
+  // Kept by one thread at a time; a reader that meets the change in between asks again.
+  int expected = seenAt;
+  if (expected != -2 && FUnextendedAt.compare_exchange_strong(expected, -2, std::memory_order_acq_rel)) {
+    FUnextended.store(&type, std::memory_order_release);
+    FUnextendedAt.store(generation, std::memory_order_release);
+  }
+  return true;
 }
 
 void TFastPassedClass::Passed(IOCLAny* item) {
@@ -434,9 +456,10 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
   // As the property-read instruction: a failed instance has no properties to read (a plain
   // tuple's state is its own, read without a virtual call).
   // A class this read has a lender for is no tuple: it is not asked again.
-  const TLenderOfClass* known = FLender.load(std::memory_order_acquire);
-  TOCLTuple* tuple = known && known->lender && known->type == &typeid(*v) ? nullptr : OCLExactly<TOCLTuple>(v);
-  if ((!tuple || tuple->OwnUndefined()) && OCLValueFailed(v)) {
+  // An object of a class no instance of which ever failed is known to be no failed value.
+  const bool unmarked = FLender.LendsUnmarked(typeid(*v));
+  TOCLTuple* tuple = unmarked || FLender.Lends(typeid(*v)) ? nullptr : OCLExactly<TOCLTuple>(v);
+  if (!unmarked && (!tuple || tuple->OwnUndefined()) && OCLValueFailed(v)) {
     hold = GelloFailedAnswer(expected_class, v);
     return hold.get();
   }
@@ -456,7 +479,7 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
       if (kept->found) return nullptr;
     }
     item = place.Value();
-  } else if (tuple || !LentRead(v, item)) {
+  } else if (tuple || !FLender.Read(v, *Prop, item)) {
     TRef<IInterface> raw = v->GetProperty(Prop);
     if (!raw) return nullptr;
     if (!checks_class)
@@ -476,7 +499,7 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
   if (!checks_class) return result(item);
   // As the property-read instruction: the value must be of the expected class or below it.
   const std::type_info& type = typeid(*item);
-  if (FPassedClass.Matches(type) && PassedClassItem(item, type)) return result(item);
+  if (FPassedClass.PassesAs(item, type)) return result(item);
   TRef<IOCLAny> checked =
       Supports<IOCLAny>(QueryOCLInterfaceOfClass(TRef<IInterface>(item), *PropIntf, expected_class));
   if (checked.get() == item && FixedClassItem(item, type)) FPassedClass.Store(type);

@@ -41,7 +41,10 @@ bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*
 class TFastPassedClass {
  public:
   // Whether `item` (non-null) is of the class that passed.
-  bool Passes(IOCLAny* item) const;
+  bool Passes(IOCLAny* item) const { return PassesAs(item, typeid(*item)); }
+  // The same for `item` of class `type`: of the class that passed and not extended (asked of
+  // the class while no instance of it was ever extended, not of the item's own record).
+  bool PassesAs(IOCLAny* item, const std::type_info& type) const;
   // `item` passed the check as it is.
   void Passed(IOCLAny* item);
   // The same for a class whose instances share one GELLO class (the caller knows it is one).
@@ -52,6 +55,46 @@ class TFastPassedClass {
 
  private:
   std::atomic<const std::type_info*> FPassed{nullptr};
+  // A class seen unextended (InstancesOfClassExtended) and the extended classes' generation it
+  // was seen at: -1 before, -2 while one thread records another.
+  mutable std::atomic<const std::type_info*> FUnextended{nullptr};
+  mutable std::atomic<int> FUnextendedAt{-1};
+};
+
+// How objects of one class, the first not a tuple a property read met, lend the property
+// (TOCLAny::FieldLenderFor): the class, the place of its TOCLAny from its IOCLAny, and the
+// lender, null where that class has none. Learnt once, for the reader's life (by any thread:
+// one of two learnt at once is kept).
+class TFastFieldLender {
+ public:
+  TFastFieldLender() = default;
+  TFastFieldLender(const TFastFieldLender&) = delete;
+  TFastFieldLender& operator=(const TFastFieldLender&) = delete;
+  ~TFastFieldLender() { delete FLender.load(std::memory_order_acquire); }
+  // The property `prop` of `object`, not a tuple, lent by its class's field lender: false where
+  // the class has none or the object reads it otherwise (`item` then unset).
+  bool Read(IOCLAny* object, IRTTIProperty& prop, IOCLAny*& item);
+  // Whether the class learnt lends and `type` is that class (its objects are no tuples).
+  bool Lends(const std::type_info& type) const {
+    const TLenderOfClass* known = FLender.load(std::memory_order_acquire);
+    return known && known->lender && known->type == &type;
+  }
+  // Whether the class learnt lends, `type` is that class and no instance of it was ever
+  // extended, given a loader or failed (InstancesOfClassMarked): each lends as its class and
+  // is no failed value, known without a look at its own state (a cache line of its own in a
+  // record's objects, read once an object for nothing).
+  bool LendsUnmarked(const std::type_info& type);
+
+ private:
+  struct TLenderOfClass {
+    const std::type_info* type;
+    std::ptrdiff_t offset;
+    TOCLAny::TFieldLender lender;
+  };
+  std::atomic<TLenderOfClass*> FLender{nullptr};
+  // The marked classes' generation (MarkedClassesGeneration) at which the class learnt was
+  // unmarked; -1 before.
+  std::atomic<int> FUnmarkedAt{-1};
 };
 
 // The binding of a tree to a value; nodes visit it when bound and keep none of it.
@@ -239,7 +282,6 @@ class TFast_Property_Get final : public TFastExprObj {
   // class that is not of _ClassOverride answers as the cast does.
   TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIProperty> _Prop,
                      TRef<IRTTIClass> _ClassOverride, bool casts = false);
-  ~TFast_Property_Get() override;
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   // The value read and tested for a plain number in one step.
@@ -283,18 +325,8 @@ class TFast_Property_Get final : public TFastExprObj {
   // The class of values (one whose instances all have the same GELLO class) that passed the
   // check of the expected class, so later values of it pass without one.
   TFastPassedClass FPassedClass;
-  // How objects of one class, the first not a tuple this read met, lend the property
-  // (TOCLAny::FieldLenderFor): the class, the place of its TOCLAny from its IOCLAny, and the
-  // lender, null where that class has none. Learnt once, for the read's life.
-  struct TLenderOfClass {
-    const std::type_info* type;
-    std::ptrdiff_t offset;
-    TOCLAny::TFieldLender lender;
-  };
-  std::atomic<TLenderOfClass*> FLender{nullptr};
-  // The property of `object`, not a tuple, lent by its class's field lender: false where the
-  // class has none or the object reads it otherwise (`item` then unset).
-  bool LentRead(IOCLAny* object, IOCLAny*& item);
+  // How objects of a generated class lend the property.
+  TFastFieldLender FLender;
 };
 
 // A native method of the target's value without argument, called by its slot.

@@ -371,7 +371,18 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
     vm.Settop(GelloFailedAnswer(ResultClass, instance));
     return;
   }
-  TRef<IInterface> value = instance->GetProperty(Prop);
+  // The field a generated class's object lends is read as its getter would answer it.
+  IOCLAny* lent = nullptr;
+  TRef<IInterface> value;
+  if (Prop && FLender.Read(instance, *Prop, lent)) {
+    if (!lent || !checks_class || FPassedClass.Passes(lent)) {
+      vm.Settop(TRef<IOCLAny>(lent));
+      return;
+    }
+    value = TRef<IInterface>(lent);
+  } else {
+    value = instance->GetProperty(Prop);
+  }
   if (!checks_class) {
     TRef<IOCLAny> typed = Supports<IOCLAny>(value);
     if (value && !typed) throw EInvalidCast("Interface not supported");

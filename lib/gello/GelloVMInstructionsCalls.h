@@ -128,6 +128,7 @@ class T_PROPERTY_GET final : public TGelloInstruction {
   // property's class that is not of ResultClass answers as the cast does.
   bool casts = false;
   TFastPassedClass FPassedClass;
+  TFastFieldLender FLender;
 };
 
 class T_PROPERTY_SET final : public TGelloInstruction {

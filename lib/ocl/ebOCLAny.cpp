@@ -193,6 +193,7 @@ void TOCLAny::AddException(const std::string& message) {
 }
 
 void TOCLAny::AddFailure(const std::string& message) {
+  MarkInstanceOfClass(typeid(*this));
   FExceptions = std::make_unique<TInternalOCLException>(message, std::move(FExceptions), true);
 }
 
@@ -528,6 +529,7 @@ void TOCLAny::SetLazyLoader(const TRef<IRTTILazyLoader>& value) { AttachLoader(v
 
 void TOCLAny::AttachLoader(const TRef<IRTTILazyLoader>& value, bool exchangeTable) {
   // Detaching from a value that never had a loader needs no state of its own.
+  if (value) MarkInstanceOfClass(typeid(*this));
   TSeldomState* seldom = value ? &Seldom() : SeldomIfMade();
   std::unique_lock<std::recursive_mutex> lock;
   if (seldom) {

@@ -211,6 +211,13 @@ class TOCLAny : public TRTTIClassInstanceBase,
   // reads that getter's field without more (OCLFieldLender): null unless it is this class's own
   // interface and the object is of that class exactly.
   virtual TFieldLender FieldLender(const TNativeInterfaceDesc& desc, int getter);
+  // The lender of slot `getter` of a class's table for an object of class Leaf below this one,
+  // where a generated class between lends it: none here (a generated class answers for its
+  // own fields and asks its parent for the rest).
+  template <class Leaf>
+  static TFieldLender LenderOf(int /*getter*/) {
+    return nullptr;
+  }
   // The GELLO class's name, "" without class.
   std::string ClassName();
   // This object as a class-model instance reference.

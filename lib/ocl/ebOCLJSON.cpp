@@ -566,13 +566,8 @@ bool KeptInNewTuple(const TRef<IRTTIClassInstance>& made, const std::string& nam
   if (!tuple || typeid(*tuple) != typeid(TOCLTuple) || (!number && !text)) return false;
   const TOCLSystemClasses& system = OCLRegistry().SystemClasses;
   const TRef<IRTTIClass>& type = number ? system.Real : system.String;
-  if (number) {
-    // Only a number the tuple keeps gets a property made for it here.
-    double value = 0;
-    if (content.empty() || !OCLTryStringToReal(content, value) || !std::isfinite(value) ||
-        OCLRealToString(value, -1) != content)
-      return false;
-  }
+  // Only a number the tuple keeps gets a property made for it here.
+  if (number && !TOCLTuple::KeepsNumberText(content)) return false;
   return tuple->SetPropertyFromText(tuple->PropertyNamed(name, type), type, content);
 }
 

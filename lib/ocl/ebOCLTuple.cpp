@@ -294,13 +294,17 @@ bool TOCLTuple::SetPropertyFromText(const TRef<IRTTIProperty>& prop, const TRef<
     SetPropertyText(prop, text);
     return true;
   }
-  if (type.get() != registry->SystemClasses.Real.get()) return false;
+  if (type.get() != registry->SystemClasses.Real.get() || !KeepsNumberText(text)) return false;
   double number = 0;
-  if (text.empty() || !OCLTryStringToReal(text, number) || !std::isfinite(number) ||
-      OCLRealToString(number, -1) != text)
-    return false;
+  OCLTryStringToReal(text, number);
   SetPropertyNumber(prop, number);
   return true;
+}
+
+bool TOCLTuple::KeepsNumberText(const std::string& text) {
+  double number = 0;
+  return !text.empty() && OCLTryStringToReal(text, number) && std::isfinite(number) &&
+         OCLRealToString(number, -1) == text;
 }
 
 TRef<IRTTIProperty> TOCLTuple::PropertyNamed(const std::string& name,

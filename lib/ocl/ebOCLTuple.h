@@ -212,6 +212,8 @@ class TOCLTuple : public TOCLMemInstance, public virtual IOCLTuple {
   // number written otherwise ("12.3", "1e2") keeps its text in its Real, which shows it so.
   bool SetPropertyFromText(const TRef<IRTTIProperty>& prop, const TRef<IRTTIClass>& type,
                            const std::string& text);
+  // Whether `text` is a number SetPropertyFromText keeps: finite, written in the Real's own form.
+  static bool KeepsNumberText(const std::string& text);
   // The property `name` of the tuple's class; made of class `typeIfMade` when the class has none.
   TRef<IRTTIProperty> PropertyNamed(const std::string& name, const TRef<IRTTIClass>& typeIfMade);
   void SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) override;

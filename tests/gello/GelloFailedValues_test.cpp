@@ -156,6 +156,9 @@ TEST_F(GelloFailedValues, ALimitIsNeverAnAnswer) {
       {"Factory.PQ(1.0, 'kg') < Q", Failed(kPQMessage)},
       {"Sequence{Q, Factory.PQ(1.0, 'kg')}->exists(x | x > Factory.PQ(2.0, 'kg'))", Failed(kPQMessage)},
       {"P < Factory.TS('20200101')", Failed(kTSMessage)},
+      // A property of a failed value of a record's class, read where the class lends its fields.
+      {"Sequence{P, Factory.TS('20200101')}->collect(t | t.value)->first()", Failed(kTSMessage)},
+      {"Sequence{Factory.PQ(1.0, 'kg'), Q}->select(x | x.unit = 'kg')->size()", Failed(kPQMessage)},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.rule);

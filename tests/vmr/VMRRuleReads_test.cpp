@@ -34,11 +34,14 @@ TRef<IInterface> SampleValue(const TRef<IRTTIClass>& type) {
 }
 
 // Every class of the record's package and of the ISO types, each property of its instance set
-// to a value of its class where it takes one: a field the class lends is the value its getter
-// answers, the object for every property it lends, and lends nothing once extended.
+// to a value of its class where it takes one: a field the class lends, its own or one it
+// inherits, is the value its getter answers, the object for every property it lends, and lends
+// nothing once extended.
 TEST_F(VmrConversionTest, EveryLentFieldIsTheValueItsGetterAnswers) {
   int lent = 0;
   std::vector<std::string> lenders;
+  std::vector<std::string> inherited;
+  std::vector<std::string> unlent;
   for (const char* packageName : {kPackageName, kIsoPackage}) {
     TRef<IRTTIPackage> package = OCLRegistry().GetPackage(packageName);
     ASSERT_TRUE(package) << packageName;
@@ -60,9 +63,15 @@ TEST_F(VmrConversionTest, EveryLentFieldIsTheValueItsGetterAnswers) {
           // A property its class does not take a plain value for keeps what it has.
         }
         TOCLAny::TFieldLender lender = object->FieldLenderFor(*prop);
-        if (!lender) continue;
+        const std::string name = aClass->GetName() + "." + prop->GetName();
+        if (!lender) {
+          unlent.push_back(name);
+          continue;
+        }
         ++lent;
-        lenders.push_back(aClass->GetName() + "." + prop->GetName());
+        lenders.push_back(name);
+        TRef<IRTTIClass> ancestor = aClass->GetAncestor();
+        if (ancestor && ancestor->GetPropertyByName(prop->GetName())) inherited.push_back(name);
         TRef<IOCLAny> read = Supports<IOCLAny>(object->GetProperty(prop));
         EXPECT_EQ(lender(*object), read.get());
       }
@@ -73,6 +82,13 @@ TEST_F(VmrConversionTest, EveryLentFieldIsTheValueItsGetterAnswers) {
                            "PQ.value", "PQ.unit", "CD.code", "CD.displayName", "ST.value", "TS.value"})
     EXPECT_NE(std::find(lenders.begin(), lenders.end(), read), lenders.end()) << read;
   EXPECT_GT(lent, 9);
+  // Those a class inherits from a generated class: an observation of a kind below Observation,
+  // the codes below CD, a text below ST, a date's inherited parts.
+  for (const char* read : {"BloodPressure.value", "BloodPressure.observationCode", "BloodPressure.dateTime",
+                           "CE.code", "CE.displayName", "CV.code", "PQR.code", "SC.value", "TS.originalText"})
+    EXPECT_NE(std::find(inherited.begin(), inherited.end(), read), inherited.end()) << read;
+  // A property whose getter a class between writes itself is read through that getter.
+  EXPECT_NE(std::find(unlent.begin(), unlent.end(), "BloodPressure.id"), unlent.end());
   // An extended object is read through its record, not lent.
   auto pq = MakeRef<TPQ>();
   TRef<IRTTIProperty> value = TPQ::RegisteredClass()->GetPropertyByName("value");

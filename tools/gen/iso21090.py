@@ -570,22 +570,30 @@ def field_decl(f):
     return f"  TRef<{f['type']}> F{f['name']};"
 
 
-def field_lender(gen, intf, getters):
-    """TOCLAny::FieldLender for the getters (name, field) that only return their field: each lent
-    where Self is the object's class exactly and does not write the getter itself; and
-    TOCLAny::ClassFixedWhileUnextended for the class."""
-    out = ["  bool ClassFixedWhileUnextended() const override { return typeid(*this) == typeid(Self); }"]
-    if not getters:
-        return out
+def field_lender(gen, intf, getters, parent="Parent"):
+    """TOCLAny::FieldLender for the getters (name, field) that only return their field, and those
+    the class inherits from a generated class that lends them: each lent where Self is the
+    object's class exactly and no class from the field's own down to Self writes the getter
+    itself; and TOCLAny::ClassFixedWhileUnextended for the class. `parent` names the class
+    derived from (its LenderOf lends the inherited getters; TOCLAny's lends none)."""
+    out = ["  bool ClassFixedWhileUnextended() const override { return typeid(*this) == typeid(Self); }",
+           "  // The lender of slot `getter` (the slots of a class's table follow its parent's) for an",
+           "  // object of class Leaf, at or below this one.",
+           "  template <class Leaf>",
+           "  static TOCLAny::TFieldLender LenderOf(int getter) {"]
+    inherited = [f"    return {parent}::template LenderOf<Leaf>(getter);"]
+    if getters:
+        out.append("    switch (getter) {")
+        for getter, field in getters:
+            out += [f"      case k{intf}_{getter}:",
+                    f"        if constexpr (std::is_same_v<decltype(&Leaf::{getter}), decltype(&{gen}::{getter})>)",
+                    f"          return OCLFieldLender<Leaf, &{gen}::F{field}>();",
+                    "        return nullptr;"]
+        out += ["      default:", "        break;", "    }"]
+    out += inherited + ["  }"]
     out += ["  TOCLAny::TFieldLender FieldLender(const TNativeInterfaceDesc& desc, int getter) override {",
-           f"    if (&desc != &{intf}Desc || typeid(*this) != typeid(Self)) return nullptr;",
-           "    switch (getter) {"]
-    for getter, field in getters:
-        out += [f"      case k{intf}_{getter}:",
-                f"        if constexpr (std::is_same_v<decltype(&Self::{getter}), decltype(&{gen}::{getter})>)",
-                f"          return OCLFieldLender<Self, &{gen}::F{field}>();",
-                "        return nullptr;"]
-    out += ["      default:", "        return nullptr;", "    }", "  }"]
+            f"    if (&desc != &{intf}Desc || typeid(*this) != typeid(Self)) return nullptr;",
+            "    return LenderOf<Self>(getter);", "  }"]
     return out
 
 

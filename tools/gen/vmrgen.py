@@ -421,7 +421,11 @@ def classes_header(order, classes, table, prefix):
         if "deferred" not in c.words:
             out += field_lender(gen, c.intf, [(f"Get{p['name']}", p["name"]) for p in c.props
                                               if not {"weak", "hand", "classonly"} & set(p["words"])
-                                              and p["type"] != "String"])
+                                              and p["type"] != "String"],
+                                "Parent" if c.hand() else impl_parent(c, classes))
+        else:
+            # Its getters run the hand-written part first: nothing is lent through it.
+            out += ["  template <class Leaf>", "  static TOCLAny::TFieldLender LenderOf(int) { return nullptr; }"]
         for p in c.props:
             out += field_decl(p)
         out += ["};", ""]

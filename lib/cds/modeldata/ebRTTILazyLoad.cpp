@@ -1,5 +1,7 @@
 #include "cds/modeldata/ebRTTILazyLoad.h"
 
+#include <typeinfo>
+
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "json/BJSONCursor.h"
@@ -68,6 +70,32 @@ TRef<IRTTIClassInstance> TypedSequence(const TRef<IRTTIClass>& elementClass,
 TRef<IRTTIClassInstance> Attach(const TRef<IRTTIClassInstance>& instance, const TRef<IJSONCursor>& cursor) {
   if (instance) instance->SetLazyLoader(TRef<IRTTILazyLoader>(MakeRef<TJSONLazyLoader>(cursor).get()));
   return instance;
+}
+
+// A number or text member of a plain tuple, stored as the tuple keeps a record's values: without
+// its Real or String where the tuple keeps it (TOCLTuple::SetPropertyFromText). `prop` is the
+// tuple class's property of the member, null where the member makes one. False, storing
+// nothing, where the member is to be made as a value (as loading it without a class makes an
+// integer number an Integer).
+bool KeptInTuple(IRTTIClassInstance& instance, const TRef<IRTTIProperty>& prop,
+                 const std::string& name, const TRef<IJSONCursor>& member) {
+  auto* tuple = dynamic_cast<TOCLTuple*>(&instance);
+  if (!tuple || typeid(*tuple) != typeid(TOCLTuple) || !member) return false;
+  const TJSONType kind = member->GetJSONType();
+  if (kind != jt_number && kind != jt_string) return false;
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  if (!registry) return false;
+  const TRef<IRTTIClass>& type =
+      kind == jt_number ? registry->SystemClasses.Real : registry->SystemClasses.String;
+  if (prop) {
+    return prop->GetPropertyType().get() == type.get() &&
+           tuple->SetPropertyFromText(prop, type, member->GetasString());
+  }
+  if (kind == jt_number && member->isInteger()) return false;
+  const std::string text = member->GetasString();
+  // Only a number the tuple keeps gets a property made for it here.
+  if (kind == jt_number && !TOCLTuple::KeepsNumberText(text)) return false;
+  return tuple->SetPropertyFromText(tuple->PropertyNamed(name, type), type, text);
 }
 
 TRef<IRTTIClassInstance> LoadWithoutClass(const TRef<IJSONCursor>& cursor, TRef<IRTTIGlobals> globals) {
@@ -284,6 +312,7 @@ void TJSONLazyLoader::Load(const TRef<IRTTIClassInstance>& instance) {
         const std::string name = Fcursor->GetName(i);
         if (name.empty() || name[0] == '#') continue;
         TRef<IRTTIProperty> prop = type ? type->GetPropertyByName(name) : nullptr;
+        if ((prop || tuple) && KeptInTuple(*instance, prop, name, Fcursor->GetV(i))) continue;
         if (!prop && tuple) {
           // A tuple takes every member: it makes the property as the member comes.
           instance->SetPropertyByName(name, CreateLoader(Fcursor->GetV(i), nullptr, nullptr));

@@ -56,11 +56,23 @@ TExtendedClasses& ExtendedClasses() {
   return classes;
 }
 
+// The classes extended or marked (InstancesOfClassMarked).
+TExtendedClasses& MarkedClasses() {
+  static TExtendedClasses classes;
+  return classes;
+}
+
 }  // namespace
 
 bool InstancesOfClassExtended(const std::type_info& type) { return ExtendedClasses().Contains(type); }
 
 int ExtendedClassesGeneration() { return ExtendedClasses().Generation(); }
+
+bool InstancesOfClassMarked(const std::type_info& type) { return MarkedClasses().Contains(type); }
+
+void MarkInstanceOfClass(const std::type_info& type) { MarkedClasses().Add(type); }
+
+int MarkedClassesGeneration() { return MarkedClasses().Generation(); }
 
 TRef<IRTTIClassInstance> TRTTIFunctionFactory::CreateFromClass(const TRef<IRTTIClass>& aClass) const {
   return FCreate ? FCreate(aClass) : nullptr;
@@ -108,6 +120,7 @@ TRTTIClassInstanceBase::TExtension& TRTTIClassInstanceBase::Extension() {
     // Recorded before the record exists, so a reader that finds the class unrecorded finds no
     // record either. Every record is made on a constructed instance, so this is its own class.
     ExtendedClasses().Add(typeid(*this));
+    MarkedClasses().Add(typeid(*this));
     FExtension = std::make_unique<TExtension>();
   }
   return *FExtension;

@@ -39,6 +39,16 @@ bool InstancesOfClassExtended(const std::type_info& type);
 // Changes whenever a class is first recorded by InstancesOfClassExtended, so an answer may be
 // kept while this stays the same.
 int ExtendedClassesGeneration();
+// Whether an instance of exactly the class `type` has been extended (InstancesOfClassExtended)
+// or marked by MarkInstanceOfClass in this process; once true it stays true. While false, every
+// instance of the class reads as the class reads: a reader need not look at the instance's own
+// state to learn so.
+bool InstancesOfClassMarked(const std::type_info& type);
+// Records that an instance of exactly the class `type` has state of its own a reader must look
+// at (a lazy loader attached, a failure recorded), before that state is set.
+void MarkInstanceOfClass(const std::type_info& type);
+// Changes whenever a class is first recorded by InstancesOfClassMarked.
+int MarkedClassesGeneration();
 
 // A native class's factory from two functions.
 class TRTTIFunctionFactory final : public TRTTIInstanceFactory {

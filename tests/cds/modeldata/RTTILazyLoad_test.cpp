@@ -8,6 +8,10 @@
 #include "json/BJSONContext.h"
 #include "json/JSONExceptions.h"
 #include "ocl/ebOCLAny.h"
+#include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLTuple.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 #include "rtti/RttiExceptions.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
@@ -115,6 +119,65 @@ TEST_F(LazyLoad, AnnotationsKindsAndOpenPoints) {
       SCOPED_TRACE(std::string(c.json) + (binary ? " (BJSON)" : " (text)"));
       TRef<IJSONCursor> cursor = binary ? BinaryCursor(c.json) : TextCursor(c.json);
       EXPECT_EQ(Describe(LoadAs(cursor, c.arg)), c.expected);
+    }
+  }
+}
+
+// A loaded tuple keeps a text, and a number written in the Real's own form, in its place as a
+// record's load does; every member reads as the value its own loader makes, whether the tuple's
+// class names the property (a model's tuple) or the loader makes it (a plain tuple), from text
+// and from BJSON.
+TEST_F(LazyLoad, ATupleKeepsItsNumbersAndTextsAndReadsThemAsTheirValues) {
+  TOCLClassRegistry& registry = OCLRegistry();
+  auto sample = MakeRef<TRTTIClass>("Model::LoadedSample", registry.SystemClasses.Tuple);
+  sample->SetIsTuple(true);
+  sample->SetInstanceIntf(&InterfaceIdOf<IOCLTuple>());
+  sample->SetResolved(true);
+  sample->AddMember(MakeRef<TRTTIProperty>("value", registry.SystemClasses.Real));
+  sample->AddMember(MakeRef<TRTTIProperty>("code", registry.SystemClasses.String));
+  sample->RebuildPropertyList();
+  const struct Case {
+    const char* member;  // a JSON value
+    bool number;
+    bool kept;  // kept by a model's tuple read from text (a text of up to six bytes)
+    bool keptPlain;  // kept by a plain tuple read from text (an integer there is an Integer)
+  } cases[] = {
+      {"12.5", true, true, true},   {"50", true, true, false},   {"-3.75", true, true, true},
+      {"12.3", true, false, false}, {"1e2", true, false, false}, {"-0", true, false, false},
+      {R"("kg")", false, true, true}, {R"("")", false, true, true},
+      {R"("a longer text")", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    const std::string name = c.number ? "value" : "code";
+    const std::string json = "{\"" + name + "\":" + c.member + "}";
+    for (bool binary : {false, true}) {
+      for (bool plain : {false, true}) {
+        SCOPED_TRACE(std::string(binary ? "BJSON" : "text") + (plain ? ", plain tuple" : ", model's tuple"));
+        auto cursor = [&](const std::string& text) { return binary ? BinaryCursor(text) : TextCursor(text); };
+        TRef<IRTTIClassInstance> made = TJSONLazyLoader::CreateLoader(
+            cursor(json), plain ? nullptr : TRef<IRTTIClass>(sample.get()), nullptr);
+        auto* tuple = dynamic_cast<TOCLTuple*>(made.get());
+        ASSERT_TRUE(tuple);
+        tuple->EnsureLoaded();
+        TRef<IRTTIProperty> prop = made->GetInstanceType()->GetPropertyByName(name);
+        ASSERT_TRUE(prop);
+        // The member as its own loader makes it, of the property's class or of none.
+        TRef<IRTTIClassInstance> reference = TJSONLazyLoader::CreateLoader(
+            cursor(c.member), plain ? nullptr : prop->GetPropertyType(), nullptr);
+        ASSERT_TRUE(reference);
+        if (!binary) {
+          const TOCLItemPlace& place = tuple->HeldItemsIfLoaded()->Place(prop->GetPropertyIndex());
+          double number = 0;
+          std::string held;
+          EXPECT_EQ(c.number ? place.HeldNumber(number) : place.HeldText(held),
+                    plain ? c.keptPlain : c.kept);
+        }
+        TRef<IRTTIClassInstance> value = made->GetPropertyByName(name);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->GetInstanceType()->GetName(), reference->GetInstanceType()->GetName());
+        EXPECT_EQ(value->GetasString(), reference->GetasString());
+      }
     }
   }
 }
