@@ -106,18 +106,19 @@ bool ConformsToClass(const TRef<IRTTIClass>& actual, const TRef<IRTTIClass>& dec
   return own && (own->GetName() == "_Untyped" || ConformsToClass(own, wanted));
 }
 
-// The receiver of a call resolved on `declared` whose interface is `desc`. A collection made as
-// another instantiation that conforms to `declared` (a Sequence of Sequences held where a Sequence
-// of Any is declared: an accumulator, a let, a parameter) lacks the interface of `declared`'s own
-// implementation; it is taken as a collection of `declared` holding the same elements. One that
-// does not conform is refused naming both classes.
-TRef<IOCLAny> ReceiverAsDeclared(const TRef<IRTTIClass>& declared, const TNativeInterfaceDesc& desc,
-                                 const TRef<IOCLAny>& receiver) {
-  if (!declared || !receiver || receiver->unDefined() || !desc.Cast || desc.Cast(receiver.get()))
-    return receiver;
-  TRef<IOCLCollection> collection = Supports<IOCLCollection>(receiver);
-  if (!collection || !declared->IsCollection()) return receiver;
-  TRef<IRTTIClass> own = receiver->GetInstanceType();
+// `value` taken where class `declared` is declared: the receiver of a call resolved on it, a
+// tuple part or property of it. A collection made as another instantiation that conforms to
+// `declared` (a Sequence of Sequences held where a Sequence of Any is declared: an accumulator, a
+// let, a parameter, a tuple part) lacks the interface of `declared`'s own implementation; it is
+// taken as a collection of `declared` holding the same elements. One that does not conform is
+// refused naming both classes. Any other value is taken as it is.
+TRef<IOCLAny> AsDeclaredCollection(const TRef<IRTTIClass>& declared, const TRef<IOCLAny>& value) {
+  if (!declared || !value || !declared->IsCollection() || value->unDefined()) return value;
+  const TInterfaceID* intf = declared->GetInstanceIntf();
+  if (!intf || intf->Supports(value.get())) return value;
+  TRef<IOCLCollection> collection = Supports<IOCLCollection>(value);
+  if (!collection) return value;
+  TRef<IRTTIClass> own = value->GetInstanceType();
   if (!ConformsToClass(own, declared)) {
     throw EEbInvocationException("%s does not conform to %s",
                                  {own ? own->GetName() : std::string("nil"), declared->GetName()});
@@ -125,7 +126,7 @@ TRef<IOCLAny> ReceiverAsDeclared(const TRef<IRTTIClass>& declared, const TNative
   const TRTTIInstanceFactory* impl = declared->GetInstanceImpl();
   TRef<IOCLAny> made = impl ? ConstructInstance(impl, declared) : nullptr;
   auto* copy = made ? InterfaceCast<TOCLCollection>(made.get()) : nullptr;
-  if (!copy) return receiver;
+  if (!copy) return value;
   const int count = collection->GetCount();
   for (int i = 0; i < count; ++i) copy->Add(collection->GetItems(i));
   return made;
@@ -149,7 +150,7 @@ TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t
   if (!desc) desc = NativeDescOfClass(receiver->GetInstanceType());
   if (!desc) desc = &IOCLAnyDesc;
   // The receiver and the arguments are the caller's for the time of the call: borrowed.
-  const TRef<IOCLAny> taken = ReceiverAsDeclared(objectClass, *desc, receiver);
+  const TRef<IOCLAny> taken = AsDeclaredCollection(objectClass, receiver);
   TNativeRef self = BorrowNative(taken.get(), *desc);
   auto cell = [](const TRef<IOCLAny>& argument) {
     return TNativeValue::Borrowed(static_cast<IInterface*>(argument.get()));
@@ -465,8 +466,8 @@ std::string T_PROPERTY_SET::emit() const {
 }
 
 void T_PROPERTY_SET::execute(TGelloVM& vm) {
-  TRef<IOCLAny> value = vm.Pop();
   TRef<IRTTIClass> propType = Prop ? Prop->GetPropertyType() : nullptr;
+  TRef<IOCLAny> value = AsDeclaredCollection(propType, vm.Pop());
   const TInterfaceID* intf = propType ? propType->GetInstanceIntf() : nullptr;
   if (value && intf && !intf->Supports(value.get()) && OCLValueFailed(value)) {
     // A value the run could not compute stays one, of the property's own type.

@@ -265,6 +265,10 @@ const TConformingRow kConformingRows[] = {
      "sizeOfAny(Sequence{1 .. 2}->iterate(i; acc : Sequence(Any) = Sequence{} | Sequence{acc, i}))", "Integer 2"},
     {"parameter of Reals", "firstOfReals(Sequence{1 .. 2}->iterate(i; acc : Sequence(Integer) = Sequence{} | Sequence{n}))",
      "Integer 2500000"},
+    {"tuple part of Any", "let t : Tuple(s : Sequence(Any)) = Tuple{s : Sequence(Any) = b}\nt.s->size()",
+     "Integer 2"},
+    {"tuple part of Any, read", "let t : Tuple(s : Sequence(Any)) = Tuple{s : Sequence(Any) = b}\nt.s->last()",
+     "Sequence(Integer) Sequence{3}"},
     // An element class that does not conform is refused where it is written.
     {"let of Integers holding Sequences", "let a : Sequence(Integer) = b\na->size()",
      "incompatible types (Sequence(Integer) and Sequence(Sequence(Integer)))", true},
