@@ -188,7 +188,12 @@ void TGelloVMExecutable::DumpCode(TStringList& sl) {
 
 void TGelloVMExecutable::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) {
   fast_optimization = FastOptimizations;
-  build_deadline = FRuleDeadline ? *FRuleDeadline : std::chrono::steady_clock::now() + kGelloRuleTimeBudget;
+  // The clock given for the rule, else the one the compiles on this thread spend (a caller that
+  // widens or narrows it holds it around the build too), else a clock of the build's own.
+  const TGelloDeadline& thread = GelloRuleDeadlineSlot();
+  build_deadline = FRuleDeadline ? *FRuleDeadline
+                   : thread      ? *thread
+                                 : std::chrono::steady_clock::now() + kGelloRuleTimeBudget;
   build_countdown = kGelloCompileStride;
   frame_size = 0;
   frame_max = 0;

@@ -58,7 +58,8 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
   TRef<IRTTIDebugInfoList> Getdebuginfo() override { return Fdebuginfo; }
   // Raises EGelloVMBuildException for a tree it cannot compile; what was emitted stays.
   void Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) override;
-  // The clock the next Load spends: that of the rule's compile when there is one (else its own).
+  // The clock the next Load spends: that of the rule's compile when there is one, else the
+  // thread's rule clock while a TGelloRuleClockScope holds one, else its own.
   void SetRuleDeadline(const TGelloDeadline& deadline) { FRuleDeadline = deadline; }
 
   // The value of a constant expression, built now. Null for a null literal or a kind without

@@ -9,6 +9,7 @@
 #include <semaphore>
 
 #include "core/Exception.h"
+#include "core/SanitizedBuild.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "gello/GelloCodeBuilder.h"
@@ -34,8 +35,9 @@ constexpr const char* kGelloVMTimingFormat = "Var: %s time=%8f cycles=%d";
 // The native stack a run may take below the frame it began in. Re-entries are refused past it
 // whatever the build's frame sizes, so a run is safe on a thread with a 1 MB stack; the re-entry
 // cap is the bound a rule writer sees, this one only answers for large frames (sanitizers,
-// unoptimised builds).
-constexpr std::uintptr_t kGelloVMNativeStackBudget = 256 * 1024;
+// unoptimised builds). A sanitized build's frames are larger still: its budget is scaled so that
+// it stands for the same depth of calls.
+constexpr std::uintptr_t kGelloVMNativeStackBudget = 256 * 1024 * kSanitizedStackScale;
 
 std::uintptr_t NativeStackAddress() {
   return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));

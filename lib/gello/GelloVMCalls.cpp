@@ -27,6 +27,7 @@
 #include "ocl/ebOCLTuple.h"
 #include "rtti/model/RTTITypes.h"
 #include "rtti/model/RttiSupport.h"
+#include "rtti/RttiExceptions.h"
 #include "rtti/native/NativeInterface.h"
 #include "rtti/values/RTTIInstanceBase.h"
 
@@ -76,6 +77,61 @@ TRef<IOCLAny> NativeResultValue(TNativeValue&& cell) {
   }
 }
 
+// A new instance of `aClass` made by `impl`, as its value interface.
+TRef<IOCLAny> ConstructInstance(const TRTTIInstanceFactory* impl, const TRef<IRTTIClass>& aClass) {
+  if (const auto* factory = dynamic_cast<const TOCLFactory*>(impl)) {
+    TRef<TOCLAny> made = factory->Make();
+    if (!made) return nullptr;
+    made->SetInstanceType(aClass);
+    return TRef<IOCLAny>(static_cast<IOCLAny*>(made.get()));
+  }
+  return Supports<IOCLAny>(impl->CreateFromClass(aClass));
+}
+
+// Whether a value of class `actual` stands for one of class `declared`, as a collection too: a
+// collection class conforms to one of its kind (or to Collection) whose element class its own
+// element class conforms to, so a Sequence of Sequences is a Sequence of Any and a Sequence of
+// Integers a Sequence of Reals; every class conforms to Any.
+bool ConformsToClass(const TRef<IRTTIClass>& actual, const TRef<IRTTIClass>& declared) {
+  if (!actual || !declared) return false;
+  if (actual->IsClass(declared)) return true;
+  if (!actual->IsCollection() || !declared->IsCollection()) return false;
+  // Collection(T) names no kind of its own.
+  const TRTTIClassKind kind = declared->GetClassKind();
+  const bool ofKind = kind == rtti_sequence || kind == rtti_set || kind == rtti_bag;
+  if (ofKind && kind != actual->GetClassKind()) return false;
+  TRef<IRTTIClass> wanted = declared->GetElementType();
+  if (!wanted || wanted->GetName() == "Any" || wanted->GetName() == "T") return true;
+  TRef<IRTTIClass> own = actual->GetElementType();
+  return own && (own->GetName() == "_Untyped" || ConformsToClass(own, wanted));
+}
+
+// `value` taken where class `declared` is declared: the receiver of a call resolved on it, a
+// tuple part or property of it. A collection made as another instantiation that conforms to
+// `declared` (a Sequence of Sequences held where a Sequence of Any is declared: an accumulator, a
+// let, a parameter, a tuple part) lacks the interface of `declared`'s own implementation; it is
+// taken as a collection of `declared` holding the same elements. One that does not conform is
+// refused naming both classes. Any other value is taken as it is.
+TRef<IOCLAny> AsDeclaredCollection(const TRef<IRTTIClass>& declared, const TRef<IOCLAny>& value) {
+  if (!declared || !value || !declared->IsCollection() || value->unDefined()) return value;
+  const TInterfaceID* intf = declared->GetInstanceIntf();
+  if (!intf || intf->Supports(value.get())) return value;
+  TRef<IOCLCollection> collection = Supports<IOCLCollection>(value);
+  if (!collection) return value;
+  TRef<IRTTIClass> own = value->GetInstanceType();
+  if (!ConformsToClass(own, declared)) {
+    throw EEbInvocationException("%s does not conform to %s",
+                                 {own ? own->GetName() : std::string("nil"), declared->GetName()});
+  }
+  const TRTTIInstanceFactory* impl = declared->GetInstanceImpl();
+  TRef<IOCLAny> made = impl ? ConstructInstance(impl, declared) : nullptr;
+  auto* copy = made ? InterfaceCast<TOCLCollection>(made.get()) : nullptr;
+  if (!copy) return value;
+  const int count = collection->GetCount();
+  for (int i = 0; i < count; ++i) copy->Add(collection->GetItems(i));
+  return made;
+}
+
 }  // namespace
 
 std::string NativeExceptionMessage(const TRef<IRTTIClass>& objectClass, const std::string& methodName,
@@ -94,7 +150,8 @@ TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t
   if (!desc) desc = NativeDescOfClass(receiver->GetInstanceType());
   if (!desc) desc = &IOCLAnyDesc;
   // The receiver and the arguments are the caller's for the time of the call: borrowed.
-  TNativeRef self = BorrowNative(receiver.get(), *desc);
+  const TRef<IOCLAny> taken = AsDeclaredCollection(objectClass, receiver);
+  TNativeRef self = BorrowNative(taken.get(), *desc);
   auto cell = [](const TRef<IOCLAny>& argument) {
     return TNativeValue::Borrowed(static_cast<IInterface*>(argument.get()));
   };
@@ -243,17 +300,6 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
   }
   vm.Drop(n);
   vm.Settop(std::move(result));
-}
-
-// A new instance of `aClass` made by `impl`, as its value interface.
-TRef<IOCLAny> ConstructInstance(const TRTTIInstanceFactory* impl, const TRef<IRTTIClass>& aClass) {
-  if (const auto* factory = dynamic_cast<const TOCLFactory*>(impl)) {
-    TRef<TOCLAny> made = factory->Make();
-    if (!made) return nullptr;
-    made->SetInstanceType(aClass);
-    return TRef<IOCLAny>(static_cast<IOCLAny*>(made.get()));
-  }
-  return Supports<IOCLAny>(impl->CreateFromClass(aClass));
 }
 
 std::string ImplementationName(const TRTTIInstanceFactory* impl) {
@@ -420,8 +466,8 @@ std::string T_PROPERTY_SET::emit() const {
 }
 
 void T_PROPERTY_SET::execute(TGelloVM& vm) {
-  TRef<IOCLAny> value = vm.Pop();
   TRef<IRTTIClass> propType = Prop ? Prop->GetPropertyType() : nullptr;
+  TRef<IOCLAny> value = AsDeclaredCollection(propType, vm.Pop());
   const TInterfaceID* intf = propType ? propType->GetInstanceIntf() : nullptr;
   if (value && intf && !intf->Supports(value.get()) && OCLValueFailed(value)) {
     // A value the run could not compute stays one, of the property's own type.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,6 +204,9 @@ TEST_F(GelloLimits, DeepNestingIsCompiledOrRefusedNamingTheDepth) {
                                  Nested(nesting, depth);
       std::string outcome;
       auto work = [&] {
+        // What is measured is the depth, not the time: the rule's clock is widened for the
+        // compile, the build and the run alike.
+        const TGelloRuleClockScope clock(std::chrono::minutes(5));
         try {
           const TObservationCompilation& compiled = Compile(source, false);
           for (const std::string& message : compiled.messages) outcome += message + "\n";
@@ -387,6 +391,37 @@ TEST_F(GelloLimits, CompileAndFirstRunShareOneClock) {
     }
     EXPECT_EQ(Describe(result), std::string("undefined: ") + kGelloVMTimeLimit);
     EXPECT_LT(std::chrono::duration<double>(steady_clock::now() - start).count(), 3.0);
+  }
+}
+
+// A build given no clock of its rule's compile (a machine loaded from compiled globals) spends the
+// rule clock its thread holds, narrowed or widened, else one of its own.
+TEST_F(GelloLimits, ABuildSpendsTheRuleClockOfItsThread) {
+  std::string source = "imports Model\ncontext Patient\n";
+  for (int i = 0; i < 800; ++i) source += "let v" + std::to_string(i) + " : Integer = latest.value + " + std::to_string(i) + "\n";
+  source += "v1";
+  const TObservationCompilation& compiled = Compile(source, false);
+  ASSERT_TRUE(compiled.ok);
+  struct {
+    const char* name;
+    std::optional<std::chrono::milliseconds> clock;
+    std::string outcome;
+  } cases[] = {
+      {"a clock run out", std::chrono::milliseconds(0), kGelloCompileTimeLimit},
+      {"a widened clock", std::chrono::minutes(5), "Integer 8"},
+      {"no clock on the thread", std::nullopt, "Integer 8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<TGelloRuleClockScope> clock;
+    if (c.clock) clock.emplace(*c.clock);
+    std::string outcome;
+    try {
+      outcome = Run(compiled, NewPatient());
+    } catch (const std::exception& error) {
+      outcome = error.what();
+    }
+    EXPECT_EQ(outcome, c.outcome);
   }
 }
 

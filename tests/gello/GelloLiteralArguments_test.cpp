@@ -226,5 +226,76 @@ TEST_F(GelloLiteralArguments, TheTableCoversEveryOperationTakingAValue) {
   EXPECT_GT(operations, 20);
 }
 
+// A collection of one instantiation held where a conforming one is declared: Sequence(T) conforms
+// to Sequence(S) when T conforms to S, and every class conforms to Any. `b` is a Sequence of
+// Sequences computed at run time; the rule's methods take a Sequence of Any and of Reals.
+const char* const kConformingPrelude =
+    "imports Model\ncontext Patient\n"
+    "def: sizeOfAny(s : Sequence(Any)) : Integer = s->size()\n"
+    "def: firstOfReals(s : Sequence(Real)) : Real = s->first()\n"
+    "let d : String = '2500000'\n"
+    "let n : Integer = d.toInteger()\n"
+    "let b : Sequence(Sequence(Integer)) = Sequence{Sequence{n}, Sequence{3}}\n";
+
+// The rule after the prelude and what it gives: its value, or (`refused`) the compiler's error.
+struct TConformingRow {
+  const char* place;
+  const char* rule;
+  const char* expected;
+  bool refused = false;
+};
+
+const TConformingRow kConformingRows[] = {
+    {"accumulator of Any", "Sequence{1 .. 3}->iterate(i; acc : Sequence(Any) = Sequence{} | Sequence{acc})->size()",
+     "Integer 1"},
+    {"accumulator of Any, read", "Sequence{1 .. 2}->iterate(i; acc : Sequence(Any) = Sequence{} | Sequence{acc})->first()",
+     "Sequence(Sequence(Any)) Sequence{Sequence{}}"},
+    {"accumulator of Any, in the body",
+     "Sequence{1 .. 3}->iterate(i; acc : Sequence(Any) = Sequence{} | Sequence{acc->size(), i})->at(1)", "Integer 2"},
+    {"accumulator of Reals", "Sequence{1 .. 3}->iterate(i; acc : Sequence(Real) = Sequence{} | Sequence{i})->at(1)",
+     "Integer 3"},
+    {"let of Any", "let a : Sequence(Any) = b\na->size()", "Integer 2"},
+    {"let of Any, read", "let a : Sequence(Any) = b\na->last()", "Sequence(Integer) Sequence{3}"},
+    {"let of Any as the receiver of includes", "let a : Sequence(Any) = b\na->includes(Sequence{n})",
+     "Boolean true"},
+    {"let of Any as an operation's argument",
+     "let a : Sequence(Any) = b\nSequence{Sequence{3}, Sequence{n}}->includesAll(a)", "Boolean true"},
+    {"parameter of Any", "sizeOfAny(b)", "Integer 2"},
+    {"accumulator as a parameter of Any",
+     "sizeOfAny(Sequence{1 .. 2}->iterate(i; acc : Sequence(Any) = Sequence{} | Sequence{acc, i}))", "Integer 2"},
+    {"parameter of Reals", "firstOfReals(Sequence{1 .. 2}->iterate(i; acc : Sequence(Integer) = Sequence{} | Sequence{n}))",
+     "Integer 2500000"},
+    {"tuple part of Any", "let t : Tuple(s : Sequence(Any)) = Tuple{s : Sequence(Any) = b}\nt.s->size()",
+     "Integer 2"},
+    {"tuple part of Any, read", "let t : Tuple(s : Sequence(Any)) = Tuple{s : Sequence(Any) = b}\nt.s->last()",
+     "Sequence(Integer) Sequence{3}"},
+    // An element class that does not conform is refused where it is written.
+    {"let of Integers holding Sequences", "let a : Sequence(Integer) = b\na->size()",
+     "incompatible types (Sequence(Integer) and Sequence(Sequence(Integer)))", true},
+    {"accumulator of Strings given Integers",
+     "Sequence{1 .. 3}->iterate(i; acc : Sequence(String) = Sequence{} | Sequence{i})->size()",
+     "incompatible types", true},
+    {"parameter of Reals given Sequences", "firstOfReals(b)",
+     "no matching method for this parameter list - got firstOfReals(Sequence(Sequence(Integer)))", true},
+};
+
+TEST_F(GelloLiteralArguments, ACollectionIsTakenWhereAConformingClassIsDeclared) {
+  for (const TConformingRow& row : kConformingRows) {
+    SCOPED_TRACE(std::string(row.place) + ": " + row.rule);
+    const TObservationCompilation& compiled = Compile(kConformingPrelude + std::string(row.rule), false);
+    std::string errors;
+    for (const std::string& message : compiled.messages)
+      if (message.rfind("Error", 0) == 0) errors += message + "\n";
+    if (row.refused) {
+      EXPECT_FALSE(compiled.ok);
+      EXPECT_NE(errors.find(row.expected), std::string::npos) << errors;
+    } else {
+      ASSERT_TRUE(compiled.ok) << errors;
+      EXPECT_EQ(Run(compiled, NewPatient()), row.expected);
+    }
+    Compilations.clear();
+  }
+}
+
 }  // namespace
 }  // namespace halyard

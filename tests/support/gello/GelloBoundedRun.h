@@ -16,24 +16,13 @@
 #include <functional>
 #include <string>
 
+#include "core/SanitizedBuild.h"
+
 namespace halyard::gellotest {
 
-// A sanitized build's frames are several times an unsanitized one's (red zones around every
-// local, the thread sanitizer's bookkeeping): its threads get that much more stack, so that the
-// bound stands for the same depth of calls as a 1 MB stack does in the build a practice runs. The
-// code builder's own bound is what needs it: its 256 levels take about 12 KB each in an
-// address-sanitized Debug build.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr std::size_t kSanitizedStackScale = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr std::size_t kSanitizedStackScale = 4;
-#else
-inline constexpr std::size_t kSanitizedStackScale = 1;
-#endif
-#else
-inline constexpr std::size_t kSanitizedStackScale = 1;
-#endif
+// A thread's stack of 1 MB in the build a practice runs, scaled for a sanitized build's larger
+// frames. The code builder's own bound is what needs it: its 256 levels take about 12 KB each in
+// an address-sanitized Debug build.
 inline constexpr std::size_t kSmallStack = 1024 * 1024 * kSanitizedStackScale;
 
 // Runs `work` on a new thread with a stack of `bytes`; false when the thread could not start.
