@@ -49,7 +49,7 @@ endif()
 # Line tables in Debug builds for the debugger. The test command builds without them
 # (HALYARD_DEBUG_INFO=OFF): its fresh build is run once and read by no debugger, a crash's stack is
 # named from the symbol table (core/ebStackTrace.cpp), and writing the line tables is about a
-# fifth of its compile time.
+# tenth of its compile time.
 option(HALYARD_DEBUG_INFO "Line tables (-g1) in Debug builds" ON)
 if(HALYARD_DEBUG_INFO)
   set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
