@@ -315,6 +315,13 @@ std::string PatientJSON(const std::vector<TShapeObservation>& history) {
   return json + "]}";
 }
 
+// A Lua loop's source run once to give its function, kept in the registry: its reference.
+int LoadLuaRule(lua_State* L, const char* loop) {
+  if (luaL_loadstring(L, loop) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
+    throw std::runtime_error(lua_tostring(L, -1));
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
 // One Lua loop's answer over its observations: a Boolean as 1 or 0, a number as it is.
 double RunLuaRule(lua_State* L, int rule, int observations) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, rule);
@@ -368,11 +375,8 @@ struct TBenchHistory {
     }
     Observations = luaL_ref(L, LUA_REGISTRYINDEX);
     LuaHistoryBytes = LuaBytes(L) - luaBefore;
-    for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
-      if (luaL_loadstring(L, LuaShapeAt(shape)) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
-        throw std::runtime_error(lua_tostring(L, -1));
-      Rules.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
-    }
+    for (std::size_t shape = 0; shape < kShapeCount; ++shape)
+      Rules.push_back(LoadLuaRule(L, LuaShapeAt(shape)));
   }
   ~TBenchHistory() { lua_close(L); }
 
@@ -512,12 +516,8 @@ struct TRecordHistory {
     }
     Observations = luaL_ref(L, LUA_REGISTRYINDEX);
     LuaTableBytes = TBenchHistory::LuaBytes(L) - luaBefore;
-    for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
-      const std::string loop = ForRecord(LuaShapeAt(shape), true);
-      if (luaL_loadstring(L, loop.c_str()) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
-        throw std::runtime_error(lua_tostring(L, -1));
-      Rules.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
-    }
+    for (std::size_t shape = 0; shape < kShapeCount; ++shape)
+      Rules.push_back(LoadLuaRule(L, ForRecord(LuaShapeAt(shape), true).c_str()));
   }
   ~TRecordHistory() { lua_close(L); }
 

@@ -574,10 +574,7 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
   } else if (object_class.get() == registry->SystemClasses.Real.get()) {
     if (name == "round" && count == 0) direct_op = TDirectOp::RealRound;
   } else if (object_class.get() == registry->SystemClasses.Boolean.get()) {
-    if (name == "and" && count == 1) direct_op = TDirectOp::BooleanAnd;
-    if (name == "or" && count == 1) direct_op = TDirectOp::BooleanOr;
-    if (name == "xor" && count == 1) direct_op = TDirectOp::BooleanXor;
-    if (name == "implies" && count == 1) direct_op = TDirectOp::BooleanImplies;
+    if (count == 1 && GelloLogicOfMethod(name, logic_op)) direct_op = TDirectOp::BooleanLogic;
     if (name == "not" && count == 0) direct_op = TDirectOp::BooleanNot;
   }
 }
@@ -888,19 +885,15 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     if (x != TFastTruth::Other && y != TFastTruth::Other) {
       // Two decided values: the tables' answers.
       const bool a = x == TFastTruth::True, b = y == TFastTruth::True;
-      switch (direct_op) {
-        case TDirectOp::BooleanAnd: truth = a && b; break;
-        case TDirectOp::BooleanOr: truth = a || b; break;
-        case TDirectOp::BooleanImplies: truth = !a || b; break;
-        default: truth = a != b; break;
+      switch (logic_op) {
+        case TGelloLogic::And: truth = a && b; break;
+        case TGelloLogic::Or: truth = a || b; break;
+        case TGelloLogic::Implies: truth = !a || b; break;
+        case TGelloLogic::Xor: truth = a != b; break;
       }
       return TOutcome::Truth;
     }
-    hold = GelloThreeValued(direct_op == TDirectOp::BooleanAnd       ? TGelloLogic::And
-                            : direct_op == TDirectOp::BooleanOr      ? TGelloLogic::Or
-                            : direct_op == TDirectOp::BooleanImplies ? TGelloLogic::Implies
-                                                                     : TGelloLogic::Xor,
-                            target.value, argument.value);
+    hold = GelloThreeValued(logic_op, target.value, argument.value);
     value = hold.get();
     return TOutcome::Value;
   }

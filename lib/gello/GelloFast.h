@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
+#include "gello/GelloFailed.h"
 #include "ocl/OCLIntf.h"
 #include "ocl/ebOCLAny.h"
 #include "rtti/model/RTTIClassIntf.h"
@@ -420,19 +421,15 @@ class TFast_NativeMethod_0 : public TFastExprObj {
     StringSubstring,
     StringToInteger,
     RealRound,
-    BooleanAnd,
-    BooleanOr,
-    BooleanXor,
-    BooleanImplies,
+    // and, or, xor or implies: logic_op says which.
+    BooleanLogic,
     BooleanNot
   };
   TDirectOp direct_op = TDirectOp::None;
+  TGelloLogic logic_op = TGelloLogic::And;
   // A String's size of a property read, whose text a tuple may keep without its String.
   bool size_of_property = false;
-  bool ThreeValued() const {
-    return direct_op == TDirectOp::BooleanAnd || direct_op == TDirectOp::BooleanOr ||
-           direct_op == TDirectOp::BooleanXor || direct_op == TDirectOp::BooleanImplies;
-  }
+  bool ThreeValued() const { return direct_op == TDirectOp::BooleanLogic; }
 };
 
 // A native method with one argument: each evaluation answers from one Run of the call.
