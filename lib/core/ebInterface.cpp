@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/StrCase.h"
 #include "core/Thread.h"
 #include "core/ebHaltHandler.h"
+#include "core/ebWeakLink.h"
 
 namespace halyard {
 
@@ -44,36 +47,85 @@ std::int32_t TebInterfacedObject::_Release() {
 
 namespace {
 
-// The objects waiting to be freed by the outermost FreeInTurn running on this thread; null while
-// none runs.
-thread_local std::vector<TebInterfacedObject*>* tWaitingToBeFreed = nullptr;
-
-void FreeInTurn(TebInterfacedObject* object) {
-  if (tWaitingToBeFreed) {
-    tWaitingToBeFreed->push_back(object);
-    return;
-  }
-  std::vector<TebInterfacedObject*> waiting;
-  struct TTurn {
-    explicit TTurn(std::vector<TebInterfacedObject*>* list) { tWaitingToBeFreed = list; }
-    ~TTurn() { tWaitingToBeFreed = nullptr; }
-  } turn(&waiting);
-  delete object;
-  // Last in, first out: a deep chain keeps only the few references each node held waiting.
-  while (!waiting.empty()) {
-    TebInterfacedObject* next = waiting.back();
-    waiting.pop_back();
-    delete next;
-  }
-}
+// The outermost FreeInTurn running on this thread, and the objects waiting their turn to be
+// freed by it, last queued first, linked through their own FNextWaiting.
+struct TFreeingTurn {
+  bool Running = false;
+  TebInterfacedObject* Waiting = nullptr;
+};
+thread_local TFreeingTurn tFreeingTurn;
 
 }  // namespace
+
+void TebInterfacedObject::FreeInTurn(TebInterfacedObject* object) noexcept {
+  TFreeingTurn& turn = tFreeingTurn;
+  if (turn.Running) {
+    object->FNextWaiting = turn.Waiting;
+    turn.Waiting = object;
+    return;
+  }
+  turn.Running = true;
+  delete object;
+  // Last in, first out: a deep chain keeps only the few references each node held waiting.
+  while (TebInterfacedObject* next = turn.Waiting) {
+    turn.Waiting = next->FNextWaiting;
+    next->FContainer = nullptr;
+    delete next;
+  }
+  turn.Running = false;
+}
 
 std::int32_t TebInterfacedObject::ReleaseFreeingInTurn() {
   if (FContainer) return FContainer->_Release();
   const std::int32_t count = DropReference();
   if (count == 0) FreeInTurn(this);
   return count;
+}
+
+bool TebInterfacedObject::AddRefUnlessFreed() noexcept {
+  std::int32_t count = FRefcount.load(std::memory_order_relaxed);
+  while (count > 0)
+    if (FRefcount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel,
+                                        std::memory_order_relaxed))
+      return true;
+  return false;
+}
+
+std::int32_t TebInterfacedObject::ReleaseCuttingLinks(TWeakLinkAnchor& anchor) {
+  if (FContainer) return FContainer->_Release();
+  const std::int32_t count = --FRefcount;
+  HALYARD_ASSERT(count >= 0, "Reference count below zero");
+  if (count == 0) {
+    anchor.Cut();
+    FreeInTurn(this);
+  }
+  return count;
+}
+
+namespace {
+
+// The locks of the weak links, one per anchor address among a few: a taker holds one only
+// across a load and an increment, the last release only across a store.
+struct alignas(64) TWeakLinkStripe {
+  std::mutex Lock;
+};
+TWeakLinkStripe gWeakLinkStripes[64];
+
+std::mutex& WeakLinkLock(const TWeakLinkAnchor* anchor) {
+  const auto address = reinterpret_cast<std::uintptr_t>(anchor);
+  return gWeakLinkStripes[(address >> 4 ^ address >> 10) % std::size(gWeakLinkStripes)].Lock;
+}
+
+}  // namespace
+
+TebInterfacedObject* TWeakLinkAnchor::Take() const noexcept {
+  std::lock_guard<std::mutex> guard(WeakLinkLock(this));
+  return FTarget && FTarget->AddRefUnlessFreed() ? FTarget : nullptr;
+}
+
+void TWeakLinkAnchor::Cut() noexcept {
+  std::lock_guard<std::mutex> guard(WeakLinkLock(this));
+  FTarget = nullptr;
 }
 
 std::string TebInterfacedObject::MyClassname() {

@@ -99,6 +99,7 @@ class TBorrowedRef {
 };
 
 class TebInterfacedObject;
+class TWeakLinkAnchor;
 
 // Classes whose count starts at 1 (their own reference) say so by offering to hand it over.
 template <class T>
@@ -211,6 +212,8 @@ class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
   // waits in that thread's list instead of being freed inside its holder's destructor, and the
   // outermost free empties the list in a loop, so that freeing a structure of any depth takes a
   // fixed depth of native frames. Everything is freed before the outermost release returns.
+  // Waiting takes no memory (the list runs through the waiting objects themselves), so a
+  // structure is freed whole when memory has run out too.
   std::int32_t ReleaseFreeingInTurn();
 
   // Makes an object whose count is delegated to `container`.
@@ -239,9 +242,29 @@ class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
 
   // Drops one reference of this object's own count; the count left.
   std::int32_t DropReference();
+  // Frees the object now, or, while another object is being freed on this thread, queues it.
+  static void FreeInTurn(TebInterfacedObject* object) noexcept;
 
+  // The links of core/ebWeakLink.h: a reference taken only while the count is above 0, and the
+  // release that cuts the links once it is 0.
+  friend class TWeakLinkAnchor;
+  bool AddRefUnlessFreed() noexcept;
+
+ protected:
+  // ReleaseFreeingInTurn of an object that weak links reach through `anchor`: the count drops
+  // with a locked decrement every time (a link's taker may raise it meanwhile, which the only
+  // reference's shortcut would lose), and once it is 0 the links are cut before the object
+  // waits its turn to be freed.
+  std::int32_t ReleaseCuttingLinks(TWeakLinkAnchor& anchor);
+
+ private:
   std::atomic<std::int32_t> FRefcount{0};
-  IInterface* FContainer = nullptr;
+  // While the object waits its turn to be freed (its count 0, never contained), the word links
+  // it to the next object waiting on the same thread; nothing counts it then.
+  union {
+    IInterface* FContainer = nullptr;
+    TebInterfacedObject* FNextWaiting;
+  };
 };
 
 // A component that is also reference-counted through its interfaces. It holds one reference on

@@ -48,9 +48,11 @@ TRef<IVMRV2Visitor> OptionalVMRVisitorOf(const TRef<IRTTIVisitor>& visitor) {
 // ----------------------------------------------------------------------------------------------
 // Observations
 
-TObservation::TObservation() : FSelfLink(std::make_shared<std::atomic<TObservation*>>(this)) {}
+TObservation::TObservation() : FSelfLink(std::make_shared<TWeakLinkAnchor>(this)) {}
 
-TObservation::~TObservation() { FSelfLink->store(nullptr, std::memory_order_release); }
+TObservation::~TObservation() { FSelfLink->Cut(); }
+
+std::int32_t TObservation::_Release() { return ReleaseCuttingLinks(*FSelfLink); }
 
 bool TObservation::isArchetypeRoot() {
   TRef<ICD> code = GetobservationCode();
@@ -72,18 +74,17 @@ TRef<IObservation> TObservation::findObservationByID(const TRef<IOCLString>& arc
 }
 
 TRef<IObservation> TObservation::Getparent() {
-  TObservation* parent = FParentLink ? FParentLink->load(std::memory_order_acquire) : nullptr;
-  return TRef<IObservation>(parent);
+  return FParentLink.Get();
 }
 
 void TObservation::Setparent(const TRef<IObservation>& value) {
   if (!value) {
-    FParentLink.reset();
+    FParentLink.Reset();
     return;
   }
   auto* parent = dynamic_cast<TObservation*>(value.get());
   if (!parent) throw EInvalidCast(kIsoInterfaceNotSupported);
-  FParentLink = parent->FSelfLink;
+  FParentLink = TWeakLink<TObservation>(parent->FSelfLink);
 }
 
 TRef<IObservation> TSequence_Observation_::findObservationByID(const TRef<IOCLString>& templateID,

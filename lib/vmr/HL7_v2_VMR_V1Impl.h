@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ebWeakLink.h"
 #include "iso21090/isoStringField.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLAny.h"
@@ -44,12 +45,15 @@ TRef<IVMRV2Visitor> OptionalVMRVisitorOf(const TRef<IRTTIVisitor>& visitor);
 
 namespace halyard::HL7_v2_VMR_V1 {
 
-// An observation. `parent` does not keep the parent alive: it reads empty once the parent is
-// freed, so a tree of components never keeps itself alive.
+// An observation. `parent` does not keep the parent alive: it reads empty once the parent's
+// count has reached 0, so a tree of components never keeps itself alive, and a parent asked for
+// while another thread frees it is answered counted or not at all.
 class TObservation : public TObservationGen<THL7V2_VMRClass, TObservation> {
  public:
   TObservation();
   ~TObservation() override;
+  // Cuts the links of the observation's components once the count is 0.
+  std::int32_t _Release() override;
 
   // The default construction of Made (the actual class), then the nine arguments; Aid goes to
   // `identifier`.
@@ -83,9 +87,8 @@ class TObservation : public TObservationGen<THL7V2_VMRClass, TObservation> {
   void Setparent(const TRef<IObservation>& value) override;
 
  private:
-  using TLink = std::shared_ptr<std::atomic<TObservation*>>;
-  TLink FSelfLink;
-  TLink FParentLink;
+  std::shared_ptr<TWeakLinkAnchor> FSelfLink;
+  TWeakLink<TObservation> FParentLink;
 };
 
 class TBloodPressure : public TBloodPressureGen<TObservation, TBloodPressure> {};

@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <latch>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "core/ebHaltHandler.h"
 #include "core/ebInterfaceBase.h"
+#include "core/ebWeakLink.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
 
@@ -232,6 +235,109 @@ TEST(InterfacedObject, ConcurrentDropsDestroyOnce) {
       });
     }
     for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(gDestroyed, 1) << "round " << round;
+  }
+}
+
+// An object weak links reach: it cuts them once its count is 0, and says whether it is alive.
+class TLinked : public TebInterfacedObject {
+ public:
+  static constexpr std::uint32_t kAlive = 0xA11CE;
+  TLinked() : Anchor(std::make_shared<TWeakLinkAnchor>(this)) {}
+  ~TLinked() override {
+    Anchor->Cut();
+    Mark = 0;
+    ++gDestroyed;
+  }
+  std::int32_t _Release() override { return ReleaseCuttingLinks(*Anchor); }
+  std::shared_ptr<TWeakLinkAnchor> Anchor;
+  std::atomic<std::uint32_t> Mark{kAlive};
+};
+
+// A node freed in turn that holds two values and drops them first and second, and, asked to,
+// writes on its way out whether its link still answered.
+class TTurnNode : public TebInterfacedObject {
+ public:
+  ~TTurnNode() override {
+    First.reset();
+    Second.reset();
+    if (Answered) *Answered = static_cast<bool>(Link.Get());
+  }
+  std::int32_t _Release() override { return ReleaseFreeingInTurn(); }
+  TRef<IInterface> First;
+  TRef<IInterface> Second;
+  TWeakLink<TLinked> Link;
+  bool* Answered = nullptr;
+};
+
+// A link answers its object counted while a reference is held, and nothing once the last one is
+// dropped; an object freed without a count cuts its links as it goes.
+TEST(WeakLink, AnswersTheObjectWhileItIsHeldAndNothingAfter) {
+  gDestroyed = 0;
+  TRef<TLinked> object = MakeRef<TLinked>();
+  TWeakLink<TLinked> link(object->Anchor);
+  {
+    TRef<TLinked> taken = link.Get();
+    EXPECT_EQ(taken.get(), object.get());
+    EXPECT_EQ(object->Refcount(), 2);
+  }
+  EXPECT_EQ(object->Refcount(), 1);
+  object.reset();
+  EXPECT_EQ(gDestroyed, 1);
+  EXPECT_FALSE(link.Get());
+  EXPECT_FALSE(TWeakLink<TLinked>().Get());
+
+  auto* uncounted = new TLinked;
+  TWeakLink<TLinked> second(uncounted->Anchor);
+  delete uncounted;
+  EXPECT_FALSE(second.Get());
+}
+
+// An object whose count reached 0 while another was being freed waits its turn: a link asked
+// meanwhile (here by the destructor of a value freed before it) answers nothing, and the object
+// is freed once.
+TEST(WeakLink, AnObjectWaitingItsTurnIsNotBroughtBack) {
+  gDestroyed = 0;
+  bool answered = true;
+  {
+    auto holder = MakeRef<TTurnNode>();
+    auto linked = MakeRef<TLinked>();
+    auto asker = MakeRef<TTurnNode>();
+    asker->Link = TWeakLink<TLinked>(linked->Anchor);
+    asker->Answered = &answered;
+    holder->First = TRef<IInterface>(static_cast<TebInterfacedObject*>(linked.get()));
+    holder->Second = TRef<IInterface>(static_cast<TebInterfacedObject*>(asker.get()));
+    linked.reset();
+    asker.reset();
+    // The holder's destructor drops the linked object, which waits, then the asker, which is
+    // freed first of the two.
+  }
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(gDestroyed, 1);
+}
+
+// The last reference dropped on one thread while others ask the link: each answer is the object,
+// alive and counted, or nothing; the object is freed once.
+TEST(WeakLink, TakersRacingTheLastReleaseGetALiveObjectOrNothing) {
+  constexpr int kRounds = 300;
+  constexpr int kTakers = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    gDestroyed = 0;
+    TRef<TLinked> object = MakeRef<TLinked>();
+    TWeakLink<TLinked> link(object->Anchor);
+    std::latch start(kTakers + 1);
+    std::atomic<int> dead{0};
+    std::vector<std::thread> takers;
+    for (int t = 0; t < kTakers; ++t)
+      takers.emplace_back([&] {
+        start.arrive_and_wait();
+        while (TRef<TLinked> taken = link.Get())
+          if (taken->Mark.load() != TLinked::kAlive) ++dead;
+      });
+    start.arrive_and_wait();
+    object.reset();
+    for (std::thread& taker : takers) taker.join();
+    ASSERT_EQ(dead, 0) << "round " << round;
     ASSERT_EQ(gDestroyed, 1) << "round " << round;
   }
 }

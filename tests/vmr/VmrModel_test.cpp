@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,6 +335,49 @@ TEST(VmrObservation, AParentIsHeldWeakly) {
   EXPECT_FALSE(child->Getparent());
   child->Setparent(nullptr);
   EXPECT_FALSE(child->Getparent());
+}
+
+// Threads ask components for their parent while another thread frees the record that holds it,
+// and the parent waits its turn to be freed behind thousands of other values: each answer is the
+// parent, alive and counted, or none.
+TEST(VmrObservation, AParentAskedWhileTheRecordIsFreedIsAliveOrNone) {
+  constexpr int kRounds = 12;
+  constexpr int kAskers = 3;
+  constexpr int kOthers = 20000;
+  for (int round = 0; round < kRounds; ++round) {
+    auto order = MakeRef<TObservation>();
+    order->SetobservationCode(Code("ORDER", "L"));
+    std::vector<TRef<IObservation>> results;
+    for (int i = 0; i < kAskers; ++i) {
+      auto result = MakeRef<TObservation>();
+      result->Setparent(TRef<IObservation>(order.get()));
+      results.push_back(TRef<IObservation>(result.get()));
+    }
+    order->Setcomponents(Observations(results));
+    // The record: the order first, then the values it waits behind once it is freed.
+    std::vector<TRef<IObservation>> held{TRef<IObservation>(order.get())};
+    for (int i = 0; i < kOthers; ++i) held.push_back(TRef<IObservation>(MakeRef<TObservation>().get()));
+    TRef<ISequence_Observation_> record = Observations(held);
+    held.clear();
+    order.reset();
+    std::latch start(kAskers + 1);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < kAskers; ++t)
+      askers.emplace_back([&, t] {
+        const TRef<IObservation>& mine = results[static_cast<std::size_t>(t)];
+        start.arrive_and_wait();
+        while (TRef<IObservation> parent = mine->Getparent()) {
+          TRef<ICD> code = parent->GetobservationCode();
+          if (!code || code->Getcode()->GetasString() != "ORDER") ++wrong;
+        }
+      });
+    start.arrive_and_wait();
+    record.reset();
+    for (std::thread& asker : askers) asker.join();
+    ASSERT_EQ(wrong, 0) << "round " << round;
+    for (const TRef<IObservation>& result : results) EXPECT_FALSE(result->Getparent());
+  }
 }
 
 TEST(VmrAllergy, TextForm) {

@@ -1,0 +1,257 @@
+// Failed allocations on the paths a program under memory pressure takes: freeing needs no
+// memory, a String field whose first read fails is read again whole (alone and sharing its text
+// with others), and a rule over a record read from an ORU, with any one of its allocations
+// failing, ends in its answer, a failed value or an exception its caller handles, and leaves the
+// record reading as it did.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Exception.h"
+#include "gello/GelloVM.h"
+#include "gello/ebGellov2Parser.h"
+#include "iso21090/isoStringField.h"
+#include "ocl/OCLText.h"
+#include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLNumbers.h"
+#include "support/alloc/FailingAllocations.h"
+#include "vmr/VMRHL7V2.h"
+#include "vmr/vmr_hl7_fixture.h"
+
+namespace halyard::HL7_v2_VMR_V1::test {
+namespace {
+
+using namespace alloctest;
+
+std::string Shown(const TRef<IOCLAny>& value) {
+  if (!value) return "null";
+  return value->unDefined() ? "undefined: " + value->GetExceptionMessage() : value->GetasString();
+}
+
+// A rule compiled once; each run gets a machine of its own, built before anything is armed.
+class TRule {
+ public:
+  explicit TRule(const std::string& source) : FParser(CreateGelloParser()) { FParser->CompileGello(source, nullptr); }
+  TRef<TGelloVM> Machine(bool fastForms) const {
+    auto machine = MakeRef<TGelloVM>();
+    machine->Load(FParser->GetGlobals(), fastForms);
+    return machine;
+  }
+  std::string Answer(const TRef<IOCLAny>& context, bool fastForms) const {
+    return Shown(Machine(fastForms)->Execute(context));
+  }
+
+ private:
+  TRef<IGellov2Parser> FParser;
+};
+
+// How one run ended whose allocations fail as `arm` (FailOnce, FailFrom) says from its start;
+// nothing fails once the run is over.
+std::string RunFailing(const TRef<TGelloVM>& machine, const TRef<IOCLAny>& context, void (*arm)(std::uint64_t),
+                       std::uint64_t k) {
+  TRef<IOCLAny> result;
+  std::string thrown;
+  {
+    TArmed armed;
+    arm(k);
+    try {
+      result = machine->Execute(context);
+    } catch (const std::bad_alloc&) {
+      Disarm();
+      thrown = "thrown: out of memory";
+    } catch (const Exception& error) {
+      Disarm();
+      thrown = "thrown: " + error.Message();
+    }
+  }
+  return thrown.empty() ? Shown(result) : thrown;
+}
+
+// A value a rule might leave: a million integers in a thousand sequences, and a chain of
+// sequences a hundred thousand deep.
+TRef<IOCLAny> WideAndDeepValue() {
+  auto outer = MakeRef<TSequence_Any_>();
+  for (int i = 0; i < 1000; ++i) {
+    auto inner = MakeRef<TSequence_Any_>();
+    for (int j = 0; j < 1000; ++j) inner->Add(TRef<IOCLAny>(MakeRef<TOCLInteger>(j).get()));
+    outer->Add(TRef<IOCLAny>(static_cast<IOCLSequence*>(inner.get())));
+  }
+  TRef<IOCLAny> chain;
+  for (int depth = 0; depth < 100000; ++depth) {
+    auto link = MakeRef<TSequence_Any_>();
+    if (chain) link->Add(chain);
+    chain = TRef<IOCLAny>(static_cast<IOCLSequence*>(link.get()));
+  }
+  outer->Add(chain);
+  return TRef<IOCLAny>(static_cast<IOCLSequence*>(outer.get()));
+}
+
+using FailingAllocation = VmrHL7Test;
+
+// However wide or deep, a value is freed without asking for memory: with every allocation
+// failing it is freed whole, and a rule's partial result is freed after the run's bad_alloc
+// while memory is still short.
+TEST_F(FailingAllocation, FreeingNeedsNoMemory) {
+  TRef<IOCLAny> value = WideAndDeepValue();
+  std::uint64_t asked = 0;
+  {
+    TArmed armed;
+    FailFrom(1);
+    value.reset();
+    asked = Allocations();
+  }
+  EXPECT_EQ(asked, 0u);
+  const TRule wide("Sequence{1 .. 20000}->collect(i | Sequence{i, i})->size()");
+  CountOnly();
+  const TRef<TGelloVM> counted = wide.Machine(true);
+  Disarm();
+  CountOnly();
+  ASSERT_EQ(Shown(counted->Execute(nullptr)), "20000");
+  const std::uint64_t allocations = Allocations();
+  Disarm();
+  for (const std::uint64_t k : {allocations / 4, allocations / 2, allocations * 3 / 4}) {
+    SCOPED_TRACE("every allocation failing from " + std::to_string(k) + " of " + std::to_string(allocations));
+    const TRef<TGelloVM> machine = wide.Machine(true);
+    const std::string outcome = RunFailing(machine, nullptr, FailFrom, k);
+    EXPECT_TRUE(outcome == "undefined: Out of memory" || outcome == "thrown: out of memory") << outcome;
+    // The same machine answers again once memory is there.
+    EXPECT_EQ(Shown(machine->Execute(nullptr)), "20000");
+  }
+}
+
+// A String field holding its text alone makes its String on first read: when that fails for
+// want of memory, whichever allocation it is, the field and every field that shares its text
+// read whole afterwards.
+TEST_F(FailingAllocation, AStringFieldWhoseFirstReadFailsReadsWholeAfterwards) {
+  const std::string text = "Glucose [Moles/volume] in Serum or Plasma";
+  const std::string other = "Creatinine [Moles/volume] in Serum";
+  struct TFields {
+    TIsoStringField alone, first, second, third;
+  };
+  auto fill = [&](TFields& fields) {
+    fields.alone.SetText(other);
+    TOCLTextSharing sharing;
+    fields.first.SetText(text);
+    fields.second.SetText(text);
+    fields.third.SetText(text);
+  };
+  std::uint64_t firstRead = 0;
+  {
+    TFields fields;
+    fill(fields);
+    CountOnly();
+    ASSERT_TRUE(fields.alone.get());
+    firstRead = Allocations();
+    Disarm();
+  }
+  ASSERT_GT(firstRead, 0u);
+  for (std::uint64_t k = 1; k <= firstRead; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k) + " of the first read failing");
+    TFields fields;
+    fill(fields);
+    for (TIsoStringField* failing : {&fields.alone, &fields.second}) {
+      {
+        TArmed armed;
+        FailOnce(k);
+        EXPECT_THROW(failing->get(), std::bad_alloc);
+      }
+      EXPECT_TRUE(failing->HoldsTextAlone());
+    }
+    EXPECT_EQ(fields.alone.get()->GetasString(), other);
+    EXPECT_EQ(fields.first.get()->GetasString(), text);
+    EXPECT_EQ(fields.second.get()->GetasString(), text);
+    EXPECT_EQ(fields.third.get()->GetasString(), text);
+  }
+}
+
+// A small order of results read from an ORU: values with units, a text, codes with and without
+// display names, one name shared by two results.
+std::string OrderResults() {
+  const char* const lines[] = {
+      "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|F1|P|2.3.1",
+      "PID|1||PT2002^^^HALYARD^MR||Other^Olive^^^^^L||19700101|F",
+      "OBR|1||F1^LAB|PANEL^Glucose panel^L|||20250301080000|||||||||||||||||PHY",
+      "OBX|1|NM|C3^Glucose serum^L||6.1|mmol/L|||||F|||20250301081500",
+      "OBX|2|NM|C4^Glucose fasting^L||90.5|mm[Hg]|||||F|||20250301081000",
+      "OBX|3|NM|C3^Glucose serum^L||12|kg|||||F|||20250301082000",
+      "OBX|4|ST|C6^Note^L||a note on the panel||||||F|||20250301084000",
+  };
+  std::string er7;
+  for (const char* line : lines) er7 += std::string(line) + "\r";
+  return er7;
+}
+
+constexpr const char* kRuleHead =
+    "imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
+    "let obs : Sequence(Observation) = observations->first().components\n";
+
+// Any one allocation of a rule's run over a record fresh from an ORU fails, with the machine's
+// fast forms and without: the run ends in its answer, a failed value or an exception its caller
+// handles, and afterwards the rule answers as before and the record reads as a record nothing
+// failed on. Every allocation up to a bound is tried, and a seeded sample of those after it;
+// HALYARD_ALLOCATION_SWEEP=all tries every one.
+TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
+  OCLRegistry().BuildDependencies();
+  OCLRegistry().BuildHashes();
+  const TRule rule(std::string(kRuleHead) +
+                   "obs->select(o | o.value.oclIsKindOf(PQ) and o.value.oclAsType(PQ).value > 10)"
+                   "->collect(o | o.observationCode.displayName.value + ' ' + o.value.oclAsType(PQ).unit"
+                   " + ' ' + o.parent.observationCode.code)");
+  // What the record reads as: every text a rule reaches, through the fields made on read.
+  const TRule reading(std::string(kRuleHead) +
+                      "obs->collect(o | o.observationCode.code + ':' + o.observationCode.displayName.value"
+                      " + ':' + o.dateTime.value + ':' + o.parent.observationCode.displayName.value)");
+  auto freshRecord = [] { return Supports<IOCLAny>(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults())); };
+  const char* sweep = std::getenv("HALYARD_ALLOCATION_SWEEP");
+  const bool everyOne = sweep && std::string(sweep) == "all";
+  constexpr std::uint64_t kEveryUpTo = 150;
+  constexpr int kSampled = 100;
+  for (const bool fastForms : {false, true}) {
+    SCOPED_TRACE(fastForms ? "fast forms" : "no fast forms");
+    const std::string answer = rule.Answer(freshRecord(), fastForms);
+    const std::string record = reading.Answer(freshRecord(), fastForms);
+    ASSERT_EQ(answer.rfind("undefined", 0), std::string::npos) << answer;
+    std::uint64_t allocations = 0;
+    {
+      const TRef<IOCLAny> context = freshRecord();
+      const TRef<TGelloVM> machine = rule.Machine(fastForms);
+      CountOnly();
+      machine->Execute(context);
+      allocations = Allocations();
+      Disarm();
+    }
+    std::vector<std::uint64_t> tried;
+    for (std::uint64_t k = 1; k <= allocations && (everyOne || k <= kEveryUpTo); ++k) tried.push_back(k);
+    if (!everyOne && allocations > kEveryUpTo) {
+      std::mt19937_64 random(20270102);
+      std::uniform_int_distribution<std::uint64_t> pick(kEveryUpTo + 1, allocations);
+      for (int i = 0; i < kSampled; ++i) tried.push_back(pick(random));
+    }
+    std::map<std::string, int> outcomes;
+    for (const std::uint64_t k : tried) {
+      SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
+      const TRef<IOCLAny> context = freshRecord();
+      const TRef<TGelloVM> machine = rule.Machine(fastForms);
+      const std::string outcome = RunFailing(machine, context, FailOnce, k);
+      EXPECT_TRUE(Failed());
+      const bool handled = outcome == answer || outcome.rfind("undefined: ", 0) == 0 ||
+                           outcome.rfind("thrown: ", 0) == 0;
+      EXPECT_TRUE(handled) << outcome;
+      ++outcomes[outcome == answer ? "the answer" : outcome];
+      EXPECT_EQ(rule.Answer(context, fastForms), answer);
+      EXPECT_EQ(reading.Answer(context, fastForms), record);
+      if (::testing::Test::HasFailure()) break;
+    }
+    for (const auto& [outcome, count] : outcomes) std::printf("%s: %d\n", outcome.c_str(), count);
+  }
+}
+
+}  // namespace
+}  // namespace halyard::HL7_v2_VMR_V1::test

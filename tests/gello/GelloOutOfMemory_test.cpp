@@ -1,0 +1,46 @@
+// A rule that runs out of memory answers the machine's failed value and the program goes on: a
+// child process whose address space may grow only a little past its size builds a collection of
+// a million collections; every value the run made, however many are freed at once, is freed
+// without asking for memory that is not there.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/SanitizedBuild.h"
+#include "support/gello/GelloBoundedRun.h"
+#include "GelloObservationModel.h"
+#include "gello/GelloVM.h"
+
+namespace halyard {
+namespace {
+
+using namespace gellotest;
+
+using GelloOutOfMemory = GelloObservationTest;
+
+TEST_F(GelloOutOfMemory, ARuleOutOfMemoryAnswersAndTheProgramGoesOn) {
+  if (kSanitizedStackScale != 1)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process when the address-space limit refuses it";
+  const TObservationCompilation& wide =
+      Compile("Sequence{1 .. 1000000}->collect(i | Sequence{i, i})->size()", false);
+  const TObservationCompilation& small = Compile("Sequence{1 .. 1000}->collect(i | i * 2)->sum()", false);
+  ASSERT_TRUE(wide.ok);
+  ASSERT_TRUE(small.ok);
+  for (const std::uint64_t megabytes : {48, 64, 96, 128, 192, 256}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB above the process's size");
+    const TChildOutcome child = RunInBoundedChild(megabytes << 20, 120, [&] {
+      // Twice, on one machine: the run after the failed one starts afresh.
+      auto vm = MakeRef<TGelloVM>();
+      vm->Load(wide.yacc->Globals(), true);
+      std::string answers = Describe(vm->Execute(nullptr));
+      answers += " / " + Describe(vm->Execute(nullptr));
+      return answers + " / " + Run(small, nullptr);
+    });
+    ASSERT_TRUE(child.answered) << child.answer;
+    EXPECT_EQ(child.answer, "undefined: Out of memory / undefined: Out of memory / Integer 1001000");
+  }
+}
+
+}  // namespace
+}  // namespace halyard
