@@ -42,9 +42,12 @@ IOCLString* TIsoStringField::Made() const {
   std::lock_guard<std::mutex> lock(MakingLock());
   const std::uintptr_t word = FWord.load(std::memory_order_acquire);
   if (!IsText(word)) return reinterpret_cast<IOCLString*>(word);
-  TRef<IOCLString> made(MakeRef<TOCLString>(TextOf(word)).get());
+  // The String takes a copy of the text, so that the field gives its word up only once the String
+  // is made: should making it throw, the field and every field sharing its block are as they were.
+  TRef<IOCLString> made(MakeRef<TOCLString>(CopyOf(word)).get());
   IOCLString* string = made.release();
   FWord.store(reinterpret_cast<std::uintptr_t>(string), std::memory_order_release);
+  Dispose(word);
   return string;
 }
 

@@ -17,8 +17,9 @@ namespace halyard {
 // never read as objects. A field set with SetText keeps the text in its one word (a short text in
 // place, a longer one in a block shared with the same texts of the record) and makes the String
 // the first time it is read, once, whichever thread reads first; from then on it holds that
-// String, as a field set with a String does. A field is read and set as the TRef it stands for:
-// null, or a String.
+// String, as a field set with a String does. A first read that fails (no memory for the String)
+// leaves the field holding its text, and the block it may share with other fields its count; the
+// next read tries again. A field is read and set as the TRef it stands for: null, or a String.
 class TIsoStringField {
  public:
   TIsoStringField() noexcept = default;
@@ -58,8 +59,16 @@ class TIsoStringField {
   static std::uintptr_t Tagged(std::uintptr_t textWord) noexcept {
     return (textWord & 1) ? textWord : textWord | kBlockTag;
   }
+  // The text of a word, which then holds it no more (its block's count goes with the text).
   static TOCLText TextOf(std::uintptr_t word) noexcept {
     return TOCLText::AdoptWord((word & 1) ? word : word & ~kBlockTag);
+  }
+  // A counted copy of a word's text: the word still holds its own.
+  static TOCLText CopyOf(std::uintptr_t word) noexcept {
+    TOCLText held = TextOf(word);
+    TOCLText copy(held);
+    held.ReleaseWord();
+    return copy;
   }
   static void Dispose(std::uintptr_t word) noexcept;
   void Replace(std::uintptr_t word) noexcept;
