@@ -188,12 +188,18 @@ std::string OrderResults() {
   return er7;
 }
 
+// One allocation failing, and memory short from one allocation on (freeing then has none).
+const struct {
+  void (*arm)(std::uint64_t);
+  const char* failing;
+} kFailures[] = {{FailOnce, "allocation failing: "}, {FailFrom, "every allocation failing from "}};
+
 constexpr const char* kRuleHead =
     "imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
     "let obs : Sequence(Observation) = observations->first().components\n";
 
-// Any one allocation of a rule's run over a record fresh from an ORU fails, with the machine's
-// fast forms and without: the run ends in its answer, a failed value or an exception its caller
+// Any one allocation of a rule's run over a record fresh from an ORU fails, or every one from
+// it on, with the machine's fast forms and without: the run ends in its answer, a failed value or an exception its caller
 // handles, and afterwards the rule answers as before and the record reads as a record nothing
 // failed on. Every allocation up to a bound is tried, and a seeded sample of those after it;
 // HALYARD_ALLOCATION_SWEEP=all tries every one.
@@ -202,13 +208,19 @@ TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
   OCLRegistry().BuildHashes();
   const TRule rule(std::string(kRuleHead) +
                    "obs->select(o | o.value.oclIsKindOf(PQ) and o.value.oclAsType(PQ).value > 10)"
-                   "->collect(o | o.observationCode.displayName.value + ' ' + o.value.oclAsType(PQ).unit"
-                   " + ' ' + o.parent.observationCode.code)");
+                   "->collect(o | Sequence{o.observationCode.displayName.value, o.value.oclAsType(PQ).unit,"
+                   " o.parent.observationCode.code})");
   // What the record reads as: every text a rule reaches, through the fields made on read.
   const TRule reading(std::string(kRuleHead) +
-                      "obs->collect(o | o.observationCode.code + ':' + o.observationCode.displayName.value"
-                      " + ':' + o.dateTime.value + ':' + o.parent.observationCode.displayName.value)");
-  auto freshRecord = [] { return Supports<IOCLAny>(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults())); };
+                      "obs->collect(o | Sequence{o.observationCode.code, o.observationCode.displayName.value,"
+                      " o.dateTime.value, o.parent.observationCode.displayName.value})");
+  // A record loads on first use, and a load that fails is not run again: the sweep's record is
+  // loaded before anything fails, its fields made on read still untouched.
+  auto freshRecord = [] {
+    TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults());
+    record->Getobservations();
+    return Supports<IOCLAny>(record);
+  };
   const char* sweep = std::getenv("HALYARD_ALLOCATION_SWEEP");
   const bool everyOne = sweep && std::string(sweep) == "all";
   constexpr std::uint64_t kEveryUpTo = 150;
@@ -235,19 +247,21 @@ TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
       for (int i = 0; i < kSampled; ++i) tried.push_back(pick(random));
     }
     std::map<std::string, int> outcomes;
-    for (const std::uint64_t k : tried) {
-      SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations) + " failing");
-      const TRef<IOCLAny> context = freshRecord();
-      const TRef<TGelloVM> machine = rule.Machine(fastForms);
-      const std::string outcome = RunFailing(machine, context, FailOnce, k);
-      EXPECT_TRUE(Failed());
-      const bool handled = outcome == answer || outcome.rfind("undefined: ", 0) == 0 ||
-                           outcome.rfind("thrown: ", 0) == 0;
-      EXPECT_TRUE(handled) << outcome;
-      ++outcomes[outcome == answer ? "the answer" : outcome];
-      EXPECT_EQ(rule.Answer(context, fastForms), answer);
-      EXPECT_EQ(reading.Answer(context, fastForms), record);
-      if (::testing::Test::HasFailure()) break;
+    for (const auto& [arm, failing] : kFailures) {
+      for (const std::uint64_t k : tried) {
+        SCOPED_TRACE(std::string(failing) + std::to_string(k) + " of " + std::to_string(allocations));
+        const TRef<IOCLAny> context = freshRecord();
+        const TRef<TGelloVM> machine = rule.Machine(fastForms);
+        const std::string outcome = RunFailing(machine, context, arm, k);
+        EXPECT_TRUE(Failed());
+        const bool handled = outcome == answer || outcome.rfind("undefined: ", 0) == 0 ||
+                             outcome.rfind("thrown: ", 0) == 0;
+        EXPECT_TRUE(handled) << outcome;
+        ++outcomes[outcome == answer ? "the answer" : outcome];
+        EXPECT_EQ(rule.Answer(context, fastForms), answer);
+        EXPECT_EQ(reading.Answer(context, fastForms), record);
+        if (::testing::Test::HasFailure()) return;
+      }
     }
     for (const auto& [outcome, count] : outcomes) std::printf("%s: %d\n", outcome.c_str(), count);
   }

@@ -196,6 +196,13 @@ TEST_F(VmrConversionTest, RulesOnSeveralThreadsOverOneRecordAnswerAsOnOne) {
       "obs->sortedBy(o | o.dateTime.value)->collect(o | o.observationCode.code)",
       "obs->select(o | o.value.oclAsType(PQ).unit = 'kg')->size()",
       "obs->exists(o | o.value.oclAsType(ST).value = 'a note')",
+      // Measures made on first use: canonical forms, conversions and comparisons of PQs.
+      "obs->select(o | o.value.oclIsKindOf(PQ))->collect(o | o.value.oclAsType(PQ).canonical().value)",
+      "obs->select(o | o.value.oclAsType(PQ).unit = 'kg')->collect(o | o.value.oclAsType(PQ).convert('g').value)",
+      "obs->select(o | o.value.oclIsKindOf(PQ))->select(a | obs->select(o | o.value.oclIsKindOf(PQ))"
+      "->exists(b | a.value.oclAsType(PQ) < b.value.oclAsType(PQ)))->size()",
+      // The parent links.
+      "obs->collect(o | o.parent)->size() + observations->first().components->size()",
   };
   constexpr int kOwnMachines = 4;
   constexpr int kCachedRuns = 2;
@@ -217,6 +224,7 @@ TEST_F(VmrConversionTest, RulesOnSeveralThreadsOverOneRecordAnswerAsOnOne) {
       machines.push_back(MakeRef<TGelloVM>());
       machines.back()->Load(parser->GetGlobals(), true);
     }
+    ASSERT_EQ(alone.rfind("undefined", 0), std::string::npos) << alone;
     std::vector<std::vector<std::string>> answers(kOwnMachines + kCachedRuns);
     std::latch start(kOwnMachines + kCachedRuns);
     std::vector<std::thread> threads;
