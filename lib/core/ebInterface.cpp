@@ -123,6 +123,11 @@ TebInterfacedObject* TWeakLinkAnchor::Take() const noexcept {
   return FTarget && FTarget->AddRefUnlessFreed() ? FTarget : nullptr;
 }
 
+bool TWeakLinkAnchor::Linked() const noexcept {
+  std::lock_guard<std::mutex> guard(WeakLinkLock(this));
+  return FTarget != nullptr;
+}
+
 void TWeakLinkAnchor::Cut() noexcept {
   std::lock_guard<std::mutex> guard(WeakLinkLock(this));
   FTarget = nullptr;

@@ -24,6 +24,9 @@ class TWeakLinkAnchor {
 
   // The object with one reference taken for the caller, or null once it has been cut.
   TebInterfacedObject* Take() const noexcept;
+  // Whether the object has not been cut yet (a look without a count: the caller must know from
+  // elsewhere that the object stays).
+  bool Linked() const noexcept;
   // From now on the links read empty.
   void Cut() noexcept;
 

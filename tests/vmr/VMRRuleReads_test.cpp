@@ -199,8 +199,8 @@ TEST_F(VmrConversionTest, RulesOnSeveralThreadsOverOneRecordAnswerAsOnOne) {
       // Measures made on first use: canonical forms, conversions and comparisons of PQs.
       "obs->select(o | o.value.oclIsKindOf(PQ))->collect(o | o.value.oclAsType(PQ).canonical().value)",
       "obs->select(o | o.value.oclAsType(PQ).unit = 'kg')->collect(o | o.value.oclAsType(PQ).convert('g').value)",
-      "obs->select(o | o.value.oclIsKindOf(PQ))->select(a | obs->select(o | o.value.oclIsKindOf(PQ))"
-      "->exists(b | a.value.oclAsType(PQ) < b.value.oclAsType(PQ)))->size()",
+      ("obs->select(o | o.value.oclIsKindOf(PQ))->select(a | obs->select(o | o.value.oclIsKindOf(PQ))"
+       "->exists(b | a.value.oclAsType(PQ) < b.value.oclAsType(PQ)))->size()"),
       // The parent links.
       "obs->collect(o | o.parent)->size() + observations->first().components->size()",
   };

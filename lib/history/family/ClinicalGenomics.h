@@ -162,7 +162,10 @@ class TGeneticRisk : public TebInterfacedObject, public virtual IGeneticRisk {
 
 class TGeneticRisks : public TLockedInterfaceList, public TLifeAnchored, public virtual IGeneticRisks {
  public:
+  TGeneticRisks() { AnchorTo(this); }
   ~TGeneticRisks() override;
+  // Cuts the weak references to it once its count is 0.
+  std::int32_t _Release() override { return ReleaseCuttingLinks(Anchor()); }
   TRef<IGeneticRisk> AddNewGeneticRisk() override;
   int DeleteExistingGenericRisk(const TRef<IGeneticRisk>& geneticRisk) override;
   TRef<IGeneticRisk> GetGeneticRisk(int index) override;

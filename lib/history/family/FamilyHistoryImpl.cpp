@@ -97,7 +97,7 @@ void TRelative::SetRelativeID(const std::string& value) { SetLinkField(FRelative
 void TRelative::SetNaturalFatherID(const std::string& value) { SetLinkField(FNaturalFatherID, value); }
 void TRelative::SetNaturalMotherID(const std::string& value) { SetLinkField(FNaturalMotherID, value); }
 
-TRelative::TRelative() : FRelationship(MakeRef<TDefaultCE>()) {}
+TRelative::TRelative() : FRelationship(MakeRef<TDefaultCE>()) { AnchorTo(this); }
 
 TRelative::~TRelative() { EndLife(); }
 

@@ -38,6 +38,8 @@ class TRelative : public TebInterfacedObject, public TLifeAnchored, public virtu
  public:
   TRelative();
   ~TRelative() override;
+  // Cuts the weak references to it once its count is 0.
+  std::int32_t _Release() override { return ReleaseCuttingLinks(Anchor()); }
 
   // Reads one relative object of the document; null unless its "#type" is "Relative" (without
   // regard to case).

@@ -12,7 +12,7 @@ bool SameNode(IFamilyTreeNode* a, IFamilyTreeNode* b) {
   return a == b || SameText(a->GetUniqueIdentifier(), b->GetUniqueIdentifier());
 }
 
-TFamilyTreeNode::TFamilyTreeNode() : FUniqueIdentifier(NewGUIDText()) {}
+TFamilyTreeNode::TFamilyTreeNode() : FUniqueIdentifier(NewGUIDText()) { AnchorTo(this); }
 
 TFamilyTreeNode::TFamilyTreeNode(const TRef<IFamilyTreeNode>& parentNode,
                                  const TRef<IFamilyTreeNode>& leftMostOffspring,
@@ -28,6 +28,7 @@ TFamilyTreeNode::TFamilyTreeNode(const TRef<IFamilyTreeNode>& parentNode,
       FUniqueIdentifier(NewGUIDText()),
       FX_Coordinate(xCoord),
       FY_Coordinate(yCoord) {
+  AnchorTo(this);
   FLeftMostOffspring.Set(leftMostOffspring);
   FLeftNeighbour.Set(leftNeighbour);
   FLeftSibling.Set(leftSibling);

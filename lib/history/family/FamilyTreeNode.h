@@ -103,6 +103,8 @@ class TFamilyTreeNode : public TebInterfacedObject,
                   int yCoord, int height, const TRef<IFamilyTreeNode>& leftNeighbour,
                   double preliminaryPosition, double modifier);
   ~TFamilyTreeNode() override;
+  // Cuts the weak references to it once its count is 0.
+  std::int32_t _Release() override { return ReleaseCuttingLinks(Anchor()); }
 
   TRef<IFamilyTreeNode> GetLeftMostOffspring() override { return FLeftMostOffspring.Get(); }
   TRef<IFamilyTreeNode> GetLeftNeighbour() override { return FLeftNeighbour.Get(); }

@@ -1,51 +1,43 @@
 // Non-owning references that read null once their object is gone: a parent link, a couple's
 // parents, a determiner's family history, a risk's list. An object that may be referred to this
-// way hands out one shared anchor and closes it as its destruction begins.
+// way hands out one shared anchor (core/ebWeakLink.h), cut once its count has reached 0.
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include "core/ebInterfaceBase.h"
+#include "core/ebWeakLink.h"
 
 namespace halyard {
-
-// Says whether the object it stands for is still alive.
-class TLifeAnchor {
- public:
-  bool Alive() const { return FAlive.load(std::memory_order_acquire); }
-  void Close() { FAlive.store(false, std::memory_order_release); }
-
- private:
-  std::atomic<bool> FAlive{true};
-};
 
 // An object that weak references can follow.
 class ILifeAnchored : public virtual IInterface {
  public:
-  virtual std::shared_ptr<TLifeAnchor> LifeAnchor() = 0;
+  virtual std::shared_ptr<TWeakLinkAnchor> LifeAnchor() = 0;
 };
 
-// The anchor of an object; the most derived destructor calls EndLife first.
+// The anchor of a counted object: its constructor anchors it, its _Release is
+// ReleaseCuttingLinks(Anchor()), and its destructor ends its life first (an object freed
+// without a count).
 class TLifeAnchored : public virtual ILifeAnchored {
  public:
-  std::shared_ptr<TLifeAnchor> LifeAnchor() override {
-    if (!FAnchor) FAnchor = std::make_shared<TLifeAnchor>();
-    return FAnchor;
-  }
+  std::shared_ptr<TWeakLinkAnchor> LifeAnchor() override { return FAnchor; }
 
  protected:
   ~TLifeAnchored() override { EndLife(); }
-  void EndLife() {
-    if (FAnchor) FAnchor->Close();
+  void AnchorTo(TebInterfacedObject* self) { FAnchor = std::make_shared<TWeakLinkAnchor>(self); }
+  TWeakLinkAnchor& Anchor() noexcept { return *FAnchor; }
+  void EndLife() noexcept {
+    if (FAnchor) FAnchor->Cut();
   }
 
  private:
-  std::shared_ptr<TLifeAnchor> FAnchor;
+  std::shared_ptr<TWeakLinkAnchor> FAnchor;
 };
 
 // A reference to an I that holds no count. Objects that serve ILifeAnchored are followed through
-// their anchor, so the reference reads null from the moment their destruction begins; any other
+// their anchor, so the reference reads null once their count has reached 0 (a taker on another
+// thread gets the object counted or nothing); any other
 // object cannot say when it goes and is held counted instead, so the reference never dangles.
 template <class I>
 class TWeakRef {
@@ -71,19 +63,19 @@ class TWeakRef {
 
   TRef<I> Get() const {
     if (FCounted) return FCounted;
-    if (FAnchor && FAnchor->Alive()) return TRef<I>(FTarget);
+    if (FAnchor && FAnchor->Take()) return TRef<I>::Adopt(FTarget);
     return nullptr;
   }
   // The object referred to, without a count; null once it is gone.
   I* Peek() const {
     if (FCounted) return FCounted.get();
-    return FAnchor && FAnchor->Alive() ? FTarget : nullptr;
+    return FAnchor && FAnchor->Linked() ? FTarget : nullptr;
   }
   explicit operator bool() const { return Peek() != nullptr; }
 
  private:
   I* FTarget = nullptr;
-  std::shared_ptr<TLifeAnchor> FAnchor;
+  std::shared_ptr<TWeakLinkAnchor> FAnchor;
   TRef<I> FCounted;
 };
 

@@ -1,7 +1,10 @@
 // Family-tree nodes: sizes, the child chain and its rearrangements, the copy of a node's layout,
-// and that links do not keep nodes alive.
+// and that links do not keep nodes alive, nor bring back one another thread frees.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
 #include <vector>
 
 #include "history/family/FamilyTreeNode.h"
@@ -215,6 +218,34 @@ TEST(FamilyTreeNode, LinksReadNullOnceTheirNodeIsGone) {
   EXPECT_EQ(f.B->GetNumberOfChildren(), 0);
   EXPECT_EQ(grandChild->GetParentNode(), nullptr);
   EXPECT_EQ(f.A->GetRightSibling(), nullptr);
+}
+
+// Children ask for their parent on several threads while another drops the parent's last
+// reference: each answer is the parent, counted, or nothing, and the parent is freed once.
+TEST(FamilyTreeNode, AParentAskedWhileItIsFreedIsCountedOrNone) {
+  constexpr int kRounds = 200;
+  constexpr int kChildren = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    TChainRef parent = NewChainNode(7);
+    std::vector<TChainRef> children;
+    for (int i = 0; i < kChildren; ++i) {
+      children.push_back(NewChainNode());
+      parent->AddChild(children.back());
+    }
+    std::latch start(kChildren + 1);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < kChildren; ++t)
+      askers.emplace_back([&, t] {
+        start.arrive_and_wait();
+        while (TChainRef asked = children[static_cast<std::size_t>(t)]->GetParentNode())
+          if (asked->GetNumPersons() != 7) ++wrong;
+      });
+    start.arrive_and_wait();
+    parent = nullptr;
+    for (std::thread& asker : askers) asker.join();
+    ASSERT_EQ(wrong, 0) << "round " << round;
+  }
 }
 
 }  // namespace
