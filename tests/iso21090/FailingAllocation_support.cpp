@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/SanitizedBuild.h"
+
+#if !HALYARD_SANITIZED_BUILD
+
 namespace {
 thread_local int tAllocationsBeforeFailing = 0;
 thread_local bool tFailArmed = false;
@@ -31,11 +35,17 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
+#endif
+
 namespace halyard {
 
-void FailAllocationAfter(int allocations) {
+void FailAllocationAfter([[maybe_unused]] int allocations) {
+#if !HALYARD_SANITIZED_BUILD
   tAllocationsBeforeFailing = allocations;
   tFailArmed = true;
+#endif
 }
+
+bool AllocationsCanFail() { return !HALYARD_SANITIZED_BUILD; }
 
 }  // namespace halyard

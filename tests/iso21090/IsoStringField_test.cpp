@@ -24,6 +24,7 @@ std::string TextOf(const TIsoStringField& field) {
 const char* const kTexts[] = {"", "mmol/L", "1234567", "12345678", "mmol/L of plasma, fasting"};
 
 TEST(IsoStringField, AFirstReadThatFailsLeavesTheTextForTheNextRead) {
+  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
   for (const char* text : kTexts) {
     SCOPED_TRACE(text);
     TIsoStringField field;
@@ -40,6 +41,7 @@ TEST(IsoStringField, AFirstReadThatFailsLeavesTheTextForTheNextRead) {
 }
 
 TEST(IsoStringField, AFailedFirstReadTakesNoCountFromTheFieldsSharingItsBlock) {
+  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
   const std::string text = "glucose, fasting";
   TIsoStringField failing;
   TIsoStringField neighbour;
