@@ -550,7 +550,8 @@ TEST_F(IsoQuantities, PQMeasureWhoseMakingFailsIsMadeByTheNextRead) {
 }
 
 // Threads reading a record's quantities at once, first and after a change in place made before
-// they start, are all answered one measure per quantity, the one of its value as it is.
+// they start, are all answered one measure per quantity, the one of its value as it is; a thread
+// holding the measures of before reads them unchanged meanwhile.
 TEST_F(IsoQuantities, PQMeasureReadOnSeveralThreadsIsOneMeasure) {
   constexpr int kQuantities = 300;
   constexpr int kThreads = 4;
@@ -560,22 +561,37 @@ TEST_F(IsoQuantities, PQMeasureReadOnSeveralThreadsIsOneMeasure) {
     values.push_back(OCLNewReal(k));
     quantities.push_back(TPQ::CreateValued(values.back(), OCLNewString(k % 2 ? "mmol/L" : "g")));
   }
+  std::vector<TRef<IGelloMeasure>> before;
+  // The measures read by each thread, and their amounts as it read them; thread kThreads (when
+  // `before` is filled) rereads those of before meanwhile.
   const auto readAll = [&](double factor) {
-    std::atomic<int> waiting{kThreads};
+    std::atomic<int> waiting{kThreads + 1};
     std::vector<std::vector<TRef<IGelloMeasure>>> seen(kThreads);
+    std::vector<std::vector<double>> amounts(kThreads + 1);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t <= kThreads; ++t)
       threads.emplace_back([&, t] {
         waiting.fetch_sub(1);
         while (waiting.load() > 0) std::this_thread::yield();
-        for (const TRef<TPQ>& pq : quantities) seen[t].push_back(pq->GetasMeasure());
+        if (t == kThreads) {
+          for (const TRef<IGelloMeasure>& measure : before) amounts[t].push_back(measure->Value());
+          return;
+        }
+        for (const TRef<TPQ>& pq : quantities) {
+          seen[t].push_back(pq->GetasMeasure());
+          amounts[t].push_back(seen[t].back()->Value());
+        }
       });
     for (std::thread& thread : threads) thread.join();
     for (int k = 0; k < kQuantities; ++k) {
       SCOPED_TRACE(k);
-      for (int t = 1; t < kThreads; ++t) ASSERT_EQ(seen[t][k].get(), seen[0][k].get());
-      EXPECT_EQ(seen[0][k]->Value(), k * factor);
+      for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(seen[t][k].get(), seen[0][k].get());
+        EXPECT_EQ(amounts[t][k], k * factor);
+      }
+      if (!before.empty()) EXPECT_EQ(amounts[kThreads][k], k);
     }
+    before = seen[0];
   };
   readAll(1);
   for (int k = 0; k < kQuantities; ++k) values[k]->SetasString(std::to_string(2 * k));
