@@ -13,7 +13,7 @@ leftovers_begin() {
   leftovers_system_tmp="${TMPDIR:-/tmp}"
   leftovers_system_tmp="${leftovers_system_tmp%/}"
   leftovers_saved="$(export -p | grep -E '^declare -x (TMPDIR|XDG_RUNTIME_DIR)=' || true)"
-  leftovers_state="$(mktemp -d "$leftovers_system_tmp/halyard-test-run-XXXXXX")"
+  leftovers_state="$(mktemp -d "$leftovers_system_tmp/halyard-run-XXXXXX")"
   # The temporary folder is open to other users as the system's is (a test may run a part as
   # another user); the runtime folder is the user's own.
   chmod 755 "$leftovers_state"
