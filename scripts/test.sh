@@ -23,12 +23,22 @@ export QT_QPA_PLATFORM=offscreen
 # cost. Their output follows the others'.
 # The mutant check of the GELLO rule generator (label mutants) builds a tree of its own and takes
 # minutes: it is run by hand (tools/gello_mutants.py), not here.
+gui_log="$(mktemp)"
+# The session bus makes its folder of services in the runtime folder it starts in: it starts in
+# one of its own, and the tests under it in the run's.
+bus_runtime="$(mktemp -d)"
+trap 'rm -f "$gui_log"; rm -rf "$bus_runtime"' EXIT
+# The tests leave nothing behind: the suite runs with fresh folders for TMPDIR and XDG_RUNTIME_DIR
+# and fails, naming them, when anything is left in either, or when a file of the project's that
+# carries a process id of this run appeared in the system's temporary folder
+# (scripts/leftovers.sh).
+source "$root/scripts/leftovers.sh"
+leftovers_begin
 # The test lists are made (GoogleTest discovery) before the two runs start, which would otherwise
 # both write them.
 ctest --test-dir "$root/build/debug" -N >/dev/null
-gui_log="$(mktemp)"
-trap 'rm -f "$gui_log"' EXIT
-dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+XDG_RUNTIME_DIR="$bus_runtime" dbus-run-session -- env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$root/build/debug" --output-on-failure --timeout 600 -L gui >"$gui_log" 2>&1 &
 gui=$!
 status=0
@@ -36,6 +46,8 @@ ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 
 gui_status=0
 wait "$gui" || gui_status=$?
 cat "$gui_log"
-if [[ $status -ne 0 || $gui_status -ne 0 ]]; then
+left_status=0
+leftovers_end || left_status=$?
+if [[ $status -ne 0 || $gui_status -ne 0 || $left_status -ne 0 ]]; then
   exit 1
 fi

@@ -535,23 +535,41 @@ TRef<TPQ> TPQ::CreateValued(double value, const std::string& units) {
 }
 
 TRef<IGelloMeasure> TPQ::GetasMeasure() {
-  if (!FasMeasure) {
-    if (!Loaded()) EnsureLoaded();
-    if (Fvalue)
-      FasMeasure =
-          NewGelloMeasure(Fvalue->GetasExtended(),
-                          GetUnitsByName(F_unit_ ? F_unit_->GetasString() : std::string()).get());
-  }
-  if (FasMeasure) {
-    if (Fvalue && Fvalue->WasModified()) FasMeasure->SetValue(Fvalue->GetasExtended());
-    if (F_unit_ && F_unit_->WasModified())
-      FasMeasure->SetMeasureUnit(GetUnitsByName(F_unit_->GetasString()).get());
-  }
-  return FasMeasure;
+  if (!FasMeasure) return MadeMeasure();
+  // The flags are read and the changed measure put in while the measure is held, so a read that
+  // follows a change in place sees it even when another read cleared the flags; another thread
+  // may be reading the kept measure, so the changed one is a copy put in its place.
+  TRef<IGelloMeasure> measure =
+      FasMeasure.LoadChanged([this](IGelloMeasure* kept) -> TRef<IGelloMeasure> {
+        if (!kept) return nullptr;
+        // A unit still held as its text alone has no String a caller could have changed.
+        const bool valueChanged = Fvalue && Fvalue->WasModified();
+        const bool unitChanged = F_unit_ && !F_unit_.HoldsTextAlone() && F_unit_->WasModified();
+        if (!valueChanged && !unitChanged) return nullptr;
+        TRef<IGelloMeasure> changed = CopyGelloMeasure(kept);
+        if (valueChanged) changed->SetValue(Fvalue->GetasExtended());
+        if (unitChanged) changed->SetMeasureUnit(GetUnitsByName(F_unit_->GetasString()).get());
+        return changed;
+      });
+  // Emptied meanwhile by a setter.
+  return measure ? measure : MadeMeasure();
+}
+
+TRef<IGelloMeasure> TPQ::MadeMeasure() {
+  if (!Loaded()) EnsureLoaded();
+  if (!Fvalue) return nullptr;
+  return FasMeasure.MakeOnce([this] {
+    // Made from the value and unit as they are, it is what their modified flags would ask of a
+    // kept measure: they are cleared before it is published, so no reader changes it again.
+    Fvalue->WasModified();
+    if (F_unit_ && !F_unit_.HoldsTextAlone()) F_unit_->WasModified();
+    return NewGelloMeasure(Fvalue->GetasExtended(),
+                           GetUnitsByName(F_unit_ ? F_unit_->GetasString() : std::string()).get());
+  });
 }
 
 void TPQ::SetasMeasure(const TRef<IGelloMeasure>& value) {
-  if (value.get() == FasMeasure.get()) return;
+  if (FasMeasure.Holds(value.get())) return;
   MakePendingTranslation();  // it holds the value object as it was
   FasMeasure = value;
   if (!value) {

@@ -252,7 +252,9 @@ class TPQ : public TPQGen<TQTY, TPQ> {
   // The units looked up by name as given.
   static TRef<TPQ> CreateValued(double value, const std::string& units);
 
-  // The measure of value and unit, made once and kept; null without a value.
+  // The measure of value and unit, made on first read and kept; null without a value. A value or
+  // unit changed in place since is read into a new measure, which takes the kept one's place:
+  // the measure a reader was answered is never changed afterwards.
   TRef<IGelloMeasure> GetasMeasure() override;
   void SetasMeasure(const TRef<IGelloMeasure>& value);
   std::string GetUnits() override;
@@ -323,6 +325,9 @@ class TPQ : public TPQGen<TQTY, TPQ> {
   TRef<IGelloMeasure> OtherMeasure(const TRef<IPQ>& other);
   // Makes the waiting translation, once, whichever thread reads first.
   void MakePendingTranslation();
+  // The measure made from the value and unit and kept, or the one another thread kept first;
+  // null without a value.
+  TRef<IGelloMeasure> MadeMeasure();
 
   std::atomic<TTranslationMaker> FTranslationMaker{nullptr};
   TOCLText FTranslationSource;

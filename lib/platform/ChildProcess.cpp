@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/RetryOnEintr.h"
 
@@ -78,6 +79,19 @@ std::vector<TChildLimit> ChildLimits(const TChildLimits& asked) {
   add(RLIMIT_CPU, asked.CpuSeconds);
   add(RLIMIT_AS, asked.AddressSpaceBytes);
   return limits;
+}
+
+// `fd` when it lies above the descriptors the child sets (standard input, output, error and the
+// program's), else a copy of it above them, which `copy` then holds: the child moves its
+// descriptors to their places one after another, and one at or below them could be overwritten
+// before it is moved (with this process's standard input closed, a file opened now is 0, which
+// the child's /dev/null would replace). -1 stays -1.
+int AboveTheChildsOwn(int fd, TScopedFd& copy) {
+  if (fd < 0 || fd > kProgramDescriptor) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kProgramDescriptor + 1);
+  if (moved < 0) throw ESpawnError(errno);
+  copy.Reset(moved);
+  return moved;
 }
 
 // The paths exec tries for a program, as execvp finds them: the path itself when it holds a
@@ -200,10 +214,13 @@ pid_t Spawn(const TSpawnRequest& request, int inputFd, int outputFd) {
   HALYARD_ASSERT(!request.Arguments.empty() && !request.Arguments[0].empty(), "Assertion failure");
   TChildPlan plan;
   plan.Limits = ChildLimits(request.Limits);
-  plan.InputFd = inputFd;
-  plan.OutputFd = outputFd;
+  TScopedFd inputCopy;
+  TScopedFd outputCopy;
+  TScopedFd programCopy;
+  plan.InputFd = AboveTheChildsOwn(inputFd, inputCopy);
+  plan.OutputFd = AboveTheChildsOwn(outputFd, outputCopy);
   const bool programOpen = request.ProgramFile >= 0;
-  plan.ProgramFd = request.ProgramFile;
+  plan.ProgramFd = AboveTheChildsOwn(request.ProgramFile, programCopy);
   plan.FirstClosed = programOpen ? kProgramDescriptor + 1 : kProgramDescriptor;
   if (!request.WorkingDirectory.empty()) plan.WorkingDirectory = request.WorkingDirectory.c_str();
   rlimit files{};
@@ -225,12 +242,9 @@ pid_t Spawn(const TSpawnRequest& request, int inputFd, int outputFd) {
   if (::pipe2(errorPipe, O_CLOEXEC) != 0) throw ESpawnError(errno);
   TScopedFd errorRead(errorPipe[0]);
   TScopedFd errorWrite(errorPipe[1]);
-  // The child's standard and program descriptors are overwritten; the error pipe sits above them.
-  if (errorWrite.Get() <= kProgramDescriptor) {
-    const int moved = ::fcntl(errorWrite.Get(), F_DUPFD_CLOEXEC, kProgramDescriptor + 1);
-    if (moved < 0) throw ESpawnError(errno);
-    errorWrite.Reset(moved);
-  }
+  TScopedFd errorCopy;
+  if (AboveTheChildsOwn(errorWrite.Get(), errorCopy) != errorWrite.Get())
+    errorWrite = std::move(errorCopy);
   plan.ErrorFd = errorWrite.Get();
 
   // No handler of ours may run in the child before it has put the signals back to their

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <functional>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Exception.h"
+#include "iso21090/FailingAllocation.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
 #include "ocl/OCLExceptions.h"
@@ -503,6 +507,95 @@ TEST_F(IsoQuantities, PQMeasureSetInPlaceIsWrittenAsItsShortestDecimal) {
   auto counted = TPQ::CreateValued(TRef<IOCLReal>(OCLNewInteger(5).get()), OCLNewString("h"));
   counted->SetasMeasure(NewGelloMeasure(2, GetUnitsByName("h").get()));
   EXPECT_EQ(counted->GetasString(), "2 h");
+}
+
+// The measure is made on first read and kept; a value or unit changed in place since is read into
+// a new measure, and the measure a reader was answered before keeps what it had.
+TEST_F(IsoQuantities, PQMeasureChangedInPlaceIsANewMeasure) {
+  const TRef<IOCLReal> value = OCLNewReal(5.4);
+  const TRef<IOCLString> unit = OCLNewString("mmol/L");
+  auto pq = TPQ::CreateValued(value, unit);
+  const TRef<IGelloMeasure> first = pq->GetasMeasure();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(pq->GetasMeasure().get(), first.get());
+  value->SetasString("7.5");
+  const TRef<IGelloMeasure> revalued = pq->GetasMeasure();
+  EXPECT_NE(revalued.get(), first.get());
+  EXPECT_EQ(revalued->Value(), 7.5);
+  EXPECT_EQ(revalued->MeasureUnit()->ToString(), "mmol/L");
+  unit->SetasString("mg");
+  const TRef<IGelloMeasure> reunited = pq->GetasMeasure();
+  EXPECT_EQ(reunited->Value(), 7.5);
+  EXPECT_EQ(reunited->MeasureUnit()->ToString(), "mg");
+  EXPECT_EQ(pq->GetasMeasure().get(), reunited.get());
+  EXPECT_EQ(first->Value(), 5.4);
+  EXPECT_EQ(revalued->MeasureUnit()->ToString(), "mmol/L");
+}
+
+// A read whose making of the measure fails leaves nothing kept: the next read makes it from the
+// value and unit as they are, never answering the measure of before the change.
+TEST_F(IsoQuantities, PQMeasureWhoseMakingFailsIsMadeByTheNextRead) {
+  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
+  const TRef<IOCLReal> value = OCLNewReal(5.4);
+  auto pq = TPQ::CreateValued(value, OCLNewString("mmol/L"));
+  FailAllocationAfter(0);
+  EXPECT_THROW(pq->GetasMeasure(), std::bad_alloc);
+  ASSERT_TRUE(pq->GetasMeasure());
+  EXPECT_EQ(pq->GetasMeasure()->Value(), 5.4);
+  value->SetasString("7.5");
+  FailAllocationAfter(0);
+  EXPECT_THROW(pq->GetasMeasure(), std::bad_alloc);
+  EXPECT_EQ(pq->GetasMeasure()->Value(), 7.5);
+  EXPECT_EQ(pq->GetasMeasure()->MeasureUnit()->ToString(), "mmol/L");
+}
+
+// Threads reading a record's quantities at once, first and after a change in place made before
+// they start, are all answered one measure per quantity, the one of its value as it is; a thread
+// holding the measures of before reads them unchanged meanwhile.
+TEST_F(IsoQuantities, PQMeasureReadOnSeveralThreadsIsOneMeasure) {
+  constexpr int kQuantities = 300;
+  constexpr int kThreads = 4;
+  std::vector<TRef<IOCLReal>> values;
+  std::vector<TRef<TPQ>> quantities;
+  for (int k = 0; k < kQuantities; ++k) {
+    values.push_back(OCLNewReal(k));
+    quantities.push_back(TPQ::CreateValued(values.back(), OCLNewString(k % 2 ? "mmol/L" : "g")));
+  }
+  std::vector<TRef<IGelloMeasure>> before;
+  // The measures read by each thread, and their amounts as it read them; thread kThreads (when
+  // `before` is filled) rereads those of before meanwhile.
+  const auto readAll = [&](double factor) {
+    std::atomic<int> waiting{kThreads + 1};
+    std::vector<std::vector<TRef<IGelloMeasure>>> seen(kThreads);
+    std::vector<std::vector<double>> amounts(kThreads + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t <= kThreads; ++t)
+      threads.emplace_back([&, t] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) std::this_thread::yield();
+        if (t == kThreads) {
+          for (const TRef<IGelloMeasure>& measure : before) amounts[t].push_back(measure->Value());
+          return;
+        }
+        for (const TRef<TPQ>& pq : quantities) {
+          seen[t].push_back(pq->GetasMeasure());
+          amounts[t].push_back(seen[t].back()->Value());
+        }
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (int k = 0; k < kQuantities; ++k) {
+      SCOPED_TRACE(k);
+      for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(seen[t][k].get(), seen[0][k].get());
+        EXPECT_EQ(amounts[t][k], k * factor);
+      }
+      if (!before.empty()) EXPECT_EQ(amounts[kThreads][k], k);
+    }
+    before = seen[0];
+  };
+  readAll(1);
+  for (int k = 0; k < kQuantities; ++k) values[k]->SetasString(std::to_string(2 * k));
+  readAll(2);
 }
 
 // A sum or difference across units of an exact ratio keeps the receiver's units and its exact

@@ -3,66 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "iso21090/FailingAllocation.h"
 #include "iso21090/isoStringField.h"
 #include "ocl/OCLText.h"
 
-namespace {
-// Once armed, the allocation after this many more on this thread fails.
-thread_local int tStringFieldAllocationsBeforeFailing = 0;
-thread_local bool tStringFieldFailArmed = false;
-
-void* StringFieldTestAllocate(std::size_t size) {
-  if (tStringFieldFailArmed && tStringFieldAllocationsBeforeFailing-- == 0) {
-    tStringFieldFailArmed = false;
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-// The plain forms go through StringFieldTestAllocate and free; the array and aligned forms keep
-// the runtime's own, which pair with themselves.
-void* operator new(std::size_t size) { return StringFieldTestAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return StringFieldTestAllocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-
 namespace halyard {
 namespace {
-
-// The next allocation on this thread fails.
-void FailNextAllocation() {
-  tStringFieldAllocationsBeforeFailing = 0;
-  tStringFieldFailArmed = true;
-}
 
 std::string TextOf(const TIsoStringField& field) {
   IOCLString* string = field.get();
   return string ? string->GetasString() : std::string("<null>");
 }
 
-// In place (up to seven bytes), in a block, and in a block of exactly the next size up.
+// Empty, in place (up to seven bytes, the most) and in blocks (eight bytes and more).
 const char* const kTexts[] = {"", "mmol/L", "1234567", "12345678", "mmol/L of plasma, fasting"};
 
 TEST(IsoStringField, AFirstReadThatFailsLeavesTheTextForTheNextRead) {
+  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
   for (const char* text : kTexts) {
     SCOPED_TRACE(text);
     TIsoStringField field;
     field.SetText(text);
-    FailNextAllocation();
+    FailAllocationAfter(0);
     EXPECT_THROW(field.get(), std::bad_alloc);
     EXPECT_TRUE(field.HoldsTextAlone());
     // A block freed by the failed read would be the one this text takes.
@@ -74,6 +41,7 @@ TEST(IsoStringField, AFirstReadThatFailsLeavesTheTextForTheNextRead) {
 }
 
 TEST(IsoStringField, AFailedFirstReadTakesNoCountFromTheFieldsSharingItsBlock) {
+  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
   const std::string text = "glucose, fasting";
   TIsoStringField failing;
   TIsoStringField neighbour;
@@ -81,7 +49,7 @@ TEST(IsoStringField, AFailedFirstReadTakesNoCountFromTheFieldsSharingItsBlock) {
     TOCLTextSharing sharing;
     failing.SetText(text);
     neighbour.SetText(text);
-    FailNextAllocation();
+    FailAllocationAfter(0);
     EXPECT_THROW(failing.get(), std::bad_alloc);
     EXPECT_EQ(TextOf(failing), text);
   }

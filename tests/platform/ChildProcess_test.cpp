@@ -75,6 +75,66 @@ TEST(TChildProcess, AProgramGivenOpenRunsWhateverItsNameHoldsByThen) {
   }
 }
 
+// A process whose standard descriptors are closed (0; 0 and 1; 0 to 2) starts a program given
+// open, whose file then takes one of those numbers, and one with capture, whose pipes do: each
+// descriptor reaches its place in the child, none overwritten by another on its way there.
+TEST(TChildProcess, StartsWithThisProcesssStandardDescriptorsClosed) {
+  ScopedFolder folder("spawnclosed");
+  const std::string script = folder.File("tool");
+  std::ofstream(script) << "#!/bin/sh\necho opened \"$1\"\nexit 7\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  for (const int lastClosed : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    SCOPED_TRACE(lastClosed);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(report[0]);
+      for (int fd = 0; fd <= lastClosed; ++fd) ::close(fd);
+      std::string failures;
+      const auto run = [&failures](const char* name, const TSpawnRequest& request,
+                                   const std::string& output, int exitCode) {
+        try {
+          TChildProcess child(request);
+          if (child.Wait(10000) != TWaitOutcome::Ended || child.Output() != output ||
+              child.ExitCode() != exitCode)
+            failures += std::string(name) + ": " + std::to_string(child.ExitCode()) + " [" +
+                        child.Output() + "]; ";
+        } catch (const std::exception& error) {
+          failures += std::string(name) + ": " + error.what() + "; ";
+        }
+      };
+      const int fd = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd != STDIN_FILENO) failures += "the program's file is " + std::to_string(fd) + "; ";
+      TSpawnRequest opened;
+      opened.Arguments = {script, "given open"};
+      opened.ProgramFile = fd;
+      run("given open", opened, "", 7);
+      opened.Capture = true;
+      run("given open, captured", opened, "opened given open\n", 7);
+      ::close(fd);
+      TSpawnRequest captured;
+      captured.Arguments = {"/bin/sh", "-c", "cat; echo done >&2"};
+      captured.Input = "fed\n";
+      captured.Capture = true;
+      run("captured", captured, "fed\ndone\n", 0);
+      [[maybe_unused]] const ssize_t written = ::write(report[1], failures.data(), failures.size());
+      ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string failures;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(report[0], buffer, sizeof buffer)) > 0;)
+      failures.append(buffer, static_cast<std::size_t>(count));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(failures, "");
+  }
+}
+
 TEST(TChildProcess, ReportsExitCodesAndSignals) {
   struct Case {
     const char* script;
@@ -293,27 +353,33 @@ TEST(TChildProcess, LimitsHoldFromTheFirstInstructionOnABusyProcessor) {
 // server's), a child asked for more gets this process's limits and starts; one asked for less
 // gets what it asked. Lowered in a child of the test, since a hard limit lowered stays so.
 TEST(TChildProcess, ALimitPastTheParentsHardLimitIsTheParents) {
-  constexpr rlim_t kLoweredCpu = 20;
+  // Each limit is lowered to what this test wants of it or the hard limit this process holds,
+  // whichever is smaller: a suite run under a caller's lower limit holds less (a raise is
+  // refused).
+  const rlim_t loweredCpu = std::min<rlim_t>(20, HardLimit(RLIMIT_CPU));
   // Room above what this process maps already, which the forked child shares.
   std::ifstream status("/proc/self/status");
   rlim_t mappedKiB = 0;
   for (std::string line; std::getline(status, line);)
     if (line.starts_with("VmSize:")) mappedKiB = std::stoull(line.substr(7));
-  const rlim_t loweredSpace = (mappedKiB / (1 << 20) + 3) << 30;
+  const rlim_t loweredSpace =
+      std::min<rlim_t>((mappedKiB / (1 << 20) + 3) << 30, HardLimit(RLIMIT_AS));
   const bool spaceLimitable = !SanitizedBuild();
   struct Case {
     std::optional<std::uint64_t> cpu;
     std::optional<std::uint64_t> space;
-    rlim_t seenCpu;
-    rlim_t seenSpace;
   };
   const Case cases[] = {
-      {30, loweredSpace + (rlim_t{1} << 30), kLoweredCpu, loweredSpace},
-      {7, std::uint64_t{256} << 20, 7, rlim_t{256} << 20},
-      {std::nullopt, std::nullopt, kLoweredCpu, loweredSpace},
+      {30, loweredSpace + (rlim_t{1} << 30)},
+      {7, std::uint64_t{256} << 20},
+      {std::nullopt, std::nullopt},
   };
+  // The first case asks past the lowered limits.
+  if (loweredCpu >= *cases[0].cpu)
+    GTEST_SKIP() << "the CPU seconds held, " << loweredCpu << ", are not below the " << *cases[0].cpu
+                 << " asked";
   const std::string seen = InForkedChild([&] {
-    const rlimit cpu{kLoweredCpu, kLoweredCpu};
+    const rlimit cpu{loweredCpu, loweredCpu};
     const rlimit space{loweredSpace, loweredSpace};
     if (::setrlimit(RLIMIT_CPU, &cpu) != 0) return std::string("not lowered");
     if (spaceLimitable && ::setrlimit(RLIMIT_AS, &space) != 0) return std::string("not lowered");
@@ -327,9 +393,15 @@ TEST(TChildProcess, ALimitPastTheParentsHardLimitIsTheParents) {
     }
     return outputs;
   });
+  // A child is given the smaller of what it asks and what the parent holds.
+  const auto given = [](const std::optional<std::uint64_t>& asked, rlim_t held) {
+    return asked ? std::min<rlim_t>(*asked, held) : held;
+  };
   std::string expected;
   for (const Case& c : cases)
-    expected += LimitsText(c.seenCpu, spaceLimitable ? c.seenSpace : HardLimit(RLIMIT_AS)) + "--\n";
+    expected += LimitsText(given(c.cpu, loweredCpu),
+                           spaceLimitable ? given(c.space, loweredSpace) : HardLimit(RLIMIT_AS)) +
+                "--\n";
   EXPECT_EQ(seen, expected);
 }
 

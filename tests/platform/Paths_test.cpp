@@ -58,13 +58,17 @@ TEST(Paths, RuntimeDirIsTheEnvironmentsOrAPrivateFolderOfTheUser) {
     EXPECT_EQ(RuntimeDir(), "/run/user/1234");
   }
   ScopedEnv unset("XDG_RUNTIME_DIR", std::nullopt);
-  std::string folder = RuntimeDir();
-  EXPECT_EQ(folder, "/tmp/halyard-runtime-" + std::to_string(getuid()));
+  const std::string expected = "/tmp/halyard-runtime-" + std::to_string(getuid());
   struct stat info;
+  const bool there = lstat(expected.c_str(), &info) == 0;
+  std::string folder = RuntimeDir();
+  EXPECT_EQ(folder, expected);
   ASSERT_EQ(lstat(folder.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(info.st_uid, getuid());
+  // A folder this test made goes again (while nothing else has put anything in it).
+  if (!there) ::rmdir(folder.c_str());
 }
 
 TEST(Paths, ExecutablePathNamesThisTestProgram) {

@@ -27,6 +27,7 @@
 #include "platform/TempFiles.h"
 #include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
+#include "support/ScopedFolder.h"
 #include "ui/RegisterUI.h"
 #include "ui/ebApplication.h"
 #include "ui/ebCrashReportUI.h"
@@ -44,8 +45,9 @@ bool HasDisplay() {
 
 bool EnsureApplicationOnScreen(QSize size) {
   if (!QCoreApplication::instance()) {
-    // The offscreen platform's screens and window frames come from a file of its own.
-    const fs::path config = fs::temp_directory_path() /
+    // The offscreen platform's screens and window frames come from a file of its own, in a
+    // folder of this process's, removed as it ends.
+    const fs::path config = fs::path(MakeProcessFolder("halyard-screen")) /
                             ("halyard-screen-" + std::to_string(size.width()) + "x" +
                              std::to_string(size.height()) + "-" + std::to_string(::getpid()) +
                              ".json");

@@ -564,9 +564,12 @@ def types_source(order, classes, table, prefix):
 
 
 def field_decl(f):
-    """A field's member: a String field may hold its text alone until it is read (TIsoStringField)."""
+    """A field's member: a String field may hold its text alone until it is read (TIsoStringField);
+    a measure is made from the other fields on first read, on whichever thread reads (TAtomicRef)."""
     if f["type"] == "IOCLString":
         return f"  TIsoStringField F{f['name']};"
+    if f["type"] == "IGelloMeasure":
+        return f"  TAtomicRef<IGelloMeasure> F{f['name']};"
     return f"  TRef<{f['type']}> F{f['name']};"
 
 
@@ -600,7 +603,7 @@ def field_lender(gen, intf, getters, parent="Parent"):
 def bases_header(order, classes, table, prefix):
     out = [BANNER.format(table=table), "#pragma once", "", "#include <span>", "#include <string>",
            "#include <string_view>", "",
-           f'#include "{prefix}/IsoTypesGen.h"', '#include "iso21090/isoStringField.h"', '#include "ocl/ebOCLAny.h"', '#include "ocl/ebOCLCollections.h"',
+           f'#include "{prefix}/IsoTypesGen.h"', '#include "core/AtomicRef.h"', '#include "iso21090/isoStringField.h"', '#include "ocl/ebOCLAny.h"', '#include "ocl/ebOCLCollections.h"',
            '#include "ocl/ebOCLImpl.h"', '#include "ocl/ebOCLString.h"', "", "namespace halyard {", ""]
     for c in order:
         if c.kind == "collection":

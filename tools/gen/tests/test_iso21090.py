@@ -83,7 +83,7 @@ class Generate(unittest.TestCase):
         self.generate(TABLE)
         bases = self.generated("IsoBasesGen.h")
         self.assertIn("class TPQGen : public Parent, public virtual IPQ {", bases)
-        self.assertIn("  TRef<IGelloMeasure> FasMeasure;", bases)
+        self.assertIn("  TAtomicRef<IGelloMeasure> FasMeasure;", bases)
         # CreateValued over the own fields, alphabetical.
         self.assertIn("static TRef<Self> CreateValued(const TRef<IOCLString>& A_unit_, "
                       "const TRef<IGelloMeasure>& AasMeasure, const TRef<IOCLString>& AcodingRationale, "

@@ -1,0 +1,13 @@
+// A failed allocation on demand in this test program: its operator new fails when asked to (not
+// in a sanitized build, whose runtime owns operator new).
+#pragma once
+
+namespace halyard {
+
+// The allocation after `allocations` more on this thread (0: the next one) raises
+// std::bad_alloc; those after it succeed again.
+void FailAllocationAfter(int allocations);
+// Whether FailAllocationAfter makes an allocation fail (false in a sanitized build).
+bool AllocationsCanFail();
+
+}  // namespace halyard

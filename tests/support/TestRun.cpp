@@ -1,0 +1,47 @@
+// What every test program does as it starts: it takes a runtime folder of its own, removed as it
+// ends (the user's runtime folder is where the real program's sockets and named locks live), and
+// notes its process id where the suite's runner asks, so that the runner can tell what this
+// run's processes left in the system's temporary folder (scripts/test.sh).
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/ScopedFolder.h"
+
+namespace halyard {
+
+namespace {
+
+// Set for the programs a test program starts: a test program among them shares its folder, and
+// one given a runtime folder of its own by a test (another user's) keeps that.
+constexpr const char* kRunRuntimeVariable = "HALYARD_TEST_RUNTIME";
+// The file the suite's runner has each test program note its process id in, a line each.
+constexpr const char* kRunPidsVariable = "HALYARD_TEST_PIDS";
+
+void NoteProcessId() {
+  const char* file = std::getenv(kRunPidsVariable);
+  if (!file || !*file) return;
+  const int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::string line = std::to_string(::getpid()) + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+void TakeRuntimeFolder() {
+  const char* shared = std::getenv(kRunRuntimeVariable);
+  if (shared && *shared) return;
+  std::string folder = MakeProcessFolder("halyard-runtime");
+  folder.pop_back();  // the trailing separator
+  ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  ::setenv(kRunRuntimeVariable, folder.c_str(), 1);
+}
+
+[[maybe_unused]] const bool kRunStarted = (NoteProcessId(), TakeRuntimeFolder(), true);
+
+}  // namespace
+
+}  // namespace halyard
