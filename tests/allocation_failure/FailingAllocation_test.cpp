@@ -215,10 +215,13 @@ TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
                       "obs->collect(o | Sequence{o.observationCode.code, o.observationCode.displayName.value,"
                       " o.dateTime.value, o.parent.observationCode.displayName.value})");
   // A record loads on first use, and a load that fails is not run again: the sweep's record is
-  // loaded before anything fails, its fields made on read still untouched.
+  // loaded before anything fails, its fields made on read still untouched; each result's parent
+  // is its order.
   auto freshRecord = [] {
     TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults());
-    record->Getobservations();
+    TRef<IObservation> order = record->Getobservations()->GetItemsTyped(0);
+    TRef<ISequence_Observation_> results = order->Getcomponents();
+    for (std::int32_t r = 0; r < results->GetCount(); ++r) results->GetItemsTyped(r)->Setparent(order);
     return Supports<IOCLAny>(record);
   };
   const char* sweep = std::getenv("HALYARD_ALLOCATION_SWEEP");

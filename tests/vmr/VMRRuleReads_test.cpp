@@ -126,6 +126,18 @@ std::string OrderResults() {
   });
 }
 
+// The record with each result's parent set to its order, as an archetype's records have them.
+TRef<ISinglePatient> WithParents(const TRef<ISinglePatient>& record) {
+  TRef<ISequence_Observation_> orders = record->Getobservations();
+  for (std::int32_t o = 0; orders && o < orders->GetCount(); ++o) {
+    TRef<IObservation> order = orders->GetItemsTyped(o);
+    TRef<ISequence_Observation_> results = order ? order->Getcomponents() : nullptr;
+    for (std::int32_t r = 0; results && r < results->GetCount(); ++r)
+      if (TRef<IObservation> result = results->GetItemsTyped(r)) result->Setparent(order);
+  }
+  return record;
+}
+
 constexpr const char* kRuleHead =
     "imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
     "let obs : Sequence(Observation) = observations->first().components\n";
@@ -202,7 +214,7 @@ TEST_F(VmrConversionTest, RulesOnSeveralThreadsOverOneRecordAnswerAsOnOne) {
       ("obs->select(o | o.value.oclIsKindOf(PQ))->select(a | obs->select(o | o.value.oclIsKindOf(PQ))"
        "->exists(b | a.value.oclAsType(PQ) < b.value.oclAsType(PQ)))->size()"),
       // The parent links.
-      "obs->collect(o | o.parent)->size() + observations->first().components->size()",
+      "obs->collect(o | o.parent.observationCode.code)",
   };
   constexpr int kOwnMachines = 4;
   constexpr int kCachedRuns = 2;
@@ -213,9 +225,10 @@ TEST_F(VmrConversionTest, RulesOnSeveralThreadsOverOneRecordAnswerAsOnOne) {
     TRef<IGellov2Parser> parser = CreateGelloParser();
     parser->CompileGello(source, nullptr);
     const std::string alone =
-        Answer(parser, true, Supports<IOCLAny>(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults())));
+        Answer(parser, true, Supports<IOCLAny>(WithParents(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults()))));
     // The shared record and the cached machine are new: the threads make their first reads.
-    const TRef<IOCLAny> patient = Supports<IOCLAny>(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults()));
+    const TRef<IOCLAny> patient =
+        Supports<IOCLAny>(WithParents(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults())));
     TRef<IGelloCachedCompilation> entry =
         MakeRef<TGelloParserHashedCache>()->Compile(source, nullptr, nullptr);
     // Machines are built where rules are compiled, on one thread; they run on several.
