@@ -16,6 +16,7 @@
 #include "ocl/OCLExceptions.h"
 #include "ocl/OCLMembership.h"
 #include "ocl/OCLRunBudget.h"
+#include "ocl/OCLValueWalk.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
@@ -35,12 +36,8 @@ constexpr const char* kOverrideIterator = "%s must override Iterator method for 
 constexpr const char* kPlaceholder = "placeholder only - not implemented.";
 constexpr const char* kCollectionNoSetter = "no asString setter defined for class=%s";
 constexpr const char* kNoElementImplementation = "Internal error: Unable to determine class instance implementation type (%s)";
-// Shown elements of a kind's text before "...".
-constexpr int kShownElements = 21;
 
 TRef<IOCLAny> ValueOf(IInterface* value) { return TRef<IOCLAny>(InterfaceCast<IOCLAny>(value)); }
-
-std::string CutAtParenthesis(const std::string& name) { return name.substr(0, name.find('(')); }
 
 // Whether a comes before b: null first, then the elements' own order. Each comparison is a visit
 // of the run's budget, so a sort stays within the run's clock whatever order its input has
@@ -581,55 +578,13 @@ void TOCLCollection::_flatten(const TRef<IOCLCollection>& acc, const TRef<IOCLCo
 std::string TOCLCollection::GetasString() { return "(Collection:" + ClassNameOf(typeid(*this)) + ")"; }
 
 std::string TOCLCollection::KindText(const char* opening) {
-  TOCLVisitGuard guard(this);
-  if (guard.Cycle()) return "null";
-  std::string text = opening;
-  int written = 0;
-  Walk([&](const TRef<IOCLAny>& element) {
-    if (written == kShownElements) {
-      text += "...";
-      return false;
-    }
-    if (written > 0) text += ",";
-    text += element ? element->GetasString() : std::string("null");
-    ++written;
-    return true;
-  });
-  return text + "}";
+  return OCLWalkText(*this, TOCLTextForm::Display, nullptr, opening);
 }
 
-std::string TOCLCollection::GetasLiteral() {
-  TOCLVisitGuard guard(this);
-  if (guard.Cycle()) return "null";
-  std::string text = CutAtParenthesis(ClassName()) + "{";
-  bool first = true;
-  Walk([&](const TRef<IOCLAny>& element) {
-    if (!first) text += ",";
-    first = false;
-    text += element ? element->GetasLiteral() : std::string("null");
-    return true;
-  });
-  return text + "}";
-}
+std::string TOCLCollection::GetasLiteral() { return OCLWalkText(*this, TOCLTextForm::Literal); }
 
 std::string TOCLCollection::impliedLiteral(const TRef<IRTTIClass>& explicitType) {
-  TOCLVisitGuard guard(this);
-  if (guard.Cycle()) return "null";
-  std::string text = explicitType ? CutAtParenthesis(explicitType->GetName()) + "{" : std::string("{");
-  TRef<IRTTIClass> elementType = explicitType ? explicitType->GetElementType() : ElementType();
-  bool first = true;
-  Walk([&](const TRef<IOCLAny>& element) {
-    if (!first) text += ",";
-    first = false;
-    if (!element) {
-      text += "null";
-    } else {
-      TRef<IRTTIClass> type = element->GetInstanceType();
-      text += element->impliedLiteral(type.get() == elementType.get() ? nullptr : type);
-    }
-    return true;
-  });
-  return text + "}";
+  return OCLWalkText(*this, TOCLTextForm::Implied, explicitType);
 }
 
 void TOCLCollection::DebugOutput(TStringList& sl) {
