@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <typeinfo>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ocl/OCLMembership.h"
@@ -226,6 +228,7 @@ enum class TEqualKind { Sequence, Set };
 struct TEqualFrame {
   TEqualKind kind = TEqualKind::Sequence;
   TRef<IInterface> held;
+  TRef<IOCLAny> probe;
   TOCLCollection* receiver = nullptr;
   std::vector<TRef<IOCLAny>> mine;
   std::vector<TRef<IOCLAny>> theirs;
@@ -246,8 +249,10 @@ class TEqualWalk {
     while (!FFrames.empty()) {
       answer = Step(answer);
       if (answer != TAnswer::Pending) {
-        FFrames.pop_back();
         // The answer is the comparison the frame below was waiting for.
+        TEqualFrame& done = FFrames.back();
+        if (done.held) FDecided.emplace(TPair{static_cast<IInterface*>(done.held.get()), done.probe.get()}, TDecided{done.held, done.probe, answer});
+        FFrames.pop_back();
       }
     }
     return answer == TAnswer::Equal;
@@ -279,6 +284,7 @@ class TEqualWalk {
     TEqualFrame frame;
     frame.kind = kind;
     frame.held = std::move(held);
+    frame.probe = other;
     frame.receiver = &receiver;
     auto* self = static_cast<IOCLCollection*>(&receiver);
     if (kind == TEqualKind::Sequence) {
@@ -303,6 +309,10 @@ class TEqualWalk {
     OCLRaiseIfFailed(probe.get());
     if (TOCLAny* any = AsOCLAny(element.get())) {
       const std::type_info& type = typeid(*any);
+      // A Set's equality looks each element up on both sides, so the same two values meet again
+      // at every level below: each pair is compared once.
+      if (auto decided = FDecided.find(TPair{static_cast<IInterface*>(element.get()), probe.get()}); decided != FDecided.end())
+        return decided->second.answer;
       if (IsPlainSequence(type))
         return Begin(TRef<IInterface>(element.get()), *static_cast<TOCLCollection*>(any), probe, TEqualKind::Sequence);
       if (SameClass(type, typeid(TOCLSet)))
@@ -379,6 +389,20 @@ class TEqualWalk {
   }
 
   std::vector<TEqualFrame> FFrames;
+  // The answers of the comparisons of nested collections decided so far, by element and probe
+  // (held, so that neither address is reused meanwhile).
+  using TPair = std::pair<const void*, const void*>;
+  struct TPairHash {
+    std::size_t operator()(const TPair& pair) const {
+      return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);
+    }
+  };
+  struct TDecided {
+    TRef<IInterface> element;
+    TRef<IOCLAny> probe;
+    TAnswer answer;
+  };
+  std::unordered_map<TPair, TDecided, TPairHash> FDecided;
 };
 
 }  // namespace
