@@ -187,6 +187,10 @@ def violation_line(log_path):
     for line in lines:
         if line.startswith("-") and ": " in line:
             return line[1:].strip()[:120], ""
+    # A child process a case ran in that ended without an answer, and the case (its trace).
+    for at, line in enumerate(lines):
+        if line.startswith("the child ended") and at + 2 < len(lines):
+            return line.strip()[:120], lines[at + 2].split(": ", 1)[-1].strip()[:160]
     return "the test failed (see the log)", ""
 
 

@@ -249,7 +249,8 @@ TEST_F(GelloDeepValues, EveryWalkOverADeepValueHoldsOnASmallStack) {
       {"membership", TKind::Set, [](const TRef<IOCLAny>& v) { return Membership(TKind::Set, v); }, "held 1"},
   };
   for (const TNativeCase& c : cases) {
-    SCOPED_TRACE(std::string(c.walk) + " of kind " + std::to_string(static_cast<int>(c.kind)));
+    static const char* const kKindNames[] = {"Sequence", "Set", "Bag", "Tuple"};
+    SCOPED_TRACE(std::string(c.walk) + " of a " + kKindNames[static_cast<int>(c.kind)]);
     const TChildOutcome outcome = OnASmallStack([&] { return Compared(c.run(Nested(c.kind, n, 0)), c.answer); });
     EXPECT_TRUE(outcome.answered) << outcome.answer;
     if (outcome.answered) {
