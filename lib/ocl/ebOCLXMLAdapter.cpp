@@ -145,6 +145,9 @@ class TLightXMLWriter {
       else node.SetValueAsString(instance.GetasString());
       return;
     }
+    // As deep as the reader reads back, no deeper.
+    if (static_cast<int>(FOpen.size()) >= kLightXMLMaxDepth)
+      throw EOCLException("nesting too deep at %s", {node.Name()});
     FOpen.insert(&instance);
     if (type && type->IsCollection()) {
       // A collection written as the root: its elements as children named after the element class.

@@ -138,6 +138,8 @@ class TXMLModelWriter {
     TRef<IRTTIClass> valueType = value ? value->GetInstanceType() : nullptr;
     if (value && valueType && valueType->IsCollection()) {
       if (FVisiting.count(value.get())) return;
+      // A collection nests as an instance does: what is written deeper could not be read back.
+      if (FVisiting.size() >= kXMLMaxDepth) throw EOCLException("nesting too deep at %s", {name});
       FVisiting.insert(value.get());
       auto* collection = InterfaceCast<IRTTICollectionInstance>(value.get());
       int count = collection ? collection->GetCount() : 0;

@@ -12,6 +12,7 @@
 
 #include "support/gello/GelloBoundedRun.h"
 #include "GelloObservationModel.h"
+#include "XML/XMLLite.h"
 #include "json/JSONValueIntf.h"
 #include "ocl/OCLValueWalk.h"
 #include "rtti/model/RTTIClass.h"
@@ -199,6 +200,11 @@ std::string Implied(const TRef<IOCLAny>& v) { return v->impliedJSON(false)->Getc
 std::string Literal(const TRef<IOCLAny>& v) { return v->GetasLiteral(); }
 std::string ImpliedLiteral(const TRef<IOCLAny>& v) { return v->impliedLiteral(nullptr); }
 std::string Text(const TRef<IOCLAny>& v) { return v->GetasString(); }
+std::string LightXML(const TRef<IOCLAny>& v) {
+  TXMLDoc document("a");
+  Supports<IXMLAdapter>(v)->WriteXML(document.Root());
+  return document.WriteToString();
+}
 // Equality with an equal value made apart, and with one that differs at the bottom only.
 std::string Equality(TKind kind, const TRef<IOCLAny>& v) {
   const bool equal = v->isEqual(Nested(kind, kLevels, 0));
@@ -224,6 +230,11 @@ TEST_F(GelloDeepValues, EveryWalkOverADeepValueHoldsOnASmallStack) {
   const std::string tupleJSON = R"({"#type":"Tuple","a":)";
   const std::string tupleFull = R"({"#type":"Tuple","a":)";
   const TNativeCase cases[] = {
+      // The XML forms refuse what their readers could not read back (512 levels); each element
+      // of a collection is named "item", or after its class in the light form.
+      {"XML", TKind::Sequence, [](const TRef<IOCLAny>& v) { return v->asXML("a"); }, "raised: nesting too deep at item"},
+      {"light XML", TKind::Sequence, LightXML, "raised: nesting too deep at T"},
+      {"light XML", TKind::Tuple, LightXML, "raised: nesting too deep at a"},
       {"text", TKind::Sequence, Text, Shown("Sequence{", n)},
       {"text", TKind::Set, Text, Shown("Set{", n)},
       {"text", TKind::Bag, Text, Shown("Bag{", n)},
@@ -251,7 +262,16 @@ TEST_F(GelloDeepValues, EveryWalkOverADeepValueHoldsOnASmallStack) {
   for (const TNativeCase& c : cases) {
     static const char* const kKindNames[] = {"Sequence", "Set", "Bag", "Tuple"};
     SCOPED_TRACE(std::string(c.walk) + " of a " + kKindNames[static_cast<int>(c.kind)]);
-    const TChildOutcome outcome = OnASmallStack([&] { return Compared(c.run(Nested(c.kind, n, 0)), c.answer); });
+    const TChildOutcome outcome = OnASmallStack([&] {
+      const TRef<IOCLAny> deep = Nested(c.kind, n, 0);
+      std::string answer;
+      try {
+        answer = c.run(deep);
+      } catch (const std::exception& error) {
+        answer = std::string("raised: ") + error.what();
+      }
+      return Compared(answer, c.answer);
+    });
     EXPECT_TRUE(outcome.answered) << outcome.answer;
     if (outcome.answered) {
       EXPECT_EQ(outcome.answer, "equal");
