@@ -233,6 +233,7 @@ TEST_F(GelloDeepValues, EveryWalkOverADeepValueHoldsOnASmallStack) {
       // The XML forms refuse what their readers could not read back (512 levels); each element
       // of a collection is named "item", or after its class in the light form.
       {"XML", TKind::Sequence, [](const TRef<IOCLAny>& v) { return v->asXML("a"); }, "raised: nesting too deep at item"},
+      {"XML", TKind::Tuple, [](const TRef<IOCLAny>& v) { return v->asXML("a"); }, "raised: nesting too deep at a"},
       {"light XML", TKind::Sequence, LightXML, "raised: nesting too deep at T"},
       {"light XML", TKind::Tuple, LightXML, "raised: nesting too deep at a"},
       {"text", TKind::Sequence, Text, Shown("Sequence{", n)},
