@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/StringList.h"
@@ -556,20 +558,39 @@ TRef<IOCLCollection> TOCLCollection::optimized_select(const TRef<IRTTIValue>&, s
 void TOCLCollection::_flatten(const TRef<IOCLCollection>& acc, const TRef<IOCLCollection>& source, bool isSet) {
   TOCLCollection* from = AsOCLCollection(source.get());
   if (!acc || !from) return;
-  TOCLVisitGuard guard(from);
-  // A collection that holds itself is flattened once.
-  if (guard.Cycle()) return;
-  from->Walk([&](const TRef<IOCLAny>& element) {
-    if (!element) return true;
+  // The collections being flattened, innermost last, each with its walk: a collection nested
+  // without bound is flattened without a native frame per level.
+  struct TLevel {
+    std::unique_ptr<TOCLVisitGuard> guard;
+    TRef<IFastIterator> walk;
+    TRef<IOCLAny> held;
+  };
+  std::vector<TLevel> levels;
+  auto enter = [&](TOCLCollection& c, TRef<IOCLAny> held) {
+    auto guard = std::make_unique<TOCLVisitGuard>(&c);
+    // A collection that holds itself is flattened once.
+    if (guard->Cycle()) return;
+    TRef<IFastIterator> walk = c.FastIterator();
+    levels.push_back({std::move(guard), std::move(walk), std::move(held)});
+  };
+  enter(*from, nullptr);
+  while (!levels.empty()) {
+    TRef<IFastIterator> walk = levels.back().walk;
+    if (walk->Advance()) {
+      levels.pop_back();
+      continue;
+    }
+    OCLBudgetVisit();
+    TRef<IOCLAny> element = walk->CurrentElement();
+    if (!element) continue;
     if (auto* nested = InterfaceCast<IOCLCollection>(element.get())) {
       // An inner collection the run could not make has no elements to give.
       OCLRaiseIfFailed(element.get());
-      _flatten(acc, TRef<IOCLCollection>(nested), isSet);
+      if (TOCLCollection* inner = AsOCLCollection(nested)) enter(*inner, element);
     } else if (!isSet || !acc->Exists(element)) {
       acc->Add(element);
     }
-    return true;
-  });
+  }
 }
 
 // ----------------------------------------------------------------------------------------------

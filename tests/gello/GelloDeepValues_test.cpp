@@ -211,6 +211,12 @@ std::string Equality(TKind kind, const TRef<IOCLAny>& v) {
   const bool different = v->isEqual(Nested(kind, kLevels, 1));
   return std::string(equal ? "equal" : "not equal") + (different ? ", equal" : ", not equal");
 }
+// The collection's elements at any depth, in a new Sequence.
+std::string Flattened(const TRef<IOCLAny>& v) {
+  auto flat = MakeRef<TOCLSequence>();
+  TOCLCollection::_flatten(flat->AsCollection(), TRef<IOCLCollection>(InterfaceCast<IOCLCollection>(v.get())), false);
+  return flat->GetasLiteral();
+}
 // Membership of an equal value made apart, and its count, in a collection holding the value.
 std::string Membership(TKind kind, const TRef<IOCLAny>& v) {
   auto holder = MakeRef<TOCLSequence>();
@@ -257,6 +263,8 @@ TEST_F(GelloDeepValues, EveryWalkOverADeepValueHoldsOnASmallStack) {
       {"equality", TKind::Sequence, [](const TRef<IOCLAny>& v) { return Equality(TKind::Sequence, v); },
        "equal, not equal"},
       {"equality", TKind::Set, [](const TRef<IOCLAny>& v) { return Equality(TKind::Set, v); }, "equal, not equal"},
+      {"flatten", TKind::Sequence, Flattened, "Sequence{0}"},
+      {"flatten", TKind::Set, Flattened, "Sequence{0}"},
       {"membership", TKind::Sequence, [](const TRef<IOCLAny>& v) { return Membership(TKind::Sequence, v); }, "held 1"},
       {"membership", TKind::Set, [](const TRef<IOCLAny>& v) { return Membership(TKind::Set, v); }, "held 1"},
   };
