@@ -1,9 +1,11 @@
 // Collection paths and operations: paths with index steps read and grow a Sequence of tuples
 // without crashing or growing past the index limit, and every kind operation leaves its receiver
 // and argument as they were.
+#include <algorithm>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "json/JSONValueIntf.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
@@ -32,13 +34,35 @@ TCollectionsFixture& CollectionsFixture() {
   return fixture;
 }
 
+// A collection of small Integers, null for 0xFF; 0xFE puts what is made so far inside a new
+// collection of the kind (so a run of them nests it that deep).
 template <class K>
 TRef<K> FromBytes(const std::uint8_t* data, std::size_t size) {
   auto c = MakeRef<K>();
   for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0xFE) {
+      auto outer = MakeRef<K>();
+      outer->Add(TRef<IOCLAny>(static_cast<IOCLCollection*>(c.get())));
+      c = outer;
+      continue;
+    }
     c->Add(data[i] == 0xFF ? TRef<IOCLAny>() : TRef<IOCLAny>(OCLNewInteger(data[i] % 8).get()));
   }
   return c;
+}
+
+// A Sequence or Set without null elements (a null element equals nothing) equals the same
+// collection made again; its texts and JSON are written.
+template <class K>
+void EqualsItsCopy(const std::uint8_t* data, std::size_t size) {
+  auto c = FromBytes<K>(data, size);
+  auto copy = FromBytes<K>(data, size);
+  const bool nulls = std::find(data, data + size, 0xFF) != data + size;
+  fuzz::Guarded([&] {
+    if (!c->isEqual(TRef<IOCLAny>(static_cast<IOCLCollection*>(copy.get()))) && !nulls) __builtin_trap();
+  });
+  fuzz::Guarded([&] { c->GetasString(); c->impliedLiteral(nullptr); });
+  fuzz::Guarded([&] { c->GetasCompactJSON()->GetcompactText(); c->impliedJSON(true)->GetcompactText(); });
 }
 
 void Same(const std::string& before, TOCLCollection& c) {
@@ -69,6 +93,8 @@ void Operations(const std::uint8_t* data, std::size_t size) {
   fuzz::Guarded([&] { seq->Delete(static_cast<std::int32_t>(data[0] % 16)); });
   fuzz::Guarded([&] { seq->Remove(probe); });
   fuzz::Guarded([&] { seq->InternalSort(); });
+  EqualsItsCopy<TOCLSequence>(data, size);
+  EqualsItsCopy<TOCLSet>(data, size);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Shows that the GELLO rule generator's test finds the faults it guards against.
+"""Shows that the GELLO rule generator's test, and the tests of the walks over deep values, find the
+faults they guard against.
 
 Copies the source tree (as it stands, uncommitted changes included) to a scratch folder, builds
 gello_tests there in a build folder of its own (configured as scripts/build.sh configures a Debug
-build, so the compiler cache serves what is unchanged), checks that the generator's test passes on
-the unchanged copy, then plants each fault below one at a time, rebuilds only what it touches,
-runs the generator's test and puts the file back. A fault the test finds is killed; one it passes
-survives. Prints a table, mutant by mutant, and fails when a fault survives that is not listed as
-one no input can show (with the reason), or when the unchanged copy fails.
+build, so the compiler cache serves what is unchanged), checks that the mutants' tests pass on the
+unchanged copy, then plants each fault below one at a time, rebuilds only what it touches, runs
+the mutant's test (the generator's, unless it names another) and puts the file back. A fault the
+test finds is killed; one it passes survives. Prints a table, mutant by mutant, and fails when a
+fault survives that is not listed as one no input can show (with the reason), or when the
+unchanged copy fails.
 
   tools/gello_mutants.py [--jobs N] [--only NAME ...] [--keep] [--scratch DIR]
 
@@ -27,6 +29,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 TEST_REGEX = r"^GelloRuleGenerator\."
+# The walks over values nested a hundred thousand deep, on a 1 MB stack.
+DEEP_VALUES = r"^GelloDeepValues\."
 
 
 @dataclass
@@ -38,6 +42,8 @@ class Mutant:
     new: str
     # Why no input the generator can draw shows the fault, when none does; empty when one must.
     survives: str = ""
+    # The tests that must find it.
+    tests: str = TEST_REGEX
 
 
 MUTANTS = [
@@ -98,6 +104,34 @@ MUTANTS = [
                     "about as much as the scans the sort then makes between two exchanges (each "
                     "still a visit): on any input the budgets' memory allows, the run overshoots its "
                     "clock by less than the clock itself, under the twice-the-budget bound"),
+    # A walk over a value by a native frame per level: the part asked for its own form, whose
+    # method starts a walk of its own.
+    Mutant("text-walk-recursing", "recursive walk", "lib/ocl/OCLValueWalk.cpp",
+           "        if (const char* opening = KindOpening(type)) {\n"
+           "          Enter(std::move(held), *any, nullptr, opening);\n          return;\n        }",
+           "        if (KindOpening(type)) {\n          FText += part->GetasString();\n          return;\n        }",
+           tests=DEEP_VALUES),
+    Mutant("literal-walk-recursing", "recursive walk", "lib/ocl/OCLValueWalk.cpp",
+           "      } else if (IsPlainCollection(type) || IsPlainInstance(type)) {\n"
+           "        Enter(std::move(held), *any, explicitType, nullptr);\n        return;\n      }",
+           "      }",
+           tests=DEEP_VALUES),
+    Mutant("equality-walk-recursing", "recursive walk", "lib/ocl/OCLValueWalk.cpp",
+           "      if (IsPlainSequence(type))\n        return Begin(",
+           "      if (false)\n        return Begin(",
+           tests=DEEP_VALUES),
+    Mutant("json-form-recursing", "recursive walk", "lib/ocl/ebOCLJSON.cpp",
+           "      case TJSONForm::Compact:\n        return Compact(any);",
+           "      case TJSONForm::Compact:\n        return any->GetasCompactJSON();",
+           tests=DEEP_VALUES),
+    Mutant("json-text-recursing", "recursive walk", "lib/json/JSONValues.cpp",
+           "      if (SameClass(type, typeid(TJSONArray)))\n        return Open(",
+           "      if (false)\n        return Open(",
+           tests=DEEP_VALUES),
+    Mutant("json-freed-in-holder", "recursive walk", "lib/json/JSONValues.h",
+           "  std::int32_t _Release() override { return ReleaseFreeingInTurn(); }\n",
+           "",
+           tests=DEEP_VALUES),
 ]
 
 
@@ -133,13 +167,13 @@ def build(build_dir, jobs, log):
     return run(["cmake", "--build", str(build_dir), "-j", str(jobs), "--target", "gello_tests"], log=log)
 
 
-def generator_test(build_dir, log):
-    """True when the generator's test passes."""
-    result = run(["ctest", "--test-dir", str(build_dir), "-R", TEST_REGEX, "--timeout", "900",
+def generator_test(build_dir, log, tests=TEST_REGEX):
+    """True when the tests `tests` matches (the generator's) pass."""
+    result = run(["ctest", "--test-dir", str(build_dir), "-R", tests, "--timeout", "900",
                   "--output-on-failure"], log=log)
     ran = "tests passed" in result.stdout or "tests failed" in result.stdout
     if not ran or "No tests were found" in result.stdout:
-        raise RuntimeError("the generator's test did not run; see the log")
+        raise RuntimeError(f"the tests {tests} did not run; see the log")
     return result.returncode == 0
 
 
@@ -153,6 +187,10 @@ def violation_line(log_path):
     for line in lines:
         if line.startswith("-") and ": " in line:
             return line[1:].strip()[:120], ""
+    # A child process a case ran in that ended without an answer, and the case (its trace).
+    for at, line in enumerate(lines):
+        if line.startswith("the child ended") and at + 2 < len(lines):
+            return line.strip()[:120], lines[at + 2].split(": ", 1)[-1].strip()[:160]
     return "the test failed (see the log)", ""
 
 
@@ -192,9 +230,10 @@ def main():
             if build(build_dir, args.jobs, log).returncode != 0:
                 print("the scratch copy does not build; see the log", file=sys.stderr)
                 return 1
-            if not generator_test(build_dir, log):
-                print("the generator's test fails on the unchanged copy; see the log", file=sys.stderr)
-                return 1
+            for tests in sorted({m.tests for m in mutants}):
+                if not generator_test(build_dir, log, tests):
+                    print(f"the tests {tests} fail on the unchanged copy; see the log", file=sys.stderr)
+                    return 1
             print(f"unchanged copy: built and passing ({time.monotonic() - started:.0f} s)", flush=True)
 
             rows = []
@@ -215,7 +254,7 @@ def main():
                     else:
                         log.flush()
                         mark = log.tell()
-                        passed = generator_test(build_dir, log)
+                        passed = generator_test(build_dir, log, mutant.tests)
                         log.flush()
                         if passed:
                             outcome = "survived"

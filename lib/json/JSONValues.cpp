@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <tuple>
+#include <typeinfo>
+#include <vector>
 
 #include "core/CharClass.h"
 #include "core/StringList.h"
@@ -573,20 +575,95 @@ void TJSONSlot::Encode(TJSONEncoder& encoder) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Writing a tree
+
+// Writes a tree of arrays and objects of exactly TJSONArray and TJSONObject by a list of the
+// containers open, never a native frame per level: a tree made by hand may nest as deep as the
+// value it was made from. Walks the entries directly, without a reference per entry, fetching
+// ahead as the entries' hints allow; any other value writes itself.
+class TJSONTreeEncoder {
+ public:
+  static void Encode(TJSONArray* array, TJSONObject* object, TJSONEncoder& encoder) {
+    TJSONTreeEncoder writer(encoder);
+    writer.Open(array, object);
+    while (!writer.FOpen.empty()) writer.Step();
+  }
+
+ private:
+  struct TOpen {
+    TJSONArray* array;
+    TJSONObject* object;
+    std::size_t index;
+    std::size_t count;
+    bool written;  // the value at `index` is written; its separator follows
+  };
+
+  explicit TJSONTreeEncoder(TJSONEncoder& encoder) : FEncoder(encoder) {}
+
+  static const TJSONSlot& ElementSlot(const TJSONSlot& entry) { return entry; }
+  static const TJSONSlot& MemberSlot(const TJSONObject::TMember& entry) { return entry.second; }
+
+  void Open(TJSONArray* array, TJSONObject* object) {
+    FEncoder.PutAnsiChar(array ? '[' : '{');
+    if (FEncoder.formatted) {
+      FEncoder.Indent();
+      FEncoder.newline();
+    }
+    const std::size_t count = array ? array->FElements.size() : object->FMembers.size();
+    if (array) {
+      PrefetchFirst(array->FElements.data(), count, ElementSlot);
+    } else {
+      PrefetchFirst(object->FMembers.data(), count, MemberSlot);
+    }
+    FOpen.push_back({array, object, 0, count, false});
+  }
+
+  void Step() {
+    TOpen& open = FOpen.back();
+    if (open.written) {
+      if (open.index + 1 < open.count) FEncoder.PutAnsiChar(',');
+      if (FEncoder.formatted) FEncoder.newline();
+      ++open.index;
+      open.written = false;
+    }
+    if (open.index >= open.count) {
+      if (FEncoder.formatted) FEncoder.Unindent();
+      FEncoder.PutAnsiChar(open.array ? ']' : '}');
+      FOpen.pop_back();
+      return;
+    }
+    const std::size_t index = open.index;
+    TJSONSlot* slot = nullptr;
+    if (open.array) {
+      PrefetchValue(open.array->FElements.data(), index, open.count, ElementSlot);
+      slot = &open.array->FElements[index];
+    } else {
+      TJSONObject::TMember& member = open.object->FMembers[index];
+      JSONStringEncode(member.Name(), FEncoder);
+      FEncoder.PutAnsiChar(':');
+      if (FEncoder.formatted) FEncoder.PutAnsiChar(' ');
+      PrefetchValue(open.object->FMembers.data(), index, open.count, MemberSlot);
+      slot = &member.second;
+    }
+    open.written = true;
+    if (IJSONValue* value = slot->Object()) {
+      const std::type_info& type = typeid(*value);
+      if (SameClass(type, typeid(TJSONArray)))
+        return Open(static_cast<TJSONArray*>(dynamic_cast<void*>(value)), nullptr);
+      if (SameClass(type, typeid(TJSONObject)))
+        return Open(nullptr, static_cast<TJSONObject*>(dynamic_cast<void*>(value)));
+    }
+    slot->Encode(FEncoder);
+  }
+
+  TJSONEncoder& FEncoder;
+  std::vector<TOpen> FOpen;
+};
+
+// ---------------------------------------------------------------------------------------------
 // TJSONArray
 
-void TJSONArray::encode(TJSONEncoder& encoder) {
-  const auto slotOf = [](const TJSONSlot& entry) -> auto& {
-    return entry;
-  };
-  const std::size_t count = FElements.size();
-  PrefetchFirst(FElements.data(), count, slotOf);
-  EncodeArray(encoder, GetCount(), [&](int i) {
-    const auto index = static_cast<std::size_t>(i);
-    PrefetchValue(FElements.data(), index, count, slotOf);
-    FElements[index].Encode(encoder);
-  });
-}
+void TJSONArray::encode(TJSONEncoder& encoder) { TJSONTreeEncoder::Encode(this, nullptr, encoder); }
 
 int TJSONArray::Add(const TRef<IJSONValue>& element) {
   FElements.emplace_back(element);
@@ -862,20 +939,7 @@ TRef<TJSONObject> TJSONObject::MakeWithRoom(std::size_t count, std::size_t textB
   return object;
 }
 
-void TJSONObject::encode(TJSONEncoder& encoder) {
-  const auto slotOf = [](const TMember& entry) -> auto& {
-    return entry.second;
-  };
-  const std::size_t count = FMembers.size();
-  PrefetchFirst(FMembers.data(), count, slotOf);
-  EncodeObject(
-      encoder, GetCount(), [&](int i) { return FMembers[static_cast<std::size_t>(i)].Name(); },
-      [&](int i) {
-        const auto index = static_cast<std::size_t>(i);
-        PrefetchValue(FMembers.data(), index, count, slotOf);
-        FMembers[index].second.Encode(encoder);
-      });
-}
+void TJSONObject::encode(TJSONEncoder& encoder) { TJSONTreeEncoder::Encode(nullptr, this, encoder); }
 
 void TJSONObject::ThrowDuplicateName(std::string_view name) const {
   TStringList names;

@@ -38,6 +38,9 @@ class TJSONValue : public TebInterfacedObject,
                    public virtual IJSONCursor,
                    public virtual IJSONValue {
  public:
+  // A tree made by hand may nest deeper than any reader admits (the JSON form of a value a rule
+  // nested without bound): each value is freed in turn, never inside its holder's destructor.
+  std::int32_t _Release() override { return ReleaseFreeingInTurn(); }
   // IJSONValue
   void encode(TJSONEncoder& encoder) override = 0;
   TRef<IJSONArray> GetasArray() override;
@@ -476,6 +479,7 @@ class TJSONArray : public TJSONArrayBase {
   explicit TJSONArray(TRoom room);
   template <class T, class... Args>
   friend TRef<T> MakeRef(Args&&... args);
+  friend class TJSONTreeEncoder;
 
   TJSONEntryList<TJSONSlot> FElements;
 };
@@ -588,6 +592,7 @@ class TJSONObject : public TJSONObjectBase {
   explicit TJSONObject(TRoom room);
   template <class T, class... Args>
   friend TRef<T> MakeRef(Args&&... args);
+  friend class TJSONTreeEncoder;
 
   // EJSONError naming the members when `name` is one of them.
   void CheckNewName(std::string_view name) {

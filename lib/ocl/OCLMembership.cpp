@@ -97,6 +97,15 @@ bool TOCLMembership::Matches(const TMap& map, const TKey& key, const TRef<IOCLAn
 }
 
 bool TOCLMembership::Contains(const TRef<IOCLAny>& probe) const {
+  if (ContainsHashed(probe)) return true;
+  for (const TRef<IOCLAny>& element : FOthers) {
+    OCLBudgetVisit();
+    if (OCLElementMatches(element, probe)) return true;
+  }
+  return false;
+}
+
+bool TOCLMembership::ContainsHashed(const TRef<IOCLAny>& probe) const {
   OCLBudgetVisit();
   OCLRaiseIfFailed(probe.get());
   // A hashed element can equal only a probe of its value (read through the probe's interface,
@@ -121,10 +130,6 @@ bool TOCLMembership::Contains(const TRef<IOCLAny>& probe) const {
     if (!FBooleans.empty())
       if (auto* boolean = InterfaceCast<IOCLBoolean>(probe.get()))
         if (Matches(FBooleans, boolean->GetasExtendedBoolean(), probe)) return true;
-  }
-  for (const TRef<IOCLAny>& element : FOthers) {
-    OCLBudgetVisit();
-    if (OCLElementMatches(element, probe)) return true;
   }
   return false;
 }

@@ -28,6 +28,11 @@ class TOCLMembership {
 
   void Insert(const TRef<IOCLAny>& element);
   bool Contains(const TRef<IOCLAny>& probe) const;
+  // Contains in two steps, for a walk that compares the scanned elements itself: whether a
+  // hashed element equals `probe` (raising for a failed probe), and the elements to scan, each
+  // tested with OCLElementMatches as a visit of the budget.
+  bool ContainsHashed(const TRef<IOCLAny>& probe) const;
+  const std::vector<TRef<IOCLAny>>& Scanned() const { return FOthers; }
 
  private:
   template <class TMap, class TKey>

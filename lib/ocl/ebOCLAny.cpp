@@ -11,6 +11,7 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/IOCLTGen.h"
 #include "ocl/OCLExceptions.h"
+#include "ocl/OCLValueWalk.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
@@ -457,50 +458,10 @@ std::string TOCLAny::GetasString() {
   return "null< " + ClassName() + ": " + objectClass + "> " + GetExceptionMessage();
 }
 
-std::string TOCLAny::GetasLiteral() {
-  TOCLVisitGuard guard(this);
-  if (guard.Cycle()) return "null";
-  std::string text = ClassName() + "{";
-  bool first = true;
-  int count = GetPropertyCount();
-  TRef<IRTTIClass> type = GetInstanceType();
-  for (int index = 0; index < count; ++index) {
-    TRef<IRTTIProperty> prop = type->GetProperties(index);
-    if (!prop) continue;
-    TRef<IInterface> value = GetProperty(prop);
-    auto* instance = InterfaceCast<IRTTIClassInstance>(value.get());
-    if (!instance) continue;
-    if (!first) text += ",";
-    first = false;
-    text += prop->GetName() + "=" + instance->GetasLiteral();
-  }
-  return text + "}";
-}
+std::string TOCLAny::GetasLiteral() { return OCLWalkText(*this, TOCLTextForm::Literal); }
 
 std::string TOCLAny::impliedLiteral(const TRef<IRTTIClass>& explicitType) {
-  TRef<IRTTIClass> type = GetInstanceType();
-  TRTTIClassKind kind = type ? type->GetClassKind() : rtti_undefined;
-  if (kind == rtti_string || kind == rtti_integer || kind == rtti_real || kind == rtti_boolean) {
-    return GetasLiteral();
-  }
-  TOCLVisitGuard guard(this);
-  if (guard.Cycle()) return "null";
-  std::string text = explicitType ? explicitType->GetName() + "{" : std::string("{");
-  bool first = true;
-  int count = GetPropertyCount();
-  for (int index = 0; index < count; ++index) {
-    TRef<IRTTIProperty> prop = type->GetProperties(index);
-    if (!prop) continue;
-    TRef<IInterface> value = GetProperty(prop);
-    auto* instance = InterfaceCast<IRTTIClassInstance>(value.get());
-    if (!instance) continue;
-    if (!first) text += ",";
-    first = false;
-    TRef<IRTTIClass> valueType = instance->GetInstanceType();
-    bool same = valueType.get() == prop->GetPropertyType().get();
-    text += prop->GetName() + "=" + instance->impliedLiteral(same ? nullptr : valueType);
-  }
-  return text + "}";
+  return OCLWalkText(*this, TOCLTextForm::Implied, explicitType);
 }
 
 void TOCLAny::DebugOutput(TStringList& sl) {

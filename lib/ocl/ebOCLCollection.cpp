@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/StringList.h"
@@ -16,6 +18,7 @@
 #include "ocl/OCLExceptions.h"
 #include "ocl/OCLMembership.h"
 #include "ocl/OCLRunBudget.h"
+#include "ocl/OCLValueWalk.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
@@ -35,12 +38,8 @@ constexpr const char* kOverrideIterator = "%s must override Iterator method for 
 constexpr const char* kPlaceholder = "placeholder only - not implemented.";
 constexpr const char* kCollectionNoSetter = "no asString setter defined for class=%s";
 constexpr const char* kNoElementImplementation = "Internal error: Unable to determine class instance implementation type (%s)";
-// Shown elements of a kind's text before "...".
-constexpr int kShownElements = 21;
 
 TRef<IOCLAny> ValueOf(IInterface* value) { return TRef<IOCLAny>(InterfaceCast<IOCLAny>(value)); }
-
-std::string CutAtParenthesis(const std::string& name) { return name.substr(0, name.find('(')); }
 
 // Whether a comes before b: null first, then the elements' own order. Each comparison is a visit
 // of the run's budget, so a sort stays within the run's clock whatever order its input has
@@ -559,20 +558,39 @@ TRef<IOCLCollection> TOCLCollection::optimized_select(const TRef<IRTTIValue>&, s
 void TOCLCollection::_flatten(const TRef<IOCLCollection>& acc, const TRef<IOCLCollection>& source, bool isSet) {
   TOCLCollection* from = AsOCLCollection(source.get());
   if (!acc || !from) return;
-  TOCLVisitGuard guard(from);
-  // A collection that holds itself is flattened once.
-  if (guard.Cycle()) return;
-  from->Walk([&](const TRef<IOCLAny>& element) {
-    if (!element) return true;
+  // The collections being flattened, innermost last, each with its walk: a collection nested
+  // without bound is flattened without a native frame per level.
+  struct TLevel {
+    std::unique_ptr<TOCLVisitGuard> guard;
+    TRef<IFastIterator> walk;
+    TRef<IOCLAny> held;
+  };
+  std::vector<TLevel> levels;
+  auto enter = [&](TOCLCollection& c, TRef<IOCLAny> held) {
+    auto guard = std::make_unique<TOCLVisitGuard>(&c);
+    // A collection that holds itself is flattened once.
+    if (guard->Cycle()) return;
+    TRef<IFastIterator> walk = c.FastIterator();
+    levels.push_back({std::move(guard), std::move(walk), std::move(held)});
+  };
+  enter(*from, nullptr);
+  while (!levels.empty()) {
+    TRef<IFastIterator> walk = levels.back().walk;
+    if (walk->Advance()) {
+      levels.pop_back();
+      continue;
+    }
+    OCLBudgetVisit();
+    TRef<IOCLAny> element = walk->CurrentElement();
+    if (!element) continue;
     if (auto* nested = InterfaceCast<IOCLCollection>(element.get())) {
       // An inner collection the run could not make has no elements to give.
       OCLRaiseIfFailed(element.get());
-      _flatten(acc, TRef<IOCLCollection>(nested), isSet);
+      if (TOCLCollection* inner = AsOCLCollection(nested)) enter(*inner, element);
     } else if (!isSet || !acc->Exists(element)) {
       acc->Add(element);
     }
-    return true;
-  });
+  }
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -581,55 +599,13 @@ void TOCLCollection::_flatten(const TRef<IOCLCollection>& acc, const TRef<IOCLCo
 std::string TOCLCollection::GetasString() { return "(Collection:" + ClassNameOf(typeid(*this)) + ")"; }
 
 std::string TOCLCollection::KindText(const char* opening) {
-  TOCLVisitGuard guard(this);
-  if (guard.Cycle()) return "null";
-  std::string text = opening;
-  int written = 0;
-  Walk([&](const TRef<IOCLAny>& element) {
-    if (written == kShownElements) {
-      text += "...";
-      return false;
-    }
-    if (written > 0) text += ",";
-    text += element ? element->GetasString() : std::string("null");
-    ++written;
-    return true;
-  });
-  return text + "}";
+  return OCLWalkText(*this, TOCLTextForm::Display, nullptr, opening);
 }
 
-std::string TOCLCollection::GetasLiteral() {
-  TOCLVisitGuard guard(this);
-  if (guard.Cycle()) return "null";
-  std::string text = CutAtParenthesis(ClassName()) + "{";
-  bool first = true;
-  Walk([&](const TRef<IOCLAny>& element) {
-    if (!first) text += ",";
-    first = false;
-    text += element ? element->GetasLiteral() : std::string("null");
-    return true;
-  });
-  return text + "}";
-}
+std::string TOCLCollection::GetasLiteral() { return OCLWalkText(*this, TOCLTextForm::Literal); }
 
 std::string TOCLCollection::impliedLiteral(const TRef<IRTTIClass>& explicitType) {
-  TOCLVisitGuard guard(this);
-  if (guard.Cycle()) return "null";
-  std::string text = explicitType ? CutAtParenthesis(explicitType->GetName()) + "{" : std::string("{");
-  TRef<IRTTIClass> elementType = explicitType ? explicitType->GetElementType() : ElementType();
-  bool first = true;
-  Walk([&](const TRef<IOCLAny>& element) {
-    if (!first) text += ",";
-    first = false;
-    if (!element) {
-      text += "null";
-    } else {
-      TRef<IRTTIClass> type = element->GetInstanceType();
-      text += element->impliedLiteral(type.get() == elementType.get() ? nullptr : type);
-    }
-    return true;
-  });
-  return text + "}";
+  return OCLWalkText(*this, TOCLTextForm::Implied, explicitType);
 }
 
 void TOCLCollection::DebugOutput(TStringList& sl) {

@@ -149,7 +149,7 @@ class TOCLCollection : public TOCLMemInstance,
                                          std::int32_t iterator_address) override;
   TRef<IOCLCollection> optimized_select(const TRef<IRTTIValue>& iterator_expr,
                                         std::int32_t iterator_address) override;
-  // Flattens `source` into `acc`: nested collections recursively, null elements skipped, and
+  // Flattens `source` into `acc`: nested collections at any depth, null elements skipped, and
   // with `isSet` an element only when `acc` does not hold it yet.
   static void _flatten(const TRef<IOCLCollection>& acc, const TRef<IOCLCollection>& source, bool isSet);
 

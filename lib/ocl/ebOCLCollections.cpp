@@ -11,6 +11,7 @@
 #include "ocl/OCLExceptions.h"
 #include "ocl/OCLMembership.h"
 #include "ocl/OCLRunBudget.h"
+#include "ocl/OCLValueWalk.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 
@@ -272,20 +273,7 @@ TRef<IOCLSequence> TOCLSequence::_COLLECTOP_select(const TRef<IOCLBoolean>&) {
   return TRef<IOCLSequence>(MakeRef<TOCLSequence>(GetInstanceType()).get());
 }
 
-bool TOCLSequence::isEqual(const TRef<IOCLAny>& other) {
-  if (!other) return false;
-  if (other->GetasObject() == static_cast<TObject*>(this)) return true;
-  if (!InterfaceCast<IOCLSequence>(other.get())) return false;
-  std::vector<TRef<IOCLAny>> mine = ElementsOf(static_cast<IOCLCollection*>(this));
-  std::vector<TRef<IOCLAny>> theirs = ElementsOf(other.get());
-  if (mine.size() != theirs.size()) return false;
-  for (std::size_t i = 0; i < mine.size(); ++i) {
-    // Each comparison a visit: equal texts of a megabyte compare whole.
-    OCLBudgetVisit();
-    if (!OCLElementMatches(mine[i], theirs[i])) return false;
-  }
-  return true;
-}
+bool TOCLSequence::isEqual(const TRef<IOCLAny>& other) { return OCLWalkEqual(*this, other, true); }
 
 // ----------------------------------------------------------------------------------------------
 // Set
@@ -393,21 +381,7 @@ TRef<IOCLBag> TOCLSet::_COLLECTOP_collect(const TRef<IOCLAny>&) {
   return TRef<IOCLBag>(MakeRef<TOCLBag>(GetInstanceType()).get());
 }
 
-bool TOCLSet::isEqual(const TRef<IOCLAny>& other) {
-  if (!other) return false;
-  if (other->GetasObject() == static_cast<TObject*>(this)) return true;
-  if (!InterfaceCast<IOCLSet>(other.get())) return false;
-  std::vector<TRef<IOCLAny>> theirs = ElementsOf(other.get());
-  const TOCLMembership mine(static_cast<IOCLCollection*>(this));
-  for (const TRef<IOCLAny>& element : theirs) {
-    if (!mine.Contains(element)) return false;
-  }
-  const TOCLMembership held(theirs);
-  for (const TRef<IOCLAny>& element : ElementsOf(static_cast<IOCLCollection*>(this))) {
-    if (!held.Contains(element)) return false;
-  }
-  return true;
-}
+bool TOCLSet::isEqual(const TRef<IOCLAny>& other) { return OCLWalkEqual(*this, other, false); }
 
 // ----------------------------------------------------------------------------------------------
 // Typed Sequences

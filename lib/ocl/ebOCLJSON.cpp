@@ -2,7 +2,9 @@
 #include "ocl/ebOCLJSON.h"
 
 #include <cmath>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "json/JSONTextConvert.h"
 #include "json/JSONValues.h"
@@ -117,146 +119,9 @@ TRef<IJSONValue> NumberOrText(TOCLReal& value, bool& plain) {
   return nullptr;
 }
 
-TRef<IJSONValue> Compact(TOCLAny* value, TJSONWriteGuard& guard);
-
-TRef<IJSONValue> CompactOf(IInterface* value, TJSONWriteGuard& guard) {
-  TOCLAny* any = AsOCLAny(value);
-  if (!any) {
-    auto* instance = InterfaceCast<IRTTIClassInstance>(value);
-    return instance ? instance->GetasCompactJSON() : JNull();
-  }
-  return Compact(any, guard);
-}
-
-TRef<IJSONValue> Compact(TOCLAny* value, TJSONWriteGuard& guard) {
-  TValueKind kind = KindOf(value);
-  switch (kind) {
-    case TValueKind::Boolean: {
-      auto* b = static_cast<TOCLBoolean*>(value);
-      if (b->unDefined()) return UndefinedObject(*value);
-      std::int32_t v = b->GetasExtendedBoolean();
-      if (v == rtti_unknown) {
-        TRef<IJSONObject> object = TypedObject(*value);
-        object->Add("#value", value->GetasString());
-        return TRef<IJSONValue>(object.get());
-      }
-      return JBool(v == rtti_true);
-    }
-    case TValueKind::Number: {
-      if (value->unDefined()) return UndefinedObject(*value);
-      bool plain = false;
-      TRef<IJSONValue> number = NumberOrText(*static_cast<TOCLReal*>(value), plain);
-      if (plain) return number;
-      TRef<IJSONObject> object = TypedObject(*value);
-      object->Add("#value", value->GetasString());
-      return TRef<IJSONValue>(object.get());
-    }
-    case TValueKind::String:
-      if (value->unDefined()) return UndefinedObject(*value);
-      return JString(value->GetasString());
-    case TValueKind::Collection: {
-      auto* c = static_cast<TOCLCollection*>(value);
-      TGuardEntry entry(guard, value);
-      if (entry.Cycle()) return JNull();
-      TRef<IJSONArray> array = JArray();
-      int count = c->GetCount();
-      for (int i = 0; i < count; ++i) {
-        TRef<IRTTIClassInstance> element = c->GetElements(i);
-        array->Add(element ? CompactOf(element.get(), guard) : JNull());
-      }
-      return TRef<IJSONValue>(array.get());
-    }
-    case TValueKind::Null:
-      if (value->GetExceptions() == nullptr) return JNull();
-      return UndefinedObject(*value);
-    case TValueKind::Tuple: {
-      TRef<IRTTIClass> type = value->GetInstanceType();
-      TRTTIClassKind ck = type ? type->GetClassKind() : rtti_undefined;
-      if (ck == rtti_bag || ck == rtti_sequence || ck == rtti_set) break;
-      TGuardEntry entry(guard, value);
-      if (entry.Cycle()) return JNull();
-      TRef<IJSONObject> object = TypedObject(*value);
-      int count = value->GetPropertyCount();
-      for (int i = 0; i < count; ++i) {
-        TRef<IRTTIClassInstance> member = value->GetPropertyValue(i);
-        object->Add(value->GetPropertyName(i), member ? CompactOf(member.get(), guard) : JNull());
-      }
-      return TRef<IJSONValue>(object.get());
-    }
-    case TValueKind::Other:
-      break;
-  }
-  TGuardEntry entry(guard, value);
-  if (entry.Cycle()) return JNull();
-  TRef<IJSONObject> object = TypedObject(*value);
-  if (value->unDefined()) AddUndefined(*object, *value);
-  int count = value->GetPropertyCount();
-  for (int i = 0; i < count; ++i) {
-    TRef<IRTTIClassInstance> member = value->GetPropertyValue(i);
-    if (member) object->Add(value->GetPropertyName(i), CompactOf(member.get(), guard));
-  }
-  return TRef<IJSONValue>(object.get());
-}
-
 TRef<IJSONObject> NullFull() {
   TRef<IJSONObject> object = JObject();
   object->Add("#value", JNull());
-  return object;
-}
-
-TRef<IJSONObject> Full(TOCLAny* value, TJSONWriteGuard& guard);
-
-TRef<IJSONObject> FullOf(IInterface* value, TJSONWriteGuard& guard) {
-  if (!value) return NullFull();
-  TOCLAny* any = AsOCLAny(value);
-  if (!any) {
-    auto* instance = InterfaceCast<IRTTIClassInstance>(value);
-    return instance ? instance->GetasJSON() : NullFull();
-  }
-  return Full(any, guard);
-}
-
-// The full form. A back reference of an instance graph is written as the null value's form.
-TRef<IJSONObject> Full(TOCLAny* value, TJSONWriteGuard& guard) {
-  TValueKind kind = KindOf(value);
-  if (kind == TValueKind::Null) return NullFull();
-  TGuardEntry entry(guard, value);
-  if (entry.Cycle()) return NullFull();
-  TRef<IJSONObject> object = TypedObject(*value);
-  if (kind != TValueKind::Tuple && value->unDefined()) AddUndefined(*object, *value);
-  int count = value->GetPropertyCount();
-  for (int i = 0; i < count; ++i) {
-    TRef<IRTTIClassInstance> member = value->GetPropertyValue(i);
-    object->Add(value->GetPropertyName(i), TRef<IJSONValue>(FullOf(member.get(), guard).get()));
-  }
-  if (value->unDefined() && kind != TValueKind::Tuple && kind != TValueKind::Other) return object;
-  switch (kind) {
-    case TValueKind::Boolean:
-      object->Add("#value", static_cast<TOCLBoolean*>(value)->GetasBoolean());
-      break;
-    case TValueKind::Number: {
-      bool plain = false;
-      TRef<IJSONValue> number = NumberOrText(*static_cast<TOCLReal*>(value), plain);
-      object->Add("#value", plain ? number : JString(value->GetasString()));
-      break;
-    }
-    case TValueKind::String:
-      object->Add("#value", value->GetasString());
-      break;
-    case TValueKind::Collection: {
-      auto* c = static_cast<TOCLCollection*>(value);
-      TRef<IJSONArray> array = JArray();
-      int n = c->GetCount();
-      for (int i = 0; i < n; ++i) {
-        TRef<IRTTIClassInstance> element = c->GetElements(i);
-        array->Add(TRef<IJSONValue>(FullOf(element.get(), guard).get()));
-      }
-      object->Add("#value", TRef<IJSONValue>(array.get()));
-      break;
-    }
-    default:
-      break;
-  }
   return object;
 }
 
@@ -270,72 +135,280 @@ bool IsPrimitiveKind(TRTTIClassKind kind) {
   return kind == rtti_string || kind == rtti_integer || kind == rtti_real || kind == rtti_boolean;
 }
 
-TRef<IJSONValue> Implied(TOCLAny* value, bool explicitType, TJSONWriteGuard& guard);
-
-TRef<IJSONValue> ImpliedOf(IInterface* value, bool explicitType, TJSONWriteGuard& guard) {
-  if (!value) return JNull();
-  TOCLAny* any = AsOCLAny(value);
-  if (!any) {
-    auto* instance = InterfaceCast<IRTTIClassInstance>(value);
-    return instance ? instance->impliedJSON(explicitType) : JNull();
-  }
-  return Implied(any, explicitType, guard);
-}
-
 bool SameClass(IRTTIClassInstance& value, const TRef<IRTTIClass>& type) {
   return value.GetInstanceType().get() == type.get();
 }
 
-TRef<IJSONValue> Implied(TOCLAny* value, bool explicitType, TJSONWriteGuard& guard) {
-  TValueKind kind = KindOf(value);
-  TRef<IRTTIClass> type = value->GetInstanceType();
-  TRTTIClassKind ck = type ? type->GetClassKind() : rtti_undefined;
-  if (!value->unDefined() && (IsPrimitiveKind(ck) || kind == TValueKind::Boolean ||
-                              kind == TValueKind::Number || kind == TValueKind::String))
-    return Compact(value, guard);
-  if (kind == TValueKind::Null) return Compact(value, guard);
-  if (kind == TValueKind::Collection && !value->unDefined()) {
-    auto* c = static_cast<TOCLCollection*>(value);
-    TGuardEntry entry(guard, value);
-    if (entry.Cycle()) return JNull();
-    TRef<IRTTIClass> elementType = type ? type->GetElementType() : nullptr;
-    TRef<IJSONArray> array = JArray();
-    int n = c->GetCount();
-    for (int i = 0; i < n; ++i) {
-      TRef<IRTTIClassInstance> element = c->GetElements(i);
-      if (!element) {
-        array->Add(JNull());
-        continue;
+enum class TJSONForm { Compact, Full, Implied };
+
+// One value whose JSON the walk is writing: its parts (a collection's elements, an instance's
+// properties) go into its array or object one at a time.
+struct TJSONFrame {
+  TJSONForm form = TJSONForm::Compact;
+  TOCLAny* value = nullptr;
+  TValueKind kind = TValueKind::Other;
+  std::unique_ptr<TGuardEntry> entry;
+  TRef<IJSONArray> array;    // the elements go here
+  TRef<IJSONObject> object;  // the properties go here
+  // 0: the properties, then (the full form of a collection) 1: the elements.
+  int phase = 0;
+  int index = 0;
+  int count = 0;
+  // Implied: the collection's element class; the instance's class, its declared properties and
+  // whether it is a tuple.
+  TRef<IRTTIClass> type;
+  int declared = 0;
+  bool tuple = false;
+};
+
+// The three JSON forms written by one walk over a list of the values entered: a value's JSON is
+// made, put in its place and then filled part by part, so no form takes a native frame per level.
+// A back reference of an instance graph is written as null (the null value's form in the full
+// form).
+class TJSONWalk {
+ public:
+  TRef<IJSONValue> Compact(TOCLAny* value) {
+    switch (KindOf(value)) {
+      case TValueKind::Boolean: {
+        auto* b = static_cast<TOCLBoolean*>(value);
+        if (b->unDefined()) return UndefinedObject(*value);
+        std::int32_t v = b->GetasExtendedBoolean();
+        if (v == rtti_unknown) {
+          TRef<IJSONObject> object = TypedObject(*value);
+          object->Add("#value", value->GetasString());
+          return TRef<IJSONValue>(object.get());
+        }
+        return JBool(v == rtti_true);
       }
-      array->Add(ImpliedOf(element.get(), !SameClass(*element, elementType), guard));
+      case TValueKind::Number: {
+        if (value->unDefined()) return UndefinedObject(*value);
+        bool plain = false;
+        TRef<IJSONValue> number = NumberOrText(*static_cast<TOCLReal*>(value), plain);
+        if (plain) return number;
+        TRef<IJSONObject> object = TypedObject(*value);
+        object->Add("#value", value->GetasString());
+        return TRef<IJSONValue>(object.get());
+      }
+      case TValueKind::String:
+        if (value->unDefined()) return UndefinedObject(*value);
+        return JString(value->GetasString());
+      case TValueKind::Collection: {
+        TJSONFrame* frame = Enter(TJSONForm::Compact, value, TValueKind::Collection);
+        if (!frame) return JNull();
+        frame->array = JArray();
+        frame->count = static_cast<TOCLCollection*>(value)->GetCount();
+        return TRef<IJSONValue>(frame->array.get());
+      }
+      case TValueKind::Null:
+        if (value->GetExceptions() == nullptr) return JNull();
+        return UndefinedObject(*value);
+      case TValueKind::Tuple: {
+        TRef<IRTTIClass> type = value->GetInstanceType();
+        TRTTIClassKind ck = type ? type->GetClassKind() : rtti_undefined;
+        if (ck == rtti_bag || ck == rtti_sequence || ck == rtti_set) break;
+        TJSONFrame* frame = Enter(TJSONForm::Compact, value, TValueKind::Tuple);
+        if (!frame) return JNull();
+        frame->object = TypedObject(*value);
+        frame->count = value->GetPropertyCount();
+        return TRef<IJSONValue>(frame->object.get());
+      }
+      case TValueKind::Other:
+        break;
     }
-    TRef<IJSONValue> answer(array.get());
-    return explicitType ? Wrap(InstanceClassName(*value), answer) : answer;
+    TJSONFrame* frame = Enter(TJSONForm::Compact, value, TValueKind::Other);
+    if (!frame) return JNull();
+    frame->object = TypedObject(*value);
+    if (value->unDefined()) AddUndefined(*frame->object, *value);
+    frame->count = value->GetPropertyCount();
+    return TRef<IJSONValue>(frame->object.get());
   }
-  TGuardEntry entry(guard, value);
-  if (entry.Cycle()) return JNull();
-  TRef<IJSONObject> inner = JObject();
-  if (value->unDefined()) AddUndefined(*inner, *value);
-  int count = type ? type->GetPropertyCount() : 0;
-  bool tuple = type && type->GetIsTuple();
-  if (value->GetPropertyCount() > 0) {
-    int n = value->GetPropertyCount();
-    for (int i = 0; i < n; ++i) {
+
+  TRef<IJSONObject> Full(TOCLAny* value) {
+    TValueKind kind = KindOf(value);
+    if (kind == TValueKind::Null) return NullFull();
+    TJSONFrame* frame = Enter(TJSONForm::Full, value, kind);
+    if (!frame) return NullFull();
+    frame->object = TypedObject(*value);
+    if (kind != TValueKind::Tuple && value->unDefined()) AddUndefined(*frame->object, *value);
+    frame->count = value->GetPropertyCount();
+    return frame->object;
+  }
+
+  TRef<IJSONValue> Implied(TOCLAny* value, bool explicitType) {
+    TValueKind kind = KindOf(value);
+    TRef<IRTTIClass> type = value->GetInstanceType();
+    TRTTIClassKind ck = type ? type->GetClassKind() : rtti_undefined;
+    if (!value->unDefined() && (IsPrimitiveKind(ck) || kind == TValueKind::Boolean ||
+                                kind == TValueKind::Number || kind == TValueKind::String))
+      return Compact(value);
+    if (kind == TValueKind::Null) return Compact(value);
+    if (kind == TValueKind::Collection && !value->unDefined()) {
+      TJSONFrame* frame = Enter(TJSONForm::Implied, value, kind);
+      if (!frame) return JNull();
+      frame->type = type ? type->GetElementType() : nullptr;
+      frame->array = JArray();
+      frame->count = static_cast<TOCLCollection*>(value)->GetCount();
+      TRef<IJSONValue> answer(frame->array.get());
+      return explicitType ? Wrap(InstanceClassName(*value), answer) : answer;
+    }
+    TJSONFrame* frame = Enter(TJSONForm::Implied, value, TValueKind::Other);
+    if (!frame) return JNull();
+    frame->object = JObject();
+    if (value->unDefined()) AddUndefined(*frame->object, *value);
+    frame->type = type;
+    frame->declared = type ? type->GetPropertyCount() : 0;
+    frame->tuple = type && type->GetIsTuple();
+    frame->count = value->GetPropertyCount();
+    if (frame->count <= 0) {
+      std::string text = value->GetasString();
+      if (!text.empty()) frame->object->Add("#value", text);
+    }
+    TRef<IJSONValue> answer(frame->object.get());
+    if (explicitType || value->unDefined()) return Wrap(InstanceClassName(*value), answer);
+    return answer;
+  }
+
+  // Fills the values entered until every one is written.
+  void Finish() {
+    while (!FFrames.empty()) Step();
+  }
+
+ private:
+  // Enters `value`: its frame, or null when the value is being written already (a back
+  // reference). The frame stays in place until it is finished.
+  TJSONFrame* Enter(TJSONForm form, TOCLAny* value, TValueKind kind) {
+    auto entry = std::make_unique<TGuardEntry>(FGuard, value);
+    if (entry->Cycle()) return nullptr;
+    auto frame = std::make_unique<TJSONFrame>();
+    frame->form = form;
+    frame->value = value;
+    frame->kind = kind;
+    frame->entry = std::move(entry);
+    FFrames.push_back(std::move(frame));
+    return FFrames.back().get();
+  }
+
+  // A part's JSON in `form`: a value of this library by the walk, any other by its own form.
+  TRef<IJSONValue> Part(TJSONForm form, IInterface* part, bool explicitType) {
+    TOCLAny* any = AsOCLAny(part);
+    if (!any) {
+      auto* instance = InterfaceCast<IRTTIClassInstance>(part);
+      switch (form) {
+        case TJSONForm::Compact:
+          return instance ? instance->GetasCompactJSON() : JNull();
+        case TJSONForm::Full:
+          return TRef<IJSONValue>((instance ? instance->GetasJSON() : NullFull()).get());
+        case TJSONForm::Implied:
+          return instance ? instance->impliedJSON(explicitType) : JNull();
+      }
+    }
+    switch (form) {
+      case TJSONForm::Compact:
+        return Compact(any);
+      case TJSONForm::Full:
+        return TRef<IJSONValue>(Full(any).get());
+      case TJSONForm::Implied:
+        break;
+    }
+    return Implied(any, explicitType);
+  }
+
+  // Writes one part of the innermost value entered, or finishes it.
+  void Step() {
+    TJSONFrame& frame = *FFrames.back();
+    TOCLAny* value = frame.value;
+    if (frame.phase == 1 || (frame.array && frame.form != TJSONForm::Full)) {
+      if (frame.index >= frame.count) return Done();
+      TRef<IRTTIClassInstance> element = static_cast<TOCLCollection*>(value)->GetElements(frame.index++);
+      TRef<IJSONArray> array = frame.array;
+      switch (frame.form) {
+        case TJSONForm::Compact:
+          array->Add(element ? Part(TJSONForm::Compact, element.get(), false) : JNull());
+          break;
+        case TJSONForm::Full:
+          array->Add(element ? Part(TJSONForm::Full, element.get(), false) : TRef<IJSONValue>(NullFull().get()));
+          break;
+        case TJSONForm::Implied:
+          array->Add(element ? Part(TJSONForm::Implied, element.get(), !SameClass(*element, frame.type)) : JNull());
+          break;
+      }
+      return;
+    }
+    if (frame.index < frame.count) {
+      const int i = frame.index++;
       TRef<IRTTIClassInstance> member = value->GetPropertyValue(i);
-      if (!member) continue;
-      TRef<IRTTIProperty> prop = i < count ? type->GetProperties(i) : nullptr;
-      TRef<IRTTIClass> formal = prop ? prop->GetPropertyType() : nullptr;
-      bool explicitMember = tuple || !SameClass(*member, formal);
-      inner->Add(value->GetPropertyName(i), ImpliedOf(member.get(), explicitMember, guard));
+      TRef<IJSONObject> object = frame.object;
+      switch (frame.form) {
+        case TJSONForm::Compact:
+          if (member) {
+            const std::string name = value->GetPropertyName(i);
+            object->Add(name, Part(TJSONForm::Compact, member.get(), false));
+          } else if (frame.kind == TValueKind::Tuple) {
+            object->Add(value->GetPropertyName(i), JNull());
+          }
+          break;
+        case TJSONForm::Full: {
+          const std::string name = value->GetPropertyName(i);
+          object->Add(name, member ? Part(TJSONForm::Full, member.get(), false) : TRef<IJSONValue>(NullFull().get()));
+          break;
+        }
+        case TJSONForm::Implied: {
+          if (!member) break;
+          TRef<IRTTIProperty> prop = i < frame.declared ? frame.type->GetProperties(i) : nullptr;
+          TRef<IRTTIClass> formal = prop ? prop->GetPropertyType() : nullptr;
+          const bool explicitMember = frame.tuple || !SameClass(*member, formal);
+          const std::string name = value->GetPropertyName(i);
+          object->Add(name, Part(TJSONForm::Implied, member.get(), explicitMember));
+          break;
+        }
+      }
+      return;
     }
-  } else {
-    std::string text = value->GetasString();
-    if (!text.empty()) inner->Add("#value", text);
+    if (frame.form == TJSONForm::Full) return FullValue(frame);
+    Done();
   }
-  TRef<IJSONValue> answer(inner.get());
-  if (explicitType || value->unDefined()) return Wrap(InstanceClassName(*value), answer);
-  return answer;
-}
+
+  // The full form after the properties: the value's own "#value".
+  void FullValue(TJSONFrame& frame) {
+    TOCLAny* value = frame.value;
+    const TValueKind kind = frame.kind;
+    IJSONObject& object = *frame.object;
+    if (value->unDefined() && kind != TValueKind::Tuple && kind != TValueKind::Other) return Done();
+    switch (kind) {
+      case TValueKind::Boolean:
+        object.Add("#value", static_cast<TOCLBoolean*>(value)->GetasBoolean());
+        break;
+      case TValueKind::Number: {
+        bool plain = false;
+        TRef<IJSONValue> number = NumberOrText(*static_cast<TOCLReal*>(value), plain);
+        object.Add("#value", plain ? number : JString(value->GetasString()));
+        break;
+      }
+      case TValueKind::String:
+        object.Add("#value", value->GetasString());
+        break;
+      case TValueKind::Collection:
+        frame.array = JArray();
+        object.Add("#value", TRef<IJSONValue>(frame.array.get()));
+        frame.phase = 1;
+        frame.index = 0;
+        frame.count = static_cast<TOCLCollection*>(value)->GetCount();
+        return;
+      default:
+        break;
+    }
+    Done();
+  }
+
+  void Done() { FFrames.pop_back(); }
+
+  TJSONWriteGuard FGuard;
+  std::vector<std::unique_ptr<TJSONFrame>> FFrames;
+};
+
+}  // namespace
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Reading.
@@ -971,18 +1044,24 @@ TRef<IRTTIClassInstance> OCLCreateFromJSONCursor(const TRef<IJSONCursor>& value,
 
 // The forms on every value.
 TRef<IJSONValue> TOCLAny::GetasCompactJSON() {
-  TJSONWriteGuard guard;
-  return Compact(this, guard);
+  TJSONWalk walk;
+  TRef<IJSONValue> answer = walk.Compact(this);
+  walk.Finish();
+  return answer;
 }
 
 TRef<IJSONObject> TOCLAny::GetasJSON() {
-  TJSONWriteGuard guard;
-  return Full(this, guard);
+  TJSONWalk walk;
+  TRef<IJSONObject> answer = walk.Full(this);
+  walk.Finish();
+  return answer;
 }
 
 TRef<IJSONValue> TOCLAny::impliedJSON(bool explicitType) {
-  TJSONWriteGuard guard;
-  return Implied(this, explicitType, guard);
+  TJSONWalk walk;
+  TRef<IJSONValue> answer = walk.Implied(this, explicitType);
+  walk.Finish();
+  return answer;
 }
 
 void TOCLAny::SetasCompactJSON(const TRef<IJSONValue>& value) { FillFromJSON(*this, value, 0, "$"); }

@@ -136,29 +136,68 @@ bool HoldsText(const TRef<IRTTIClass>& type) {
 
 std::string TypeName(const TRef<IRTTIClass>& type) { return type ? type->GetName() : std::string(); }
 
+// Writes an instance onto light nodes, keeping the instances open on a list of their own (never a
+// native frame per level): each instance's attributes and text are written when it opens, its
+// children one at a time after.
 class TLightXMLWriter {
  public:
   void Write(IRTTIClassInstance& instance, TXMLNode& node) {
+    Open(instance, TRef<IRTTIClassInstance>(), node);
+    while (!FFrames.empty()) {
+      TFrame& frame = FFrames.back();
+      if (frame.next == frame.children.size()) {
+        FOpen.erase(frame.instance);
+        FFrames.pop_back();
+        continue;
+      }
+      TChild child = std::move(frame.children[frame.next++]);
+      WriteChild(child);
+    }
+  }
+
+ private:
+  // A child to write: its value (null: an empty child of a collection), the class its place
+  // declares, its name and the node it goes into.
+  struct TChild {
+    TRef<IRTTIClassInstance> value;
+    TRef<IRTTIClass> declared;
+    std::string name;
+    TXMLNode* node;
+  };
+  // An instance open: the children it still has to write.
+  struct TFrame {
+    IRTTIClassInstance* instance;
+    TRef<IRTTIClassInstance> held;
+    std::vector<TChild> children;
+    std::size_t next;
+  };
+
+  // Writes what `instance` holds in place on `node` and opens it for its children.
+  void Open(IRTTIClassInstance& instance, TRef<IRTTIClassInstance> held, TXMLNode& node) {
     TRef<IRTTIClass> type = instance.GetInstanceType();
     if (!dynamic_cast<TOCLAny*>(&instance)) {
       if (auto* adapter = InterfaceCast<IXMLAdapter>(&instance)) adapter->WriteXML(&node);
       else node.SetValueAsString(instance.GetasString());
       return;
     }
+    // As deep as the reader reads back, no deeper.
+    if (static_cast<int>(FOpen.size()) >= kLightXMLMaxDepth)
+      throw EOCLException("nesting too deep at %s", {node.Name()});
     FOpen.insert(&instance);
+    TFrame frame{&instance, std::move(held), {}, 0};
     if (type && type->IsCollection()) {
       // A collection written as the root: its elements as children named after the element class.
-      WriteElements(instance, type, TypeName(type->GetElementType()), node);
+      AddElements(instance, type, TypeName(type->GetElementType()), node, frame.children);
     } else if (HoldsText(type)) {
       node.SetValueAsString(instance.GetasString());
     } else {
-      WriteProperties(instance, type, node);
+      WriteProperties(instance, type, node, frame.children);
     }
-    FOpen.erase(&instance);
+    FFrames.push_back(std::move(frame));
   }
 
- private:
-  void WriteProperties(IRTTIClassInstance& instance, const TRef<IRTTIClass>& type, TXMLNode& node) {
+  void WriteProperties(IRTTIClassInstance& instance, const TRef<IRTTIClass>& type, TXMLNode& node,
+                       std::vector<TChild>& children) {
     int count = instance.GetPropertyCount();
     std::vector<bool> asAttribute(count, false);
     for (int i = 0; i < count; ++i) {
@@ -181,42 +220,36 @@ class TLightXMLWriter {
       TRef<IRTTIProperty> prop = type->GetPropertyByName(name);
       TRef<IRTTIClass> propType = prop ? prop->GetPropertyType() : nullptr;
       if (propType && propType->IsCollection())
-        WriteElements(*value, propType, name, node);
+        AddElements(*value, propType, name, node, children);
       else
-        WriteChild(value, propType, name, node);
+        children.push_back({value, propType, name, &node});
     }
   }
 
-  void WriteElements(IRTTIClassInstance& collection, const TRef<IRTTIClass>& collectionType,
-                     const std::string& name, TXMLNode& node) {
+  void AddElements(IRTTIClassInstance& collection, const TRef<IRTTIClass>& collectionType,
+                   const std::string& name, TXMLNode& node, std::vector<TChild>& children) {
     auto* elements = InterfaceCast<IRTTICollectionInstance>(&collection);
     if (!elements) return;
     TRef<IRTTIClass> elementType = collectionType->GetElementType();
     int count = elements->GetCount();
-    for (int i = 0; i < count; ++i) {
-      TRef<IRTTIClassInstance> element = elements->GetElements(i);
-      if (!element) {
-        node.NodeNew(name);
-        continue;
-      }
-      WriteChild(element, elementType, name, node);
-    }
+    for (int i = 0; i < count; ++i) children.push_back({elements->GetElements(i), elementType, name, &node});
   }
 
-  void WriteChild(const TRef<IRTTIClassInstance>& value, const TRef<IRTTIClass>& declared,
-                  const std::string& name, TXMLNode& node) {
-    TXMLNode* child = node.NodeNew(name);
-    if (FOpen.count(value.get())) {
+  void WriteChild(const TChild& c) {
+    TXMLNode* child = c.node->NodeNew(c.name);
+    if (!c.value) return;
+    if (FOpen.count(c.value.get())) {
       child->AttributeAdd(kXsiNil, "true");
       return;
     }
-    TRef<IRTTIClass> valueType = value->GetInstanceType();
-    if (valueType && valueType.get() != declared.get()) child->AttributeAdd(kXsiType, valueType->GetName());
-    Write(*value, *child);
+    TRef<IRTTIClass> valueType = c.value->GetInstanceType();
+    if (valueType && valueType.get() != c.declared.get()) child->AttributeAdd(kXsiType, valueType->GetName());
+    Open(*c.value, c.value, *child);
   }
 
   // The instances being written: reaching one again is a cycle.
   std::unordered_set<const IRTTIClassInstance*> FOpen;
+  std::vector<TFrame> FFrames;
 };
 
 class TLightXMLReader {

@@ -82,24 +82,56 @@ class TXMLModelWriter {
     TRef<INamespaceStack> saved = FStack;
     if (valueType) PushDeclarations(valueType, true);
     FVisiting.insert(instance.get());
+    TOpen root{TOpen::Root, instance, valueType, saved, TXML_Options{}, {}, 0};
     if (instance && valueType && valueType->IsCollection()) {
       auto* collection = InterfaceCast<IRTTICollectionInstance>(instance.get());
       int count = collection ? collection->GetCount() : 0;
       for (int i = 0; i < count; ++i)
-        WriteElement("item", FDefault, collection->GetElements(i), ElementTypeOf(valueType),
-                     TXML_Options{xml_Element});
+        root.parts.push_back({"item", FDefault, collection->GetElements(i), ElementTypeOf(valueType),
+                              TXML_Options{xml_Element}});
     } else if (instance) {
       if (instance->GetPropertyCount() == 0)
         FWriter.WriteAttribute("value", instance->GetasString());
       else
-        WriteProperties(*instance, FDefault);
+        root.parts = PartsOf(*instance, FDefault);
     }
-    FVisiting.erase(instance.get());
-    FStack = saved;
-    FWriter.EndElement();
+    FOpen.push_back(std::move(root));
+    // Every element inside the root, written by the list of those open.
+    while (!FOpen.empty()) {
+      TOpen& open = FOpen.back();
+      if (open.next < open.parts.size()) {
+        TPart part = std::move(open.parts[open.next++]);
+        Begin(part);
+        continue;
+      }
+      TOpen done = std::move(FOpen.back());
+      FOpen.pop_back();
+      Finish(done);
+    }
   }
 
  private:
+  // An element to write: its name and namespace, the value, the class its place declares and its
+  // options.
+  struct TPart {
+    std::string name;
+    std::string ns;
+    TRef<IRTTIClassInstance> value;
+    TRef<IRTTIClass> declared;
+    TXML_Options options;
+  };
+  // A value being written: the elements still to write inside it, and how it ends (the root's
+  // end tag, an element's text and end tag, nothing for a collection's elements).
+  struct TOpen {
+    enum TEnd { Root, Element, Collection } end;
+    TRef<IRTTIClassInstance> value;
+    TRef<IRTTIClass> valueType;
+    TRef<INamespaceStack> saved;
+    TXML_Options options;
+    std::vector<TPart> parts;
+    std::size_t next;
+  };
+
   // Declares the class's namespaces (those the stack does not bind to the same prefix) and
   // pushes them.
   void PushDeclarations(const TRef<IRTTIClass>& type, bool all) {
@@ -129,8 +161,14 @@ class TXMLModelWriter {
       FWriter.EndElement();
   }
 
-  void WriteElement(const std::string& name, const std::string& ns, TRef<IRTTIClassInstance> value,
-                    const TRef<IRTTIClass>& declared, TXML_Options options) {
+  // One element of the part, entered when it holds elements of its own (its properties, or the
+  // elements of a collection, written as siblings of the part's name).
+  void Begin(TPart& part) {
+    const std::string& name = part.name;
+    const std::string& ns = part.ns;
+    TRef<IRTTIClassInstance> value = part.value;
+    const TRef<IRTTIClass>& declared = part.declared;
+    const TXML_Options options = part.options;
     if (auto* node = dynamic_cast<TxmlNode*>(AsOCLAny(value.get()))) {
       node->WriteToXMLWriter(FWriter, name);
       return;
@@ -138,12 +176,15 @@ class TXMLModelWriter {
     TRef<IRTTIClass> valueType = value ? value->GetInstanceType() : nullptr;
     if (value && valueType && valueType->IsCollection()) {
       if (FVisiting.count(value.get())) return;
+      // A collection nests as an instance does: what is written deeper could not be read back.
+      if (FVisiting.size() >= kXMLMaxDepth) throw EOCLException("nesting too deep at %s", {name});
       FVisiting.insert(value.get());
       auto* collection = InterfaceCast<IRTTICollectionInstance>(value.get());
       int count = collection ? collection->GetCount() : 0;
+      TOpen open{TOpen::Collection, value, valueType, FStack, options, {}, 0};
       for (int i = 0; i < count; ++i)
-        WriteElement(name, ns, collection->GetElements(i), ElementTypeOf(declared ? declared : valueType), options);
-      FVisiting.erase(value.get());
+        open.parts.push_back({name, ns, collection->GetElements(i), ElementTypeOf(declared ? declared : valueType), options});
+      FOpen.push_back(std::move(open));
       return;
     }
     bool backReference = value && FVisiting.count(value.get()) > 0;
@@ -177,14 +218,8 @@ class TXMLModelWriter {
     if (value) {
       FVisiting.insert(value.get());
       if (value->GetPropertyCount() > 0) {
-        WriteProperties(*value, ns);
-        if (OptionsOf(valueType).Has(xml_Text)) {
-          std::string text = value->GetasString();
-          if (options.Has(xml_Base64Binary))
-            FWriter.WriteString(Base64Encode(text.data(), static_cast<std::int64_t>(text.size())));
-          else if (!text.empty())
-            FWriter.WriteString(text);
-        }
+        FOpen.push_back({TOpen::Element, value, valueType, saved, options, PartsOf(*value, ns), 0});
+        return;
       } else {
         std::string text = value->GetasString();
         if (!options.Has(xml_Element)) {
@@ -205,6 +240,32 @@ class TXMLModelWriter {
     }
     FStack = saved;
     End();
+  }
+
+  // Ends a value whose parts are written.
+  void Finish(TOpen& done) {
+    switch (done.end) {
+      case TOpen::Collection:
+        FVisiting.erase(done.value.get());
+        return;
+      case TOpen::Element:
+        if (OptionsOf(done.valueType).Has(xml_Text)) {
+          std::string text = done.value->GetasString();
+          if (done.options.Has(xml_Base64Binary))
+            FWriter.WriteString(Base64Encode(text.data(), static_cast<std::int64_t>(text.size())));
+          else if (!text.empty())
+            FWriter.WriteString(text);
+        }
+        FVisiting.erase(done.value.get());
+        FStack = done.saved;
+        End();
+        return;
+      case TOpen::Root:
+        FVisiting.erase(done.value.get());
+        FStack = done.saved;
+        FWriter.EndElement();
+        return;
+    }
   }
 
   static bool AttributeTest(const TRef<IRTTIProperty>& prop, IRTTIClassInstance& value) {
@@ -229,7 +290,9 @@ class TXMLModelWriter {
     return text;
   }
 
-  void WriteProperties(IRTTIClassInstance& value, const std::string& ns) {
+  // Writes the value's attributes and answers the elements its properties make, in order.
+  std::vector<TPart> PartsOf(IRTTIClassInstance& value, const std::string& ns) {
+    std::vector<TPart> parts;
     TRef<IRTTIClass> type = value.GetInstanceType();
     std::string classNs = type ? type->DerivedNamespaceURI() : std::string();
     int count = type ? type->GetPropertyCount() : 0;
@@ -257,8 +320,8 @@ class TXMLModelWriter {
       ordered.insert(member);
       std::string propNs = prop->GetXMLNamespaceURI();
       if (propNs.empty()) propNs = classNs;
-      WriteElement(prop->GetName(), propNs, TRef<IRTTIClassInstance>(member),
-                   ElementTypeOf(prop->GetPropertyType()), prop->GetXMLOptions());
+      parts.push_back({prop->GetName(), propNs, TRef<IRTTIClassInstance>(member),
+                       ElementTypeOf(prop->GetPropertyType()), prop->GetXMLOptions()});
     }
     for (size_t i = 0; i < props.size(); ++i) {
       if (!props[i] || !values[i] || AttributeTest(props[i], *values[i])) continue;
@@ -274,17 +337,21 @@ class TXMLModelWriter {
         for (int k = 0; k < n; ++k) {
           TRef<IRTTIClassInstance> member = collection->GetElements(k);
           if (ordered.count(member.get())) continue;
-          WriteElement(name, propNs, member, ElementTypeOf(props[i]->GetPropertyType()),
-                       props[i]->GetXMLOptions());
+          parts.push_back({name, propNs, member, ElementTypeOf(props[i]->GetPropertyType()),
+                           props[i]->GetXMLOptions()});
         }
         continue;
       }
-      WriteElement(name, propNs, values[i], props[i]->GetPropertyType(), props[i]->GetXMLOptions());
+      parts.push_back({name, propNs, values[i], props[i]->GetPropertyType(), props[i]->GetXMLOptions()});
     }
+    return parts;
   }
 
   IXMLTextWriter& FWriter;
   bool FCanonical;
+  // The values open, innermost last: a value nested without bound is written without a native
+  // frame per level.
+  std::vector<TOpen> FOpen;
   std::string FDefault;
   TRef<INamespaceStack> FStack;
   std::unordered_set<const void*> FVisiting;
