@@ -9,6 +9,7 @@
 #include "gello/GelloExceptions.h"
 #include "gello/GelloFast.h"
 #include "gello/GelloFastChoice.h"
+#include "gello/GelloLetConstant.h"
 #include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
@@ -932,6 +933,9 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
                                                    const TRef<IRTTIClass>& formaltype, int depth) {
   HALYARD_ASSERT(value, kBuildNilExpression);
   if (depth >= kGelloMaxBuildDepth) RaiseNestedTooDeeply();
+  // A constant let's value, read where the let is named: built as the let itself is.
+  if (TRef<IRTTIValue> let = GelloLetConstantValue(value))
+    return build_literal_at(let, value->GetValueType(), depth + 1);
   if (TRef<IRTTILiteral> literal = As<IRTTILiteral>(value)) {
     TRef<IRTTIClass> type = literal->GetValueType();
     if (!type) return nullptr;
