@@ -88,6 +88,14 @@ MUTANTS = [
            "lib/gello/GelloCodeBuilder.cpp",
            "    TRef<IRTTIClass> built = CollectionLiteralClass(x, expected);",
            "    TRef<IRTTIClass> built = expected;"),
+    # An inner collection literal built as the element class its widened literal asks of it (a
+    # value and a collection in one literal: the generator's literals hold one element class, so
+    # the hand-written table finds it).
+    Mutant("literal-built-as-element-class", "literal built as another class",
+           "lib/gello/GelloCodeBuilder.cpp",
+           "  return expected->IsCollection() && own->IsClass(expected) ? expected : own;",
+           "  return expected;",
+           tests=TEST_REGEX + r"|^GelloLiteralArguments\."),
     # The sort: its depth, and the budget's visits of its comparisons.
     Mutant("sort-always-recursing-left", "stack bound dropped",
            "lib/ocl/ebOCLCollection.cpp",

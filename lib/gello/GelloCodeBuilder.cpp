@@ -9,6 +9,7 @@
 #include "gello/GelloExceptions.h"
 #include "gello/GelloFast.h"
 #include "gello/GelloFastChoice.h"
+#include "gello/GelloLetConstant.h"
 #include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
@@ -98,14 +99,28 @@ bool HasNonBooleanCondition(const TRef<IRTTIValue>& x) {
 
 // The class a collection literal is built as where `expected` is asked of it: its own written
 // kind (a Sequence, a Set, a Bag, an OrderedSet of its elements) wherever that conforms to the
-// place, such as a parameter of any collection or of Any; the place's class only where the
-// literal converts to it (a Sequence of Integers where a Sequence of Reals is declared). A
-// literal built as the parameter's generic class would be no Sequence or Set, equal to
-// nothing, and not even a collection for an Any.
+// place, such as a parameter of any collection or of Any; the place's class only where that is
+// a collection the literal converts to (a Sequence of Integers where a Sequence of Reals is
+// declared). A literal built as the parameter's generic class would be no Sequence or Set,
+// equal to nothing, and not even a collection for an Any; built as a place that is no
+// collection (the Real a widened literal holds Sequence{n} as, beside n) it would be no
+// collection at all.
 TRef<IRTTIClass> CollectionLiteralClass(const TRef<IRTTIValue>& literal,
                                         const TRef<IRTTIClass>& expected) {
   TRef<IRTTIClass> own = literal->GetValueType();
-  return own && (!expected || own->HasAncestor(expected)) ? own : expected;
+  if (!own) return expected;
+  if (!expected || own->HasAncestor(expected)) return own;
+  return expected->IsCollection() && own->IsClass(expected) ? expected : own;
+}
+
+// A constant the builder cannot make, named in its refusal: by its name, else by its class.
+[[noreturn]] void RaiseBadLiteral(const TRef<IRTTIValue>& value) {
+  std::string named = value->GetName();
+  if (named.empty()) {
+    TRef<IRTTIClass> cls = value->GetValueType();
+    named = cls ? cls->GetName() : DescribeInterface(TRef<IInterface>(value.get()));
+  }
+  throw EGelloVMBuildException(kBuildBadLiteral + named);
 }
 
 void DebugLogFormat(const char* format, const TArgs& args) {
@@ -153,9 +168,8 @@ void TGelloVMExecutable::alloc_local(const TRef<IRTTIProperty>& p) {
 }
 
 TRef<IRTTIProperty> TGelloVMExecutable::find_local_by_name(const std::string& name) const {
-  for (auto local = locals.rbegin(); local != locals.rend(); ++local)
-    if ((*local)->GetName() == name) return *local;
-  return nullptr;
+  auto found = latest_locals.find(name);
+  return found == latest_locals.end() ? nullptr : found->second;
 }
 
 void TGelloVMExecutable::clear_code() {
@@ -201,7 +215,7 @@ void TGelloVMExecutable::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptim
   Fdebuginfo->Clear();
   methods.clear();
   unresolved_methods.clear();
-  locals.clear();
+  clear_locals();
 
   TRef<IRTTIPackage> mainPackage = AGlobals ? AGlobals->Get_Main() : nullptr;
   TRef<IRTTIValue> mainBlock = mainPackage ? mainPackage->GetMainBlock() : nullptr;
@@ -214,9 +228,9 @@ void TGelloVMExecutable::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptim
   methods.push_back(std::move(mainDetail));
 
   T_ENTER* enter = emit_instruction(std::make_unique<T_ENTER>(0));
-  auto self = MakeRef<TRTTIProperty>(kSelfName);
-  add_local(self);
-  self->SetPropertyAddress(-2);
+  self_local = MakeRef<TRTTIProperty>(kSelfName);
+  add_local(self_local);
+  self_local->SetPropertyAddress(-2);
 
   struct TReleaseGlobals {
     TRef<IRTTIGlobals>& globals;
@@ -279,10 +293,10 @@ void TGelloVMExecutable::build_pending_methods() {
     frame_max = 0;
     T_ENTER* enter = emit_instruction(std::make_unique<T_ENTER>(0));
     const int n = CountOf(method->GetParams());
-    auto self = MakeRef<TRTTIProperty>(kSelfName, detail->owner);
-    locals.clear();
-    add_local(self);
-    self->SetPropertyAddress(-(n + 2));
+    self_local = MakeRef<TRTTIProperty>(kSelfName, detail->owner);
+    clear_locals();
+    add_local(self_local);
+    self_local->SetPropertyAddress(-(n + 2));
     for (int i = 0; i < n; ++i) {
       TRef<IRTTIProperty> param = ParamOf(method, i);
       if (!param) continue;
@@ -501,7 +515,7 @@ void TGelloVMExecutable::build_call(const TRef<IRTTIMethodCall>& mc, TMethodDeta
   const bool tailSelfCall =
       detail && mc->Getmethodref() && mc->Getmethodref().get() == detail->method.get();
 
-  TRef<IRTTIProperty> self = find_local_by_name(kSelfName);
+  const TRef<IRTTIProperty>& self = self_local;
   if (!tailSelfCall && !targetBuilt) {
     if (target)
       build_expr(target, targetClass, nullptr);
@@ -918,6 +932,9 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
                                                    const TRef<IRTTIClass>& formaltype, int depth) {
   HALYARD_ASSERT(value, kBuildNilExpression);
   if (depth >= kGelloMaxBuildDepth) RaiseNestedTooDeeply();
+  // A constant let's value, read where the let is named: built as the let itself is.
+  if (TRef<IRTTIValue> let = GelloLetConstantValue(value))
+    return build_literal_at(let, value->GetValueType(), depth + 1);
   if (TRef<IRTTILiteral> literal = As<IRTTILiteral>(value)) {
     TRef<IRTTIClass> type = literal->GetValueType();
     if (!type) return nullptr;
@@ -977,7 +994,7 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
     TRef<IRTTIClass> formal = CollectionLiteralClass(value, formaltype);
     TRef<IOCLAny> instance = NewInstanceOf(formal);
     TRef<IRTTICollectionInstance> items = Supports<IRTTICollectionInstance>(instance);
-    if (!items) throw EGelloVMBuildException(kBuildBadLiteral + value->GetName());
+    if (!items) RaiseBadLiteral(value);
     TRef<IRTTIElementList> elements = collection->GetElements();
     TRef<IRTTIClass> elementType = formal ? formal->GetElementType() : nullptr;
     for (int i = 0; i < CountOf(elements); ++i)
@@ -1003,7 +1020,7 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
     HALYARD_ASSERT(part, kBuildNilExpression);
     return build_literal_at(part, part->GetValueType(), depth + 1);
   }
-  throw EGelloVMBuildException(kBuildBadLiteral + value->GetName());
+  RaiseBadLiteral(value);
 }
 
 }  // namespace halyard
