@@ -4,6 +4,7 @@
 #include "gello/GelloActionsNames.h"
 
 #include "core/SysUtils.h"
+#include "gello/GelloLetConstant.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "rtti/model/RTTIClass.h"
 #include "rtti/model/RTTIProperty.h"
@@ -184,8 +185,8 @@ void Gello_rev2a_norwYaccClass::Identifier(TGelloTreeElement& result) {
           MakeRef<TRTTIPropertyRef>(name, result.NodeType, property,
                                     MemberObject(name, InterfaceIdOf<IRTTIProperty>(), containerClass));
     } else if (property->GetReadOnly() && IsConstant(property->GetPropertyValue().get())) {
-      // A read-only variable with a constant value is replaced by the value.
-      result.NodeValue = property->GetPropertyValue();
+      // A read-only variable with a constant value is replaced by the value, as its class.
+      result.NodeValue = GelloLetConstantReference(property);
     } else {
       result.NodeValue = MakeRef<TRTTIPropertyRef>(name, result.NodeType, property);
     }

@@ -9,6 +9,7 @@
 #include "gello/GelloExceptions.h"
 #include "gello/GelloFast.h"
 #include "gello/GelloFastChoice.h"
+#include "gello/GelloLetConstant.h"
 #include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
@@ -98,14 +99,28 @@ bool HasNonBooleanCondition(const TRef<IRTTIValue>& x) {
 
 // The class a collection literal is built as where `expected` is asked of it: its own written
 // kind (a Sequence, a Set, a Bag, an OrderedSet of its elements) wherever that conforms to the
-// place, such as a parameter of any collection or of Any; the place's class only where the
-// literal converts to it (a Sequence of Integers where a Sequence of Reals is declared). A
-// literal built as the parameter's generic class would be no Sequence or Set, equal to
-// nothing, and not even a collection for an Any.
+// place, such as a parameter of any collection or of Any; the place's class only where that is
+// a collection the literal converts to (a Sequence of Integers where a Sequence of Reals is
+// declared). A literal built as the parameter's generic class would be no Sequence or Set,
+// equal to nothing, and not even a collection for an Any; built as a place that is no
+// collection (the Real a widened literal holds Sequence{n} as, beside n) it would be no
+// collection at all.
 TRef<IRTTIClass> CollectionLiteralClass(const TRef<IRTTIValue>& literal,
                                         const TRef<IRTTIClass>& expected) {
   TRef<IRTTIClass> own = literal->GetValueType();
-  return own && (!expected || own->HasAncestor(expected)) ? own : expected;
+  if (!own) return expected;
+  if (!expected || own->HasAncestor(expected)) return own;
+  return expected->IsCollection() && own->IsClass(expected) ? expected : own;
+}
+
+// A constant the builder cannot make, named in its refusal: by its name, else by its class.
+[[noreturn]] void RaiseBadLiteral(const TRef<IRTTIValue>& value) {
+  std::string named = value->GetName();
+  if (named.empty()) {
+    TRef<IRTTIClass> cls = value->GetValueType();
+    named = cls ? cls->GetName() : DescribeInterface(TRef<IInterface>(value.get()));
+  }
+  throw EGelloVMBuildException(kBuildBadLiteral + named);
 }
 
 void DebugLogFormat(const char* format, const TArgs& args) {
@@ -918,6 +933,9 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
                                                    const TRef<IRTTIClass>& formaltype, int depth) {
   HALYARD_ASSERT(value, kBuildNilExpression);
   if (depth >= kGelloMaxBuildDepth) RaiseNestedTooDeeply();
+  // A constant let's value, read where the let is named: built as the let itself is.
+  if (TRef<IRTTIValue> let = GelloLetConstantValue(value))
+    return build_literal_at(let, value->GetValueType(), depth + 1);
   if (TRef<IRTTILiteral> literal = As<IRTTILiteral>(value)) {
     TRef<IRTTIClass> type = literal->GetValueType();
     if (!type) return nullptr;
@@ -977,7 +995,7 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
     TRef<IRTTIClass> formal = CollectionLiteralClass(value, formaltype);
     TRef<IOCLAny> instance = NewInstanceOf(formal);
     TRef<IRTTICollectionInstance> items = Supports<IRTTICollectionInstance>(instance);
-    if (!items) throw EGelloVMBuildException(kBuildBadLiteral + value->GetName());
+    if (!items) RaiseBadLiteral(value);
     TRef<IRTTIElementList> elements = collection->GetElements();
     TRef<IRTTIClass> elementType = formal ? formal->GetElementType() : nullptr;
     for (int i = 0; i < CountOf(elements); ++i)
@@ -1003,7 +1021,7 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
     HALYARD_ASSERT(part, kBuildNilExpression);
     return build_literal_at(part, part->GetValueType(), depth + 1);
   }
-  throw EGelloVMBuildException(kBuildBadLiteral + value->GetName());
+  RaiseBadLiteral(value);
 }
 
 }  // namespace halyard

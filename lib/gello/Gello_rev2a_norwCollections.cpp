@@ -11,10 +11,6 @@
 
 namespace halyard {
 
-bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
-  return type == target || type->HasAncestor(target) || type->IsGeneric();
-}
-
 // Expression .. Expression: every integer from the lower bound to the upper one, none when the
 // upper bound is below the lower one. The range is its two bounds: a range node the code builder
 // turns into T_ADD_RANGE, expanded when the run reaches it, under the run's clock and element
@@ -72,13 +68,8 @@ void Gello_rev2a_norwYaccClass::AppendCollectionElement(TGelloTreeElement& resul
     result.NodeType = valueType;
     return;
   }
-  TRef<IRTTIClass> type = result.NodeType;
-  if (!valueType || !type || ConformsTo(valueType, type)) return;
-  while (!ConformsTo(valueType, type)) {
-    TRef<IRTTIClass> ancestor = type->GetAncestor();
-    if (!ancestor || ancestor == FGlobals->Get_Any()) break;
-    type = ancestor;
-  }
+  if (!valueType || !result.NodeType || ConformsTo(valueType, result.NodeType)) return;
+  TRef<IRTTIClass> type = WidenedElementClass(result.NodeType, valueType, FGlobals->Get_Any());
   CompileError(element, "incompatible element types. demoting to ancestor " + type->GetName(), ekWarning);
   result.NodeType = type;
 }

@@ -11,6 +11,7 @@
 
 #include "core/StringList.h"
 #include "parsers/SSYacc.h"
+#include "rtti/model/RTTIClass.h"
 #include "rtti/model/RttiGlobals.h"
 #include "rtti/model/RttiPackageManagers.h"
 #include "rtti/values/GelloCompilerSupport.h"
@@ -334,11 +335,6 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIValue> FMainValue;
   TRef<IRTTIClass> FResultClass;
 };
-
-// `type` is `target` or a descendant, or the null literal's class. IsClass also lets a built-in
-// class without members accept its ancestor's values (Real where Integer is asked), which the
-// operators and collection literals must not.
-bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target);
 
 // Registers the grammar tables and the two classes by name; idempotent.
 void RegisterGello();

@@ -1,5 +1,6 @@
 // The GELLO compiler's tuple and class literals, type expressions and qualified names.
 #include "core/SysUtils.h"
+#include "gello/GelloLetConstant.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "ocl/IOCLTupleGen.h"
 #include "rtti/model/RTTIClass.h"
@@ -132,6 +133,8 @@ void Gello_rev2a_norwYaccClass::ClassOrVariableLiteral(TGelloTreeElement& result
       result.NodeValue = MakeRef<TRTTIPropertyRef>(name, result.NodeType, variable, object);
     } else if (!(variable->GetReadOnly() && IsConstant(result.NodeValue.get()))) {
       result.NodeValue = MakeRef<TRTTIPropertyRef>(name, result.NodeType);
+    } else {
+      result.NodeValue = GelloLetConstantReference(variable);
     }
     // A variable without a type still gives the members a class to be checked against.
     if (!result.NodeType) result.NodeType = FGlobals->Get_Undefined();

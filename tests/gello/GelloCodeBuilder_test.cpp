@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GelloProgramSupport.h"
@@ -302,12 +303,19 @@ TEST_F(GelloCodeBuilder, RefusesWhatItCannotCompile) {
   TRef<TGelloVMExecutable> package =
       BuildExecutable(WithMainBlock(Block({}, Name("Package", integer))));
   EXPECT_EQ(Instructions(*package)[1], "   1 : NULL");
-  // A constant no literal form covers.
-  try {
-    TGelloVMExecutable::build_literal(Op("+", Int(1), Int(2)), integer);
-    ADD_FAILURE() << "built";
-  } catch (const EGelloVMBuildException& e) {
-    EXPECT_EQ(e.Message(), "bad literal value: +");
+  // Constants no literal form covers, named in their refusal: a call, and a collection literal
+  // of a class that makes no collection.
+  const std::pair<TRef<IRTTIValue>, std::string> refused[] = {
+      {Op("+", Int(1), Int(2)), "bad literal value: +"},
+      {MakeRef<TRTTICollectionValue>(integer, ListOf({Int(1)})), "bad literal value: Integer"},
+  };
+  for (const auto& [constant, message] : refused) {
+    try {
+      TGelloVMExecutable::build_literal(constant, integer);
+      ADD_FAILURE() << "built";
+    } catch (const EGelloVMBuildException& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
   }
   // A missing main block.
   TProgram empty = CompileProgram("0");

@@ -6,7 +6,6 @@
 // Every route agrees: the fast forms, the machine's own instructions and a stepped debug run.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "GelloObservationModel.h"
@@ -35,8 +34,7 @@ std::string Outcome(const TRef<IOCLAny>& value) {
 
 class GelloFailedValues : public GelloObservationTest {
  protected:
-  // The rule's outcome by every route: fast forms on, fast forms off, and a stepped debug run
-  // (which builds every result the plain run passes over); they must agree.
+  // The rule's outcome by every route, after the rule's prelude.
   std::string RunEveryRoute(const std::string& rule, const TRef<IOCLAny>& context) {
     const TObservationCompilation& compiled = Compile(
         "imports iso_21090_datatypes\nimports Model\ncontext Patient\nlet U : Sequence(Integer) = " +
@@ -50,19 +48,7 @@ class GelloFailedValues : public GelloObservationTest {
     for (const std::string& message : compiled.messages) messages += message + "\n";
     EXPECT_TRUE(compiled.ok) << messages;
     if (!compiled.ok) return "not compiled";
-    auto fast = MakeRef<TGelloVM>();
-    fast->Load(compiled.yacc->Globals(), true);
-    const std::string outcome = Outcome(fast->Execute(context));
-    auto plain = MakeRef<TGelloVM>();
-    plain->Load(compiled.yacc->Globals(), false);
-    EXPECT_EQ(Outcome(plain->Execute(context)), outcome) << "without fast forms";
-    auto stepped = MakeRef<TGelloVM>();
-    stepped->Load(compiled.yacc->Globals(), true);
-    stepped->SetDebugWait(std::chrono::seconds(30));
-    stepped->StartDebug(context, nullptr);
-    for (TGelloVMDebugEventType event = gello_debug_begin; event != gello_debug_finish;)
-      event = stepped->DebugContinue(true);
-    EXPECT_EQ(Outcome(stepped->GetLastResult()), outcome) << "stepped under the debugger";
+    const std::string outcome = GelloObservationTest::RunEveryRoute(compiled, context, Outcome);
     Compilations.clear();
     return outcome;
   }

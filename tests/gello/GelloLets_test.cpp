@@ -187,5 +187,102 @@ TEST_F(GelloLets, AModuleFromAFileIsSavedAsGelloOutput) {
   std::filesystem::remove_all(folder);
 }
 
+// A constant let keeps its declared class: a Boolean let of null, named where an operand is, is
+// the unknown of three-valued logic on either side of and, or, xor and implies, as a null the run
+// computes is, whichever operand is the other. The expected answers come from the truth tables
+// of the Boolean (rows the receiver, columns the argument, in the order false, true, unknown),
+// with the null standing as unknown; the literal null on the right answers by them too.
+TEST_F(GelloLets, ABooleanLetOfNullAnswersByTheTruthTablesInEitherOrder) {
+  enum { F, T, U };
+  const char* const kTruth[] = {"Boolean false", "Boolean true", "Boolean unknown"};
+  struct TOperator {
+    const char* name;
+    bool infix;
+    int table[3][3];
+  };
+  const TOperator operators[] = {
+      {"and", true, {{F, F, F}, {F, T, U}, {F, U, U}}},
+      {"or", true, {{F, T, U}, {T, T, T}, {U, T, U}}},
+      {"xor", true, {{F, T, U}, {T, F, U}, {U, U, U}}},
+      {"implies", false, {{T, T, T}, {F, T, U}, {U, T, U}}},
+  };
+  // z: a let of null; r: a null the run computes (the first of a history the patient lacks);
+  // t and f computed at run time.
+  const std::string prelude =
+      "imports Model\ncontext Patient\nlet z : Boolean = null\n"
+      "let r : Boolean = history->first().value >= 1\n"
+      "let t : Boolean = latest.value > 0\nlet f : Boolean = latest.value < 0\n";
+  struct TNull {
+    const char* written;
+    bool onTheLeft;
+  };
+  const TNull nulls[] = {{"z", true}, {"r", true}, {"null", false}};
+  const struct {
+    const char* written;
+    int value;
+  } decided[] = {{"t", T}, {"f", F}};
+  auto apply = [](const TOperator& op, const std::string& left, const std::string& right) {
+    return op.infix ? left + " " + op.name + " " + right : left + "." + op.name + "(" + right + ")";
+  };
+  for (const TOperator& op : operators) {
+    for (const TNull& null : nulls) {
+      for (const auto& other : decided) {
+        for (const bool nullFirst : {true, false}) {
+          if (nullFirst && !null.onTheLeft) continue;
+          const std::string rule = nullFirst ? apply(op, null.written, other.written)
+                                             : apply(op, other.written, null.written);
+          SCOPED_TRACE(rule);
+          const TObservationCompilation& compiled = Compile(prelude + rule, false);
+          ASSERT_TRUE(compiled.ok) << LetsJoined(compiled.messages);
+          const int expected = nullFirst ? op.table[U][other.value] : op.table[other.value][U];
+          EXPECT_EQ(RunEveryRoute(compiled, NewPatient()), kTruth[expected]);
+          Compilations.clear();
+        }
+      }
+    }
+  }
+  // The literal null on the left of an operator has no operators of its own, and not of a
+  // constant null is no calculation the compiler can make, the let's included.
+  const struct {
+    const char* rule;
+    const char* message;
+  } refused[] = {
+      {"null or t", "binary operator <T> or <Boolean> is not supported."},
+      {"null and f", "binary operator <T> and <Boolean> is not supported."},
+      {"null xor t", "binary operator <T> xor <Boolean> is not supported."},
+      {"not z", "error in calculation"},
+      {"not null", "error in calculation"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.rule);
+    const TObservationCompilation& compiled = Compile(prelude + row.rule, false);
+    EXPECT_FALSE(compiled.ok);
+    EXPECT_TRUE(compiled.HasMessage(row.message)) << LetsJoined(compiled.messages);
+    Compilations.clear();
+  }
+}
+
+// A constant let of a collection literal that converts to the let's class (Integers where Reals
+// are declared, an empty literal) is that class where it is named, as the let itself is: its sum
+// is a Real, its elements may be Reals.
+TEST_F(GelloLets, AConstantCollectionLetIsItsDeclaredClassWhereItIsNamed) {
+  const struct {
+    const char* rule;
+    const char* expected;
+  } rows[] = {
+      {"let s : Sequence(Real) = Sequence{1, 2} in s->sum()", "Real 3"},
+      {"let s : Sequence(Real) = Sequence{1, 2} in s", "Sequence(Real) Sequence{1,2}"},
+      {"let s : Sequence(Real) = Sequence{} in s->including(2.5)->sum()", "Real 2.5"},
+      {"let s : Sequence(Real) = Sequence{} in s", "Sequence(Real) Sequence{}"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rule);
+    const TObservationCompilation& compiled = Compile(row.rule, false);
+    ASSERT_TRUE(compiled.ok) << LetsJoined(compiled.messages);
+    EXPECT_EQ(RunEveryRoute(compiled, nullptr), row.expected);
+    Compilations.clear();
+  }
+}
+
 }  // namespace
 }  // namespace halyard

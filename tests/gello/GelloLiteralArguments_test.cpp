@@ -297,5 +297,59 @@ TEST_F(GelloLiteralArguments, ACollectionIsTakenWhereAConformingClassIsDeclared)
   }
 }
 
+// A literal of a value and of a collection holds both, in either order, whether its elements are
+// constants (the literal is built when the rule is compiled) or computed at run time, on every
+// route. The element class widens where the elements differ, with the warning: past an Integer
+// to Real, which a Sequence does not conform to, and past a Sequence of Integers to the last
+// collection class below Any. The inner literal stays the collection it is written as, held as
+// an element of the widened class as a String is.
+TEST_F(GelloLiteralArguments, AValueAndACollectionAreHeldInEitherOrder) {
+  struct TRow {
+    const char* literal;  // V stands for the value
+    const char* type;
+    const char* text;  // with V; null where the kind does not fix the order of its text
+    const char* widenedTo;
+  };
+  const TRow rows[] = {
+      {"Sequence{V, Sequence{V}}", "Sequence(Real)", "Sequence{V,Sequence{V}}", "Real"},
+      {"Sequence{Sequence{V}, V}", "Sequence(Collection(T))", "Sequence{Sequence{V},V}", "Collection(T)"},
+      {"Sequence{V, Sequence{V, Sequence{V}}}", "Sequence(Real)", "Sequence{V,Sequence{V,Sequence{V}}}",
+       "Real"},
+      {"Sequence{V, 'a'}", "Sequence(Real)", "Sequence{V,a}", "Real"},
+      {"Set{V, Set{V}}", "Set(Real)", nullptr, "Real"},
+      {"Set{Set{V}, V}", "Set(Collection(T))", nullptr, "Collection(T)"},
+      {"Bag{V, Sequence{V}}", "Bag(Real)", nullptr, "Real"},
+      {"Bag{Bag{V}, V}", "Bag(Collection(T))", nullptr, "Collection(T)"},
+  };
+  struct TValue {
+    const char* written;
+    bool folded;
+  };
+  const TValue values[] = {{"2500000", true}, {"n", false}};
+  for (const TRow& row : rows) {
+    for (const TValue& value : values) {
+      const std::string literal = WithPlaceholder(row.literal, "V", value.written);
+      SCOPED_TRACE(literal);
+      for (const std::string& rule : {literal, literal + "->size()"}) {
+        const TObservationCompilation& compiled = Compile(kLiteralPrelude + rule, false);
+        ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? "" : compiled.messages[0]);
+        EXPECT_TRUE(compiled.HasMessage(std::string("incompatible element types. demoting to ancestor ") +
+                                        row.widenedTo));
+        if (rule == literal) {
+          ASSERT_TRUE(compiled.Result());
+          EXPECT_EQ(compiled.Result()->IsConstant(), value.folded);
+          const std::string answer = RunEveryRoute(compiled, NewPatient());
+          EXPECT_EQ(answer.substr(0, answer.find(' ')), row.type);
+          if (row.text)
+            EXPECT_EQ(answer.substr(answer.find(' ') + 1), WithPlaceholder(row.text, "V", "2500000"));
+        } else {
+          EXPECT_EQ(RunEveryRoute(compiled, NewPatient()), "Integer 2");
+        }
+      }
+      Compilations.clear();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace halyard

@@ -4,8 +4,9 @@
 // context class on the scope stack, as a context statement does.
 #pragma once
 
-#include <string>
+#include <chrono>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "GelloProgramSupport.h"
@@ -169,6 +170,26 @@ class GelloObservationTest : public GelloRegistryTest {
     auto vm = MakeRef<TGelloVM>();
     vm->Load(c.yacc->Globals(), true);
     return Describe(vm->Execute(context));
+  }
+
+  // The compiled rule's outcome by every route: fast forms on, fast forms off, and a stepped
+  // debug run (which builds every result the plain run passes over); they must agree.
+  std::string RunEveryRoute(const TObservationCompilation& c, const TRef<IOCLAny>& context,
+                            std::string (*outcome)(const TRef<IOCLAny>&) = Describe) {
+    auto fast = MakeRef<TGelloVM>();
+    fast->Load(c.yacc->Globals(), true);
+    const std::string answer = outcome(fast->Execute(context));
+    auto plain = MakeRef<TGelloVM>();
+    plain->Load(c.yacc->Globals(), false);
+    EXPECT_EQ(outcome(plain->Execute(context)), answer) << "without fast forms";
+    auto stepped = MakeRef<TGelloVM>();
+    stepped->Load(c.yacc->Globals(), true);
+    stepped->SetDebugWait(std::chrono::seconds(30));
+    stepped->StartDebug(context, nullptr);
+    for (TGelloVMDebugEventType event = gello_debug_begin; event != gello_debug_finish;)
+      event = stepped->DebugContinue(true);
+    EXPECT_EQ(outcome(stepped->GetLastResult()), answer) << "stepped under the debugger";
+    return answer;
   }
 
   TRef<TOCLTuple> NewObservation(std::int64_t value, const std::string& code) {

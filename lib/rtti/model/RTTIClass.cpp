@@ -484,4 +484,20 @@ void TRTTIClass::PrepareForMultiThreading() {
   GetLazyLoaderVTable();
 }
 
+bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
+  return type == target || type->HasAncestor(target) || type->IsGeneric();
+}
+
+TRef<IRTTIClass> WidenedElementClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value,
+                                     const TRef<IRTTIClass>& any) {
+  TRef<IRTTIClass> type = soFar;
+  if (!type || !value) return type;
+  while (!ConformsTo(value, type)) {
+    TRef<IRTTIClass> ancestor = type->GetAncestor();
+    if (!ancestor || ancestor == any) break;
+    type = ancestor;
+  }
+  return type;
+}
+
 }  // namespace halyard

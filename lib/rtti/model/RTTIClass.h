@@ -105,6 +105,19 @@ class TRTTIClass : public TRTTIScope, public virtual IRTTIClass {
   TRef<IRTTIElementList> FPropertyList;
 };
 
+// `type` is `target` or a descendant, or the null literal's class. IsClass also lets a built-in
+// class without members accept its ancestor's values (Real where Integer is asked), which the
+// operators and collection literals must not.
+bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target);
+
+// The element class of a collection whose elements so far are of `soFar` once one of `value`
+// joins them: `soFar` itself when the value conforms to it; else the nearest of its ancestors
+// the value conforms to, but never `any`: the last class below `any` on that chain when the
+// value conforms to none of them. A collection literal warns wherever the value does not
+// conform to `soFar`.
+TRef<IRTTIClass> WidenedElementClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value,
+                                     const TRef<IRTTIClass>& any);
+
 // A generic type parameter: every value conforms to it, and it to every candidate.
 class TRTTIGeneric : public TRTTIClass, public virtual IRTTIGeneric {
  public:
