@@ -82,6 +82,11 @@ MUTANTS = [
            "lib/gello/GelloCodeBuilder.cpp",
            "    TRef<IRTTIClass> built = CollectionLiteralClass(x, expected);",
            "    TRef<IRTTIClass> built = expected;"),
+    # A collection built from an argument of a wider class kept as the receiver's class.
+    Mutant("built-copy-kept-as-receiver-class", "copy kept as the receiver's class",
+           "lib/gello/GelloVMCollections.cpp",
+           "copy->unDefined() || copy->GetInstanceType() == aClass) return copy;",
+           "copy->unDefined() || true) return copy;"),
     # The sort: its depth, and the budget's visits of its comparisons.
     Mutant("sort-always-recursing-left", "stack bound dropped",
            "lib/ocl/ebOCLCollection.cpp",

@@ -9,6 +9,7 @@
 
 #include "core/SysUtils.h"
 #include "gello/GelloActionsTop.h"
+#include "gello/GelloBuiltCopy.h"
 #include "gello/GelloCompileLimits.h"
 #include "gello/GelloExceptions.h"
 #include "gello/Gello_rev2a_norwReduce.h"
@@ -364,6 +365,30 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::ResultCollectionType(const TRef<IRTT
   if (!element) return resultType;
   TRef<IRTTIClass> base = resultType->IsClass(kinds[0]) ? kinds[0] : resultType->IsClass(kinds[1]) ? kinds[1] : kinds[2];
   return NewCollection(base, element);
+}
+
+TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallCollectionType(const TRef<IRTTIMethod>& method,
+                                                              const TRef<IRTTIClass>& receiverType,
+                                                              const TRef<IRTTIClass>& resultType,
+                                                              const TRef<IRTTIElementList>& args,
+                                                              SSYaccStackElement* at) {
+  TRef<IRTTIClass> type = ResultCollectionType(receiverType, resultType);
+  const int count = args ? args->GetCount() : 0;
+  if (!method || !GelloBuildsFromArgument(method->GetName()) || count == 0 || !type || !type->IsCollection())
+    return type;
+  TRef<IRTTIClass> element = type->GetElementType();
+  auto last = Supports<IRTTIValue>(args->GetItems(count - 1));
+  TRef<IRTTIClass> added = GelloAddedClass(method->GetName(), last ? last->GetValueType() : nullptr);
+  // A receiver of no element class yet (an empty literal's) or of the template's keeps it.
+  if (!element || !added || element == FGlobals->Get_Untyped() || element->IsGeneric() ||
+      ConformsTo(added, element))
+    return type;
+  TRef<IRTTIClass> widened = WidenedElementClass(element, added, FGlobals->Get_Any());
+  CompileError(at, kGelloDemotedElementClass + widened->GetName(), ekWarning);
+  const TRef<IRTTIClass> base = type->IsClass(FGlobals->Get_Sequence()) ? FGlobals->Get_Sequence()
+                                : type->IsClass(FGlobals->Get_Set())    ? FGlobals->Get_Set()
+                                                                        : FGlobals->Get_Bag();
+  return NewCollection(base, widened);
 }
 
 bool Gello_rev2a_norwYaccClass::AssignCompat(const TRef<IRTTIClass>& targetType, const TRef<IRTTIClass>& valueType) {
