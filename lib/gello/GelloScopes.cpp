@@ -379,15 +379,20 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallCollectionType(const TRef<IRTTIM
   TRef<IRTTIClass> element = type->GetElementType();
   auto last = Supports<IRTTIValue>(args->GetItems(count - 1));
   TRef<IRTTIClass> added = GelloAddedClass(method->GetName(), last ? last->GetValueType() : nullptr);
-  // A receiver of no element class yet (an empty literal's) or of the template's keeps it.
-  if (!element || !added || element == FGlobals->Get_Untyped() || element->IsGeneric() ||
+  // A receiver of the template's element class keeps it, as does one given no element class (an
+  // empty literal's elements).
+  const TRef<IRTTIClass> untyped = FGlobals->Get_Untyped();
+  if (!element || !added || element->IsGeneric() || added == untyped || added->IsGeneric() ||
       ConformsTo(added, element))
     return type;
-  TRef<IRTTIClass> widened = WidenedElementClass(element, added, FGlobals->Get_Any());
-  CompileError(at, kGelloDemotedElementClass + widened->GetName(), ekWarning);
   const TRef<IRTTIClass> base = type->IsClass(FGlobals->Get_Sequence()) ? FGlobals->Get_Sequence()
                                 : type->IsClass(FGlobals->Get_Set())    ? FGlobals->Get_Set()
                                                                         : FGlobals->Get_Bag();
+  // A receiver of no element class yet (an empty literal's) takes the added one's, as a literal
+  // takes its first element's.
+  if (element == untyped) return NewCollection(base, added);
+  TRef<IRTTIClass> widened = WidenedElementClass(element, added, FGlobals->Get_Any());
+  CompileError(at, kGelloDemotedElementClass + widened->GetName(), ekWarning);
   return NewCollection(base, widened);
 }
 

@@ -125,6 +125,10 @@ TEST_F(GelloBuiltCollections, ABuiltCollectionAnswersAsTheLiteralOfItsElements) 
        "Sequence{n, Sequence{n}}"},
       // In a body, where the fast form would make the call: made as the machine makes it.
       {"Sequence{Sequence{n}}->collect(v | v->including(2.5))->first()", nullptr, "Sequence(Real) Sequence{7,2.5}"},
+      {"Sequence{n}->union(Sequence{})", "Sequence{n}"},
+      {"Sequence{n}->including(null)", "Sequence{n, null}"},
+      {"Sequence{}->including(2.5)", "Sequence{2.5}"},
+      {"Sequence{}->including(2.5)->sum()", "Sequence{2.5}->sum()"},
       {"Bag{4, 8}->sum()", nullptr, "Integer 12"},
       {"Sequence{n}->including(3)", nullptr, "Sequence(Integer) Sequence{7,3}"},
       {"Sequence{n}->including(3)->sum()", nullptr, "Integer 10"},
