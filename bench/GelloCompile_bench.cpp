@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,10 +185,40 @@ void BM_GelloCompileNestedArguments(benchmark::State& state) { CompileGrowth(sta
 void BM_GelloCompileLetLines(benchmark::State& state) { CompileGrowth(state, LetLines); }
 BENCHMARK(BM_GelloCompileNestedArguments)->Arg(30)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The time per unit of work of a text `small` and of one `large` units long in the same run (the
+// median of `runs` timings `millisOf` gives of each), as counters "ms_per_<unit>_<size>" beside
+// their ratio "per_<unit>_ratio", about 1 where the work is linear in its units.
+void PerUnitGrowth(benchmark::State& state, const std::string& unit, int small, int large, int runs,
+                   const std::function<double(int)>& millisOf) {
+  auto perUnit = [&](int units) {
+    std::vector<double> millis;
+    for (int i = 0; i < runs; ++i) millis.push_back(millisOf(units));
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2] / units;
+  };
+  double few = 0;
+  double many = 0;
+  for (auto _ : state) {
+    try {
+      few = perUnit(small);
+      many = perUnit(large);
+    } catch (const Exception& error) {
+      state.SkipWithError(error.Message().c_str());
+      return;
+    }
+  }
+  state.counters["ms_per_" + unit + "_" + std::to_string(small)] = few;
+  state.counters["ms_per_" + unit + "_" + std::to_string(large)] = many;
+  state.counters["per_" + unit + "_ratio"] = few > 0 ? many / few : 0;
+}
+
+double MillisSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The compile of collection arguments nested 2,000 deep, per level, beside the same compile 250
-// deep in the same run (the reference: the work each level cannot avoid); "per_level_ratio" is
-// their ratio, about 1 where the compile is linear in the depth. Past the builder's depth, so
-// CompileGello alone.
+// deep in the same run (the reference: the work each level cannot avoid). Past the builder's
+// depth, so CompileGello alone.
 void BM_GelloCompileNestedCollectionArguments(benchmark::State& state) {
   TCompileBenchWorld world;
   auto nested = [](int depth) {
@@ -197,35 +228,40 @@ void BM_GelloCompileNestedCollectionArguments(benchmark::State& state) {
     for (int i = 0; i < depth; ++i) text += ")";
     return text + "\n";
   };
-  auto perLevel = [&](int depth) {
+  PerUnitGrowth(state, "level", 250, 2000, 5, [&](int depth) {
     const std::string source = nested(depth);
-    std::vector<double> millis;
-    for (int i = 0; i < 5; ++i) {
-      TRef<IGellov2Parser> parser = world.NewParser();
-      const auto start = std::chrono::steady_clock::now();
-      parser->CompileGello(source, nullptr);
-      millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(millis.begin(), millis.end());
-    return millis[millis.size() / 2] / depth;
-  };
-  double shallow = 0;
-  double deep = 0;
-  for (auto _ : state) {
-    try {
-      shallow = perLevel(250);
-      deep = perLevel(2000);
-    } catch (const Exception& error) {
-      state.SkipWithError(error.Message().c_str());
-      return;
-    }
-  }
-  state.counters["ms_per_level_250"] = shallow;
-  state.counters["ms_per_level_2000"] = deep;
-  state.counters["per_level_ratio"] = shallow > 0 ? deep / shallow : 0;
+    TRef<IGellov2Parser> parser = world.NewParser();
+    const auto start = std::chrono::steady_clock::now();
+    parser->CompileGello(source, nullptr);
+    return MillisSince(start);
+  });
 }
 BENCHMARK(BM_GelloCompileNestedCollectionArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GelloCompileLetLines)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// `count` let statements, each a call on the one before, so that none folds away: every
+// statement builds a call (whose receiver a call without one would be Self) and a read of a
+// local by name.
+std::string CalledLetLines(int count) {
+  std::string text = "let v0 : String = 'a'\n";
+  for (int i = 1; i < count; ++i)
+    text += "let v" + std::to_string(i) + " : String = v" + std::to_string(i - 1) + ".concat('b')\n";
+  return text + "v" + std::to_string(count - 1) + ".size()\n";
+}
+
+// The build (Build, after CompileGello) of 2,000 and of 16,000 let statements, per statement, in
+// the same run: about the same where the build is linear in a rule's statements.
+void BM_GelloBuildLetStatements(benchmark::State& state) {
+  TCompileBenchWorld world;
+  PerUnitGrowth(state, "statement", 2000, 16000, 3, [&](int count) {
+    TRef<IGellov2Parser> parser = world.NewParser();
+    parser->CompileGello(CalledLetLines(count), nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    parser->Build(true);
+    return MillisSince(start);
+  });
+}
+BENCHMARK(BM_GelloBuildLetStatements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

@@ -5,7 +5,8 @@ Copies the source tree (as it stands, uncommitted changes included) to a scratch
 gello_tests there in a build folder of its own (configured as scripts/build.sh configures a Debug
 build, so the compiler cache serves what is unchanged), checks that the generator's test passes on
 the unchanged copy, then plants each fault below one at a time, rebuilds only what it touches,
-runs the generator's test and puts the file back. A fault the test finds is killed; one it passes
+runs the generator's test (and, for a fault whose rules the generator does not draw, the hand-written
+table named beside it) and puts the file back. A fault the tests find is killed; one they pass
 survives. Prints a table, mutant by mutant, and fails when a fault survives that is not listed as
 one no input can show (with the reason), or when the unchanged copy fails.
 
@@ -38,6 +39,8 @@ class Mutant:
     new: str
     # Why no input the generator can draw shows the fault, when none does; empty when one must.
     survives: str = ""
+    # The hand-written tests run beside the generator's for a fault of rules it does not draw.
+    tests: str = ""
 
 
 MUTANTS = [
@@ -82,11 +85,19 @@ MUTANTS = [
            "lib/gello/GelloCodeBuilder.cpp",
            "    TRef<IRTTIClass> built = CollectionLiteralClass(x, expected);",
            "    TRef<IRTTIClass> built = expected;"),
+    # An inner collection literal built as the element class its widened literal asks of it (a
+    # value and a collection in one literal: the generator's literals hold one element class).
+    Mutant("literal-built-as-element-class", "literal built as another class",
+           "lib/gello/GelloCodeBuilder.cpp",
+           "  return expected->IsCollection() && own->IsClass(expected) ? expected : own;",
+           "  return expected;",
+           tests=r"^GelloLiteralArguments\."),
     # A collection built from an argument of a wider class kept as the receiver's class.
     Mutant("built-copy-kept-as-receiver-class", "copy kept as the receiver's class",
            "lib/gello/GelloVMCollections.cpp",
            "copy->unDefined() || copy->GetInstanceType() == aClass) return copy;",
-           "copy->unDefined() || true) return copy;"),
+           "copy->unDefined() || true) return copy;",
+           tests=r"^GelloBuiltCollections\."),
     # The sort: its depth, and the budget's visits of its comparisons.
     Mutant("sort-always-recursing-left", "stack bound dropped",
            "lib/ocl/ebOCLCollection.cpp",
@@ -138,9 +149,10 @@ def build(build_dir, jobs, log):
     return run(["cmake", "--build", str(build_dir), "-j", str(jobs), "--target", "gello_tests"], log=log)
 
 
-def generator_test(build_dir, log):
-    """True when the generator's test passes."""
-    result = run(["ctest", "--test-dir", str(build_dir), "-R", TEST_REGEX, "--timeout", "900",
+def generator_test(build_dir, log, tests=""):
+    """True when the generator's test (and the tests `tests` names) passes."""
+    regex = TEST_REGEX + ("|" + tests if tests else "")
+    result = run(["ctest", "--test-dir", str(build_dir), "-R", regex, "--timeout", "900",
                   "--output-on-failure"], log=log)
     ran = "tests passed" in result.stdout or "tests failed" in result.stdout
     if not ran or "No tests were found" in result.stdout:
@@ -197,7 +209,8 @@ def main():
             if build(build_dir, args.jobs, log).returncode != 0:
                 print("the scratch copy does not build; see the log", file=sys.stderr)
                 return 1
-            if not generator_test(build_dir, log):
+            extra = "|".join(m.tests for m in mutants if m.tests)
+            if not generator_test(build_dir, log, extra):
                 print("the generator's test fails on the unchanged copy; see the log", file=sys.stderr)
                 return 1
             print(f"unchanged copy: built and passing ({time.monotonic() - started:.0f} s)", flush=True)
@@ -220,7 +233,7 @@ def main():
                     else:
                         log.flush()
                         mark = log.tell()
-                        passed = generator_test(build_dir, log)
+                        passed = generator_test(build_dir, log, mutant.tests)
                         log.flush()
                         if passed:
                             outcome = "survived"

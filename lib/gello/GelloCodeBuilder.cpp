@@ -169,9 +169,8 @@ void TGelloVMExecutable::alloc_local(const TRef<IRTTIProperty>& p) {
 }
 
 TRef<IRTTIProperty> TGelloVMExecutable::find_local_by_name(const std::string& name) const {
-  for (auto local = locals.rbegin(); local != locals.rend(); ++local)
-    if ((*local)->GetName() == name) return *local;
-  return nullptr;
+  auto found = latest_locals.find(name);
+  return found == latest_locals.end() ? nullptr : found->second;
 }
 
 void TGelloVMExecutable::clear_code() {
@@ -217,7 +216,7 @@ void TGelloVMExecutable::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptim
   Fdebuginfo->Clear();
   methods.clear();
   unresolved_methods.clear();
-  locals.clear();
+  clear_locals();
 
   TRef<IRTTIPackage> mainPackage = AGlobals ? AGlobals->Get_Main() : nullptr;
   TRef<IRTTIValue> mainBlock = mainPackage ? mainPackage->GetMainBlock() : nullptr;
@@ -230,9 +229,9 @@ void TGelloVMExecutable::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptim
   methods.push_back(std::move(mainDetail));
 
   T_ENTER* enter = emit_instruction(std::make_unique<T_ENTER>(0));
-  auto self = MakeRef<TRTTIProperty>(kSelfName);
-  add_local(self);
-  self->SetPropertyAddress(-2);
+  self_local = MakeRef<TRTTIProperty>(kSelfName);
+  add_local(self_local);
+  self_local->SetPropertyAddress(-2);
 
   struct TReleaseGlobals {
     TRef<IRTTIGlobals>& globals;
@@ -295,10 +294,10 @@ void TGelloVMExecutable::build_pending_methods() {
     frame_max = 0;
     T_ENTER* enter = emit_instruction(std::make_unique<T_ENTER>(0));
     const int n = CountOf(method->GetParams());
-    auto self = MakeRef<TRTTIProperty>(kSelfName, detail->owner);
-    locals.clear();
-    add_local(self);
-    self->SetPropertyAddress(-(n + 2));
+    self_local = MakeRef<TRTTIProperty>(kSelfName, detail->owner);
+    clear_locals();
+    add_local(self_local);
+    self_local->SetPropertyAddress(-(n + 2));
     for (int i = 0; i < n; ++i) {
       TRef<IRTTIProperty> param = ParamOf(method, i);
       if (!param) continue;
@@ -517,7 +516,7 @@ void TGelloVMExecutable::build_call(const TRef<IRTTIMethodCall>& mc, TMethodDeta
   const bool tailSelfCall =
       detail && mc->Getmethodref() && mc->Getmethodref().get() == detail->method.get();
 
-  TRef<IRTTIProperty> self = find_local_by_name(kSelfName);
+  const TRef<IRTTIProperty>& self = self_local;
   if (!tailSelfCall && !targetBuilt) {
     if (target)
       build_expr(target, targetClass, nullptr);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
@@ -81,7 +82,15 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
   template <class TInstruction>
   TInstruction* emit_instruction(std::unique_ptr<TInstruction> instruction);
   void add_debuginfo(const TRef<IRTTIElement>& element);
-  void add_local(const TRef<IRTTIProperty>& p) { locals.push_back(p); }
+  // Every local is kept (for the debugger) and found by name at once: the latest of a name wins.
+  void add_local(const TRef<IRTTIProperty>& p) {
+    locals.push_back(p);
+    latest_locals[p->GetName()] = p;
+  }
+  void clear_locals() {
+    locals.clear();
+    latest_locals.clear();
+  }
   void alloc_local(const TRef<IRTTIProperty>& p);
   TRef<IRTTIProperty> find_local_by_name(const std::string& name) const;
   void clear_code();
@@ -131,6 +140,9 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
   std::int32_t build_countdown = 0;
   TGelloDeadline FRuleDeadline;
   std::vector<TRef<IRTTIProperty>> locals;
+  std::unordered_map<std::string, TRef<IRTTIProperty>> latest_locals;
+  // "Self" of the method being built: the target of a call without one.
+  TRef<IRTTIProperty> self_local;
   std::vector<std::unique_ptr<TMethodDetail>> methods;
   std::vector<TMethodDetail*> unresolved_methods;
   std::int32_t scope_id = 0;

@@ -242,7 +242,8 @@ TEST_F(GelloLets, ABooleanLetOfNullAnswersByTheTruthTablesInEitherOrder) {
     }
   }
   // The literal null on the left of an operator has no operators of its own, and not of a
-  // constant null is no calculation the compiler can make, the let's included.
+  // constant null is no calculation the compiler can make, the let's included. Where a branch
+  // is the let, it is a Boolean, as the let computed at run time is, and no literal null.
   const struct {
     const char* rule;
     const char* message;
@@ -252,6 +253,8 @@ TEST_F(GelloLets, ABooleanLetOfNullAnswersByTheTruthTablesInEitherOrder) {
       {"null xor t", "binary operator <T> xor <Boolean> is not supported."},
       {"not z", "error in calculation"},
       {"not null", "error in calculation"},
+      {"if t then z else 5 endif", "THEN type should match ELSE type."},
+      {"if t then r else 5 endif", "THEN type should match ELSE type."},
   };
   for (const auto& row : refused) {
     SCOPED_TRACE(row.rule);
