@@ -96,6 +96,12 @@ MUTANTS = [
            "  return expected->IsCollection() && own->IsClass(expected) ? expected : own;",
            "  return expected;",
            tests=TEST_REGEX + r"|^GelloLiteralArguments\."),
+    # A collection built from an argument of a wider class kept as the receiver's class.
+    Mutant("built-copy-kept-as-receiver-class", "copy kept as the receiver's class",
+           "lib/gello/GelloVMCollections.cpp",
+           "copy->unDefined() || copy->GetInstanceType() == aClass) return copy;",
+           "copy->unDefined() || true) return copy;",
+           tests=r"^GelloBuiltCollections\."),
     # The sort: its depth, and the budget's visits of its comparisons.
     Mutant("sort-always-recursing-left", "stack bound dropped",
            "lib/ocl/ebOCLCollection.cpp",

@@ -302,7 +302,7 @@ void Gello_rev2a_norwYaccClass::ResolveCollectionMethod(TGelloTreeElement& resul
                                                                                    : FGlobals->Get_Bag();
     type = NewCollection(base, innermost);
   } else if (genericResult) {
-    type = ResultCollectionType(T, declared);
+    type = CallCollectionType(method, T, declared, arguments, body);
   } else if (declared == genericT) {
     type = elementType;
   } else {

@@ -402,11 +402,11 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallResultType(const TRef<IRTTIMetho
   const bool collectionOfT = declared && declared->GetElementType() == genericT;
   if (method->GetCollectionOp()) {
     CompileError(operand->GetTail(), method->GetName() + " is a collection operator. use \"->\" instead.", ekError);
-    return collectionOfT ? ResultCollectionType(objectType, declared) : declared;
+    return collectionOfT ? CallCollectionType(method, objectType, declared, args, arguments) : declared;
   }
   if (collectionOfT) {
     CompileError(operand->GetTail(), kCollectionResultWithDot, ekWarning);
-    return ResultCollectionType(objectType, declared);
+    return CallCollectionType(method, objectType, declared, args, arguments);
   }
   auto last = args->GetCount() > 0 ? Supports<IRTTIValue>(args->GetItems(args->GetCount() - 1)) : nullptr;
   TRef<IRTTIClass> lastType = last ? last->GetValueType() : nullptr;

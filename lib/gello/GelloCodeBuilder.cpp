@@ -5,6 +5,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
+#include "gello/GelloBuiltCopy.h"
 #include "gello/GelloCompileLimits.h"
 #include "gello/GelloExceptions.h"
 #include "gello/GelloFast.h"
@@ -583,6 +584,8 @@ void TGelloVMExecutable::build_call(const TRef<IRTTIMethodCall>& mc, TMethodDeta
     emit_instruction(std::make_unique<T_HOST_METHOD_0>(method->GetMethodThunk()));
   } else {
     build_native_call(name, method->GetVmtIndex(), argCount, targetClass, method->GetResultType());
+    if (TRef<IRTTIClass> copyClass = GelloWidenedCopyClass(mc))
+      if (auto* call = dynamic_cast<T_NATIVE_METHOD*>(Fcode.back().get())) call->CopyClass = copyClass;
     if (argCount == 0) ask_of_result(name);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "core/Guid.h"
 #include "core/SysUtils.h"
+#include "gello/GelloBuiltCopy.h"
 #include "gello/GelloCodeBuilder.h"
 #include "gello/GelloVM.h"
 #include "ocl/ebOCLImpl.h"
@@ -120,6 +121,9 @@ TFastStep FastMethodCall(const TRef<IRTTIMethodCall>& mc, const TFastScope& scop
   // the method of the slot does not give.
   if (m->GetVmtIndex() <= 0 || mc->IsLambda()) return {};
   if (name == "oclIfUndefined" || name == "flatten") return {};
+  // A collection built from the argument whose class the compiler widened is made as that class
+  // by the call instruction.
+  if (GelloWidenedCopyClass(mc)) return {};
   // An iterate's body runs its calls for every element: the machine counts the strings and
   // collections calls make against the run's limits, the fast form would not, so only calls
   // that give numbers and Booleans run there.

@@ -9,6 +9,7 @@
 
 #include "core/SysUtils.h"
 #include "gello/GelloActionsTop.h"
+#include "gello/GelloBuiltCopy.h"
 #include "gello/GelloCompileLimits.h"
 #include "gello/GelloExceptions.h"
 #include "gello/Gello_rev2a_norwReduce.h"
@@ -364,6 +365,35 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::ResultCollectionType(const TRef<IRTT
   if (!element) return resultType;
   TRef<IRTTIClass> base = resultType->IsClass(kinds[0]) ? kinds[0] : resultType->IsClass(kinds[1]) ? kinds[1] : kinds[2];
   return NewCollection(base, element);
+}
+
+TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallCollectionType(const TRef<IRTTIMethod>& method,
+                                                              const TRef<IRTTIClass>& receiverType,
+                                                              const TRef<IRTTIClass>& resultType,
+                                                              const TRef<IRTTIElementList>& args,
+                                                              SSYaccStackElement* at) {
+  TRef<IRTTIClass> type = ResultCollectionType(receiverType, resultType);
+  const int count = args ? args->GetCount() : 0;
+  if (!method || !GelloBuildsFromArgument(method->GetName()) || count == 0 || !type || !type->IsCollection())
+    return type;
+  TRef<IRTTIClass> element = type->GetElementType();
+  auto last = Supports<IRTTIValue>(args->GetItems(count - 1));
+  TRef<IRTTIClass> added = GelloAddedClass(method->GetName(), last ? last->GetValueType() : nullptr);
+  // A receiver of the template's element class keeps it, as does one given no element class (an
+  // empty literal's elements).
+  const TRef<IRTTIClass> untyped = FGlobals->Get_Untyped();
+  if (!element || !added || element->IsGeneric() || added == untyped || added->IsGeneric() ||
+      ConformsTo(added, element))
+    return type;
+  const TRef<IRTTIClass> base = type->IsClass(FGlobals->Get_Sequence()) ? FGlobals->Get_Sequence()
+                                : type->IsClass(FGlobals->Get_Set())    ? FGlobals->Get_Set()
+                                                                        : FGlobals->Get_Bag();
+  // A receiver of no element class yet (an empty literal's) takes the added one's, as a literal
+  // takes its first element's.
+  if (element == untyped) return NewCollection(base, added);
+  TRef<IRTTIClass> widened = WidenedElementClass(element, added, FGlobals->Get_Any());
+  CompileError(at, kGelloDemotedElementClass + widened->GetName(), ekWarning);
+  return NewCollection(base, widened);
 }
 
 bool Gello_rev2a_norwYaccClass::AssignCompat(const TRef<IRTTIClass>& targetType, const TRef<IRTTIClass>& valueType) {

@@ -10,6 +10,7 @@
 #include "core/Exception.h"
 #include "core/Guid.h"
 #include "core/SysUtils.h"
+#include "gello/GelloBuiltCopy.h"
 #include "gello/GelloFailed.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
@@ -281,6 +282,7 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
         const TNativeCounts before(vm);
         result = CallNativeBySlot(call.ObjectClass, call.vmtindex, receiver, arguments);
         CountNativeResult(vm, call, result, receiver, before);
+        if (call.CopyClass) result = GelloCopyAs(result, call.CopyClass);
         if (logic) result = GelloDecidedOrFailed(std::move(result), call.ResultClass, failed);
       } else {
         const std::string message = receiver->GetExceptionMessage();

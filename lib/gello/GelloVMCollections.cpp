@@ -13,6 +13,7 @@
 
 #include "core/Exception.h"
 #include "core/ebLogIntf.h"
+#include "gello/GelloBuiltCopy.h"
 #include "gello/GelloFailed.h"
 #include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
@@ -316,6 +317,20 @@ TRef<IRTTILiteral> ResolveStringLiteral(const TRef<IRTTIValue>& value) {
 }
 
 }  // namespace
+
+TRef<IOCLAny> GelloCopyAs(const TRef<IOCLAny>& copy, const TRef<IRTTIClass>& aClass) {
+  auto* collection = InterfaceCast<IOCLCollection>(copy.get());
+  if (!collection || !aClass || copy->unDefined() || copy->GetInstanceType() == aClass) return copy;
+  // The elements pass from the copy to the collection of the class: the copy's count stands for
+  // them, and the copy is dropped.
+  TRef<IOCLCollection> result = NewGelloResultCollection(ImplementationOf(aClass), aClass);
+  TRef<IFastIterator> walk = collection->FastIterator();
+  while (!walk->Advance()) {
+    OCLBudgetVisit();
+    result->Add(walk->CurrentElement());
+  }
+  return GelloResultAs(result, aClass);
+}
 
 void AppendLazyPath(TLazyLoadPath& path, const std::string& step) { path.push_back(step); }
 

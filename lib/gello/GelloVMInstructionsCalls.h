@@ -52,6 +52,9 @@ class T_NATIVE_METHOD : public TGelloInstruction {
   std::int32_t vmtindex;
   TRef<IRTTIClass> ObjectClass;
   TRef<IRTTIClass> ResultClass;
+  // The class a collection built from the argument is made as, where the compiler widened its
+  // element class (gello/GelloBuiltCopy.h); null: the class the method gives it.
+  TRef<IRTTIClass> CopyClass;
 };
 
 class T_NATIVE_0 final : public T_NATIVE_METHOD {

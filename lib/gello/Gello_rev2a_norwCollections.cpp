@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/SysUtils.h"
+#include "gello/GelloBuiltCopy.h"
 #include "gello/GelloRange.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "rtti/model/RTTIClass.h"
@@ -70,7 +71,7 @@ void Gello_rev2a_norwYaccClass::AppendCollectionElement(TGelloTreeElement& resul
   }
   if (!valueType || !result.NodeType || ConformsTo(valueType, result.NodeType)) return;
   TRef<IRTTIClass> type = WidenedElementClass(result.NodeType, valueType, FGlobals->Get_Any());
-  CompileError(element, "incompatible element types. demoting to ancestor " + type->GetName(), ekWarning);
+  CompileError(element, kGelloDemotedElementClass + type->GetName(), ekWarning);
   result.NodeType = type;
 }
 

@@ -83,6 +83,12 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   // The static type of a call, on a value of `receiverType`, of a method whose declared result
   // `resultType` is a collection of the template T.
   TRef<IRTTIClass> ResultCollectionType(const TRef<IRTTIClass>& receiverType, const TRef<IRTTIClass>& resultType);
+  // ResultCollectionType for a call of `method` with `args`; where the method builds its answer
+  // from its argument (gello/GelloBuiltCopy.h), the element class is widened as a collection
+  // literal's of the same elements is, with the literal's warning at `at`.
+  TRef<IRTTIClass> CallCollectionType(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& receiverType,
+                                      const TRef<IRTTIClass>& resultType, const TRef<IRTTIElementList>& args,
+                                      SSYaccStackElement* at);
   // Where IsClass refused: a value of the template T, or a collection of T of the target's kind,
   // may still be assigned.
   bool AssignCompat(const TRef<IRTTIClass>& targetType, const TRef<IRTTIClass>& valueType);

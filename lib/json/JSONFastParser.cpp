@@ -257,8 +257,10 @@ inline bool TFastReader::ReadString(TStringToken& token) {
   if (FEnd - FP > 16) {
     unsigned quotes;
     unsigned high;
-    // Quotes, backslashes and control bytes: the first of them must be the closing quote.
-    const unsigned stops = StopBits16(FP + 1, &quotes, &high) & ~high;
+    // Quotes, backslashes and control bytes: the first of them must be the closing quote. The
+    // call sets `high`, which is read only after it.
+    const unsigned marked = StopBits16(FP + 1, &quotes, &high);
+    const unsigned stops = marked & ~high;
     const unsigned first = stops & (0u - stops);
     if ((first & quotes) != 0) {
       const unsigned highBefore = high & (first - 1);

@@ -407,7 +407,9 @@ void TOCLCollection::AddStatisticValue(IOCLAny* item, std::vector<double>& value
 TRef<IOCLReal> TOCLCollection::sum() {
   int count = 0;
   bool integers = false;
-  return SumOfValues(StatisticValues(count, integers), integers);
+  // The flag is set by the walk: it is read only once the walk is done.
+  const std::vector<double> values = StatisticValues(count, integers);
+  return SumOfValues(values, integers);
 }
 
 TRef<IOCLReal> TOCLCollection::SumOfValues(const std::vector<double>& values, bool integers) {

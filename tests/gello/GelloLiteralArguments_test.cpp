@@ -55,6 +55,10 @@ struct TLiteralRow {
   TLimitMade limitMade;
   // Whether the operation takes any value, so that the argument may also be declared as Any.
   bool any = false;
+  // The class of the answer where that argument is declared as Any and the operation builds
+  // its answer from it: the class a literal of the receiver's elements and a value of Any
+  // widens to (null: the class of `defined`).
+  const char* anyClass = nullptr;
 };
 
 const char* const kBagsDoNotCompare =
@@ -82,7 +86,7 @@ const TLiteralRow kLiteralRows[] = {
     {"Collection", "count", "Sequence{Sequence{n}, Sequence{3}, Sequence{n}}->count(@)", "Sequence{V}",
      "Integer 2", kUndecided, true},
     {"Set", "including", "Set{Sequence{n}}->including(@)", "Sequence{V}",
-     "Set(Sequence(Integer)) Set{Sequence{2500000}}", kUndecided, true},
+     "Set(Sequence(Integer)) Set{Sequence{2500000}}", kUndecided, true, "Set(Collection(T))"},
     {"Set", "excluding", "Set{Sequence{n}, Sequence{3}}->excluding(@)", "Sequence{V}",
      "Set(Sequence(Integer)) Set{Sequence{3}}", kUndecided, true},
     {"Set", "union", "Set{3}->union(@)", "Set{V}", "Set(Integer) Set{3,2500000}", kUndecided},
@@ -95,7 +99,7 @@ const TLiteralRow kLiteralRows[] = {
      "Set(Integer) Set{3,4}", kUndecided},
     {"Set", "-", "Set{n, 3} - @", "Set{V}", "Set(Integer) Set{3}", kUndecided},
     {"Bag", "including", "Bag{Sequence{n}}->including(@)", "Sequence{V}",
-     "Bag(Sequence(Integer)) Bag{Sequence{2500000},Sequence{2500000}}", Carries(2), true},
+     "Bag(Sequence(Integer)) Bag{Sequence{2500000},Sequence{2500000}}", Carries(2), true, "Bag(Collection(T))"},
     {"Bag", "excluding", "Bag{Sequence{n}, Sequence{3}, Sequence{n}}->excluding(@)", "Sequence{V}",
      "Bag(Sequence(Integer)) Bag{Sequence{3}}", kUndecided, true},
     {"Bag", "union", "Bag{3}->union(@)", "Set{V}", "Bag(Integer) Bag{3,2500000}", kUndecided},
@@ -105,17 +109,21 @@ const TLiteralRow kLiteralRows[] = {
     {"Bag", "intersection", "Bag{n, 3, n}->intersection(@)", "Bag{V, V}",
      "Bag(Integer) Bag{2500000,2500000}", kUndecided},
     {"Sequence", "including", "Sequence{Sequence{3}}->including(@)", "Sequence{V}",
-     "Sequence(Sequence(Integer)) Sequence{Sequence{3},Sequence{2500000}}", Carries(2), true},
+     "Sequence(Sequence(Integer)) Sequence{Sequence{3},Sequence{2500000}}", Carries(2), true,
+     "Sequence(Collection(T))"},
     {"Sequence", "excluding", "Sequence{Sequence{n}, Sequence{3}}->excluding(@)", "Sequence{V}",
      "Sequence(Sequence(Integer)) Sequence{Sequence{3}}", kUndecided, true},
     {"Sequence", "append", "Sequence{Sequence{3}}->append(@)", "Sequence{V}",
-     "Sequence(Sequence(Integer)) Sequence{Sequence{3},Sequence{2500000}}", Carries(2), true},
+     "Sequence(Sequence(Integer)) Sequence{Sequence{3},Sequence{2500000}}", Carries(2), true,
+     "Sequence(Collection(T))"},
     {"Sequence", "prepend", "Sequence{Sequence{3}}->prepend(@)", "Sequence{V}",
-     "Sequence(Sequence(Integer)) Sequence{Sequence{2500000},Sequence{3}}", Carries(2), true},
+     "Sequence(Sequence(Integer)) Sequence{Sequence{2500000},Sequence{3}}", Carries(2), true,
+     "Sequence(Collection(T))"},
     {"Sequence", "indexOf", "Sequence{Sequence{3}, Sequence{n}}->indexOf(@)", "Sequence{V}", "Integer 2",
      kUndecided, true},
     {"Sequence", "insertAt", "Sequence{Sequence{3}, Sequence{4}}->insertAt(2, @)", "Sequence{V}",
-     "Sequence(Sequence(Integer)) Sequence{Sequence{3},Sequence{2500000},Sequence{4}}", Carries(3), true},
+     "Sequence(Sequence(Integer)) Sequence{Sequence{3},Sequence{2500000},Sequence{4}}", Carries(3), true,
+     "Sequence(Collection(T))"},
     {"Sequence", "union", "Sequence{3}->union(@)", "Sequence{V}", "Sequence(Integer) Sequence{3,2500000}",
      Carries(2)},
     // A method defined in the rule whose parameter is any value.
@@ -172,7 +180,9 @@ TEST_F(GelloLiteralArguments, ALiteralArgumentIsItsOwnKindWhereverItIsWritten) {
       vm->Load(compiled.yacc->Globals(), true);
       TRef<IOCLAny> result = vm->Execute(NewPatient());
       if (!form.limitMade) {
-        EXPECT_EQ(Describe(result), row.defined);
+        std::string expected = row.defined;
+        if (form.place == TForm::AnyLet && row.anyClass) expected = row.anyClass + expected.substr(expected.find(' '));
+        EXPECT_EQ(Describe(result), expected);
       } else if (row.limitMade.text) {
         EXPECT_EQ(Describe(result), row.limitMade.text);
       } else {

@@ -5,9 +5,11 @@
 // tests/gello/GelloRuleGenerator.h, and the fast forms answer as the machine's own code.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "support/gello/GelloBoundedRun.h"
 #include "support/gello/GelloRuleGenerator.h"
@@ -118,7 +120,7 @@ TRuleSketch SketchDefined(TRuleSketch value) { return {"defined", "", {std::move
 
 struct TOracleRow {
   const char* rule;  // as the sketch prints it
-  TRuleSketch sketch;
+  TRuleSketch sketch;  // none: the rule is read from its text
   TRuleMark mark;
   int truth;         // -1: no truth claimed
   int integer;       // -1: no Integer claimed
@@ -172,12 +174,36 @@ TEST(GelloRuleGenerator, TheOracleClaimsOnlyWhatTheRuleDecides) {
         {"U->size().oclIsDefined()", SketchDefined(SketchCall("size", {SketchName("U")})), TRuleMark::None, 0, -1},
         {"few->including(Three)->size()", SketchCall("size", {SketchCall("including", {SketchName("few"), SketchName("Three")})}),
          TRuleMark::None, -1, 4},
+        // Rules drawn once, read back from their text. A collect's answer for an element may be
+        // null (a call on an absent value), which a select or reject never keeps: no count.
+        {"Bag{Sequence{1048577}}->collect(v1 | c161.indexOf(c22.oclIfUndefined(c22)))->reject(v2 | No.oclIfUndefined(No))->"
+         "collect(v3 | (if Yes then let x4 : Sequence(String) = texts in Sequence{U->first(), 3}->iterate(v5; a6 : Integer = "
+         "Sequence{false}->size() | Bag{ascending, U, U->subSequence(3, 7)}->size()) else v3 endif))",
+         {}, TRuleMark::None, -1, -1},
+        // A pattern the matching refuses (a text of a megabyte) ends the run with its error.
+        {"texts->sort()->collect(v1 | v1.matches((if Yes then let x2 : PQ = doses->last() in texts->last() else "
+         "c31.replace(Q.toString(), v1) endif))).oclIfUndefined(flags->excluding(No))",
+         {}, TRuleMark::None, -1, -1},
+        // A Bag's union and an asSet compare elements: one of them failed (or not known) may
+        // leave the answer failed, so neither its count nor what it holds is claimed.
+        {"Bag{U->sum()}->union(Bag{0.5})->asSequence().oclIfUndefined((if Yes then let x1 : Tuple(a : Boolean) = "
+         "Tuple{a = No} in doses->collect(v2 | ratio) else reals endif))",
+         {}, TRuleMark::None, -1, -1},
+        {"(if Set{S.rpad(3, 'b'), Word}->asSet()->forAll(v1 | (if Yes then let x2 : Real = Half in Yes else "
+         "U->includesAll(U) endif)) then (if Yes then let x3 : Real = (if Yes then c73.toReal() else equal->variance() "
+         "endif) in flags else flags endif) else (if No.oclIfUndefined((U <> few)) then flags.oclIfUndefined(flags) else "
+         "Sequence{(Late <= c33), true} endif) endif)",
+         {}, TRuleMark::None, -1, -1},
+        {"Set{'a*b'}->collect(v1 | missing.oclIfUndefined(Bag{''}->count(S.toLower())))->asSet()", {}, TRuleMark::None, -1, -1},
+        {"Bag{S, S.substring(1, 2147483647), '.*'}->collect(v1 | U)->union(Bag{U->asSequence(), Sequence{0}})->"
+         "collect(v2 | Sequence{U->sort(), v2, U->prepend(Three)}->excluding(U)->size()).oclIfUndefined(Bag{noted}->asBag())",
+         {}, TRuleMark::None, -1, -1},
     };
     std::string report;
     for (const TOracleRow& row : rows) {
       TGeneratedRule rule;
       try {
-        rule = world.Sketched(row.sketch);
+        rule = row.sketch.kind.empty() ? world.Read(row.rule) : world.Sketched(row.sketch);
       } catch (const std::exception& error) {
         report += std::string(row.rule) + ": " + error.what() + "\n";
         continue;
@@ -195,6 +221,21 @@ TEST(GelloRuleGenerator, TheOracleClaimsOnlyWhatTheRuleDecides) {
   });
   ASSERT_TRUE(child.answered) << child.answer;
   EXPECT_EQ(child.answer, "");
+}
+
+// Rules written over the world, each with the answer it must give on every route (stepped under
+// the debugger too): what differs, empty when nothing does.
+template <std::size_t N>
+std::string WrittenRulesReport(const TLimitsWorld& world, const std::pair<const char*, std::string> (&rows)[N]) {
+  std::string report;
+  for (const auto& [expression, expected] : rows) {
+    const TRuleOutcome outcome = CheckGeneratedRule(world, world.Written(expression), TRuleBudget{});
+    if (!outcome.compiled) report += std::string(expression) + ": not compiled\n";
+    if (!outcome.violation.empty()) report += std::string(expression) + ": " + outcome.violation + "\n";
+    if (outcome.answer != expected) report += std::string(expression) + ": answers " + outcome.answer + "\n";
+    if (!outcome.stepped) report += std::string(expression) + ": not stepped\n";
+  }
+  return report;
 }
 
 // A cast answers the same on every route and in every place it is written: the cast instruction,
@@ -223,15 +264,27 @@ TEST(GelloRuleGenerator, ACastAnswersAsTheCastOnEveryRoute) {
         {"few->collect(x | U.oclAsType(Real))",
          "Sequence(Real){3:failed: range too large,failed: range too large,failed: range too large}"},
     };
-    std::string report;
-    for (const auto& [expression, expected] : rows) {
-      const TRuleOutcome outcome = CheckGeneratedRule(world, world.Written(expression), TRuleBudget{});
-      if (!outcome.compiled) report += std::string(expression) + ": not compiled\n";
-      if (!outcome.violation.empty()) report += std::string(expression) + ": " + outcome.violation + "\n";
-      if (outcome.answer != expected) report += std::string(expression) + ": answers " + outcome.answer + "\n";
-      if (!outcome.stepped) report += std::string(expression) + ": not stepped\n";
-    }
-    return report;
+    return WrittenRulesReport(world, rows);
+  });
+  ASSERT_TRUE(child.answered) << child.answer;
+  EXPECT_EQ(child.answer, "");
+}
+
+// A collection built from an argument of a wider class holds it as the literal of the same
+// elements does, on every route (the fast forms' calls in a body included): its element class is
+// widened, and its numbers add as that class's.
+TEST(GelloRuleGenerator, ABuiltCollectionAnswersAsItsLiteralOnEveryRoute) {
+  const TChildOutcome child = RunInBoundedChild(3ull << 30, 100, [] {
+    TLimitsWorld world(TLimitsInputs{});
+    const std::pair<const char*, std::string> rows[] = {
+        {"few->including(Half)", "Sequence(Real){4:Integer 3,Integer 1,Integer 2,Real 0.5}"},
+        {"few->including(Half)->sum()", "Real 6.5"},
+        {"few->union(reals)->sum()", "Real 10.5"},
+        {"Sequence{Three, Half}->sum()", "Real 3.5"},
+        {"nested->collect(v | v->prepend(Half))->first()", "Sequence(Real){3:Real 0.5,Integer 1,Integer 2}"},
+        {"few->including(Three)->sum()", "Integer 9"},
+    };
+    return WrittenRulesReport(world, rows);
   });
   ASSERT_TRUE(child.answered) << child.answer;
   EXPECT_EQ(child.answer, "");

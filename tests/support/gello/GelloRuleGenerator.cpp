@@ -6,16 +6,19 @@
 #include <cctype>
 #include <cstdlib>
 #include <chrono>
+#include <initializer_list>
 #include <map>
 #include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "support/gello/GelloBoundedRun.h"
 #include "core/Exception.h"
+#include "gello/GelloFast.h"
 #include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
 #include "gello/Gello_rev2a_norwReduce.h"
@@ -435,6 +438,12 @@ TMarkInfo Sized(int size) {
 
 using TMarkEnv = std::map<std::string, TMarkInfo>;
 
+// A collection of known count each of whose elements is known: defined, or failed (no null, and
+// none the generator knows nothing of, such as a collect's answer for an element).
+bool KnowsEveryElement(const TMarkInfo& collection) {
+  return collection.exactSize >= 0 && collection.minSize == collection.exactSize;
+}
+
 TMarkInfo MarkOf(const TNode& node, TMarkEnv& env);
 
 bool AnyFailed(const std::vector<TMarkInfo>& marks) {
@@ -525,11 +534,18 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
     TMarkInfo result;
     if (b.name == "select" || b.name == "reject") {
       if (everyBody || someBody) return Failed();
-      // A body that answers the same for every element keeps all or none.
+      // A body that answers the same for every element keeps all or none, but never a null
+      // element: all are counted only where none can be null (a collect's body may give null).
       if (constant >= 0 && receiver.exactSize >= 0) {
         const bool keeps = (constant == 1) == (b.name == "select");
-        result = Sized(keeps ? receiver.exactSize : 0);
-        if (keeps && receiver.mark == TRuleMark::HoldsFailed) result.mark = TRuleMark::HoldsFailed;
+        if (!keeps) return Sized(0);
+        if (receiver.minSize == receiver.exactSize) {
+          result = Sized(receiver.exactSize);
+        } else {
+          result.minSize = receiver.minSize;
+          result.defined = true;
+        }
+        if (receiver.mark == TRuleMark::HoldsFailed) result.mark = TRuleMark::HoldsFailed;
       }
       return result;
     }
@@ -586,7 +602,7 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
       if (!Ordered(ElementOf(node.parts[0]->type))) return None();
       if (holds && receiver.minSize >= 2) return Failed();
       // Counted only where every element is known defined (or failed): others may refuse an order.
-      if (receiver.exactSize >= 0) result.minSize = receiver.minSize;
+      if (KnowsEveryElement(receiver)) result.minSize = receiver.minSize;
       return result;
     case TCategory::Moves: {
       // A union merges the argument's elements; the other operations add the argument as one
@@ -598,6 +614,14 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
       const bool present = receiver.minSize > 0 || holds;
       // A Bag's union adds only the argument's elements the receiver does not hold.
       const bool sequence = TypeAt(node.parts[0]->type).kind == 'q';
+      // To find them it compares each of the argument's elements with the receiver's: where one
+      // compared may be failed (one the generator does not know may be; an inner collection may
+      // hold one), the union may be failed or hold it, and nothing is claimed of it. An empty
+      // argument asks for no comparison.
+      if (b.name == "union" && !sequence && operands[1].exactSize != 0 &&
+          (holds || argumentHolds || !KnowsEveryElement(receiver) || !KnowsEveryElement(operands[1]) ||
+           IsCollection(ElementOf(node.parts[0]->type))))
+        return None();
       if (holds || (argumentHolds && present)) result.mark = TRuleMark::HoldsFailed;
       if (present)
         result.minSize = receiver.minSize + (b.name == "union"     ? (sequence ? operands[1].minSize : 0)
@@ -616,12 +640,16 @@ TMarkInfo MarkOfCall(const TNode& node, TMarkEnv& env) {
     }
     case TCategory::Conversion:
       if (b.name == "asSet") {
+        // Each element is compared with those kept: two that are not null, one of them failed,
+        // leave the Set without an answer.
         if (holds && receiver.minSize >= 2) return Failed();
-        result.minSize = receiver.minSize >= 1 ? 1 : 0;
-        // One element or none: the same count, unless the element is one a limit made undefined
-        // (whose value a Set reads).
-        if (!holds && receiver.exactSize >= 0 && receiver.exactSize <= 1) result = Sized(receiver.exactSize);
-        return result;
+        // One element or none: the same count, where that element is known and not one a limit
+        // made undefined (whose value a Set reads). From two on, a comparison of elements the
+        // generator does not know (or of inner collections that may hold a failed one) may fail:
+        // nothing is claimed.
+        if (!holds && receiver.exactSize >= 0 && receiver.exactSize <= 1 && KnowsEveryElement(receiver))
+          return Sized(receiver.exactSize);
+        return None();
       }
       if (holds) result.mark = TRuleMark::HoldsFailed;
       result.minSize = receiver.minSize;
@@ -1597,7 +1625,328 @@ TNodePtr SketchTree(const TRuleSketch& sketch, const TLimitsWorld::TData& data,
   return fail("no such built-in for " + TypeAt(receiver->type).name);
 }
 
+// A rule's expression as the generator prints it, read back into the generator's tree, its names
+// and built-ins resolved as the generator resolves them: a rule found once keeps its text, and
+// what the generator knows of it, when the drawing changes.
+class TRuleReader {
+ public:
+  TRuleReader(const std::string& text, const TLimitsWorld::TData& data) : FText(text), FData(data) {}
+
+  TNodePtr Rule() {
+    TNodePtr node = Expression();
+    Space();
+    if (FAt != FText.size()) Fail("text after the expression");
+    return node;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& why) const {
+    throw std::runtime_error("the rule at " + std::to_string(FAt) + " (" + FText.substr(FAt, 30) + "): " + why);
+  }
+  void Space() {
+    while (FAt < FText.size() && FText[FAt] == ' ') ++FAt;
+  }
+  bool At(std::string_view text) const { return FText.compare(FAt, text.size(), text) == 0; }
+  // Takes `text` when it comes next, after spaces.
+  bool Next(std::string_view text) {
+    Space();
+    if (!At(text)) return false;
+    FAt += text.size();
+    return true;
+  }
+  void Expect(std::string_view text) {
+    if (!Next(text)) Fail("expected \"" + std::string(text) + "\"");
+  }
+  static bool WordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+  std::string Word() {
+    Space();
+    const std::size_t from = FAt;
+    while (FAt < FText.size() && WordChar(FText[FAt])) ++FAt;
+    if (FAt == from) Fail("expected a name");
+    return FText.substr(from, FAt - from);
+  }
+  // A type's name, up to one of `ends` outside parentheses.
+  int Type(std::initializer_list<std::string_view> ends) {
+    Space();
+    const std::size_t from = FAt;
+    auto atEnd = [&] { return std::any_of(ends.begin(), ends.end(), [&](std::string_view end) { return At(end); }); };
+    for (int depth = 0; FAt < FText.size() && (depth > 0 || !atEnd()); ++FAt)
+      depth += FText[FAt] == '(' ? 1 : FText[FAt] == ')' ? -1 : 0;
+    const std::string name = FText.substr(from, FAt - from);
+    for (int t = 0; t < TypeCount(); ++t)
+      if (TypeAt(t).name == name) return t;
+    Fail("no type " + name);
+  }
+
+  TNodePtr Name(const std::string& name) {
+    for (auto it = FScope.rbegin(); it != FScope.rend(); ++it)
+      if (it->first == name) return NewNode(TKind::Name, it->second, name);
+    for (const TLet& let : PlacedLets())
+      if (name == let.name) return NewNode(TKind::Name, let.type, name);
+    for (const TProperty& property : FData.properties)
+      if (name == property.name) return NewNode(TKind::Name, property.type, name);
+    Fail("no name " + name);
+  }
+
+  // The built-in of that name on the receiver that takes the arguments (or a body).
+  TNodePtr Call(const std::string& name, TNodePtr receiver, std::vector<TNodePtr> arguments, const std::string& variable) {
+    const bool body = !variable.empty();
+    for (const TBuiltIn& builtIn : FData.builtIns) {
+      if (builtIn.name != name || builtIn.receiver != receiver->type || builtIn.body != body) continue;
+      if (!body && builtIn.params.size() != arguments.size()) continue;
+      bool fits = true;
+      for (std::size_t i = 0; !body && fits && i < arguments.size(); ++i) {
+        const int param = builtIn.params[i];
+        const int given = arguments[i]->type;
+        const std::vector<int>& below = IsClassType(param) ? TypeAt(param).assignable : std::vector<int>{};
+        fits = param == given || (param == kTReal && given == kTInteger) ||
+               std::find(below.begin(), below.end(), given) != below.end();
+      }
+      if (!fits) continue;
+      // A collect answers its body's type in a collection of its kind.
+      const int type = name == "collect" ? CollectionOf(TypeAt(builtIn.result).kind, arguments[0]->type) : builtIn.result;
+      if (type < 0) Fail("no collection of the body's type for " + name);
+      TNodePtr node = NewNode(TKind::Call, type, name);
+      node->builtIn = &builtIn;
+      node->variable = variable;
+      node->parts.push_back(std::move(receiver));
+      for (TNodePtr& argument : arguments) node->parts.push_back(std::move(argument));
+      return node;
+    }
+    Fail("no built-in " + name + " for " + TypeAt(receiver->type).name);
+  }
+
+  std::vector<TNodePtr> Arguments() {
+    std::vector<TNodePtr> arguments;
+    if (Next(")")) return arguments;
+    do arguments.push_back(Expression());
+    while (Next(","));
+    Expect(")");
+    return arguments;
+  }
+
+  TNodePtr Literal(TKind kind, int type, const std::string& text) {
+    TNodePtr node = NewNode(kind, type, text);
+    node->defined = true;
+    if (type == kTInteger) {
+      node->knownInteger = true;
+      node->integer = std::stoll(text);
+    }
+    return node;
+  }
+
+  TNodePtr Conditional() {
+    TNodePtr condition = Expression();
+    Expect("then");
+    if (!Next("let ")) {
+      TNodePtr node = NewNode(TKind::If, -1);
+      node->parts.push_back(std::move(condition));
+      node->parts.push_back(Expression());
+      Expect("else");
+      node->parts.push_back(Expression());
+      Expect("endif");
+      Expect(")");
+      node->type = node->parts[1]->type;
+      return node;
+    }
+    if (condition->kind != TKind::Name || condition->text != "Yes") Fail("a let stands after Yes");
+    TNodePtr node = NewNode(TKind::Let, -1, Word());
+    Expect(":");
+    std::size_t scoped = FScope.size();
+    if (Next("Tuple(")) {
+      do {
+        node->members.push_back(Word());
+        Expect(":");
+        node->memberTypes.push_back(Type({",", ")"}));
+      } while (Next(","));
+      Expect(")");
+      Expect("=");
+      Expect("Tuple{");
+      for (std::size_t i = 0; i < node->members.size(); ++i) {
+        if (i > 0) Expect(",");
+        if (Word() != node->members[i]) Fail("the tuple's members in their order");
+        Expect("=");
+        node->parts.push_back(Expression());
+      }
+      Expect("}");
+      for (std::size_t i = 0; i < node->members.size(); ++i)
+        FScope.push_back({node->text + "." + node->members[i], node->memberTypes[i]});
+    } else {
+      const int declared = Type({" = "});
+      Expect("=");
+      node->parts.push_back(Expression());
+      if (node->parts[0]->type != declared) Fail("a let's value of another type");
+      FScope.push_back({node->text, declared});
+    }
+    Expect("in");
+    node->parts.push_back(Expression());
+    FScope.resize(scoped);
+    node->type = node->parts.back()->type;
+    Expect("else");
+    node->parts.push_back(Expression());
+    Expect("endif");
+    Expect(")");
+    return node;
+  }
+
+  TNodePtr Primary() {
+    Space();
+    if (Next("(if ")) return Conditional();
+    if (Next("(")) {
+      // (op x) or (x op y)
+      const std::size_t start = FAt;
+      const std::size_t space = FText.find(' ', FAt);
+      const std::string first = FText.substr(FAt, space == std::string::npos ? 0 : space - FAt);
+      if (IsOperatorName(first)) {
+        FAt = space;
+        TNodePtr operand = Expression();
+        Expect(")");
+        return Call(first, std::move(operand), {}, "");
+      }
+      FAt = start;
+      TNodePtr left = Expression();
+      Space();
+      const std::size_t end = FText.find(' ', FAt);
+      if (end == std::string::npos) Fail("expected an operator");
+      const std::string op = FText.substr(FAt, end - FAt);
+      FAt = end;
+      std::vector<TNodePtr> right;
+      right.push_back(Expression());
+      Expect(")");
+      return Call(op, std::move(left), std::move(right), "");
+    }
+    if (At("'")) {
+      const std::size_t end = FText.find('\'', FAt + 1);
+      if (end == std::string::npos) Fail("an unended text");
+      const std::string text = FText.substr(FAt, end + 1 - FAt);
+      FAt = end + 1;
+      return Literal(TKind::Literal, kTString, text);
+    }
+    if (At("-") || (FAt < FText.size() && std::isdigit(static_cast<unsigned char>(FText[FAt])))) {
+      const std::size_t from = FAt++;
+      while (FAt < FText.size() && (std::isalnum(static_cast<unsigned char>(FText[FAt])) || FText[FAt] == '.') &&
+             !At(".."))
+        ++FAt;
+      const std::string text = FText.substr(from, FAt - from);
+      return Literal(TKind::Literal, text.find_first_of(".e") == std::string::npos ? kTInteger : kTReal, text);
+    }
+    for (const char* made : {"factory.TS('99991231')", "factory.TS('20200304')"})
+      if (Next(made)) return Literal(TKind::OperandLiteral, kTTS, made);
+    for (const char* made : {"factory.PQ(1.0e300, 'kg')", "factory.PQ(1.5, 'mg')"})
+      if (Next(made)) return Literal(TKind::OperandLiteral, kTPQ, made);
+    const std::string word = Word();
+    if (word == "true" || word == "false" || word == "unknown") {
+      TNodePtr node = NewNode(TKind::Literal, kTBoolean, word);
+      node->truth = word == "true" ? 1 : word == "false" ? 0 : 2;
+      node->defined = word != "unknown";
+      return node;
+    }
+    if ((word == "Sequence" || word == "Set" || word == "Bag") && Next("{")) {
+      TNodePtr node = NewNode(TKind::Collection, -1);
+      node->collectionKind = word == "Set" ? 's' : word == "Bag" ? 'b' : 'q';
+      do {
+        TNodePtr element = Expression();
+        if (Next("..")) {
+          TNodePtr range = NewNode(TKind::Range, kTInteger);
+          range->parts.push_back(std::move(element));
+          range->parts.push_back(Expression());
+          element = std::move(range);
+        }
+        node->parts.push_back(std::move(element));
+      } while (Next(","));
+      Expect("}");
+      node->type = CollectionOf(node->collectionKind, node->parts[0]->type);
+      if (node->type < 0) Fail("no such collection type");
+      return node;
+    }
+    if (word == "factory" && FData.factoryType >= 0) return Literal(TKind::OperandLiteral, FData.factoryType, word);
+    // A tuple let's member: x.a, with no call after it.
+    if (At(".")) {
+      const std::size_t dot = FAt++;
+      const std::string member = Word();
+      if (!At("(")) return Name(word + "." + member);
+      FAt = dot;
+    }
+    return Name(word);
+  }
+
+  TNodePtr Expression() {
+    TNodePtr node = Primary();
+    for (;;) {
+      if (At("->")) {
+        FAt += 2;
+        const std::string name = Word();
+        Expect("(");
+        if (name == "iterate") {
+          TNodePtr iterate = NewNode(TKind::Iterate, -1);
+          iterate->variable = Word();
+          Expect(";");
+          iterate->accumulator = Word();
+          Expect(":");
+          iterate->accumulatorType = iterate->type = Type({" = "});
+          Expect("=");
+          const int element = ElementOf(node->type);
+          iterate->parts.push_back(std::move(node));
+          iterate->parts.push_back(Expression());
+          Expect("|");
+          FScope.push_back({iterate->variable, element});
+          FScope.push_back({iterate->accumulator, iterate->type});
+          iterate->parts.push_back(Expression());
+          FScope.resize(FScope.size() - 2);
+          Expect(")");
+          node = std::move(iterate);
+          continue;
+        }
+        // A body: its variable, then "|".
+        const std::size_t start = FAt;
+        Space();
+        std::string variable;
+        while (FAt < FText.size() && WordChar(FText[FAt])) variable += FText[FAt++];
+        if (variable.empty() || !Next("| ")) {
+          FAt = start;
+          node = Call(name, std::move(node), Arguments(), "");
+          continue;
+        }
+        FScope.push_back({variable, ElementOf(node->type)});
+        std::vector<TNodePtr> body;
+        body.push_back(Expression());
+        FScope.pop_back();
+        Expect(")");
+        node = Call(name, std::move(node), std::move(body), variable);
+        continue;
+      }
+      if (At(".") && !At("..")) {
+        ++FAt;
+        const std::string name = Word();
+        Expect("(");
+        if (name == "oclIsDefined" || name == "oclIfUndefined") {
+          TNodePtr test = NewNode(name == "oclIsDefined" ? TKind::IsDefined : TKind::IfUndefined,
+                                  name == "oclIsDefined" ? kTBoolean : node->type);
+          test->parts.push_back(std::move(node));
+          if (test->kind == TKind::IfUndefined) test->parts.push_back(Expression());
+          Expect(")");
+          node = std::move(test);
+          continue;
+        }
+        node = Call(name, std::move(node), Arguments(), "");
+        continue;
+      }
+      return node;
+    }
+  }
+
+  const std::string& FText;
+  const TLimitsWorld::TData& FData;
+  std::size_t FAt = 0;
+  std::vector<std::pair<std::string, int>> FScope;
+};
+
 }  // namespace
+
+TGeneratedRule TLimitsWorld::Read(const std::string& expression) const {
+  TRuleReader reader(expression, *FData);
+  return RuleOf(*reader.Rule(), *FData);
+}
 
 TGeneratedRule TLimitsWorld::Sketched(const TRuleSketch& sketch) const {
   std::vector<std::pair<std::string, int>> scope;
@@ -1745,6 +2094,17 @@ TRouteRun RunStepped(const TRef<IGelloVM>& machine, const TRef<IOCLAny>& patient
 // for one): the run's answer is that error.
 constexpr const char* kUnknownReadAsBoolean = "unable to convert extended boolean \"unknown\" value";
 
+// A pattern the regular-expression library refuses (a text of a megabyte is too large to compile)
+// ends the run with the matching's own error, raised again as an OCL error: the rule's answer,
+// not a fault. The instruction and the fast form of a match each say so in their words.
+bool RefusedPattern(const std::string& error) {
+  for (const char* format : {"regex failure in T_MATCHES.execute %s:%s", kFastMatchFailure}) {
+    const std::string_view text(format);
+    if (error.rfind(text.substr(0, text.find("%s")), 0) == 0) return true;
+  }
+  return false;
+}
+
 // A stepped run hands each instruction across two threads: rules that take more steps than this
 // are checked on the two plain routes only.
 constexpr std::int64_t kSteppedCycles = 5000;
@@ -1815,6 +2175,7 @@ TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule&
   const char* routes[] = {"with fast forms", "without fast forms", "stepped under the debugger"};
   std::string agreed;
   int agreedRoute = -1;
+  int refusedRoute = -1;
   for (int route = 0; route < 3; ++route) {
     const TRouteRun& run = runs[route];
     if (!run.ran) continue;
@@ -1831,10 +2192,11 @@ TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule&
         outcome.violation = "the run ended by \"" + run.error + "\" answers " + run.answer + where;
         return outcome;
       }
-      if (!IsGelloVMLimitMessage(run.error) && run.error != kUnknownReadAsBoolean) {
+      if (!IsGelloVMLimitMessage(run.error) && run.error != kUnknownReadAsBoolean && !RefusedPattern(run.error)) {
         outcome.violation = "an error ended the run: " + run.error + where;
         return outcome;
       }
+      if (RefusedPattern(run.error) && refusedRoute < 0) refusedRoute = route;
       if (route == 2 && run.error != kGelloVMCyclesExceeded) {
         outcome.violation = "the stepped run ended by \"" + run.error + "\" where the others ended within their limits";
         return outcome;
@@ -1857,6 +2219,10 @@ TRuleOutcome CheckGeneratedRule(const TLimitsWorld& world, const TGeneratedRule&
       return outcome;
     }
   }
+  // A refused pattern is refused on every route that reaches it: none answers past it.
+  if (refusedRoute >= 0 && agreedRoute >= 0)
+    outcome.violation = std::string("the run ") + routes[agreedRoute] + " answers " + agreed + " where the run " +
+                        routes[refusedRoute] + " ended by the refused pattern: " + runs[refusedRoute].error;
   return outcome;
 }
 

@@ -161,6 +161,9 @@ class TLimitsWorld {
   TGeneratedRule Generate(TRuleChoices& choices) const;
   // A rule written as a sketch of the generator's tree, with what the generator knows of it.
   TGeneratedRule Sketched(const struct TRuleSketch& sketch) const;
+  // A rule given by its expression as the generator prints it, read back into the generator's
+  // tree, with what the generator knows of it.
+  TGeneratedRule Read(const std::string& expression) const;
   // A rule given by its expression over the placed values and the patient, of which nothing is
   // claimed.
   TGeneratedRule Written(const std::string& expression) const;
