@@ -157,7 +157,8 @@ TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordTh
 // Over the health record left as it opened, the icon's menu and what it opens change nothing in
 // it: Help (shown in the main window), Provider Lookup and About opened and closed by Escape, the
 // configuration editor from Admin (over the record) left with Escape (Cancel) and with a click on
-// OK; then Shutdown asks nothing and ends the program with 0, nothing sent.
+// OK, the menu opened and closed with Escape; then Escape on the record closes it unasked, and
+// Shutdown asks nothing and ends the program with 0, nothing sent.
 TEST_F(DemoTrayShutdownGui, OverTheUnchangedHealthRecordTheTraysWindowsChangeNothing) {
   TTrayHost tray;
   if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
@@ -219,6 +220,25 @@ TEST_F(DemoTrayShutdownGui, OverTheUnchangedHealthRecordTheTraysWindowsChangeNot
     EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "the record stays open";
     EXPECT_EQ(FProgram->Wait(0), TWaitOutcome::TimedOut);
   }
+  // The menu opened by the mouse and closed by Escape; then Escape on the record closes it,
+  // asking nothing, and the main window is left.
+  FMenu = OpenTheTrayMenu(tray, icon, "demo-tray-n-5-menu.png");
+  ASSERT_NE(FMenu, 0u);
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FMenu); }, 10000));
+  EXPECT_TRUE(ScreenSettles());
+  const std::vector<xcb_window_t> shown = ProgramWindows();
+  // With no window manager to give the focus back, a click on the record's blank strip beside
+  // its page tabs does (no control is there).
+  ClickIn(FForm, 850, 20);
+  EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FForm; }, 10000));
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
+      << "the record closes";
+  EXPECT_TRUE(ScreenSettles());
+  for (xcb_window_t window : ProgramWindows())
+    EXPECT_NE(std::find(shown.begin(), shown.end(), window), shown.end()) << "a question";
+  EXPECT_TRUE(Shot("demo-tray-n-5-closed.png"));
   // Shutdown asks nothing: the program ends at once.
   const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-n-6");
   ASSERT_FALSE(before.empty());
