@@ -4,6 +4,7 @@
 
 #include "Ldap/LdapObjects.h"
 #include "Ldap_ui/LdapLookupfrm.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -13,6 +14,7 @@ TLdapLookup::~TLdapLookup() = default;
 
 bool TLdapLookup::Execute() {
   TFrmHicLdapLookup form(QApplication::activeWindow());
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted) return false;
   FObjectList.push_back(std::make_unique<ldapEntry>(*form.SelectedEntry()));
   FResultEntry = FObjectList.back().get();

@@ -10,6 +10,7 @@
 #include "PKI_ui/PassPhraseText.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -47,6 +48,7 @@ bool TfrmChangePP::GetOldandNewpassphrases(std::string& Old, std::string& New) {
   Old.clear();
   New.clear();
   TfrmChangePP dialog;
+  BelongToWindow(dialog, DialogOwnerWindow());
   if (dialog.exec() != QDialog::Accepted) return false;
   Old = dialog.OldPassPhrase();
   New = dialog.NewPassPhrase();

@@ -76,6 +76,7 @@ TfrmLoadPKISite::~TfrmLoadPKISite() = default;
 bool TfrmLoadPKISite::Execute(const TRef<IRemotePKISigner>& remote,
                               const TRef<IPKIKeys>& localKeys, const TRef<IPKIConfig>& config) {
   TfrmLoadPKISite form(remote, localKeys, config);
+  BelongToWindow(form, DialogOwnerWindow());
   return form.exec() == QDialog::Accepted;
 }
 

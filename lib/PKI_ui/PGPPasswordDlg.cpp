@@ -12,6 +12,7 @@
 #include "ui/CapsLockState.h"
 #include "PKI_ui/PassPhraseText.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -54,6 +55,7 @@ TPGPPasswordDlg::~TPGPPasswordDlg() {
 bool TPGPPasswordDlg::GetPGPPassPhrase(const std::string& KeyName, std::string& APassphrase) {
   APassphrase.clear();
   TPGPPasswordDlg dialog(KeyName);
+  BelongToWindow(dialog, DialogOwnerWindow());
   if (dialog.exec() != QDialog::Accepted) return false;
   APassphrase = dialog.TakeAcceptedPassPhrase();
   return true;

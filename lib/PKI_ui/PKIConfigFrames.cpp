@@ -211,6 +211,7 @@ void TFrPKISetup::actEditKeyringExecute() {
   PKIConfig()->Save();
   {
     TfrmPKIView view(nullptr, PKIKeys(), PKIConfig());
+    BelongToWindow(view, DialogOwnerWindow());
     view.exec();
   }
   FillControls();

@@ -15,6 +15,7 @@
 #include "core/ebFrame.h"
 #include "core/ebPopupIntf.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -60,6 +61,7 @@ class TQtPKIDialogService : public TebInterfacedObject, public virtual IPKIDialo
                          parent);
     QPushButton* proceed = box.addButton("Proceed", QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
+    BelongToWindow(box, ShownOwnerWindow(parent));
     box.exec();
     return box.clickedButton() == proceed;
   }
@@ -83,6 +85,7 @@ class TQtPKIDialogService : public TebInterfacedObject, public virtual IPKIDialo
     while (!extension.empty() && (extension[0] == '*' || extension[0] == '.'))
       extension.erase(0, 1);
     dialog.setDefaultSuffix(QString::fromStdString(extension));
+    BelongToWindow(dialog, ShownOwnerWindow(parent));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().first().toStdString();

@@ -14,6 +14,7 @@
 #include "PKI_ui/PKIConfirmfrm.h"
 #include "PKI_ui/PKIViewfrm.h"
 #include "core/Exception.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -61,6 +62,7 @@ void RegisterPKIDialogs() {
   // PKI settings, shown modally.
   SetKeyManagerForm([] {
     TfrmPKIView form(nullptr, CreateLocalPKIKeys(), nullptr);
+    BelongToWindow(form, DialogOwnerWindow());
     form.exec();
   });
   SetTokenWaitPrompt(WaitForTokenOnMainThread);

@@ -776,6 +776,7 @@ TfrmCertificateVerifyChain::TfrmCertificateVerifyChain(
 
 void TfrmCertificateVerifyChain::ShowChain(const TRef<IPKICertificateVerification>& verification) {
   TfrmCertificateVerifyChain form(verification);
+  BelongToWindow(form, DialogOwnerWindow());
   form.exec();
 }
 

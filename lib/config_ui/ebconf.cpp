@@ -29,6 +29,7 @@
 #include "hl7/metadata/ProductIdentity.h"
 #include "platform/ebWinExec.h"
 #include "util/ebCommon.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -366,6 +367,7 @@ bool TConfigItemList::EditAt(const std::string& configClassName) {
     if (sync) sync->EndRead();
   }
   form.SetCaptionDetails(application, displayName, frameworkType);
+  BelongToWindow(form, DialogOwnerWindow());
   return ConfigEditorAnswer(form.exec());
 }
 
@@ -379,6 +381,7 @@ bool TConfigItemList::EditSpecific(const std::string& configClassName) {
     form.move(FLeft, FTop);
   }
   form.btnHelp->setEnabled(true);
+  BelongToWindow(form, DialogOwnerWindow());
   return ConfigEditorAnswer(form.exec());
 }
 
@@ -395,6 +398,7 @@ bool TConfigItemList::EditTabbed(std::optional<TPosition> position) {
   // The pages are set up before the window runs, so "No configuration tabs available" reaches
   // the caller instead of an empty window.
   form.FormShow();
+  BelongToWindow(form, DialogOwnerWindow());
   return ConfigEditorAnswer(form.exec());
 }
 

@@ -16,6 +16,7 @@
 #include "hl7client/lookups/HL7Finders.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -24,7 +25,7 @@ namespace {
 // The user types a provider number; the server's record for it gives the provider.
 TRef<IHL7XCN> LookUpIgnoredProviderOnServer(QWidget* owner) {
   bool accepted = false;
-  const QString id = QInputDialog::getText(owner, QStringLiteral("Lookup"),
+  const QString id = QInputDialog::getText(ShownOwnerWindow(owner), QStringLiteral("Lookup"),
                                            QStringLiteral("Provider ID"), QLineEdit::Normal,
                                            QString(), &accepted);
   if (!accepted || id.trimmed().isEmpty()) return nullptr;

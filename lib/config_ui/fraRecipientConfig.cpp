@@ -20,6 +20,7 @@
 #include "core/UserMessages.h"
 #include "hl7/types/HL7Validators.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -64,6 +65,7 @@ bool EditRecipientHDInDialog(QWidget* owner, const TRef<IHL7HD>& hd) {
   form->addRow(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  BelongToWindow(dialog, ShownOwnerWindow(owner));
   if (dialog.exec() != QDialog::Accepted) return false;
   hd->SetNameSpaceID(ns->text().toStdString());
   hd->SetUniversalID(uid->text().toStdString());

@@ -6,6 +6,7 @@
 
 #include "config_ui/ebconf.h"
 #include "core/Exception.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -17,7 +18,7 @@ TConfigEditForm::TConfigEditForm(QWidget* parent) : TConfigEditorWindow(parent) 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(TabControl, 1);
   layout->addLayout(ButtonRow());
-  resize(630, 767);
+  ResizeWithinScreen(*this, QSize(630, 767));
   connect(TabControl, &QTabWidget::currentChanged, this,
           [this](int tab) { TabControlChange(tab); });
 }

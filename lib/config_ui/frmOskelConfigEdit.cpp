@@ -20,6 +20,7 @@
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -56,7 +57,7 @@ TOskelConfigEditForm::TOskelConfigEditForm(QWidget* parent) : TConfigEditorWindo
   layout->addWidget(splitter, 1);
   layout->addLayout(ButtonRow());
   setMinimumSize(500, 500);
-  resize(738, 756);
+  ResizeWithinScreen(*this, QSize(738, 756));
   btnHelp->setEnabled(false);
 
   FSearchFrameColour = StandardFrameColour();

@@ -16,6 +16,7 @@
 #include "html_ui/HTMLPanelWidgets.h"
 #include "htmlview_ui/HTMLView.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -143,7 +144,7 @@ TMessagePreviewDialog::TMessagePreviewDialog(IMessagePreviewSource& source, QWid
   setWindowTitle(kPreviewCaption);
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  resize(900, 700);
+  ResizeWithinScreen(*this, QSize(900, 700));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   FView = new THTMLView(this);
@@ -215,6 +216,7 @@ bool TMessagePreviewDialog::Execute(QWidget* owner, IMessagePreviewSource& sourc
     if (TRef<IebSettings> settings = framework->Settings()) settings->RestoreForm(geometry);
   } catch (const std::exception&) {
   }
+  BelongToWindow(dialog, ShownOwnerWindow(owner));
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   if (!framework) return confirmed;
   try {

@@ -16,6 +16,7 @@
 #include "core/UserMessages.h"
 #include "ui/CapsLockState.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -142,6 +143,7 @@ bool ExecuteQtLoginDialog(const TValidationProc& validation, int attempts, std::
   form.Edit1()->setText(QString::fromStdString(username));
   form.Retries = attempts;
   form.Validation = validation;
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted) return false;
   username = form.Edit1()->text().toStdString();
   password = form.Edit2()->text().toStdString();

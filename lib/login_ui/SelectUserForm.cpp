@@ -123,6 +123,7 @@ int ChooseUserLine(const std::vector<std::string>& lines, int selected, bool sta
   TfrmPGPSingleLogin form(QApplication::activeWindow());
   if (stayOnTop) form.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   form.SetLines(lines, selected);
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted) return -1;
   return form.SelectedLine();
 }

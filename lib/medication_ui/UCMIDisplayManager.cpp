@@ -38,6 +38,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ebWinExec.h"
 #include "print/ebPrinterManager.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -139,6 +140,7 @@ bool PreviewCMIPage(QWidget* parent, const std::string& html, const TCMIPictures
                        painter.drawImage(QRect(QPoint(0, 0), size), image);
                      }
                    });
+  BelongToWindow(preview, ShownOwnerWindow(parent));
   preview.exec();
   chosenPrinter =
       static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));

@@ -214,6 +214,7 @@ bool TfrmPDFPrintPreview::Show(const std::string& pdfFileName, const std::string
   TfrmPDFPrintPreview form;
   form.LoadPDF(pdfFileName);
   form.DefaultPrinter = defaultPrinter;
+  BelongToWindow(form, DialogOwnerWindow());
   return form.exec() == QDialog::Accepted;
 }
 

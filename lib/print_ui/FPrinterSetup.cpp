@@ -16,6 +16,7 @@
 #include "core/Exception.h"
 #include "print/ebPrinterManager.h"
 #include "print_ui/CupsPrinterSystem.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -38,6 +39,7 @@ bool SystemPageSetupDialog(QWidget* parent) {
   QPrinter printer;
   if (cups) cups->ConfigureQPrinter(printer);
   QPageSetupDialog dialog(&printer, parent);
+  BelongToWindow(dialog, ShownOwnerWindow(parent));
   if (dialog.exec() != QDialog::Accepted) return false;
   TPrinterDeviceSettings settings = system->CurrentSettings();
   ReadQPrinterSettings(printer, settings);
@@ -170,6 +172,7 @@ bool TfrmPrintSetup::EditSetup(TPrintSetup& printSetup, QWidget* parent) {
   form.SetPrintSetup(&printSetup);
   form.FSetupName->setReadOnly(true);
   form.FPrinterName->setFocus();
+  BelongToWindow(form, ShownOwnerWindow(parent));
   const bool ok = form.exec() == QDialog::Accepted;
   if (ok) printSetup.SaveCurrentPrinterSetup();
   return ok;
@@ -181,6 +184,7 @@ bool TfrmPrintSetup::CreateSetup(QWidget* parent) {
   form.SetPrintSetup(setup.get());
   form.SelectPrinter(PrinterSystem()->CurrentSettings().PrinterName);
   form.FSetupName->setFocus();
+  BelongToWindow(form, ShownOwnerWindow(parent));
   if (form.exec() != QDialog::Accepted) return false;
   setup->ReadCurrentPrinterSetup();
   PrinterManager()->AddPrintSetup(std::move(setup));

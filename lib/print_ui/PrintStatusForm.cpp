@@ -2,6 +2,7 @@
 #include "print_ui/PrintStatusForm.h"
 
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 #include <exception>
 
@@ -56,6 +57,7 @@ void TPrnStatusForm::Run(const TPrintRun& run, bool& abort) {
     }
     done(Canceled ? QDialog::Rejected : QDialog::Accepted);
   });
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
   abort = exec() != QDialog::Accepted;
   if (failure) std::rethrow_exception(failure);
 }

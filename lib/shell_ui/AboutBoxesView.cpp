@@ -17,6 +17,7 @@
 #include "core/ebFrame.h"
 #include "platform/ModuleVersion.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -182,12 +183,14 @@ void TfrmQDAbout::AttachCopyMenu(QWidget* widget, void (TQDAboutPresenter::*onCo
 void ShowAboutBox(QWidget* parent) {
   std::unique_ptr<IAboutBoxActions> actions = MakeDesktopAboutBoxActions();
   TfrmAbout box(parent, *actions);
+  BelongToWindow(box, ShownOwnerWindow(parent));
   box.exec();
 }
 
 void ShowQDAboutBox(QWidget* parent) {
   std::unique_ptr<IAboutBoxActions> actions = MakeDesktopAboutBoxActions();
   TfrmQDAbout box(parent, GetVersionInformation(), *actions, Framework()->Base_Directory());
+  BelongToWindow(box, ShownOwnerWindow(parent));
   box.exec();
 }
 

@@ -9,6 +9,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "terminology/ebCETreeStore.h"
 #include "terminology_ui/TermSearchForms.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -79,6 +80,7 @@ bool TfrmCEFragment::SelectCode(const std::string& message, const std::string& t
   TfrmCEFragment form(QApplication::activeWindow());
   form.setWindowTitle(QString::fromStdString(caption));
   form.Load(message, treeRoot);
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted) return false;
   ce = form.SelectedCE();
   return ce != nullptr;

@@ -28,6 +28,7 @@
 #include "ui/ebIniOut.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -297,6 +298,7 @@ void TfrmCompareCodes::SaveSettings() {
 
 void TfrmCompareCodes::Execute() {
   TfrmCompareCodes form(QApplication::activeWindow());
+  BelongToWindow(form, DialogOwnerWindow());
   form.exec();
 }
 

@@ -213,6 +213,7 @@ bool TfrmICD10Search::SearchForICD10(std::string& icd10Code, std::string& descri
   icd10Code.clear();
   description.clear();
   TfrmICD10Search form(QApplication::activeWindow());
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted) return false;
   TRef<IICDConcept> code = form.SelectedConcept();
   if (!code) return false;
@@ -226,6 +227,7 @@ bool TfrmICD10Search::SearchForICDConcept(TTermSearchType searchType,
   icd10Concept = nullptr;
   TfrmICD10Search form(QApplication::activeWindow());
   form.SetSearchType(searchType);
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted) return false;
   icd10Concept = form.SelectedConcept();
   return icd10Concept != nullptr;

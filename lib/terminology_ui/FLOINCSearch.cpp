@@ -168,6 +168,7 @@ bool TfrmLOINCSearch::SearchForLOINC(std::string& loincCode, std::string& descri
   scalarType.clear();
   TfrmLOINCSearch form(TCESearchMode::ceSeLOINC, QApplication::activeWindow());
   form.SetServerName(serverName);
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted || form.lvLOINC->selectedItems().isEmpty()) return false;
   loincCode = form.SelectedColumn(1);
   description = form.SelectedColumn(2);
@@ -178,6 +179,7 @@ bool TfrmLOINCSearch::SearchForLOINC(std::string& loincCode, std::string& descri
 bool TfrmLOINCSearch::SearchForCE(const TRef<IHL7CE>& ce, const std::string& serverName) {
   TfrmLOINCSearch form(TCESearchMode::ceseHL7CE, QApplication::activeWindow());
   form.SetServerName(serverName);
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted || form.lvLOINC->selectedItems().isEmpty() || !ce)
     return false;
   ce->SetIdentifier(form.SelectedColumn(1));

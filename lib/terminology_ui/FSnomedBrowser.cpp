@@ -626,6 +626,7 @@ bool TfrmSnomed::LookupSnomedCode(std::string& conceptID) {
   conceptID.clear();
   TfrmSnomed form(QApplication::activeWindow());
   form.ebButtons1->show();
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted) return false;
   // Closing with OK on no row is no choice.
   const std::string id = form.SelectedConceptID();

@@ -306,6 +306,7 @@ bool TfrmSnomedSearch::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfrmSnomedSearch::Run(TfrmSnomedSearch& form, TRef<ISMConcept>& concept_) {
   concept_ = nullptr;
+  BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted) return false;
   concept_ = form.ChosenConcept();
   return concept_ != nullptr;

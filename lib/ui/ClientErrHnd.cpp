@@ -8,6 +8,7 @@
 #include "core/ebLogIntf.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ebDialogs.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -101,6 +102,7 @@ int TebErrorHandler::DisplayErrorList() {
     dialog.AddError(entry.ErrorText(), entry.ErrorType());
   }
   dialog.SetButtons(warningsOnly);
+  BelongToWindow(dialog, DialogOwnerWindow());
   FUserResponse = FDialogRunner ? FDialogRunner(dialog) : dialog.exec();
   return FUserResponse;
 }

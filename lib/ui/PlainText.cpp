@@ -1,5 +1,6 @@
 // Labels, message boxes and tool tips that show a text as it is.
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -114,6 +115,7 @@ QMessageBox::StandardButton ShowPlainMessageBox(QMessageBox::Icon icon, QWidget*
                                                : standard == defaultButton)
       box.setDefaultButton(button);
   }
+  BelongToWindow(box, ShownOwnerWindow(parent));
   if (box.exec() == -1) return QMessageBox::Cancel;
   return box.standardButton(box.clickedButton());
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -31,6 +32,7 @@ void ShowModalMessageBox(TMsgDlgType kind, const std::string& caption, const std
   // Without a window of its own to open over (a second start's answer, "Not a PDF file"), the box
   // is kept on top: the running copy's window may be kept on top and would cover it.
   if (!owner) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  BelongToWindow(box, ShownOwnerWindow(owner));
   box.exec();
 }
 
@@ -40,9 +42,10 @@ void ShowModalMessageBox(TMsgDlgType kind, const std::string& text) {
 
 bool ShowModalInputQuery(const std::string& title, const std::string& prompt, std::string& text) {
   bool accepted = false;
-  const QString answer =
-      QInputDialog::getText(nullptr, QString::fromStdString(title), AsPlainText(QString::fromStdString(prompt)),
-                            QLineEdit::Normal, QString::fromStdString(text), &accepted);
+  const QString answer = QInputDialog::getText(
+      DialogOwnerWindow(), QString::fromStdString(title),
+      AsPlainText(QString::fromStdString(prompt)), QLineEdit::Normal,
+      QString::fromStdString(text), &accepted);
   if (!accepted) return false;
   text = answer.toStdString();
   return true;

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "ui/ebDialogs.h"
 #include "ui/ebHelpForm.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -52,6 +53,7 @@ void ShowInHelpForm(TStream& page) {
   std::unique_ptr<TebHelpForm> form = CreateHelpForm();
   page.SetPosition(0);
   form->SetHTML(page);
+  BelongToWindow(*form, DialogOwnerWindow());
   form->exec();
   ProcessEventsWhileVisible(*form);
 }

@@ -4,6 +4,7 @@
 #include "core/StringList.h"
 #include "ui/ebDialogs.h"
 #include "ui/newpufrm.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -12,6 +13,7 @@ int TebPopup2::SelectFromTStrings(const TStringList* input, const std::string& d
   if (!input || input->Count() == 0) return -1;
   Tnewpopup form;
   form.Prepare(*input, dialogCaption, defaultIndex);
+  BelongToWindow(form, DialogOwnerWindow());
   return form.exec() == mrOk ? form.SelectedIndex() : -1;
 }
 

@@ -12,6 +12,7 @@
 
 #include "ui/PlainText.h"
 #include "upgrade/UpgradeOnStartupLogic.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -66,6 +67,7 @@ bool TfrmUpgradeOnStartup::CheckUpgradeNow() {
 
 void TfrmUpgradeOnStartup::ShowModalEvent(TUpgradeOnStartupLogic& logic) {
   Bind(logic);
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
   exec();
 }
 

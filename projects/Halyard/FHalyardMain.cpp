@@ -82,6 +82,7 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
+#include "history_ui/editor/UserEditWatch.h"
 #include "html_ui/MessagePreview.h"
 #include "ui/ClientErrHnd.h"
 #include "platform/Paths.h"
@@ -1080,9 +1081,11 @@ QMenu* TfrmHalyard::PopupTrayMenu(const QPoint& where) {
     trayMenu->popup(where);
     return trayMenu;
   }
-  // The same actions, in a menu of the modal window's.
+  // The same actions, in a menu of the modal window's: the program's own menu, which the window
+  // (a record among them) only holds while it is open, so no entry of it is an edit there.
   auto* menu = new QMenu(modal);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  MarkChangesNothing(*menu);
   FillMenu(menu, TrayMenu());
   RefreshActions();
   menu->popup(where);

@@ -105,9 +105,14 @@ class DemoTrayShutdownGui : public TDemoRoad {
     return icon;
   }
 
-  // The middle of the rows "Show Halyard" and "Admin" in the icon's menu.
+  // The middle of the rows "Show Halyard", "Provider Lookup", "Admin", "Help" and "About..." in
+  // the icon's menu, and of "Edit Configuration" in its Admin menu.
   static constexpr int kShowRow = 33;
+  static constexpr int kProviderLookupRow = 143;
   static constexpr int kAdminRow = 167;
+  static constexpr int kHelpRow = 215;
+  static constexpr int kAboutRow = 237;
+  static constexpr int kEditConfigurationRow = 103;
   // The icon's menu opened last.
   xcb_window_t FMenu = 0;
 };
@@ -146,6 +151,101 @@ TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordTh
   EXPECT_EQ(FProgram->ExitCode(), 0);
   FProgram.reset();
   EXPECT_TRUE(Shot("demo-tray-9-ended.png"));
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+// Over the health record left as it opened, the icon's menu and what it opens change nothing in
+// it: Help (shown in the main window), Provider Lookup and About opened and closed by Escape, the
+// configuration editor from Admin (over the record) left with Escape (Cancel) and with a click on
+// OK, the menu opened and closed with Escape; then Escape on the record closes it unasked, and
+// Shutdown asks nothing and ends the program with 0, nothing sent.
+TEST_F(DemoTrayShutdownGui, OverTheUnchangedHealthRecordTheTraysWindowsChangeNothing) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  const xcb_window_t icon = StartFromTheTray(tray, "demo-tray-n");
+  ASSERT_NE(icon, 0u);
+  ThroughTheDoor({XK_h}, 0);
+  if (HasFatalFailure()) return;
+  LogInToTheHealthRecord("alice", "demo-tray-n-4-health-record.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  TKeyboard keys(FDisplay);
+  // Each entry clicked in the menu (in Admin when `inAdmin`), the window it opens (none for
+  // Help) answered by `key` once it has the focus; the record still shown, nothing asked.
+  const struct {
+    const char* Name;
+    int Row;
+    bool InAdmin;
+    bool OpensWindow;
+    KeySym Key;
+  } entries[] = {
+      {"help", kHelpRow, false, false, 0},
+      {"provider-lookup", kProviderLookupRow, false, true, XK_Escape},
+      {"about", kAboutRow, false, true, XK_Escape},
+      {"config-cancel", kEditConfigurationRow, true, true, XK_Escape},
+      // OK clicked, at the editor's foot: 138 pixels from its right and 21 from its bottom.
+      {"config-ok", kEditConfigurationRow, true, true, 0},
+  };
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.Name);
+    const std::string shot = std::string("demo-tray-n-") + entry.Name;
+    FMenu = OpenTheTrayMenu(tray, icon, (shot + "-menu.png").c_str());
+    ASSERT_NE(FMenu, 0u);
+    std::vector<xcb_window_t> before = ProgramWindows();
+    if (entry.InAdmin) {
+      ClickIn(FMenu, 60, kAdminRow);
+      const xcb_window_t admin = WaitForAnotherWindow(before);
+      ASSERT_NE(admin, 0u) << "the Admin menu";
+      EXPECT_TRUE(PollUntil([&] { return HasText(admin); }, 5000));
+      before = ProgramWindows();
+      ClickIn(admin, 60, entry.Row);
+    } else {
+      ClickIn(FMenu, 60, entry.Row);
+    }
+    if (entry.OpensWindow) {
+      const xcb_window_t opened = WaitForAnotherWindow(before);
+      ASSERT_NE(opened, 0u) << "the window the entry opens";
+      EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == opened; }, 10000));
+      EXPECT_TRUE(PollUntil([&] { return Painted(opened); }, 10000));
+      EXPECT_TRUE(Shot((shot + "-opened.png").c_str()));
+      if (entry.Key != 0) {
+        keys.Key(entry.Key);
+      } else {
+        const auto [width, height] = SizeOf(opened);
+        ClickIn(opened, width - 138, height - 21);
+      }
+      EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, opened); }, 10000))
+          << "the window closes";
+    }
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "the record stays open";
+    EXPECT_EQ(FProgram->Wait(0), TWaitOutcome::TimedOut);
+  }
+  // The menu opened by the mouse and closed by Escape; then Escape on the record closes it,
+  // asking nothing, and the main window is left.
+  FMenu = OpenTheTrayMenu(tray, icon, "demo-tray-n-5-menu.png");
+  ASSERT_NE(FMenu, 0u);
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FMenu); }, 10000));
+  EXPECT_TRUE(ScreenSettles());
+  const std::vector<xcb_window_t> shown = ProgramWindows();
+  // With no window manager to give the focus back, a click on the record's blank strip beside
+  // its page tabs does (no control is there).
+  ClickIn(FForm, 850, 20);
+  EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FForm; }, 10000));
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
+      << "the record closes";
+  EXPECT_TRUE(ScreenSettles());
+  for (xcb_window_t window : ProgramWindows())
+    EXPECT_NE(std::find(shown.begin(), shown.end(), window), shown.end()) << "a question";
+  EXPECT_TRUE(Shot("demo-tray-n-5-closed.png"));
+  // Shutdown asks nothing: the program ends at once.
+  const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-n-6");
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Shutdown ends the program unasked";
+  EXPECT_EQ(FProgram->ExitCode(), 0);
+  FProgram.reset();
+  EXPECT_TRUE(Shot("demo-tray-n-9-ended.png"));
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
 }
 

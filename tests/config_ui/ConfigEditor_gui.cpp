@@ -15,6 +15,8 @@
 #include "config_ui/frmOskelConfigEdit.h"
 #include "config_ui/frmSingleConfigEdit.h"
 #include "ui/UiTestSupport.h"
+#include "ui/VCLUtilUI.h"
+#include "ui/WorkAreaPanel.h"
 
 namespace halyard {
 namespace {
@@ -78,6 +80,45 @@ TEST_F(ConfigEditorGui, SearchPickChangeApplyAndOK) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(Global->UpdateCount, 2) << "written by Apply and by OK";
   EXPECT_EQ(Shared->UpdateCount, 2);
+}
+
+// On a 1024 by 768 screen whose panel leaves 736 pixels (the root window's work area), the
+// editors open within the area left, their frames (the window and a window manager's frame
+// around it) and their buttons inside it. Pictures config-editor-panel-*.png.
+TEST_F(ConfigEditorGui, AboveASmallScreensPanelTheEditorsAndTheirButtonsFitInside) {
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  const QRect area(0, 0, 1024, 736);
+  TWorkAreaPanel panel(area);
+  ASSERT_TRUE(panel.Applied()) << "the work area reached the screen";
+  TRef<TConfigItemList> list = MakeRef<TConfigItemList>();
+  list->AddEditor("TTestProxyPage", "Proxy", nullptr);
+  list->AddEditor("TTestLoggingPage", "Log & Trace (new)", nullptr);
+  TOskelConfigEditForm main;
+  main.Framework = Framework();
+  main.ConfigItemList = list.get();
+  TConfigEditForm tabbed;
+  tabbed.Framework = Framework();
+  tabbed.ConfigItemList = list.get();
+  const struct {
+    const char* Name;
+    QDialog& Form;
+  } editors[] = {{"main", main}, {"tabbed", tabbed}};
+  for (const auto& editor : editors) {
+    SCOPED_TRACE(editor.Name);
+    editor.Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor.Form));
+    const QRect window = editor.Form.geometry();
+    const QRect frame = window.adjusted(0, 0, kWindowFrameRoom, kWindowFrameRoom);
+    EXPECT_LE(frame.width(), area.width()) << window.width();
+    EXPECT_LE(frame.height(), area.height()) << window.height();
+    EXPECT_TRUE(area.contains(window)) << window.x() << "," << window.y() << " "
+                                       << window.width() << "x" << window.height();
+    EXPECT_EQ(ButtonOutsideScreen(editor.Form), "");
+    EXPECT_TRUE(SaveScreenArea(QRect(0, 0, 1024, 768),
+                               std::string(HALYARD_SCREENSHOT_DIR "/config-editor-panel-") +
+                                   editor.Name + ".png"));
+    editor.Form.close();
+  }
 }
 
 TEST_F(ConfigEditorGui, TabbedEditorSwitchesTabsAndSavesOnOK) {

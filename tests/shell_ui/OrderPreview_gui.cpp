@@ -17,6 +17,8 @@
 #include "dialogs_ui/orders/FOrderPreview.h"
 #include "htmlview_ui/RegisterHTMLView.h"
 #include "ui/UiTestSupport.h"
+#include "ui/VCLUtilUI.h"
+#include "ui/WorkAreaPanel.h"
 
 namespace halyard {
 namespace {
@@ -55,6 +57,32 @@ TEST_F(OrderPreviewSmokeTest, SendOnTheLoopbackServerShowsReprint) {
   EXPECT_EQ(Bodies().size(), 1u);
   EXPECT_EQ(Printer->Printed.size(), 1u);
   EXPECT_TRUE(form.Presenter().Outcome(false).sent);
+}
+
+// On a 1024 by 768 screen whose panel leaves 736 pixels (the root window's work area), the preview
+// opens within the area left: its frame (the window and a window manager's frame around it) and
+// Send and Cancel at its foot inside it. Picture order-preview-panel.png.
+TEST_F(OrderPreviewSmokeTest, AboveASmallScreensPanelTheFormAndItsButtonsFitInside) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
+  EnsureApplication();
+  RegisterHTMLView();
+  const QRect area(0, 0, 1024, 736);
+  TWorkAreaPanel panel(area);
+  ASSERT_TRUE(panel.Applied()) << "the work area reached the screen";
+  TFrmOrderPreview form(nullptr, Request(), Services());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QRect window = form.geometry();
+  EXPECT_LE(window.height() + kWindowFrameRoom, area.height()) << window.height();
+  EXPECT_LE(window.width() + kWindowFrameRoom, area.width()) << window.width();
+  EXPECT_TRUE(area.contains(window)) << window.x() << "," << window.y() << " " << window.width()
+                                     << "x" << window.height();
+  EXPECT_EQ(ButtonOutsideScreen(form), "");
+  EXPECT_TRUE(form.btnOK->isVisible() && form.btnCancel->isVisible());
+  EXPECT_TRUE(SaveScreenArea(QRect(0, 0, 1024, 768),
+                             HALYARD_SCREENSHOT_DIR "/order-preview-panel.png"));
+  form.close();
 }
 
 }  // namespace

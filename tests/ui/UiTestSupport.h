@@ -31,6 +31,9 @@ bool EnsureApplicationOnScreen(QSize size);
 // inside the available area of its screen, the window's frame too; the first that does not (its
 // text), else empty.
 std::string ButtonOutsideScreen(const QWidget& window);
+// `window` shown (and closed again): what ButtonOutsideScreen finds, or that it did not show or
+// shows no button; empty when it shows whole with its buttons.
+std::string ShownOutsideScreen(QWidget& window);
 
 // An X display to open real windows on (the gui tests skip without one).
 bool HasDisplay();

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +83,21 @@ std::string ButtonOutsideScreen(const QWidget& window) {
     if (!area.contains(shown)) return button->text().toStdString();
   }
   return {};
+}
+
+std::string ShownOutsideScreen(QWidget& window) {
+  window.show();
+  if (!PumpUntil([&window] { return window.isVisible() && window.windowHandle() &&
+                                    window.windowHandle()->isExposed(); },
+                 5000))
+    return "not shown";
+  std::string outside = ButtonOutsideScreen(window);
+  int buttons = 0;
+  for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+    buttons += button->isVisible();
+  window.close();
+  if (outside.empty() && buttons == 0) outside = "no button shows";
+  return outside;
 }
 
 bool PumpUntil(const std::function<bool()>& done, int ms) {

@@ -1,6 +1,7 @@
 #include "archetype_ui/tools/ArchetypeToolWidgets.h"
 
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -21,10 +22,10 @@ std::function<bool(std::string& fileName)> ToolFileChooser(QWidget* owner, const
                                                            const char* filter, bool save) {
   return [owner, title, filter, save](std::string& fileName) {
     const QString chosen =
-        save ? QFileDialog::getSaveFileName(owner, QString::fromLatin1(title), QString(),
-                                            QString::fromLatin1(filter))
-             : QFileDialog::getOpenFileName(owner, QString::fromLatin1(title), QString(),
-                                            QString::fromLatin1(filter));
+        save ? QFileDialog::getSaveFileName(ShownOwnerWindow(owner), QString::fromLatin1(title),
+                                            QString(), QString::fromLatin1(filter))
+             : QFileDialog::getOpenFileName(ShownOwnerWindow(owner), QString::fromLatin1(title),
+                                            QString(), QString::fromLatin1(filter));
     if (chosen.isEmpty()) return false;
     fileName = chosen.toStdString();
     return true;

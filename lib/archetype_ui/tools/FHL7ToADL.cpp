@@ -15,6 +15,7 @@
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
 #include "ui/DPIUtil.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -125,6 +126,7 @@ void TfrmHL72ADL::Refresh() {
 
 void RunHL7ToADLForm(QWidget* owner) {
   TfrmHL72ADL form(owner);
+  BelongToWindow(form, ShownOwnerWindow(owner));
   form.exec();
 }
 

@@ -29,6 +29,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -125,7 +126,7 @@ int PickFromList(const std::string& caption, const std::vector<std::string>& ite
   for (const std::string& item : items) lines << QString::fromStdString(item);
   bool chosen = false;
   const QString picked =
-      QInputDialog::getItem(QApplication::activeWindow(), QString::fromStdString(caption),
+      QInputDialog::getItem(DialogOwnerWindow(), QString::fromStdString(caption),
                             QString(), lines, -1, false, &chosen);
   if (!chosen) return -1;
   return static_cast<int>(lines.indexOf(picked));

@@ -27,6 +27,7 @@
 #include "hl7/util/HL7UtilDisplay.h"
 #include "ui/PlainText.h"
 #include "util/ebString.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -220,6 +221,7 @@ bool TfrmAddCX::AddCX(TCXType cxType, TRef<IHL7CX>& cx, TfrmAddCXViewMode viewMo
   dialog->SetViewMode(viewMode);
   dialog->SetupCX(cxType);
   dialog->lblIdentifierType->setText(QString::fromStdString(CXTypeToDescription(cxType)));
+  BelongToWindow(*dialog, DialogOwnerWindow());
   if (dialog->exec() != QDialog::Accepted) return false;
   cx = dialog->FCXResult;
   return true;
@@ -230,6 +232,7 @@ bool TfrmAddCX::EditCX(TCXType cxType, const TRef<IHL7CX>& cx) {
   dialog->SetupExistingCX(cxType, cx);
   dialog->lblIdentifierType->setText(QString::fromStdString(CXTypeToDescription(cxType)));
   dialog->edIdentifier->setText(QString::fromStdString(cx->GetIDNumber()));
+  BelongToWindow(*dialog, DialogOwnerWindow());
   if (dialog->exec() != QDialog::Accepted) return false;
   AssignCX(dialog->FCXResult, cx);
   return true;

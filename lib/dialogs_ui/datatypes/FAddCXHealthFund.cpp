@@ -19,6 +19,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7client/datasets/HL7VirtualFiles.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -175,6 +176,7 @@ bool TfrmAddCXHealthFund::EditCX(const TRef<IHL7CX>& cx) {
   AssignCX(cx, copy);
   auto dialog = std::make_unique<TfrmAddCXHealthFund>();
   dialog->SetupCX(copy);
+  BelongToWindow(*dialog, DialogOwnerWindow());
   if (dialog->exec() != QDialog::Accepted) return false;
   AssignCX(copy, cx);
   return true;

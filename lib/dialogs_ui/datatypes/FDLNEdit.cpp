@@ -10,6 +10,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7DateTime.h"
 #include "ui/ClientErrHnd.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -44,6 +45,7 @@ void TFrmDLNEdit::keyPressEvent(QKeyEvent* event) {
 bool TFrmDLNEdit::EditDLN(QWidget* owner, const TRef<IHL7DLN>& dln) {
   auto dialog = std::make_unique<TFrmDLNEdit>(owner);
   dialog->FrDLNEdit1->ReadFromDLN(dln);
+  BelongToWindow(*dialog, ShownOwnerWindow(owner));
   if (dialog->exec() != QDialog::Accepted) return false;
   AssignDLN(dialog->FrDLNEdit1->asDLN(), dln);
   return true;

@@ -6,6 +6,7 @@
 #include "controls_ui/ebButtons.h"
 #include "core/Exception.h"
 #include "dialogs_ui/datatypes/FraHDEdit.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -50,6 +51,7 @@ bool TfrmHDEdit::EditHD(const TRef<IHL7HD>& hd, bool showMyAssigingFacility,
   dialog.FrHDEdit1->SetShowMyAssigningAuthority(showMyAssigningAuthority);
   dialog.FrHDEdit1->SetShowMyAssigningFacility(showMyAssigingFacility);
   dialog.FrHDEdit1->ReadFromHD(hd);
+  BelongToWindow(dialog, DialogOwnerWindow());
   if (dialog.exec() != QDialog::Accepted) return false;
   dialog.FrHDEdit1->WriteToHD(hd);
   return true;

@@ -8,6 +8,7 @@
 #include "core/Exception.h"
 #include "dialogs_ui/datatypes/DataTypeEditSupport.h"
 #include "dialogs_ui/datatypes/FraXADEdit.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -32,6 +33,7 @@ void TfrmXADEdit::keyPressEvent(QKeyEvent* event) {
 bool TfrmXADEdit::EditXAD(const TRef<IHL7XAD>& xad) {
   auto dialog = std::make_unique<TfrmXADEdit>();
   dialog->frXADEdit1->ReadFromXAD(xad);
+  BelongToWindow(*dialog, DialogOwnerWindow());
   if (dialog->exec() != QDialog::Accepted) return false;
   dialog->frXADEdit1->WriteToXAD(xad);
   return true;

@@ -42,6 +42,7 @@ bool TFrmXPNEdit::EditXPN(const TRef<IHL7XPN>& xpn, bool showNameType) {
     dialog->FrXPNEdit1->SetShowNameType(showNameType);
     dialog->FrXPNEdit1->ReadFromXPN(xpn);
   }
+  BelongToWindow(*dialog, DialogOwnerWindow());
   if (dialog->exec() != QDialog::Accepted) return false;
   dialog->FrXPNEdit1->WriteToXPN(xpn);
   return true;

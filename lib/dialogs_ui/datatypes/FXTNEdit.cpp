@@ -7,6 +7,7 @@
 #include "controls_ui/ebButtons.h"
 #include "dialogs_ui/datatypes/DataTypeEditSupport.h"
 #include "dialogs_ui/datatypes/FraXTNEdit.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -31,6 +32,7 @@ bool TFrmXTNEdit::EditXTN(QWidget* owner, const TRef<IHL7XTN>& xtn, bool showTel
   auto dialog = std::make_unique<TFrmXTNEdit>(owner);
   dialog->FrXTNEdit1->SetShowTelecommunicationUseCode(showTelecomUseCode);
   dialog->FrXTNEdit1->ReadFromXTN(xtn);
+  BelongToWindow(*dialog, ShownOwnerWindow(owner));
   if (dialog->exec() != QDialog::Accepted) return false;
   dialog->FrXTNEdit1->WriteToXTN(xtn);
   return true;

@@ -11,6 +11,7 @@
 #include "core/SysUtils.h"
 #include "ui/PlainText.h"
 #include "util/ebString.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -52,6 +53,7 @@ void TfrmHostIP::Fill(const std::string& ipAddress, int port) {
 
 bool TfrmHostIP::Execute(const std::string& ipAddress, int port) {
   Fill(ipAddress, port);
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
   return exec() == QDialog::Accepted;
 }
 

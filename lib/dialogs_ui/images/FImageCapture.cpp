@@ -16,6 +16,7 @@
 #include "dialogs_ui/images/ImageClientModel.h"
 #include "images/ImageServerClient.h"
 #include "images/uImageServerDiscoverer.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -121,6 +122,7 @@ bool TfrmQDImageClient::Execute(const TRef<IHL7ImageList>& selectedImages) {
   TfrmQDImageClient dialog(QApplication::activeWindow());
   if (!dialog.LookforImageServer()) return false;
   dialog.SetHL7ImageList(selectedImages);
+  BelongToWindow(dialog, DialogOwnerWindow());
   if (dialog.exec() != QDialog::Accepted) return false;
   dialog.HL7ImageList();
   return true;

@@ -35,6 +35,7 @@
 #include "hl7client/calls/HL7Combo.h"
 #include "images/ImageScanner.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -417,6 +418,7 @@ bool TfrmImageLoader::AcquireImage(THL7EditingModel& model, bool captureImageOnC
   TfrmImageLoader dialog(QApplication::activeWindow());
   dialog.SetHL7ImageList(model.HL7ImageList(), true);
   if (captureImageOnClipboard) dialog.PasteImage();
+  BelongToWindow(dialog, DialogOwnerWindow());
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -424,6 +426,7 @@ bool TfrmImageLoader::AcquireImage(THL7Combo& combo, bool) {
   TfrmImageLoader dialog(QApplication::activeWindow());
   TRef<IHL7ImageList> list = MakeRef<THL7ImageList>();
   dialog.SetHL7ImageList(list, false);
+  BelongToWindow(dialog, DialogOwnerWindow());
   if (dialog.exec() != QDialog::Accepted) return false;
   std::int32_t obxID = 1, subID = 1;
   dialog.Model().HL7ImageList()->WriteToHL7(obxID, subID, combo.HL7Decoder());
@@ -435,6 +438,7 @@ bool TfrmImageLoader::InsertImage(THL7EditingModel& model, const std::string& fi
   TfrmImageLoader dialog(QApplication::activeWindow());
   dialog.SetHL7ImageList(model.HL7ImageList(), true);
   if (dialog.Model().ImportFile(fileName)) dialog.UpdateDisplay(dialog.Model().Count() - 1);
+  BelongToWindow(dialog, DialogOwnerWindow());
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -443,12 +447,14 @@ bool TfrmImageLoader::AcquireImageFromScanner(THL7EditingModel& model) {
   TfrmImageLoader dialog(QApplication::activeWindow());
   dialog.SetHL7ImageList(model.HL7ImageList(), true);
   dialog.SetScanOnShow(true);
+  BelongToWindow(dialog, DialogOwnerWindow());
   return dialog.exec() == QDialog::Accepted;
 }
 
 bool TfrmImageLoader::EditImageList(const TRef<IHL7ImageList>& list) {
   TfrmImageLoader dialog(QApplication::activeWindow());
   dialog.SetHL7ImageList(list, false);
+  BelongToWindow(dialog, DialogOwnerWindow());
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs_ui/images/FGetHost.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -54,6 +55,7 @@ void TfrmServerDiscoveryChooser::Fill(const std::vector<TImageServerChoice>& row
 
 bool TfrmServerDiscoveryChooser::Execute(const std::vector<TImageServerChoice>& rows) {
   Fill(rows);
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
   return exec() == QDialog::Accepted;
 }
 

@@ -15,6 +15,7 @@
 #include "dialogs_ui/images/ImageLoaderModel.h"
 #include "images/ImageSizeSteps.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -71,6 +72,7 @@ void TfrmColumnAdjuster::Apply(QHeaderView& header) const {
 
 bool TfrmColumnAdjuster::Execute(QHeaderView& header) {
   Fill(header);
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
   if (exec() != QDialog::Accepted) return false;
   Apply(header);
   return true;

@@ -296,6 +296,7 @@ bool THL7DoctorLookup::Execute() {
   FSurname.clear();
   FFirstName.clear();
   if (OnDialogReady) OnDialogReady(dialog);
+  BelongToWindow(dialog, DialogOwnerWindow());
   if (dialog.exec() != QDialog::Accepted) return false;
   const TRef<IRDT> rdt = dialog.SelectedRDT();
   HALYARD_ASSERT(rdt != nullptr, "No reply row for the chosen doctor");

@@ -29,6 +29,7 @@
 #include "hl7client/masterfiles/DMFQCreate.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -174,6 +175,7 @@ TfrmHDLookup::TfrmHDLookup(QWidget* parent)
 TfrmHDLookup::~TfrmHDLookup() = default;
 
 bool TfrmHDLookup::Execute() {
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
   return exec() == QDialog::Accepted;
 }
 

@@ -33,6 +33,7 @@
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
 #include "util/ebRegEx.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -335,6 +336,7 @@ TfrmLookupHPIIFromHI::TfrmLookupHPIIFromHI(QWidget* parent) : QDialog(parent) {
 TfrmLookupHPIIFromHI::~TfrmLookupHPIIFromHI() = default;
 
 bool TfrmLookupHPIIFromHI::Execute() {
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
   return exec() == QDialog::Accepted;
 }
 

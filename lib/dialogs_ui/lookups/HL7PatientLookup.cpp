@@ -8,6 +8,7 @@
 #include "dialogs_ui/lookups/FPatLKU.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7client/calls/HL7Combo.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -33,6 +34,7 @@ bool THL7PatientLookup::Execute(const std::string& searchString, const std::stri
   std::unique_ptr<TfrmPatLKU> dialog = MakeDialog();
   if (!searchString.empty()) dialog->SetSearchText(searchString);
   dialog->SetMatchString(match);
+  BelongToWindow(*dialog, DialogOwnerWindow());
   if (dialog->exec() != QDialog::Accepted) return false;
   return Take(*dialog);
 }
@@ -50,6 +52,7 @@ bool THL7PatientLookup::SilentExecute(const std::string& searchString, const std
 bool THL7PatientLookup::ExecutePIDSelection(THL7Combo& combo) {
   std::unique_ptr<TfrmPatLKU> dialog = MakeDialog();
   dialog->ProcessQuery(combo.AsString(), false);
+  BelongToWindow(*dialog, DialogOwnerWindow());
   if (dialog->exec() != QDialog::Accepted) return false;
   return Take(*dialog);
 }

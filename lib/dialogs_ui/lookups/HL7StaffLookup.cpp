@@ -171,9 +171,11 @@ bool THL7StaffLookup::Run(TFrmStaffLookup& dialog) {
   if (FQuiet) {
     dialog.LookupActionExecute();
     const int rows = dialog.StaffListModel()->rowCount();
+    BelongToWindow(dialog, DialogOwnerWindow());
     if (rows > 1 && ShowOnMultipleResults) return dialog.exec() == QDialog::Accepted;
     return static_cast<bool>(dialog.SelectedSTF());
   }
+  BelongToWindow(dialog, DialogOwnerWindow());
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -323,6 +325,7 @@ void THL7StaffPreview::UpdateForm() {
 
 int THL7StaffPreview::ShowForm() {
   if (OnFormReady) OnFormReady(*FForm);
+  BelongToWindow(*FForm, DialogOwnerWindow());
   return FForm->exec();
 }
 

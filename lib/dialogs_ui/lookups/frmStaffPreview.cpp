@@ -100,6 +100,7 @@ int TFrmStaffPreview::Execute(const TRef<ISTF>& stf, const std::vector<TMsgDlgBt
   if (!Trim(caption).empty()) form.setWindowTitle(QString::fromStdString(caption));
   form.FFormText->clear();
   form.FButtons->SetupButtonsByButton(buttons, defaultButton);
+  BelongToWindow(form, DialogOwnerWindow());
   return form.exec();
 }
 
@@ -108,6 +109,7 @@ int TFrmStaffPreview::ExecuteByIndex(const TRef<ISTF>& stf,
   TFrmStaffPreview form;
   form.SetSTF(stf);
   form.FButtons->SetupButtonsByIndex(buttons, defaultIndex);
+  BelongToWindow(form, DialogOwnerWindow());
   return form.exec() == mrOk ? form.SelectedButtonIndex() : -1;
 }
 

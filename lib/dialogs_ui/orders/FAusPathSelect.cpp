@@ -87,6 +87,7 @@ bool AusPathShowOrderDialog(const TAusPathSelectSetup& setup, std::string& order
   TfrmAusPathSelect form;
   form.SetUp(setup);
   const TfrmAusPathSelect::TFormRunner& runner = AusPathFormRunner();
+  BelongToWindow(form, DialogOwnerWindow());
   const int result = runner ? runner(form) : form.exec();
   if (result != QDialog::Accepted || form.OrderMessage().empty()) return false;
   orderMessage = form.OrderMessage();
@@ -790,6 +791,7 @@ bool TfrmAusPathSelect::EditOrder(const TRef<IMESSAGE_ORM>& orm, std::string& or
   form.Presenter().EditOrder(orm);
   form.ShowPromptBoxes();
   const TFormRunner& runner = AusPathFormRunner();
+  BelongToWindow(form, DialogOwnerWindow());
   const int result = runner ? runner(form) : form.exec();
   if (result != QDialog::Accepted || form.OrderMessage().empty()) return false;
   orderMessage = form.OrderMessage();

@@ -11,6 +11,7 @@
 #include "dialogs_ui/DialogActions.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7client/orders/OrderNumbers.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -73,6 +74,7 @@ void TfrmManageOrderNumbers::keyPressEvent(QKeyEvent* event) {
 bool TfrmManageOrderNumbers::Execute(const TRef<IOrderNumberList>& anOrderList) {
   auto dialog = std::make_unique<TfrmManageOrderNumbers>(QApplication::activeWindow());
   dialog->ReadOrders(anOrderList);
+  BelongToWindow(*dialog, DialogOwnerWindow());
   return dialog->exec() == QDialog::Accepted;
 }
 

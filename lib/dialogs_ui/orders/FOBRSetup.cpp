@@ -976,6 +976,7 @@ void TfrmOBRSetup::actCancelFormExecute() {
 }
 
 bool TfrmOBRSetup::ExecModal() {
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
   return exec() == QDialog::Accepted;
 }
 
@@ -1594,6 +1595,7 @@ int TfrmOBRSetup::ShowSimpleMessageForEditing(QWidget* owner, THL7EditingModel* 
     form->EditorSetFreeText(simpleHL7FreeText);
   }
   form->SetAllowImages(true);
+  BelongToWindow(*form, ShownOwnerWindow(owner));
   const int result = form->exec();
   if (result == QDialog::Accepted) {
     form->BeforeExitRTF();

@@ -33,6 +33,7 @@
 #include "print_ui/FPrinterSetup.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -162,7 +163,7 @@ TFrmOrderPreview::~TFrmOrderPreview() {
 void TFrmOrderPreview::BuildControls() {
   setWindowTitle(kOrderPreviewCaption);
   setObjectName("FrmOrderPreview");
-  resize(900, 760);
+  ResizeWithinScreen(*this, QSize(900, 760));
   FErrorHandler = new TRzErrorHandler(this);
   FErrorHandler->SetCaption("Validation");
   FErrorHandler->SetOKCaption("OK");
@@ -399,11 +400,13 @@ void TFrmOrderPreview::ShowError(const std::string& text) {
 
 bool TFrmOrderPreview::PreviewOrder(const std::string& html) {
   TFrmOrderPreview form(QApplication::activeWindow(), html);
+  BelongToWindow(form, DialogOwnerWindow());
   return form.exec() == QDialog::Accepted;
 }
 
 TOrderPreviewOutcome TFrmOrderPreview::Run(QWidget* owner, const TOrderPreviewRequest& request) {
   TFrmOrderPreview form(owner, request);
+  BelongToWindow(form, ShownOwnerWindow(owner));
   const bool accepted = form.exec() == QDialog::Accepted;
   return form.Presenter().Outcome(accepted);
 }

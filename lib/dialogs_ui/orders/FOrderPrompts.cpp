@@ -27,6 +27,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "ui/ClientErrHnd.h"
 #include "util/ebString.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -123,6 +124,7 @@ template <typename TDialog, typename TFill, typename TStore>
 bool RunOrderPrompt(QWidget* owner, TFill fill, TStore store) {
   auto dialog = std::make_unique<TDialog>(owner);
   fill(*dialog);
+  BelongToWindow(*dialog, ShownOwnerWindow(owner));
   if (dialog->exec() != QDialog::Accepted) return false;
   store(*dialog);
   return true;

@@ -9,6 +9,7 @@
 
 #include "XML/XMLLiteWriter.h"
 #include "print_ui/ReportPages.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -75,11 +76,13 @@ void TOBRSetupModelPrinter::Print(const TModelPrintJob& job, std::uintptr_t) {
     QPrintPreviewDialog preview(&printer, parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&](QPrinter* target) { pages->Print(*target, 1, pages->PageCount()); });
+    BelongToWindow(preview, ShownOwnerWindow(parent));
     preview.exec();
     return;
   }
   QPrintDialog dialog(&printer, parent);
   dialog.setMinMax(1, pages->PageCount());
+  BelongToWindow(dialog, ShownOwnerWindow(parent));
   if (dialog.exec() != QDialog::Accepted) return;
   std::int32_t from = job.FirstPage;
   std::int32_t to = LastPageOf(job, *pages);

@@ -24,6 +24,7 @@ bool RunXCNDialog(const TRef<IHL7XCN>& xcn, bool skipValidation) {
     dialog->FrXCNEdit1->SetSkipValidation(skipValidation);
     dialog->ReadFromXCN(xcn);
   }
+  BelongToWindow(*dialog, DialogOwnerWindow());
   if (dialog->exec() != QDialog::Accepted) return false;
   dialog->WriteToXCN(xcn);
   return true;

@@ -91,7 +91,7 @@ bool AskText(const std::string& caption, const std::string& prompt, std::string&
   if (hook) return hook(caption, prompt, text);
   bool ok = false;
   const QString answer =
-      QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(caption),
+      QInputDialog::getText(DialogOwnerWindow(), QString::fromStdString(caption),
                             AsPlainText(QString::fromStdString(prompt)), QLineEdit::Normal,
                             QString::fromStdString(text), &ok);
   if (ok) text = answer.toStdString();

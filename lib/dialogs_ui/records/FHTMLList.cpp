@@ -1,4 +1,5 @@
 #include "dialogs_ui/records/FHTMLList.h"
+#include "ui/VCLUtilUI.h"
 
 #include <QColor>
 #include <QDialogButtonBox>
@@ -77,6 +78,7 @@ int TfrmHTMLList::ShowHTMLList(QWidget* owner, const std::string& caption,
   TfrmHTMLList dialog(owner);
   dialog.setWindowTitle(QString::fromStdString(caption));
   dialog.SetLines(lines);
+  BelongToWindow(dialog, ShownOwnerWindow(owner));
   return dialog.exec();
 }
 

@@ -594,6 +594,7 @@ bool TFrmPIDEdit::EditPID(QWidget* owner, THL7EditingModel& model, bool newRecor
     form->HL7EditingModel1->SetPID(model.PID());
     form->LoadForOpener();
   }
+  BelongToWindow(*form, ShownOwnerWindow(owner));
   const bool ok = form->exec() == QDialog::Accepted;
   if (ok) model.SetPID(form->HL7EditingModel1->PID());
   return ok;

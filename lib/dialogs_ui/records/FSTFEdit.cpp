@@ -121,6 +121,7 @@ TSTFEditAnswer Ask(TMsgDlgType kind, const std::string& text,
                                                                   : QMessageBox::Information;
   TPlainMessageBox box(icon, kSTFEditorCaption, QString::fromStdString(text), shown,
                        QApplication::activeWindow());
+  BelongToWindow(box, DialogOwnerWindow());
   switch (box.exec()) {
     case QMessageBox::Yes:
       return TSTFEditAnswer::Yes;
@@ -786,6 +787,7 @@ bool TFrmSTFEdit::EditSTF(QWidget* owner, THL7EditingModel& model, bool newRecor
     editor->SetEditCounter(0);
     editor->FormShow();
   }
+  BelongToWindow(*editor, ShownOwnerWindow(owner));
   const int result = DialogRunner() ? DialogRunner()(*editor) : editor->exec();
   if (result != QDialog::Accepted) return false;
   AssignSTF(editor->STF(), model.STF(), false, THL7EditingModelBase::kSegmentCopyVersion);
@@ -803,6 +805,7 @@ bool TFrmSTFEdit::ViewSTF(QWidget* owner, THL7EditingModel& model) {
   editor->AcceptModel(model);
   editor->FReadOnly = true;
   editor->FormShow();
+  BelongToWindow(*editor, ShownOwnerWindow(owner));
   return (DialogRunner() ? DialogRunner()(*editor) : editor->exec()) == QDialog::Accepted;
 }
 

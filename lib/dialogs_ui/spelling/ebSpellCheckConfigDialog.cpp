@@ -1,6 +1,7 @@
 #include "dialogs_ui/spelling/ebSpellCheckConfigDialog.h"
 
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,6 +118,7 @@ TebSpellCheckConfigDialog::TebSpellCheckConfigDialog(TSpellEngine& engine, QWidg
 
 void TebSpellCheckConfigDialog::ShowOptions(TSpellEngine& engine, QWidget* owner) {
   TebSpellCheckConfigDialog dialog(engine, owner);
+  BelongToWindow(dialog, ShownOwnerWindow(owner));
   dialog.exec();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ebWinExec.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -151,6 +152,7 @@ void ShowAboutTindle(QWidget* parent) {
     frame.moveCenter(screen->availableGeometry().center());
     form.move(frame.topLeft());
   }
+  BelongToWindow(form, ShownOwnerWindow(parent));
   form.exec();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gello_ui/repository/fraGelloDSRepository.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -35,6 +36,7 @@ bool TfrmLoadGelloFromDSR::LoadGelloFromDSR(const std::string& contentType,
   TfraDSGelloList* frame = form->fraDSGelloList1;
   frame->SetSelectedContentType(contentType);
   frame->RefreshRepository();
+  BelongToWindow(*form, DialogOwnerWindow());
   if (form->exec() != QDialog::Accepted) return false;
   TRef<IGelloEditorContext> chosen = frame->SelectedGello();
   // The selected event only comes with a row or a new text; without either nothing was chosen.

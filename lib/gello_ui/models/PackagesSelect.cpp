@@ -1,4 +1,5 @@
 #include "gello_ui/models/PackagesSelect.h"
+#include "ui/VCLUtilUI.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -30,6 +31,7 @@ bool AskGelloDialogFile(QWidget* parent, bool save, const std::string& filter, c
   if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
   dialog.setDefaultSuffix(QString::fromStdString(suffix));
   if (!fileName.empty()) dialog.selectFile(QString::fromStdString(fileName));
+  BelongToWindow(dialog, ShownOwnerWindow(parent));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   fileName = dialog.selectedFiles().front().toStdString();
   return true;

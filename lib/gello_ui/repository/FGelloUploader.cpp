@@ -20,6 +20,7 @@
 #include "core/ebLogIntf.h"
 #include "gello_ui/editor/GelloSyntax.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -182,6 +183,7 @@ void TfrmGELLOUpload::ShowForList() {
 
 bool TfrmGELLOUpload::CorrectModally() {
   hide();
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
   return exec() == QDialog::Accepted;
 }
 
@@ -196,6 +198,7 @@ int TfrmGELLOUpload::Execute(const std::string& gelloFilename, const std::string
   else
     presenter.FillFromText();
   form.Refresh();
+  BelongToWindow(form, ShownOwnerWindow(parent));
   return form.exec();
 }
 

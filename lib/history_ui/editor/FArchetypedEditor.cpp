@@ -60,6 +60,7 @@
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/VmrISOToHL7.h"
 #include "vmr/ebGelloHL7Intf.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -82,6 +83,7 @@ bool RunArchetypedEditor(TfrmArchetypedEditor& form) {
     runner = ArchetypedRunner();
   }
   if (runner) return runner(form);
+  BelongToWindow(form, DialogOwnerWindow());
   return form.exec() == QDialog::Accepted;
 }
 

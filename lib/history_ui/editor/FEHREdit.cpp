@@ -162,6 +162,7 @@ bool EHRAsk(QWidget* parent, TMsgDlgType kind, const std::string& text, TEHRQues
       box.setStandardButtons(QMessageBox::Yes);
       break;
   }
+  BelongToWindow(box, ShownOwnerWindow(parent));
   const int answer = box.exec();
   return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
@@ -225,7 +226,7 @@ TfrmEHREdit::TfrmEHREdit(QWidget* owner, bool modal)
   setObjectName("frmEHREdit");
   setWindowTitle(QString::fromUtf8(kEHREditorCaption));
   setSizeGripEnabled(true);
-  resize(1000, 720);
+  ResizeWithinScreen(*this, QSize(1000, 720));
   FNoAllergies = NoKnownAllergiesCE();
   // The pages are built knowing the user's rights.
   EHREnsureLoggedIn();
@@ -1002,6 +1003,7 @@ bool AskShutdownLosesChanges(const QString& caption, const QString& title, QWidg
                        QMessageBox::Yes | QMessageBox::No, modal ? modal : parent);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);
+  BelongToWindow(box, ShownOwnerWindow(parent));
   return box.exec() == QMessageBox::Yes;
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTabBar>
@@ -24,12 +25,23 @@ namespace {
 
 constexpr const char* kChangesNothingProperty = "halyardChangesNothing";
 
-// The button, or the action it stands for, changes nothing.
+bool Marked(const QObject* object) {
+  return object && object->property(kChangesNothingProperty).toBool();
+}
+
+// The button, or the action it stands for, changes nothing. In a menu, the entry a click or a
+// key chooses is the menu's active action; a menu marked as a whole marks the submenus it opens
+// (theirs are added to it later, when it is filled).
 bool MarkedChangingNothing(const QWidget* widget) {
-  if (widget->property(kChangesNothingProperty).toBool()) return true;
+  if (Marked(widget)) return true;
   if (const auto* tool = qobject_cast<const QToolButton*>(widget))
-    if (const QAction* action = tool->defaultAction())
-      return action->property(kChangesNothingProperty).toBool();
+    return Marked(tool->defaultAction());
+  if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+    if (Marked(menu->activeAction())) return true;
+    for (const QWidget* at = menu->parentWidget(); qobject_cast<const QMenu*>(at);
+         at = at->parentWidget())
+      if (Marked(at)) return true;
+  }
   return false;
 }
 
@@ -138,6 +150,8 @@ bool TUserEditWatch::eventFilter(QObject* watched, QEvent* event) {
   // A disabled control does nothing with a click: the window sees it only on its way to the
   // parent.
   if (!widget->isEnabled() || !Owned(widget) || Ignored(widget)) return false;
+  // A tool tip only tells: a click on it closes it.
+  if (widget->window()->windowType() == Qt::ToolTip) return false;
   const bool popup = widget->window() != FWindow;
   if (QDialog* dialog = DialogOf(widget)) {
     // A message box only tells or asks: its answer, by key or button, is no edit.

@@ -1,9 +1,9 @@
 // Whether the person has changed anything in a window since a point in time: keys that edit
 // (printable text, Backspace, Delete, a space on a button), clicks on the window's enabled
 // buttons and any click in a pop-up the window owns (a list, a calendar, a menu). Buttons named
-// as not editing (OK, Cancel), buttons and actions marked as changing nothing (MarkChangesNothing:
-// a view's Expand, a report, a prescription whose saving is tracked on its own), disabled controls,
-// tab bars and scroll bars do not count; when unsure, a change is assumed, so that a question is
+// as not editing (OK, Cancel), buttons, actions and menus marked as changing nothing
+// (MarkChangesNothing: a view's Expand, a report, a look-up, a prescription whose saving is
+// tracked on its own), disabled controls, tab bars, scroll bars and tool tips do not count; when unsure, a change is assumed, so that a question is
 // asked rather than work lost.
 //
 // A box the window raised is no part of it: what a person does in a message box (a refusal, a
@@ -25,8 +25,10 @@ class QWidget;
 
 namespace halyard {
 
-// Marks a button, or an action whose tool buttons are its, as one whose use changes nothing in
-// the record (it shows, opens or prints; or what it makes is tracked by the form itself).
+// Marks a button, or an action whose tool buttons and menu entries are its, as one whose use
+// changes nothing in the record (it shows, opens or prints; or what it makes is tracked by the
+// form itself); a menu marked so changes nothing by any of its entries or its submenus' (a menu
+// of the program's own that the record only holds while it is open).
 void MarkChangesNothing(QObject& buttonOrAction);
 
 class TUserEditWatch : public QObject {

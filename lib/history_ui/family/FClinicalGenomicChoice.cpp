@@ -22,6 +22,7 @@
 #include "hl7/types/HL7TypesAssign.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -229,6 +230,7 @@ bool EditClinicalGenomicChoice(QWidget* owner, const TRef<IClinicalGenomicChoice
   if (!choice) return false;
   TfrmClinicalGenomicChoice dialog(owner, choice);
   dialog.setWindowTitle(QString::fromStdString(caption));
+  BelongToWindow(dialog, ShownOwnerWindow(owner));
   const bool ok = Runner() ? Runner()(dialog) : dialog.exec() == QDialog::Accepted;
   if (ok) dialog.ClinicalGenomicChoice();
   return ok;

@@ -6,6 +6,7 @@
 #include "core/Exception.h"
 #include "history/family/SurgeonGeneralPedigreeManagerImpl.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -14,6 +15,7 @@ namespace {
 std::string ChooseWithDialog(const TFamilyHistoryFileRequest& request) {
   QFileDialog dialog;
   SetUpFamilyHistoryFileDialog(dialog, request);
+  BelongToWindow(dialog, DialogOwnerWindow());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first().toStdString();
 }

@@ -15,6 +15,7 @@
 #include "history_ui/grid/HistoryGridSupport.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -187,6 +188,7 @@ bool TAlertEditor::EditAlert(const TRef<IAlert>& alert, TRef<IAlert>& newValue, 
   dialog.SetAlert(alert);
   dialog.SetTitle(isNew ? kAddAlertTitle : kEditAlertTitle);
   const TAlertEditorRunner& runner = AlertEditorRunnerSlot();
+  BelongToWindow(dialog, ShownOwnerWindow(owner));
   const bool confirmed = runner ? runner(dialog) : dialog.exec() == QDialog::Accepted;
   if (!confirmed) return false;
   newValue = dialog.Alert();

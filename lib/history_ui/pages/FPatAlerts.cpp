@@ -8,6 +8,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7client/masterfiles/DMFQCreate.h"
 #include "hl7client/masterfiles/ebAlerts.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -51,6 +52,7 @@ bool TPatientAlertsUI::PatientHasAlerts(const TRef<IPID>& pid) {
 
 void TPatientAlertsUI::ShowAlertsForPID(QWidget* parent, const TRef<IPID>& pid) {
   std::unique_ptr<TfrmPatAlerts> form = TfrmPatAlerts::CreateForPID(parent, pid);
+  BelongToWindow(*form, ShownOwnerWindow(parent));
   form->exec();
 }
 

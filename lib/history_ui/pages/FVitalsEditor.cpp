@@ -22,6 +22,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -650,6 +651,7 @@ bool RunVitalsEditor(const TRef<TValue>& value, TRef<TValue>& newValue, bool isN
   dialog.SetTitle(std::string(isNew ? "Add " : "Edit ") + kind);
   if (length > 0) dialog.ValueEdit(page)->setMaxLength(length);
   const TVitalsEditorRunner& runner = VitalsEditorRunnerSlot();
+  BelongToWindow(dialog, DialogOwnerWindow());
   const bool confirmed = runner ? runner(dialog) : dialog.exec() == QDialog::Accepted;
   if (!confirmed) return false;
   newValue = (dialog.*read)();
@@ -667,6 +669,7 @@ bool TVitalsEditor::EditBloodPressure(const TRef<IBloodPressure>& bloodPressure,
   dialog.edtSystolic->setMaxLength(kVitalsShortFieldLength);
   dialog.edtDiastolic->setMaxLength(kVitalsShortFieldLength);
   const TVitalsEditorRunner& runner = VitalsEditorRunnerSlot();
+  BelongToWindow(dialog, DialogOwnerWindow());
   if (!(runner ? runner(dialog) : dialog.exec() == QDialog::Accepted)) return false;
   newValue = dialog.BloodPressure();
   return true;
@@ -707,6 +710,7 @@ bool TVitalsEditor::EditBaselineVitals(const TRef<IBaselineVitals>& baselineVita
   dialog.edtHeight->setMaxLength(kVitalsBaselineFieldLength);
   dialog.edtWeight->setMaxLength(kVitalsBaselineFieldLength);
   const TVitalsEditorRunner& runner = VitalsEditorRunnerSlot();
+  BelongToWindow(dialog, DialogOwnerWindow());
   if (!(runner ? runner(dialog) : dialog.exec() == QDialog::Accepted)) return false;
   newValue = dialog.BaselineVitals();
   return true;

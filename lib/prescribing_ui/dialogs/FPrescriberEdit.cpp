@@ -16,6 +16,7 @@
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -111,6 +112,7 @@ TfrmPrescriberEdit::TfrmPrescriberEdit(QWidget* parent) : QDialog(parent) {
 bool TfrmPrescriberEdit::ShowPrescriberEdit(const TRef<IPrescriber>& prescriber) {
   TfrmPrescriberEdit form;
   form.SetPrescriber(prescriber);
+  BelongToWindow(form, DialogOwnerWindow());
   return form.exec() == mrOk;
 }
 

@@ -15,6 +15,7 @@
 
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -86,7 +87,10 @@ TfrmPrescriptionTokenSelection::TfrmPrescriptionTokenSelection(QWidget* parent) 
   actOKUpdate();
 }
 
-bool TfrmPrescriptionTokenSelection::Execute() { return exec() == mrOk; }
+bool TfrmPrescriptionTokenSelection::Execute() {
+  BelongToWindow(*this, ShownOwnerWindow(parentWidget()));
+  return exec() == mrOk;
+}
 
 std::string TfrmPrescriptionTokenSelection::MobileNumber() const {
   return FPhoneNumber->text().toStdString();

@@ -152,7 +152,10 @@ TfrmPrescriptionPrinting::TfrmPrescriptionPrinting(QWidget* parent) : QDialog(pa
                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
   };
   PrintSetup = [this] { TfrmPrintSetup::CreateSetup(this); };
-  ShowNotices = [](QDialog& notices) { notices.exec(); };
+  ShowNotices = [this](QDialog& notices) {
+    BelongToWindow(notices, ShownOwnerWindow(this));
+    notices.exec();
+  };
 
   FPages->setCurrentIndex(0);
   SetPrintPreview(true);

@@ -234,6 +234,7 @@ void SetPrescriptionPreviewRunner(TPrescriptionPreviewRunner runner) {
 
 int RunPrescriptionPreview(TfrmPrescriptionPrinting& form) {
   if (PrescriptionPreviewRunnerSlot()) return PrescriptionPreviewRunnerSlot()(form);
+  BelongToWindow(form, DialogOwnerWindow());
   return form.exec();
 }
 

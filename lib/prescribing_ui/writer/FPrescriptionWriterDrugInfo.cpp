@@ -17,6 +17,7 @@
 #include "medication_ui/ebHelpForm.h"
 #include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -134,6 +135,7 @@ void WriterShowFullSizePicture(const QPixmap& picture, QWidget* parent) {
     frame.moveCenter(screen->availableGeometry().center());
     window.move(frame.topLeft());
   }
+  BelongToWindow(window, ShownOwnerWindow(parent));
   window.exec();
 }
 

@@ -26,6 +26,7 @@
 #include "print_ui/CupsPrinterSystem.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -56,6 +57,7 @@ TPrescriptionWriterDesktop PrescriptionWriterDesktopServices() {
   };
   desktop.ShowRestrictedNotice = [](const std::string& html) {
     TRestrictedMedicationNotice notice(RestrictedNoticePage(html), WriterDialogOwner());
+    BelongToWindow(notice, DialogOwnerWindow());
     if (notice.exec() != mrOk) return TRestrictedNoticeAnswer::Closed;
     return notice.IsPrivate() ? TRestrictedNoticeAnswer::Private
                               : TRestrictedNoticeAnswer::Restricted;
@@ -91,6 +93,7 @@ TPrescriptionWriterDesktop PrescriptionWriterDesktopServices() {
     if (const TRef<TCupsPrinterSystem> cups = Supports<TCupsPrinterSystem>(system))
       cups->ConfigureQPrinter(*printer);
     QPrintDialog dialog(printer.get(), WriterDialogOwner());
+    BelongToWindow(dialog, DialogOwnerWindow());
     if (dialog.exec() != QDialog::Accepted) return false;
     // The printer picked in the dialog becomes the current one, and the dialog's printer, with
     // its choices or the file it names, takes the script.

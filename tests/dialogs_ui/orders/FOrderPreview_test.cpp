@@ -36,6 +36,27 @@ class FOrderPreviewTest : public TOrderPreviewTest {
   }
 };
 
+// On a 1024 by 768 screen the preview takes its first size within the screen's area: its frame,
+// and Send and Cancel at its foot, inside it.
+class OrderPreviewSmallScreen : public TOrderPreviewTest {
+ protected:
+  void SetUp() override {
+    FOnSmallScreen = EnsureApplicationOnScreen(QSize(1024, 768));
+    TOrderPreviewTest::SetUp();
+    RegisterHTMLView();
+  }
+  bool FOnSmallScreen = false;
+};
+
+TEST_F(OrderPreviewSmallScreen, TheFormAndItsButtonsFitInside) {
+  if (!FOnSmallScreen) GTEST_SKIP() << "the application was made on another screen";
+  TFrmOrderPreview form(nullptr, Request(PreviewOrder()), Services());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(ButtonOutsideScreen(form), "");
+  EXPECT_TRUE(form.btnOK->isVisible());
+}
+
 TEST_F(FOrderPreviewTest, TheFormShowsThePresentersState) {
   const auto form = Show();
   EXPECT_EQ(form->windowTitle(), "Order Preview");

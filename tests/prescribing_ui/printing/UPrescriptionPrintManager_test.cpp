@@ -32,6 +32,7 @@
 #include "prescribing_ui/dialogs/FPrescriptionNotice.h"
 #include "prescribing_ui/printing/FPrescriptionPrinting.h"
 #include "prescribing_ui/printing/PrescriptionTextFitQt.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "print_ui/DHTMLProfessionalPrint.h"
 #include "print_ui/FPDFPrintPreview.h"
 #include "print_ui/PreviewForm.h"
@@ -255,7 +256,7 @@ TEST_F(PrescriptionPrinting, ThePreviewOpensOverTheWindowThatAsks) {
 
 // On a 1024 by 768 screen the tall windows take their first size within the screen's area, their
 // buttons inside it: the prescription preview (as made, and in the developer's wider layout),
-// the PDF preview and the report preview once restored from maximised.
+// the PDF preview, the prescription writer and the report preview once restored from maximised.
 TEST(SmallScreen, TheTallWindowsAndTheirButtonsFitInside) {
   if (!EnsureApplicationOnScreen(QSize(1024, 768)))
     GTEST_SKIP() << "the application was made on another screen";
@@ -280,6 +281,15 @@ TEST(SmallScreen, TheTallWindowsAndTheirButtonsFitInside) {
          return std::unique_ptr<QWidget>(std::move(form));
        }},
       {"PDF preview", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmPDFPrintPreview>()); }},
+      {"prescription writer",
+       [] {
+         auto writer = std::make_unique<TfrmPrescriptionWriter>(
+             nullptr, nullptr, nullptr, UITestPrescription(TPrescriptionSelectionType::psltPaper));
+         writer->Presenter().ValidUsers = [] { return TRef<IHL7XCNList>(); };
+         // The test's medicine has no pack to look up: the warning the writer shows is closed.
+         AnswerNextModal([](QWidget& box) { static_cast<QDialog&>(box).reject(); });
+         return std::unique_ptr<QWidget>(std::move(writer));
+       }},
       {"report preview, restored",
        [&report] {
          auto form = std::make_unique<TPreviewForm>(nullptr, report);
@@ -290,14 +300,7 @@ TEST(SmallScreen, TheTallWindowsAndTheirButtonsFitInside) {
   for (const auto& window : windows) {
     SCOPED_TRACE(window.Name);
     const std::unique_ptr<QWidget> form = window.Make();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    EXPECT_EQ(ButtonOutsideScreen(*form), "");
-    int buttons = 0;
-    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
-      buttons += button->isVisible();
-    EXPECT_GT(buttons, 0) << "the window shows its buttons";
-    form->close();
+    EXPECT_EQ(ShownOutsideScreen(*form), "");
   }
 }
 
