@@ -210,6 +210,9 @@ class TfrmEHREdit : public QDialog {
   void LeaveOpenEditors();
   void BuildPages();
   QWidget* BuildMedicationsPage();
+  // The medication lists' and the script history's callbacks, drug information among them only
+  // while the form has a drug-information callback.
+  void SetMedicationCallbacks();
   QWidget* BuildReferralPage();
   void HistoryLoader();
   void FillReferralDefaults();
