@@ -344,6 +344,34 @@ TEST_F(EHREditForm, AfterAPrescriptionCancelStaysUsableAndOKSends) {
   EXPECT_FALSE(form->ResultHL7Message().empty()) << "OK sends the record";
 }
 
+// A prescription is written for the patient as the main window last gave it (an address entered
+// after the history was sent), where that is the form's patient; a name spelt otherwise is
+// another patient, and the form's own stays.
+TEST_F(EHREditForm, APrescriptionReadsThePatientAsLastGivenWhenItIsTheSamePatient) {
+  const char* withAddress =
+      "PID|1||77^^^^MR~8003608833357361^^^AUSHIC^NI||Citizen^Jane||19600101|F|||"
+      "9 Hill Street^^BAYVIEW^NSW^2000";
+  const struct {
+    const char* Name;
+    const char* Latest;  // null: none given
+    bool Taken;
+  } cases[] = {
+      {"the same patient with an address", withAddress, true},
+      {"another spelling of the given name",
+       "PID|1||77^^^^MR||Citizen^Janet||19600101|F|||9 Hill Street^^BAYVIEW^NSW^2000", false},
+      {"another birth date", "PID|1||77^^^^MR||Citizen^Jane||19600102|F|||9 Hill Street", false},
+      {"none given", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto form = NewForm();
+    form->SetPID(FixturePID());
+    if (c.Latest) form->LatestPatientPID = FixturePID(c.Latest);
+    EXPECT_EQ(form->PrescriptionPID()->GetPatient_Address(0)->GetStreetAddress(),
+              c.Taken ? "9 Hill Street" : "");
+  }
+}
+
 // The Medications page checks its current list again each time it is entered with that list
 // shown: an allergy added on the Allergies page meets the current medication at once.
 TEST_F(EHREditForm, EnteringTheMedicationsPageChecksTheCurrentListAgain) {

@@ -509,7 +509,7 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
   };
   FMedications = std::make_unique<TEHRMedicationsPresenter>(edMedicationCurrent, edMedicationPast,
                                                             prescribing, dialogs);
-  FMedications->PID = [this] { return FPID; };
+  FMedications->PID = [this] { return PrescriptionPID(); };
   FMedications->MayPrescribe = [] { return EHRUserMayPrescribe(); };
   FMedications->ProviderNumber = [] {
     const TRef<IHL7XCN> user = EHRUserXCN();
@@ -985,6 +985,12 @@ void TfrmEHREdit::HistoryLoader() {
   frVitalsHistory->SetVitals(history->VitalsHistoryViewModel());
   frAlerts->SetAlerts(history->AlertsHistoryViewModel());
   pcEHR->setCurrentIndex(tsPatientData);
+}
+
+TRef<IPID> TfrmEHREdit::PrescriptionPID() const {
+  if (LatestPatientPID && FPID && SameRecordPatient(LatestPatientPID, FPID))
+    return LatestPatientPID;
+  return FPID;
 }
 
 void TfrmEHREdit::SetPID(const TRef<IPID>& value) {
