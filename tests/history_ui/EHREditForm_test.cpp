@@ -357,6 +357,10 @@ TEST_F(EHREditForm, APrescriptionReadsThePatientAsLastGivenWhenItIsTheSamePatien
     bool Taken;
   } cases[] = {
       {"the same patient with an address", withAddress, true},
+      {"the surname in capitals, as the main window keeps it",
+       "PID|1||77^^^^MR~8003608833357361^^^AUSHIC^NI||CITIZEN^Jane||19600101|F|||"
+       "9 Hill Street^^BAYVIEW^NSW^2000",
+       true},
       {"another spelling of the given name",
        "PID|1||77^^^^MR||Citizen^Janet||19600101|F|||9 Hill Street^^BAYVIEW^NSW^2000", false},
       {"another birth date", "PID|1||77^^^^MR||Citizen^Jane||19600102|F|||9 Hill Street", false},

@@ -988,7 +988,7 @@ void TfrmEHREdit::HistoryLoader() {
 }
 
 TRef<IPID> TfrmEHREdit::PrescriptionPID() const {
-  if (LatestPatientPID && FPID && SameRecordPatient(LatestPatientPID, FPID))
+  if (LatestPatientPID && FPID && SamePrescriptionPatient(LatestPatientPID, FPID))
     return LatestPatientPID;
   return FPID;
 }

@@ -147,7 +147,7 @@ class TfrmEHREdit : public QDialog {
   bool ChangesMustBeSaved() const;
   void SetMIMSDrugInfoCallback(TMIMSDrugInfoCallback value);
   // The patient a prescription is written for: LatestPatientPID where it is the same patient as
-  // the form's PID, else the form's PID.
+  // the form's PID (SamePrescriptionPatient), else the form's PID.
   TRef<IPID> PrescriptionPID() const;
   // The logged-in user's staff record, looked up by the user's ID number once and kept until the
   // user changes; null without a user or a record.
