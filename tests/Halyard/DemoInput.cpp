@@ -59,6 +59,8 @@ void TKeyboard::Type(const std::string& text) {
       Key(XK_slash);
     } else if (c == '^') {
       Key(XK_6, true);
+    } else if (c == '%') {
+      Key(XK_5, true);
     } else if (c == ' ') {
       Key(XK_space);
     } else {

@@ -37,6 +37,55 @@ class DemoReprintGui : public TDemoPrescribeRoad {
     ClickIn(FWriter, x, y);
     EXPECT_TRUE(ScreenSettles());
   }
+  // In the writer, the item made a custom preparation: "Custom", then "Extemporaneous/Custom"
+  // for its pack (its name, strength, units and a form from the server's table), then the item
+  // filled in again, its quantity `quantity`. Pictures are `shots` followed by the step.
+  void EnterACustomPreparation(TKeyboard& keys, const std::string& shots, const char* quantity) {
+    ClickTheWriter(253, 171);
+    const xcb_window_t pack = ClickOpens(FWriter, 726, 171,
+                                         "Extemporaneous preparations/Custom Packs", nullptr);
+    ASSERT_NE(pack, 0u);
+    // Its name over the one the search held.
+    keys.Ctrl(XK_a);
+    keys.Type("Zinc oxide paste");
+    keys.Key(XK_Tab);
+    keys.Type("15");
+    keys.Key(XK_Tab);
+    keys.Type("%");
+    // The form: "Other", and the preparation's own.
+    keys.Key(XK_Tab);
+    keys.Type("O");
+    keys.Key(XK_Tab);
+    keys.Type("paste");
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "1-custom-pack.png").c_str()));
+    // Its OK, at the foot right of the window.
+    const auto [width, height] = SizeOf(pack);
+    ClickIn(pack, width - 137, height - 24);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, pack); }, 10000))
+        << "the custom pack kept";
+    EXPECT_TRUE(ScreenSettles());
+    // A custom drug's item, its fields 14 pixels higher (no ingredients line above the packs):
+    // the dose, the frequency, the indication, the route by its first letter, the quantity.
+    ClickIn(FWriter, 697, 555);
+    keys.Ctrl(XK_a);
+    keys.Type("apply thinly");
+    ClickIn(FWriter, 282, 555);
+    keys.Type("twice a day");
+    ClickIn(FWriter, 478, 527);
+    keys.Type("Nappy rash");
+    ClickIn(FWriter, 293, 582);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > FWriterWindows; }, 10000)) << "the routes";
+    keys.Type("t");
+    keys.Key(XK_Return);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == FWriterWindows; }, 10000));
+    ClickIn(FWriter, 697, 638);
+    keys.Ctrl(XK_a);
+    keys.Type(quantity);
+    keys.Key(XK_Tab);
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "2-custom-item.png").c_str()));
+  }
 
  protected:
   // The road to a printed script and its reprint: the writer's interaction acknowledged, the
@@ -268,7 +317,14 @@ INSTANTIATE_TEST_SUITE_P(
                         walk.ClickTheWriter(71, 791);
                       },
                       {"This is more than the official quantity.", "Qty: 31"},
-                      {}}),
+                      {}},
+        // A custom preparation has no official quantity: its quantity is none more or less.
+        TReprintShape{"ACustomPreparationWithAQuantity", "demo-reprint-g",
+                      [](TKeyboard& keys, DemoReprintGui& walk) {
+                        walk.EnterACustomPreparation(keys, "demo-reprint-g-c", "1");
+                      },
+                      {"ZINC OXIDE PASTE", "apply thinly", "Qty: 1"},
+                      {"official quantity"}}),
     [](const ::testing::TestParamInfo<TReprintShape>& info) { return info.param.Name; });
 
 }  // namespace
