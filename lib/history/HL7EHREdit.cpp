@@ -129,7 +129,12 @@ TRef<IPID> TEHRData::RecordPID() {
 }
 
 void TEHRData::UpdatePID(const TRef<IPID>& pid) {
-  if (pid && SameRecordPatient(RecordPID(), pid)) return;
+  if (pid && SameRecordPatient(RecordPID(), pid)) {
+    // The same patient: the record and its history stay; what else was given since (an
+    // address, a phone number) is the patient's as last given.
+    FPID = DetachedEHRPID(pid);
+    return;
+  }
   DropRecord();
   FPID = DetachedEHRPID(pid);
   FDataRetrieved = false;

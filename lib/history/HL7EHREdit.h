@@ -44,6 +44,9 @@ class IEHRObjectInternal : public virtual IInterface {
   // without one.
   virtual std::string UnsentEditedMessage() = 0;
   virtual void SetUnsentEditedMessage(const std::string& value) = 0;
+  // The patient as last given (the newest details of the same patient); null where the object
+  // keeps none.
+  virtual TRef<IPID> PatientPID() { return nullptr; }
 };
 
 class TEHRData : public TebInterfacedObject,
@@ -61,7 +64,8 @@ class TEHRData : public TebInterfacedObject,
   // ---- IEHRObject
   bool IsNullObject() override { return false; }
   // The same patient (family and given name of PID-5's first repeat, PID-7 and PID-2's ID
-  // number, compared exactly) changes nothing; another drops the record, both messages, the
+  // number, compared exactly) keeps the record, both messages and the edits, and a copy of
+  // `pid` as the patient last given (PatientPID); another drops the record, both messages, the
   // unsent edits (they are the other patient's) and the edited mark and keeps a copy of `pid`.
   void UpdatePID(const TRef<IPID>& pid) override;
   // The editing model's view of the record (Record()): the same object until the patient
@@ -94,6 +98,7 @@ class TEHRData : public TebInterfacedObject,
   void MarkEdited() override { FEdited = true; }
   std::string UnsentEditedMessage() override { return FUnsentEditedMessage; }
   void SetUnsentEditedMessage(const std::string& value) override { FUnsentEditedMessage = value; }
+  TRef<IPID> PatientPID() override { return RecordPID(); }
 
   const std::string& MedicationORM() const { return FMedicationORM; }
   void SetMedicationORM(const std::string& value) { FMedicationORM = value; }

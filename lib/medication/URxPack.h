@@ -227,12 +227,24 @@ class TRxPack : public TRxBaseObject, public virtual IRxPack, public virtual IRx
   std::string PackNameWithActiveIngredientNBrand();
   std::string PackNameWithActiveIngredientNBrandExtended();
   std::string PackNameWithBrand();
+  // What each extended name above is built on, the words that name the medicine: the AMT
+  // description, the pack's description, its ingredients' generic names (blank when it lists
+  // none or one has none) or its brand decoration. Blank where the pack has nothing to name the
+  // medicine by; the extended name is then only strength, form and size.
+  std::string ProductPackNameBase();
+  std::string IngredientPackNameBase();
+  std::string PackNameWithActiveIngredientNBrandBase();
+  // The pack lists ingredients and each has a generic name.
+  bool IngredientsNamed();
   std::string ScriptPackDetails();
   // The pack's XHTML page, lines ending in CR LF; texts go in as they are.
   std::string AsHTML();
 
  private:
   std::string BrandDecoration();
+  // The AMT description a product name is built on: blank unless the maximum quantity is the
+  // number of packs.
+  std::string ProductAMTName();
 
   std::string FComposition;
   std::string FDescription;

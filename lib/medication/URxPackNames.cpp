@@ -277,12 +277,38 @@ std::string TRxPack::PackNameWithBrand() {
   return ReplaceSubSupTags(BrandDecoration());
 }
 
+// ---- What the extended names are built on: the words that name the medicine
+
+bool TRxPack::IngredientsNamed() {
+  TRef<IRxIngredients> ingredients = GetAllIngredients();
+  if (ingredients->GetCount() == 0) return false;
+  for (int index = 0; index < ingredients->GetCount(); ++index) {
+    const TRef<IRxIngredientItem> ingredient = ingredients->GetIngredient(index);
+    if (!ingredient || RxIsBlank(ingredient->GetGeneric())) return false;
+  }
+  return true;
+}
+
+std::string TRxPack::ProductAMTName() {
+  if (GetMaximumQuantity() != GetNumberOfPacks()) return {};
+  return GetMappings()->GetAMTDescription(IsMPUU() ? "MPP" : "TPP");
+}
+
+std::string TRxPack::ProductPackNameBase() {
+  const std::string amt = ProductAMTName();
+  return amt.empty() ? GetDescription() : amt;
+}
+
+std::string TRxPack::IngredientPackNameBase() {
+  if (GetMaximumQuantity() == GetNumberOfPacks()) return GetMappings()->GetAMTDescription("MPP");
+  return IngredientsNamed() ? IngredientDescription() : std::string();
+}
+
+std::string TRxPack::PackNameWithActiveIngredientNBrandBase() { return BrandDecoration(); }
+
 std::string TRxPack::ProductPackNameExtended() {
-  std::string base;
-  if (GetMaximumQuantity() == GetNumberOfPacks())
-    base = GetMappings()->GetAMTDescription(IsMPUU() ? "MPP" : "TPP");
-  const bool fromDescription = base.empty();
-  TNameSteps steps{*this, fromDescription ? GetDescription() : base};
+  const bool fromDescription = ProductAMTName().empty();
+  TNameSteps steps{*this, ProductPackNameBase()};
   if (fromDescription) {
     steps.StrengthStep(false);
     steps.FormStep();
@@ -295,8 +321,7 @@ std::string TRxPack::ProductPackNameExtended() {
 
 std::string TRxPack::IngredientPackNameExtended() {
   const bool fromAMT = GetMaximumQuantity() == GetNumberOfPacks();
-  TNameSteps steps{*this, fromAMT ? GetMappings()->GetAMTDescription("MPP")
-                                  : IngredientDescription()};
+  TNameSteps steps{*this, IngredientPackNameBase()};
   if (!fromAMT) {
     steps.StrengthStep(true);
     steps.FormStep();
@@ -308,7 +333,7 @@ std::string TRxPack::IngredientPackNameExtended() {
 }
 
 std::string TRxPack::PackNameWithActiveIngredientNBrandExtended() {
-  TNameSteps steps{*this, BrandDecoration()};
+  TNameSteps steps{*this, PackNameWithActiveIngredientNBrandBase()};
   if (GetAllIngredients()->GetCount() < 2) {
     steps.StrengthStep(true);
   } else {

@@ -2,6 +2,8 @@
 
 #include "core/StrCase.h"
 #include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "medication/URxBaseObject.h"
 #include "medication/URxPackList.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "util/ebString.h"
@@ -11,6 +13,17 @@ namespace halyard {
 namespace {
 
 constexpr const char* kUnknownStateMessage = "Prescriber with unknown Australian state";
+
+}  // namespace
+
+namespace {
+
+// The pack's composed name where its base names the medicine, else the item's own name: a
+// script always names its medicine, even under a prescribing type that asked for another name.
+std::string ComposedOrItemName(const std::string& base, const std::string& composed,
+                               const std::string& name) {
+  return RxIsBlank(base) || RxIsBlank(composed) ? name : composed;
+}
 
 }  // namespace
 
@@ -36,13 +49,16 @@ std::string ApplyActiveIngredientPrescribingTypeToMedName(
           // Without an equivalent pack of its own key the item keeps its name, so that there is
           // always something to print.
           const TRef<TRxPack> brand = equivalents->FindPKPack(pack->SourcePrimaryKey());
-          return brand ? brand->ProductPackNameExtended() : name;
+          return brand ? ComposedOrItemName(brand->ProductPackNameBase(),
+                                            brand->ProductPackNameExtended(), name)
+                       : name;
         }
         case T::aiptActiveIngredientOnly:
           return name;
         case T::aiptActiveIngredientAndBrandName:
         case T::aiptActiveIngredientAndBrandNameWithBSNotPermitted:
-          return pack->PackNameWithActiveIngredientNBrandExtended();
+          return ComposedOrItemName(pack->PackNameWithActiveIngredientNBrandBase(),
+                                    pack->PackNameWithActiveIngredientNBrandExtended(), name);
       }
       return name;
     }
@@ -52,10 +68,12 @@ std::string ApplyActiveIngredientPrescribingTypeToMedName(
     case T::aiptBrandOnly:
       return name;
     case T::aiptActiveIngredientOnly:
-      return pack->IngredientPackNameExtended();
+      return ComposedOrItemName(pack->IngredientPackNameBase(), pack->IngredientPackNameExtended(),
+                                name);
     case T::aiptActiveIngredientAndBrandName:
     case T::aiptActiveIngredientAndBrandNameWithBSNotPermitted:
-      return pack->PackNameWithActiveIngredientNBrandExtended();
+      return ComposedOrItemName(pack->PackNameWithActiveIngredientNBrandBase(),
+                                pack->PackNameWithActiveIngredientNBrandExtended(), name);
   }
   return name;
 }
@@ -65,11 +83,28 @@ std::string PrintedMedicineName(TActiveIngredientPrescribingType prescribingType
   if (!AMedicationItem) return {};
   if (const std::string sent = AMedicationItem->GetSentName(); !sent.empty()) return sent;
   if (AMedicationItem->GetIsOutdatedMedication()) return AMedicationItem->GetName();
-  // A pack's extended name made of what it lacks (an AMT description it has none of) is blank:
-  // a script always names its medicine.
-  const std::string name =
-      ApplyActiveIngredientPrescribingTypeToMedName(prescribingType, AMedicationItem);
-  return Trim(name).empty() ? AMedicationItem->GetName() : name;
+  return ApplyActiveIngredientPrescribingTypeToMedName(prescribingType, AMedicationItem);
+}
+
+void SetOfficialQuantityFlags(IQDMedicationItem& item, TRxPack& pack) {
+  int official = 0;
+  int quantity = 0;
+  const bool compared = TryStrToInt(pack.DefaultScriptQuantityExtended(), official) &&
+                        official > 0 && TryStrToInt(item.GetQuantity(), quantity);
+  item.SetMoreThanOfficalQuantity(compared && quantity > official);
+  item.SetLessThanOfficalQuantity(compared && quantity < official);
+}
+
+void RestoreOfficialQuantityFlags(IQDMedicationItemList& items, const TOfficialPackLookup& lookup) {
+  for (int index = 0; index < items.GetCount(); ++index) {
+    const TRef<IQDMedicationItem> item = items.GetMedication(index);
+    if (!item) continue;
+    item->SetMoreThanOfficalQuantity(false);
+    item->SetLessThanOfficalQuantity(false);
+    if (item->GetIsCustomDrug() || item->GetIsOutdatedMedication() || !lookup) continue;
+    if (const TRef<TRxPack> pack = lookup(Trim(item->GetDrugID())))
+      SetOfficialQuantityFlags(*item, *pack);
+  }
 }
 
 bool ControlledIn(IQDMedicationItem& item, TRxRegion region) {

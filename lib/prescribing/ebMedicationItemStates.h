@@ -6,6 +6,7 @@
 // rules are made of the helpers below. An item without a pack is controlled nowhere.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -25,7 +26,10 @@ TRef<IQDMedicationItem> CreateMedication(const std::string& prescriberState);
 // The name to print for the item under the prescription's active-ingredient prescribing type:
 // the item's name, or one of its pack's extended names when the pack is a medicinal or trade
 // product unit of use. An MPUU under aiptBrandOnly whose equivalent packs hold none of its own
-// key, and an item without a pack, give the item's name; a null item gives an empty text.
+// key, an item without a pack, and a pack whose name for the type has a blank base (nothing to
+// name the medicine by: no AMT description, no ingredients or one without a generic name, no
+// description) give the item's name, so that a script always names its medicine; a null item
+// gives an empty text.
 std::string ApplyActiveIngredientPrescribingTypeToMedName(
     TActiveIngredientPrescribingType prescribingType,
     const TRef<IQDMedicationItem>& AMedicationItem);
@@ -33,10 +37,24 @@ std::string ApplyActiveIngredientPrescribingTypeToMedName(
 // The medicine's name as the script prints it and the order carries it, one text for both: the
 // name an order carried for an item read back from it (its `SentName`), the item's own name for
 // an outdated item (its pack is no longer the catalogue's), else the name under the prescribing
-// type (ApplyActiveIngredientPrescribingTypeToMedName), or the item's own name where that is
-// blank. A null item gives an empty text.
+// type (ApplyActiveIngredientPrescribingTypeToMedName). A null item gives an empty text.
 std::string PrintedMedicineName(TActiveIngredientPrescribingType prescribingType,
                                 const TRef<IQDMedicationItem>& AMedicationItem);
+
+// The item's quantity flags against the pack's official quantity (its
+// DefaultScriptQuantityExtended): more or less than it when the quantity and the official one
+// are whole numbers and the official one is above 0. A pack without an official quantity (a
+// custom preparation's "0", a volume, a blank) sets neither.
+void SetOfficialQuantityFlags(IQDMedicationItem& item, TRxPack& pack);
+
+// The catalogue's pack of an item by its drug identifier; null where the catalogue has none.
+using TOfficialPackLookup = std::function<TRef<TRxPack>(const std::string& drugID)>;
+
+// The quantity flags of items read back from their order, which carries only that a quantity
+// was unusual, not which way: each catalogue item (a drug identifier, not outdated) has its
+// pack looked up again for its official quantity (SetOfficialQuantityFlags). An item the
+// look-up does not find, a custom drug and an outdated item set neither flag.
+void RestoreOfficialQuantityFlags(IQDMedicationItemList& items, const TOfficialPackLookup& lookup);
 
 // ---- What the generated rules are made of
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebCommon.h"
@@ -18,6 +19,7 @@
 #include "medication_ui/EHRMedicationSeams.h"
 #include "medication_ui/UFrmMIMSSplashScreen.h"
 #include "prescribing/UMedicationUtils.h"
+#include "prescribing/ebMedicationItemStates.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "prescribing_ui/UPrescriptionWriterEntry.h"
 #include "prescribing_ui/printing/UPrescriptionPrintManager.h"
@@ -65,11 +67,26 @@ TRef<IHL7XCNList> AllValidUsers() {
   return login ? login->AllValidusers() : nullptr;
 }
 
-// The prescription a reprint prints: the one the form's item belongs to.
+// The catalogue's pack for a reprint's quantity flags; null where the catalogue cannot say, so
+// that a reprint never fails for want of a line the order does not carry.
+TRef<TRxPack> OfficialPack(const std::string& drugID) {
+  try {
+    return LookupPack(drugID);
+  } catch (const Exception& error) {
+    if (const TRef<IebLog> log = FrameworkLog())
+      log->SendString(3, "Reprint: no official quantity for " + drugID + ": " + error.what(), "");
+    return nullptr;
+  }
+}
+
+// The prescription a reprint prints: the one the form's item belongs to, its quantity flags
+// taken again from the catalogue's packs (its order says only that a quantity was unusual).
 TRef<IQDPrescriptionData> ReprintedPrescription(const TRef<IEHRMedicationItem>& item) {
   const TRef<IQDMedicationItem> medication = TEHRMedicationItem::Unwrap(item);
   IQDPrescriptionData* prescription = medication ? medication->GetPrescriptionData() : nullptr;
   if (!prescription) throw EQDException(kNoPrescriptionToReprint);
+  if (const TRef<IQDMedicationItemList> items = prescription->GetMedicationList())
+    RestoreOfficialQuantityFlags(*items, OfficialPack);
   return TRef<IQDPrescriptionData>(prescription);
 }
 

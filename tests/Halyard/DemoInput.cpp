@@ -59,6 +59,8 @@ void TKeyboard::Type(const std::string& text) {
       Key(XK_slash);
     } else if (c == '^') {
       Key(XK_6, true);
+    } else if (c == '%') {
+      Key(XK_5, true);
     } else if (c == ' ') {
       Key(XK_space);
     } else {
@@ -69,10 +71,14 @@ void TKeyboard::Type(const std::string& text) {
   }
 }
 
-void TKeyboard::Alt(KeySym keysym) {
-  FakeKey(FDisplay, XK_Alt_L, true);
+void TKeyboard::Alt(KeySym keysym) { Held(XK_Alt_L, keysym); }
+
+void TKeyboard::Ctrl(KeySym keysym) { Held(XK_Control_L, keysym); }
+
+void TKeyboard::Held(KeySym modifier, KeySym keysym) {
+  FakeKey(FDisplay, modifier, true);
   Key(keysym);
-  FakeKey(FDisplay, XK_Alt_L, false);
+  FakeKey(FDisplay, modifier, false);
   XSync(FDisplay, False);
 }
 

@@ -33,8 +33,11 @@ class TKeyboard {
   void Type(const std::string& text);
   // A key held with Alt, as a menu's mnemonic is typed.
   void Alt(KeySym keysym);
+  // A key held with Control, as a shortcut is typed.
+  void Ctrl(KeySym keysym);
 
  private:
+  void Held(KeySym modifier, KeySym keysym);
   Display* FDisplay;
 };
 

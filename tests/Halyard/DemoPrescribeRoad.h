@@ -104,24 +104,12 @@ class TDemoPrescribeRoad : public TDemoRoad {
     ClickIn(preview, 704, height - 24);
   }
 
-  // Steps 1 to 6 of the prescribing road, as the provider Alice Author: Report Details, the
-  // patient's home address, the EHR form through the log-in, a current medication, "Prescribe",
-  // the writer's drug search and the pack whose interaction with the current medication shows
-  // in a summary (FWriter, its windows then FWriterWindows plus the summary). Pictures are
-  // `shots` followed by the step.
-  void ToTheWritersInteraction(const std::string& shots) {
+  // In Report Details (`details`): the surname's "Details", the "Addresses" page, "Insert"; the
+  // patient's home address typed as a person types it, its type chosen by its first letter; OK
+  // keeps the patient's details and the practice's server receives them (its `admits`-th
+  // patient update). Pictures are `shots` followed by the step.
+  void EnterTheHomeAddress(xcb_window_t details, const std::string& shots, int admits = 1) {
     TKeyboard keys(FDisplay);
-    // 1. Report Details from the "Utility" menu, as the provider Alice Author.
-    OpenTheDoor({XK_r, XK_Return}, 0);
-    if (HasFatalFailure()) return;
-    const xcb_window_t details = WaitForNewWindow(FSeen);
-    ASSERT_NE(details, 0u) << "Report Details\n" << ReadWhole(LogPath());
-    FSeen.push_back(details);
-    EXPECT_EQ(WindowTitle(details), "Report Details");
-    EXPECT_TRUE(PollUntil([&] { return Painted(details); }, 5000));
-    EXPECT_TRUE(Shot((shots + "1-report-details.png").c_str()));
-    // 2. A script needs the patient's address: the surname's "Details", the "Addresses" page,
-    // "Insert"; the address typed as a person types it, its type chosen by its first letter.
     const xcb_window_t patient = ClickOpens(details, 294, 21, "Patient Details", nullptr);
     ASSERT_NE(patient, 0u);
     ClickIn(patient, 201, 24);
@@ -148,14 +136,34 @@ class TDemoPrescribeRoad : public TDemoRoad {
     EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, address); }, 10000));
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot((shots + "3-patient-details.png").c_str()));
-    // OK keeps the patient's details: the practice's server receives them.
     ClickIn(patient, 478, 420);
     EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, patient); }, 10000));
-    EXPECT_TRUE(PollUntil([&] { return !KeptSegments(ReadWhole(LogPath()), kAdmit).empty(); },
-                          10000))
+    EXPECT_TRUE(PollUntil(
+        [&] { return !KeptSegments(ReadWhole(LogPath()), kAdmit, admits - 1).empty(); }, 10000))
         << ReadWhole(LogPath());
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot((shots + "4-report-details-address.png").c_str()));
+  }
+
+  // Steps 1 to 6 of the prescribing road, as the provider Alice Author: Report Details, the
+  // patient's home address, the EHR form through the log-in, a current medication, "Prescribe",
+  // the writer's drug search and the pack whose interaction with the current medication shows
+  // in a summary (FWriter, its windows then FWriterWindows plus the summary). Pictures are
+  // `shots` followed by the step.
+  void ToTheWritersInteraction(const std::string& shots) {
+    TKeyboard keys(FDisplay);
+    // 1. Report Details from the "Utility" menu, as the provider Alice Author.
+    OpenTheDoor({XK_r, XK_Return}, 0);
+    if (HasFatalFailure()) return;
+    const xcb_window_t details = WaitForNewWindow(FSeen);
+    ASSERT_NE(details, 0u) << "Report Details\n" << ReadWhole(LogPath());
+    FSeen.push_back(details);
+    EXPECT_EQ(WindowTitle(details), "Report Details");
+    EXPECT_TRUE(PollUntil([&] { return Painted(details); }, 5000));
+    EXPECT_TRUE(Shot((shots + "1-report-details.png").c_str()));
+    // 2. A script needs the patient's address.
+    EnterTheHomeAddress(details, shots);
+    if (HasFatalFailure()) return;
     // 3. "EHR": the program's own log-in window, then the EHR form.
     ClickIn(details, 607, 531);
     LogIn("alice", (shots + "5-login.png").c_str());

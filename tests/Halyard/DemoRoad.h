@@ -676,11 +676,17 @@ class TDemoRoad : public ::testing::Test {
   // titled `formTitle` (0 when it did not come; the windows met are FSeen).
   xcb_window_t OpenTheHealthRecordAgain(const std::string& formTitle,
                                         const std::string& chooserTitle, int providerRow) {
+    return ThroughTheDoorAgain({XK_h}, formTitle, chooserTitle, providerRow);
+  }
+  // The same through the "Utility" menu's door `door` (as OpenTheDoor takes it) to the window
+  // titled `formTitle`.
+  xcb_window_t ThroughTheDoorAgain(const std::vector<KeySym>& door, const std::string& formTitle,
+                                   const std::string& chooserTitle, int providerRow) {
     TKeyboard keys(FDisplay);
     ClickIn(FMain, 400, 400);
     EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
     keys.Alt(XK_u);
-    keys.Key(XK_h);
+    for (KeySym key : door) keys.Key(key);
     std::vector<xcb_window_t> seen = {FMain};
     xcb_window_t again = 0;
     for (int step = 0; step < 3 && again == 0; ++step) {

@@ -120,5 +120,65 @@ TEST_F(DemoPrescribeGui, ADoctorPrescribesFromReportDetailsAndTheScriptIsPrinted
   EXPECT_FALSE(std::filesystem::exists(FScripts + "-2.pdf")) << "one script printed";
 }
 
+// A new patient's health record sent with no address, the home address then entered in Report
+// Details, and "Prescribe" in the record opened again from there: the prescription reads the
+// patient as last given, so the writer opens, where the record kept the patient of the history
+// sent before and refused "Patient requires an address and state for prescriptions.".
+TEST_F(DemoPrescribeGui, AnAddressEnteredAfterTheRecordWasSentReachesThePrescription) {
+  // 1. The health record, its referring provider, OK: the record goes without an address.
+  WalkToTheHealthRecord("alice", 0, "demo-prescribe-c1-health-record.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  TKeyboard keys(FDisplay);
+  AddProviderFoundByName(keys, "Carter", "demo-prescribe-c2-provider-lookup.png",
+                         "demo-prescribe-c3-provider.png");
+  if (HasFatalFailure()) return;
+  const auto sent = SendAndReceive("REF^I12^REF_I12", [](const auto& kept) {
+    return SegmentsHolding(kept, "PID", 0, {"PID"}) > 0 &&
+           SegmentsHolding(kept, "PV1", 0, {"PV1"}) > 0;
+  });
+  ASSERT_FALSE(sent.empty()) << "the record\n" << ReadWhole(LogPath());
+  for (const auto& segment : sent)
+    if (At(segment, 0) == "PID") EXPECT_EQ(At(segment, 11), "") << "no address yet";
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000));
+
+  // 2. Report Details from the main window's "Utility" menu; the home address entered there
+  // reaches the practice's server.
+  const xcb_window_t details =
+      ThroughTheDoorAgain({XK_r, XK_Return}, "Report Details", "Select User", 0);
+  ASSERT_NE(details, 0u) << "Report Details\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return Painted(details); }, 5000));
+  EnterTheHomeAddress(details, "demo-prescribe-c4-");
+  if (HasFatalFailure()) return;
+
+  // 3. "EHR" (at the window's right, whose width follows what it shows): the record again, its
+  // "Medications" page, "Prescribe": the writer for the patient.
+  ClickIn(details, SizeOf(details).first - 32, 531);
+  FForm = 0;
+  for (int step = 0; step < 2 && FForm == 0; ++step) {
+    const xcb_window_t shown = WaitForNewWindow(FSeen);
+    ASSERT_NE(shown, 0u) << "the record again\n" << ReadWhole(LogPath());
+    FSeen.push_back(shown);
+    // The record names the patient as the history sent before spells it.
+    if (WindowTitle(shown).rfind("EHR Editor - ", 0) == 0) {
+      FForm = shown;
+    } else {
+      keys.Type("alice");
+      keys.Key(XK_Tab);
+      keys.Type("any password");
+      keys.Key(XK_Return);
+    }
+  }
+  ASSERT_NE(FForm, 0u);
+  EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }, 5000));
+  const int formWindows = ShownWindows();
+  ClickIn(FForm, 251, 24);
+  WaitForTheSplash(formWindows);
+  EXPECT_TRUE(Shot("demo-prescribe-c8-medications.png"));
+  EXPECT_NE(ClickOpens(FForm, 63, 86, JaneCitizensWriterCaption(),
+                       "demo-prescribe-c9-writer.png"),
+            0u)
+      << "the writer, no refusal";
+}
+
 }  // namespace
 }  // namespace halyard

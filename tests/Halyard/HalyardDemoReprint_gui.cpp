@@ -31,7 +31,112 @@ std::vector<std::string> PageLines(const std::string& text) {
 }
 
 class DemoReprintGui : public TDemoPrescribeRoad {
+ public:
+  // A click at `x`, `y` in the writer, then the screen settled.
+  void ClickTheWriter(int x, int y) {
+    ClickIn(FWriter, x, y);
+    EXPECT_TRUE(ScreenSettles());
+  }
+  // In the writer, the item made a custom preparation: "Custom", then "Extemporaneous/Custom"
+  // for its pack (its name, strength, units and a form from the server's table), then the item
+  // filled in again, its quantity `quantity`. Pictures are `shots` followed by the step.
+  void EnterACustomPreparation(TKeyboard& keys, const std::string& shots, const char* quantity) {
+    ClickTheWriter(253, 171);
+    const xcb_window_t pack = ClickOpens(FWriter, 726, 171,
+                                         "Extemporaneous preparations/Custom Packs", nullptr);
+    ASSERT_NE(pack, 0u);
+    // Its name over the one the search held.
+    keys.Ctrl(XK_a);
+    keys.Type("Zinc oxide paste");
+    keys.Key(XK_Tab);
+    keys.Type("15");
+    keys.Key(XK_Tab);
+    keys.Type("%");
+    // The form: "Other", and the preparation's own.
+    keys.Key(XK_Tab);
+    keys.Type("O");
+    keys.Key(XK_Tab);
+    keys.Type("paste");
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "1-custom-pack.png").c_str()));
+    // Its OK, at the foot right of the window.
+    const auto [width, height] = SizeOf(pack);
+    ClickIn(pack, width - 137, height - 24);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, pack); }, 10000))
+        << "the custom pack kept";
+    EXPECT_TRUE(ScreenSettles());
+    // A custom drug's item, its fields 14 pixels higher (no ingredients line above the packs):
+    // the dose, the frequency, the indication, the route by its first letter, the quantity.
+    ClickIn(FWriter, 697, 555);
+    keys.Ctrl(XK_a);
+    keys.Type("apply thinly");
+    ClickIn(FWriter, 282, 555);
+    keys.Type("twice a day");
+    ClickIn(FWriter, 478, 527);
+    keys.Type("Nappy rash");
+    ClickIn(FWriter, 293, 582);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > FWriterWindows; }, 10000)) << "the routes";
+    keys.Type("t");
+    keys.Key(XK_Return);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == FWriterWindows; }, 10000));
+    ClickIn(FWriter, 697, 638);
+    keys.Ctrl(XK_a);
+    keys.Type(quantity);
+    keys.Key(XK_Tab);
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "2-custom-item.png").c_str()));
+  }
+
  protected:
+  // The road to a printed script and its reprint: the writer's interaction acknowledged, the
+  // item filled in and `adjust`ed (when given), "Save and Print" and Return on the print dialog,
+  // then the reprint from the script history; the two pages' text. Pictures are `first` and
+  // `again` followed by the step.
+  std::pair<std::string, std::string> PrintAndReprint(
+      const std::string& first, const std::string& again,
+      const std::function<void(TKeyboard&, DemoReprintGui&)>& adjust) {
+    StartThePrinter();
+    if (HasFatalFailure()) return {};
+    ToTheWritersInteraction(first);
+    if (HasFatalFailure()) return {};
+    TKeyboard keys(FDisplay);
+    ClickIn(FRoot, 569, 375);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == FWriterWindows; }, 10000))
+        << "the summary closed once acknowledged";
+    FillTheItem(first);
+    if (adjust) {
+      adjust(keys, *this);
+      EXPECT_TRUE(Shot((first + "10-adjusted.png").c_str()));
+    }
+    // 1. "Save and Print": the print dialog offers the practice's printer; Return prints.
+    if (ClickOpens(FWriter, 1094, 957, "Print", (first + "11-print-dialog.png").c_str()) == 0)
+      return {};
+    keys.Key(XK_Return);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FWriter); }, 20000))
+        << "the writer closes once saved and printed";
+    EXPECT_TRUE(FCupsd->WaitForJobsDone(std::chrono::seconds(30))) << FCupsd->ErrorLog();
+    const std::string firstScript = FScripts + "-1.pdf";
+    EXPECT_TRUE(PollUntil([&] { return !PdfText(firstScript).empty(); }, 20000))
+        << FCupsd->ErrorLog();
+    const std::string printed = PdfText(firstScript);
+    // 2 to 4. The script history, the row, "Reprint", the preview and the print dialog.
+    return {printed, ReprintFromTheHistory(again, 2)};
+  }
+  // The reprint reads as the first print, every line; the server is told of the reprint, and no
+  // order goes again.
+  void ExpectTheSamePage(const std::string& first, const std::string& again) {
+    const std::vector<std::string> firstLines = PageLines(first);
+    const std::vector<std::string> againLines = PageLines(again);
+    EXPECT_EQ(againLines.size(), firstLines.size()) << first << "\n----\n" << again;
+    for (std::size_t line = 0; line < std::min(firstLines.size(), againLines.size()); ++line)
+      EXPECT_EQ(againLines[line], firstLines[line]) << "line " << line + 1;
+    EXPECT_TRUE(PollUntil(
+        [&] { return LogLinesStarting("QUERY APPEND_PRESCRIPTION_NOTE Reprinted ") == 1; }, 10000))
+        << ReadWhole(LogPath());
+    EXPECT_EQ(LogLinesStarting("MESSAGE ORM"), 1) << "no order goes again\n"
+                                                  << ReadWhole(LogPath());
+  }
+
   // Steps 2 to 4 after the script was saved: the record asks for the patient's script history
   // again and the practice's server answers the order it kept; "Prescription History", the row
   // chosen with the mouse, "Reprint": the preview, OK, the print dialog, Return. The printed
@@ -137,40 +242,90 @@ TEST_F(DemoReprintGui, ACancelledPrintIsPrintedAgainFromTheScriptHistory) {
 // the prescription's: no line of the page is set aside.
 TEST_F(DemoReprintGui, AReprintReadsAsTheFirstPrint) {
   if (!TCupsd::Installed()) GTEST_SKIP() << "cupsd not installed";
-  StartThePrinter();
-  if (HasFatalFailure()) return;
-  ToTheWritersInteraction("demo-reprint-c");
-  if (HasFatalFailure()) return;
-  TKeyboard keys(FDisplay);
-  ClickIn(FRoot, 569, 375);
-  EXPECT_TRUE(PollUntil([&] { return ShownWindows() == FWriterWindows; }, 10000))
-      << "the summary closed once acknowledged";
-  FillTheItem("demo-reprint-c");
-
-  // 1. "Save and Print": the print dialog offers the practice's printer; Return prints.
-  ASSERT_NE(ClickOpens(FWriter, 1094, 957, "Print", "demo-reprint-d1-print-dialog.png"), 0u);
-  keys.Key(XK_Return);
-  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FWriter); }, 20000))
-      << "the writer closes once saved and printed";
-  ASSERT_TRUE(FCupsd->WaitForJobsDone(std::chrono::seconds(30))) << FCupsd->ErrorLog();
-  const std::string firstScript = FScripts + "-1.pdf";
-  ASSERT_TRUE(PollUntil([&] { return !PdfText(firstScript).empty(); }, 20000))
-      << FCupsd->ErrorLog();
-  const std::string first = PdfText(firstScript);
-
-  // 2 to 4. The script history, the row, "Reprint", the preview and the print dialog.
-  const std::string again = ReprintFromTheHistory("demo-reprint-d", 2);
+  const auto [first, again] = PrintAndReprint("demo-reprint-c", "demo-reprint-d", {});
   if (HasFailure()) return;
-  const std::vector<std::string> firstLines = PageLines(first);
-  const std::vector<std::string> againLines = PageLines(again);
-  EXPECT_EQ(againLines.size(), firstLines.size()) << first << "\n----\n" << again;
-  for (std::size_t line = 0; line < std::min(firstLines.size(), againLines.size()); ++line)
-    EXPECT_EQ(againLines[line], firstLines[line]) << "line " << line + 1;
-  EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("QUERY APPEND_PRESCRIPTION_NOTE Reprinted ") == 1; },
-                        10000))
-      << ReadWhole(LogPath());
-  EXPECT_EQ(LogLinesStarting("MESSAGE ORM"), 1) << "no order goes again\n" << ReadWhole(LogPath());
+  ExpectTheSamePage(first, again);
+
+  // The history's "Information" on the chosen row, clicked and then by its key, Ctrl+F: the
+  // record has no drug information to show, so nothing opens, and the record stays open with
+  // its current medication, added and not yet saved.
+  TKeyboard keys(FDisplay);
+  const int windows = ShownWindows();
+  ClickIn(FForm, 420, 95);
+  keys.Ctrl(XK_f);
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-reprint-d8-information.png"));
+  EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "the record stays open";
+  EXPECT_EQ(ShownWindows(), windows) << "nothing opened, nothing closed";
+  // "Current Medications": the row added before prescribing is still there.
+  EXPECT_TRUE(ClickAndWaitForChange(FForm, 94, 59));
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-reprint-d9-current-medications.png"));
+  EXPECT_GT(DarkPixels(Picture(FForm), QRect(20, 122, 600, 26)), 50) << "the added row";
 }
+
+// The same road for the shapes of an item the page prints its own way; each page is compared
+// whole with its reprint, and holds what the shape prints.
+struct TReprintShape {
+  const char* Name;
+  const char* Shots;
+  // In the writer, after the item is filled in.
+  std::function<void(TKeyboard&, DemoReprintGui&)> Adjust;
+  std::vector<std::string> Printed;  // lines the first print holds
+  std::vector<std::string> NotPrinted;
+};
+
+class DemoReprintShapesGui : public DemoReprintGui,
+                             public ::testing::WithParamInterface<TReprintShape> {};
+
+TEST_P(DemoReprintShapesGui, AReprintReadsAsTheFirstPrint) {
+  if (!TCupsd::Installed()) GTEST_SKIP() << "cupsd not installed";
+  const TReprintShape& shape = GetParam();
+  const std::string shots = shape.Shots;
+  const auto [first, again] = PrintAndReprint(shots + "-a", shots + "-b", shape.Adjust);
+  if (HasFailure()) return;
+  for (const std::string& line : shape.Printed)
+    EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
+  for (const std::string& line : shape.NotPrinted)
+    EXPECT_EQ(first.find(line), std::string::npos) << line << "\n" << first;
+  ExpectTheSamePage(first, again);
+}
+
+// The writer's "Print Brand Name On Script" and "Quantity", as a person sets them.
+void UntickTheBrandName(TKeyboard&, DemoReprintGui& walk) { walk.ClickTheWriter(292, 817); }
+void TypeTheQuantity(TKeyboard& keys, DemoReprintGui& walk, const char* quantity) {
+  walk.ClickTheWriter(697, 652);
+  keys.Ctrl(XK_a);
+  keys.Type(quantity);
+  keys.Key(XK_Tab);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DemoReprintShapesGui,
+    ::testing::Values(
+        // Active ingredient only, of a pack that lists no ingredients: no ingredient name to
+        // print, so the item's own, never strength and form alone.
+        TReprintShape{"ActiveIngredientOfAPackWithoutIngredients", "demo-reprint-e",
+                      UntickTheBrandName,
+                      {"TESTOPROFEN 200 MG TABLET"},
+                      {"This is more than the official quantity."}},
+        // One more than the pack's 30, on a private script (on the PBS it would need an
+        // authority): the line says so, on the reprint too.
+        TReprintShape{"MoreThanTheOfficialQuantity", "demo-reprint-f",
+                      [](TKeyboard& keys, DemoReprintGui& walk) {
+                        TypeTheQuantity(keys, walk, "31");
+                        walk.ClickTheWriter(71, 791);
+                      },
+                      {"This is more than the official quantity.", "Qty: 31"},
+                      {}},
+        // A custom preparation has no official quantity: its quantity is none more or less.
+        TReprintShape{"ACustomPreparationWithAQuantity", "demo-reprint-g",
+                      [](TKeyboard& keys, DemoReprintGui& walk) {
+                        walk.EnterACustomPreparation(keys, "demo-reprint-g-c", "1");
+                      },
+                      {"ZINC OXIDE PASTE", "apply thinly", "Qty: 1"},
+                      {"official quantity"}}),
+    [](const ::testing::TestParamInfo<TReprintShape>& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace halyard

@@ -150,6 +150,11 @@ TEST_F(EHRDataTest, APatientChangeDropsWhatIsHeldAndTheSamePatientKeepsIt) {
     EXPECT_EQ(ehr->GetEMR().get() == record.get(), c.Kept);
     EXPECT_EQ(ehr->RecordPID()->GetPatient_Name(0)->GetGivenName(),
               EHRTestPID(c.Kept ? kEHRTestPID : c.PID)->GetPatient_Name(0)->GetGivenName());
+    // The patient as last given, kept or not: the newer address is what a prescription reads.
+    EXPECT_EQ(THL7ComboBase::SegmentString("PID", ehr->PatientPID()),
+              THL7ComboBase::SegmentString("PID", EHRTestPID(c.PID)));
+    EXPECT_EQ(ehr->PatientPID()->GetPatient_Address(0)->GetStreetAddress(),
+              EHRTestPID(c.PID)->GetPatient_Address(0)->GetStreetAddress());
   }
   EXPECT_TRUE(Bodies().empty());
 }

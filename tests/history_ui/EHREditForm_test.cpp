@@ -344,6 +344,94 @@ TEST_F(EHREditForm, AfterAPrescriptionCancelStaysUsableAndOKSends) {
   EXPECT_FALSE(form->ResultHL7Message().empty()) << "OK sends the record";
 }
 
+// A prescription is written for the patient as the main window last gave it (an address entered
+// after the history was sent), where that is the form's patient; a name spelt otherwise is
+// another patient, and the form's own stays.
+TEST_F(EHREditForm, APrescriptionReadsThePatientAsLastGivenWhenItIsTheSamePatient) {
+  const char* withAddress =
+      "PID|1||77^^^^MR~8003608833357361^^^AUSHIC^NI||Citizen^Jane||19600101|F|||"
+      "9 Hill Street^^BAYVIEW^NSW^2000";
+  const struct {
+    const char* Name;
+    const char* Latest;  // null: none given
+    bool Taken;
+  } cases[] = {
+      {"the same patient with an address", withAddress, true},
+      {"the surname in capitals, as the main window keeps it",
+       "PID|1||77^^^^MR~8003608833357361^^^AUSHIC^NI||CITIZEN^Jane||19600101|F|||"
+       "9 Hill Street^^BAYVIEW^NSW^2000",
+       true},
+      {"another spelling of the given name",
+       "PID|1||77^^^^MR||Citizen^Janet||19600101|F|||9 Hill Street^^BAYVIEW^NSW^2000", false},
+      {"another birth date", "PID|1||77^^^^MR||Citizen^Jane||19600102|F|||9 Hill Street", false},
+      {"none given", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto form = NewForm();
+    form->SetPID(FixturePID());
+    if (c.Latest) form->LatestPatientPID = FixturePID(c.Latest);
+    EXPECT_EQ(form->PrescriptionPID()->GetPatient_Address(0)->GetStreetAddress(),
+              c.Taken ? "9 Hill Street" : "");
+  }
+}
+
+// The Medications page checks its current list again each time it is entered with that list
+// shown: an allergy added on the Allergies page meets the current medication at once.
+TEST_F(EHREditForm, EnteringTheMedicationsPageChecksTheCurrentListAgain) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  GivePrescribingRight(true);
+  auto form = NewForm();
+  form->LoadMessage();
+  form->show();
+  ASSERT_NE(form->Medications(), nullptr);
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+  for (int entry = 1; entry <= 2; ++entry) {
+    SCOPED_TRACE(entry);
+    form->pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
+    const int enables = fakes.Current().TimerEnables;
+    form->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+    EXPECT_EQ(fakes.Current().TimerEnables, enables + 1);
+  }
+  // With the past list shown, the current one is not the page's to check.
+  form->pcMedications->setCurrentIndex(1);
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
+  const int enables = fakes.Current().TimerEnables;
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+  EXPECT_EQ(fakes.Current().TimerEnables, enables);
+}
+
+// Information is the lists' and the history's only while the form has drug information to
+// show, and it never closes the form: a modal form hidden ends as if cancelled, with its edits.
+TEST_F(EHREditForm, DrugInformationOnlyWithACallbackAndTheFormStaysOpen) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  GivePrescribingRight(true);
+  auto form = NewForm();
+  form->LoadMessage();
+  form->show();
+  ASSERT_NE(form->Medications(), nullptr);
+  const auto offered = [&] {
+    return std::vector<bool>{static_cast<bool>(fakes.Current().Callbacks.DrugInformation),
+                             static_cast<bool>(fakes.Past().Callbacks.DrugInformation),
+                             static_cast<bool>(fakes.History->Callbacks.DrugInformation)};
+  };
+  EXPECT_EQ(offered(), std::vector<bool>(3, false)) << "no drug information to show";
+  std::vector<std::string> asked;
+  form->SetMIMSDrugInfoCallback([&](const std::string& code) { asked.push_back(code); });
+  EXPECT_EQ(offered(), std::vector<bool>(3, true));
+  for (const auto* hide : {&fakes.Current().Callbacks.HideForm, &fakes.Past().Callbacks.HideForm,
+                           &fakes.History->Callbacks.HideForm}) {
+    ASSERT_TRUE(static_cast<bool>(*hide));
+    (*hide)();
+    EXPECT_TRUE(form->isVisible()) << "the look-up leaves the form open";
+  }
+  fakes.Current().Callbacks.DrugInformation("P100");
+  fakes.History->Callbacks.DrugInformation("P200");
+  EXPECT_EQ(asked, (std::vector<std::string>{"P100", "P200"}));
+  form->SetMIMSDrugInfoCallback(nullptr);
+  EXPECT_EQ(offered(), std::vector<bool>(3, false));
+}
+
 // A log-out (or another user's log-in) while the form is open: the form hears the log-in
 // service's status event, its medication pages read the rights again, the provider record it
 // kept goes, and a prescription asked for afterwards is the new user's to make or be refused.

@@ -106,7 +106,7 @@ class TFakeMedicationList : public TebInterfacedObject, public virtual IEHRMedic
   void PopulateSeverityList() override { ++SeverityFills; }
   void EnsureFocus() override {}
   void HideInteractionsPopUp() override {}
-  void EnableInteractionsTimer() override {}
+  void EnableInteractionsTimer() override { ++TimerEnables; }
   void UserChanged() override { ++UserChanges; }
 
   std::string Texts() const {
@@ -121,6 +121,7 @@ class TFakeMedicationList : public TebInterfacedObject, public virtual IEHRMedic
   std::vector<std::int32_t> ReferralRows;
   std::vector<std::string> Errors;
   TEHRMedicationListCallbacks Callbacks;
+  int TimerEnables = 0;
   TRef<IPID> PID;
   bool Past = false;
   int SortType = -1;

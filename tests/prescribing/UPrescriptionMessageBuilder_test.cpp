@@ -20,6 +20,7 @@
 #include "prescribing/UMedicationListPrinter.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
+#include "prescribing/ebMedicationItemStates.h"
 #include "support/OrderedDoses.h"
 
 namespace halyard {
@@ -296,9 +297,13 @@ TEST_F(PrescriptionMessageBuilderTest, EveryReaderOfAnOrderShowsTheDoseOrdered) 
 // A script printed, sent, and printed again from the script history reads the same: the name
 // the paper prints is the one the order carries (RXO-1's text), and the history prints the
 // order's name again, never one made anew from the pack the order rebuilds without its
-// quantities (an extended name with ", " and the units per pack gave ", 0"). Every prescribing
-// type, with a pack whose maximum is its number of packs (the extended name's count), one
-// whose maximum is not, a pack no longer in the catalogue and a custom drug.
+// quantities (an extended name with ", " and the units per pack gave ", 0"); every line of the
+// medicines, the quantity flags' line too, which the reprint takes again from the catalogue's
+// pack (the order says only "UNUSUAL"). Every prescribing type, with a pack whose maximum is
+// its number of packs (the extended name's count), one whose maximum is not and that lists no
+// ingredients (no ingredient name to print: the item's own), one with its ingredient, one given
+// more than its official quantity, a pack no longer in the catalogue, a custom drug and a
+// custom preparation (a pack of no official quantity) with a quantity.
 TEST_F(PrescriptionMessageBuilderTest, AScriptPrintedAgainFromItsHistoryReadsAsTheFirstPrint) {
   using T = TActiveIngredientPrescribingType;
   const T types[] = {T::aiptBrandOnly, T::aiptActiveIngredientOnly,
@@ -310,9 +315,29 @@ TEST_F(PrescriptionMessageBuilderTest, AScriptPrintedAgainFromItsHistoryReadsAsT
     const char* name;
     std::function<TRef<TRxPack>()> pack;
     bool outdated;
+    const char* quantity = "30";
+    bool custom = false;  // a custom drug of that pack
+    const char* unusual = "";  // RXO-12's alternate text
+    const char* flagLine = nullptr;  // the quantity flags' line the page prints
+  };
+  const auto withIngredient = [] {
+    TRef<TRxPack> pack = TabletPack();
+    pack->SetCompoundContents(
+        TRxPack::FromJSON(R"({"Contents":[{"Id":1,"Ingredients":[{"Id":1,"Generic":"widgetamol",)"
+                          R"("NominalStrength":"500","StrengthUnitCode":"mg"}]}]})")
+            ->GetCompoundContents());
+    return pack;
+  };
+  const auto customPreparation = [] {
+    auto pack = MakeRef<TRxPack>();
+    pack->SetForm("paste");
+    pack->SetActiveAmount("15");
+    pack->SetActiveUnits("%");
+    pack->SetNumberOfPacks(1);
+    return pack;
   };
   const TShape shapes[] = {
-      {"maximum 30 of 1 pack", [] { return TabletPack(); }, false},
+      {"no ingredients, maximum 30 of 1 pack", [] { return TabletPack(); }, false},
       {"maximum of 1 pack",
        [] {
          TRef<TRxPack> pack = TabletPack();
@@ -320,26 +345,59 @@ TEST_F(PrescriptionMessageBuilderTest, AScriptPrintedAgainFromItsHistoryReadsAsT
          pack->SetPBSMedicinalProduct("Widgetol");
          return pack;
        },
-       false},
+       false, "1"},
+      {"an ingredient", withIngredient, false},
+      {"more than its official quantity", [] { return TabletPack(); }, false, "31", false,
+       "UNUSUAL", "This is more than the official quantity."},
+      {"less than its official quantity", withIngredient, false, "20", false, "UNUSUAL",
+       "This is less than the official quantity."},
       {"outdated", [] { return TabletPack(); }, true},
       {"custom drug", [] { return TRef<TRxPack>(); }, false},
+      {"custom preparation with a quantity", customPreparation, false, "1", true},
   };
-  // The medicine line of a page: its bold name line.
-  const auto nameLine = [](const TRef<IQDPrescriptionData>& data) {
-    const std::string list = TPrescriptionHTMLGenerator(data).MedicationListHTML(true, true, true);
+  // The medicine line of a page: its bold name line; all its medicines' lines.
+  const auto medicines = [](const TRef<IQDPrescriptionData>& data) {
+    return TPrescriptionHTMLGenerator(data).MedicationListHTML(true, true, true);
+  };
+  const auto nameLine = [&medicines](const TRef<IQDPrescriptionData>& data) {
+    const std::string list = medicines(data);
     return list.substr(0, list.find("&nbsp;&nbsp;"));
   };
   for (const TShape& shape : shapes) {
+    const TRef<TRxPack> catalogued = shape.pack();
     for (const T type : types) {
       SCOPED_TRACE(std::string(shape.name) + " " + ActiveIngredientPrescribingTypeToStr(type));
       const auto prescription = NewPrescription(shape.pack());
       prescription->SetPID(patient);
       prescription->SetActiveIngredientPrescribingType(type);
-      // As the writer leaves an item: its pack chosen, no drug identifier of its own.
-      Item(prescription)->SetDrugID("");
-      Item(prescription)->SetIsOutdatedMedication(shape.outdated);
+      // As the writer leaves an item: its pack chosen, no drug identifier of its own, its
+      // quantity typed and its flags set against the pack.
+      const TRef<IQDMedicationItem> item = Item(prescription);
+      item->SetDrugID("");
+      item->SetIsOutdatedMedication(shape.outdated);
+      item->SetQuantity(shape.quantity);
+      if (shape.custom) item->SetName("Zinc oxide paste");
+      if (item->GetPack()) SetOfficialQuantityFlags(*item, *item->GetPack());
+      const std::string firstMedicines = medicines(prescription);
+      if (shape.flagLine)
+        EXPECT_NE(firstMedicines.find(shape.flagLine), std::string::npos) << firstMedicines;
+      EXPECT_EQ(firstMedicines.find("official quantity") != std::string::npos,
+                shape.flagLine != nullptr)
+          << firstMedicines;
       const std::string first = nameLine(prescription);
+      // The script names its medicine: the item's own name where the pack has none to give.
+      EXPECT_TRUE(first.find("WIDGETOL") != std::string::npos ||
+                  first.find("WIDGETAMOL") != std::string::npos ||
+                  first.find("GRANDMA") != std::string::npos ||
+                  first.find("ZINC OXIDE PASTE") != std::string::npos)
+          << first;
       const std::string message = Build(prescription);
+      // RXO-12's alternate text, its fifth component.
+      std::vector<std::string> units(1);
+      for (const char c : ER7Field(message, "RXO", 12)) {
+        if (c == '^') units.emplace_back(); else units.back() += c;
+      }
+      EXPECT_EQ(units.size() > 4 ? units[4] : std::string(), shape.unusual) << message;
       const std::string giveCode = ER7Field(message, "RXO", 1);
       const std::size_t text = giveCode.find('^') + 1;
       const std::string sent = giveCode.substr(text, giveCode.find('^', text) - text);
@@ -356,6 +414,12 @@ TEST_F(PrescriptionMessageBuilderTest, AScriptPrintedAgainFromItsHistoryReadsAsT
       const TRef<IQDPrescriptionData> read = history->GetPrescription(0);
       EXPECT_EQ(Item(read)->GetSentName(), sent);
       EXPECT_EQ(nameLine(read), first) << message;
+      // The reprint: its flags from the catalogue's pack of the order's drug identifier.
+      RestoreOfficialQuantityFlags(*read->GetMedicationList(),
+                                   [&catalogued](const std::string& drugID) {
+                                     return drugID == "7001" ? catalogued : TRef<TRxPack>();
+                                   });
+      EXPECT_EQ(medicines(read), firstMedicines) << message;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/SysUtils.h"
 #include "prescribing/RegisterPrescribing.h"
 #include "prescribing/ebPrescriptionData.h"
 
@@ -344,17 +345,26 @@ TEST(CreateMedication, AnUnknownStateRaises) {
 
 // ---- The printed name
 
-// A pack of the term type with a key, a description, one ingredient and, when given, equivalent
-// packs with those keys.
+// A pack of the term type with a key, a description, one ingredient (`generic` its name; none
+// when null) and, when given, equivalent packs with those keys; one pack of 30 whose maximum
+// quantity is not its number of packs (its names are made from its fields, not AMT's).
 TRef<TRxPack> NamedPack(const std::string& termType, const std::string& pk,
-                        const std::vector<std::string>& equivalentKeys = {}) {
-  const auto packJSON = [](const std::string& type, const std::string& key,
-                           const std::string& description) {
-    return R"({"TermType":")" + type + R"(","Description":")" + description +
-           R"(","Mappings":[{"SourceId":1,"SourceType":4,"CodeType":"PK","CodedValue":")" + key +
-           R"("}],"Contents":[{"Id":1,"Ingredients":[{"Id":1,"Generic":"paracetamol"}]}])";
+                        const std::vector<std::string>& equivalentKeys = {},
+                        const char* generic = "paracetamol",
+                        const std::string& description = "Generic Paracetamol Tablets") {
+  const auto packJSON = [generic](const std::string& type, const std::string& key,
+                                  const std::string& description) {
+    std::string json = R"({"TermType":")" + type + R"(","Description":")" + description +
+                       R"(","Form":"tablet","ActiveAmount":"500","ActiveUnits":"mg",)"
+                       R"("UnitsPerPack":30,"NumberOfPacks":1,)"
+                       R"("Mappings":[{"SourceId":1,"SourceType":4,"CodeType":"PK","CodedValue":")" +
+                       key + R"("}])";
+    if (generic)
+      json += R"(,"Contents":[{"Id":1,"Ingredients":[{"Id":1,"Generic":")" + std::string(generic) +
+              R"(","NominalStrength":"500","StrengthUnitCode":"mg"}]}])";
+    return json;
   };
-  std::string json = packJSON(termType, pk, "Generic Paracetamol Tablets");
+  std::string json = packJSON(termType, pk, description);
   if (!equivalentKeys.empty()) {
     json += R"(,"EquivalentPacks":[)";
     for (std::size_t i = 0; i < equivalentKeys.size(); ++i) {
@@ -383,6 +393,19 @@ TEST(ActiveIngredientName, EachPackKindAndPrescribingType) {
   ASSERT_NE(brandOfOwnKey, withBrand);
   ASSERT_NE(tpuuIngredient, tpuuWithBrand);
   ASSERT_NE(tpuuIngredient, "Panadeine");
+  ASSERT_NE(tpuuIngredient.find("paracetamol"), std::string::npos) << tpuuIngredient;
+  // Packs whose name for a type has nothing to name the medicine by: no ingredients, an
+  // ingredient without a generic name, an AMT-made name without its AMT description (the
+  // maximum quantity is the number of packs), no description at all.
+  const TRef<TRxPack> noIngredients = NamedPack("TPUU", "410:1", {}, nullptr);
+  const TRef<TRxPack> unnamedIngredient = NamedPack("TPUU", "420:1", {}, "");
+  const TRef<TRxPack> withoutAMT = NamedPack("TPUU", "430:1");
+  withoutAMT->SetMaximumQuantity(1);
+  const TRef<TRxPack> undescribed = NamedPack("TPUU", "440:1", {}, nullptr, "");
+  const TRef<TRxPack> mpuuUndescribedBrand = NamedPack("MPUU", "100:1", {"100:1"});
+  mpuuUndescribedBrand->GetEquivalentPacks()->FindPKPack("100:1")->SetDescription("");
+  // What those names were made of: strength and form only, a name of no medicine.
+  ASSERT_EQ(Trim(noIngredients->IngredientPackNameExtended()), "500 mg tablet");
 
   const std::vector<std::tuple<const char*, TRef<TRxPack>, T, std::string>> cases = {
       {"no pack", nullptr, T::aiptBrandOnly, "Panadeine"},
@@ -401,6 +424,18 @@ TEST(ActiveIngredientName, EachPackKindAndPrescribingType) {
       {"TPUU", tpuu, T::aiptActiveIngredientAndBrandName, tpuuWithBrand},
       {"TPUU", tpuu, T::aiptActiveIngredientAndBrandNameWithBSNotPermitted, tpuuWithBrand},
       {"MPP", other, T::aiptActiveIngredientOnly, "Panadeine"},
+      // A script always names its medicine: the item's own name, under any type.
+      {"TPUU without ingredients", noIngredients, T::aiptActiveIngredientOnly, "Panadeine"},
+      {"TPUU without ingredients", noIngredients, T::aiptActiveIngredientAndBrandName,
+       noIngredients->PackNameWithActiveIngredientNBrandExtended()},
+      {"ingredient without a generic name", unnamedIngredient, T::aiptActiveIngredientOnly,
+       "Panadeine"},
+      {"AMT name without AMT", withoutAMT, T::aiptActiveIngredientOnly, "Panadeine"},
+      {"no description, no ingredients", undescribed, T::aiptActiveIngredientAndBrandName,
+       "Panadeine"},
+      {"no description, no ingredients", undescribed,
+       T::aiptActiveIngredientAndBrandNameWithBSNotPermitted, "Panadeine"},
+      {"MPUU brand without a description", mpuuUndescribedBrand, T::aiptBrandOnly, "Panadeine"},
   };
   for (const auto& [kind, pack, type, expected] : cases) {
     SCOPED_TRACE(std::string(kind) + " / " + std::to_string(static_cast<int>(type)));
@@ -410,6 +445,53 @@ TEST(ActiveIngredientName, EachPackKindAndPrescribingType) {
     EXPECT_EQ(ApplyActiveIngredientPrescribingTypeToMedName(type, item), expected);
   }
   EXPECT_EQ(ApplyActiveIngredientPrescribingTypeToMedName(T::aiptBrandOnly, nullptr), "");
+}
+
+// ---- The quantity flags
+
+// More or less than the official quantity only where the pack has one: a whole number above 0.
+// The official quantity of a pack of tablets is its units times its packs, or its maximum where
+// that is below them or is its number of packs; a pack with a unit volume has none to compare,
+// nor has a custom preparation (no units: "0").
+TEST(OfficialQuantityFlags, OnlyAgainstAnOfficialQuantity) {
+  struct Case {
+    const char* name;
+    int units, packs, maximum;
+    const char* volume;
+    const char* quantity;
+    bool more, less;
+  };
+  const Case cases[] = {
+      {"above", 30, 1, 30, "", "31", true, false},
+      {"below", 30, 1, 30, "", "29", false, true},
+      {"equal", 30, 1, 30, "", "30", false, false},
+      {"two packs, no maximum", 30, 2, 0, "", "45", false, true},
+      {"maximum above the pack", 30, 1, 60, "", "45", true, false},
+      {"maximum below the pack", 60, 1, 30, "", "45", true, false},
+      {"maximum the number of packs", 30, 2, 2, "", "3", true, false},
+      {"custom preparation", 0, 1, 0, "", "1", false, false},
+      {"custom preparation, no packs", 0, 0, 0, "", "15", false, false},
+      {"unit volume", 1, 1, 0, "100", "2", false, false},
+      {"quantity not a number", 30, 1, 30, "", "thirty", false, false},
+      {"quantity blank", 30, 1, 30, "", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pack = MakeRef<TRxPack>();
+    pack->SetUnitsPerPack(c.units);
+    pack->SetNumberOfPacks(c.packs);
+    pack->SetMaximumQuantity(c.maximum);
+    pack->SetPackUnitVolume(c.volume);
+    pack->SetPackUnitVolUnits(*c.volume ? "mL" : "");
+    const TRef<IQDMedicationItem> item = CreateMedication("VIC");
+    // Set the other way first: the rule sets both flags every time.
+    item->SetMoreThanOfficalQuantity(!c.more);
+    item->SetLessThanOfficalQuantity(!c.less);
+    item->SetQuantity(c.quantity);
+    SetOfficialQuantityFlags(*item, *pack);
+    EXPECT_EQ(item->GetMoreThanOfficalQuantity(), c.more);
+    EXPECT_EQ(item->GetLessThanOfficalQuantity(), c.less);
+  }
 }
 
 TEST(RegisterPrescribing, CanBeCalledMoreThanOnce) {

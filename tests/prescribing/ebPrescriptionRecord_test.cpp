@@ -527,9 +527,10 @@ TEST_F(PrescriptionRecord, PrintedNameFollowsTheActiveIngredientPrescribingType)
        {name, name, mpuuWithoutOwn->PackNameWithActiveIngredientNBrandExtended(),
         mpuuWithoutOwn->PackNameWithActiveIngredientNBrandExtended()}},
       {"MPUU without equivalents", lonelyMpuu, {name, name, name, name}},
-      {"TPUU",
+      // A pack that lists no ingredients has no ingredient name to print: the item's own.
+      {"TPUU without ingredients",
        tpuu,
-       {name, tpuu->IngredientPackNameExtended(), tpuu->PackNameWithActiveIngredientNBrandExtended(),
+       {name, name, tpuu->PackNameWithActiveIngredientNBrandExtended(),
         tpuu->PackNameWithActiveIngredientNBrandExtended()}},
       {"neither unit of use", mpp, {name, name, name, name}},
   };

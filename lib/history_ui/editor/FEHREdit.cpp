@@ -510,7 +510,7 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
   };
   FMedications = std::make_unique<TEHRMedicationsPresenter>(edMedicationCurrent, edMedicationPast,
                                                             prescribing, dialogs);
-  FMedications->PID = [this] { return FPID; };
+  FMedications->PID = [this] { return PrescriptionPID(); };
   FMedications->MayPrescribe = [] { return EHRUserMayPrescribe(); };
   FMedications->ProviderNumber = [] {
     const TRef<IHL7XCN> user = EHRUserXCN();
@@ -527,20 +527,38 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
     return FrameworkConfig()->VirtualPrinters()->GetScriptPrinter();
   };
 
+  SetMedicationCallbacks();
+  connect(pcMedications, &QTabWidget::currentChanged, this, [this](int index) {
+    edMedicationCurrent->HideInteractionsPopUp();
+    if (index == 0) edMedicationCurrent->EnableInteractionsTimer();
+    if (FPageChangingActive && index < 2) {
+      (index == 0 ? edMedicationCurrent : edMedicationPast)->EnsureFocus();
+    }
+  });
+  return page;
+}
+
+void TfrmEHREdit::SetMedicationCallbacks() {
+  // Information only where the form has drug information to show. The form stays open under
+  // it: a modal form hidden ends as if cancelled, its edits lost with it.
+  std::function<void(const std::string& productCode)> information;
+  if (FMIMSDrugInfoCallback)
+    information = [this](const std::string& code) {
+      if (FMIMSDrugInfoCallback) FMIMSDrugInfoCallback(code);
+    };
+  const std::function<void()> keepShown = [] {};
   TEHRMedicationListCallbacks callbacks;
   callbacks.WritePrescription = [this](const TRef<IEHRMedicationItem>& item,
                                        TPrescriptionStatusType status) {
     FMedications->WritePrescription(item, status);
   };
-  callbacks.HideForm = [this] { hide(); };
+  callbacks.HideForm = keepShown;
   callbacks.AllergyList = [this] { return Allergies->GetAllergyList(); };
   callbacks.ExcludedDrugsAndAllergies = [this](TStringList& list) {
     edMedicationCurrent->GetExcludedDrugs(list);
     Allergies->GetNonDrugAllergyList(list);
   };
-  callbacks.DrugInformation = [this](const std::string& code) {
-    if (FMIMSDrugInfoCallback) FMIMSDrugInfoCallback(code);
-  };
+  callbacks.DrugInformation = information;
   TEHRMedicationListCallbacks pastCallbacks = callbacks;
   pastCallbacks.ExcludedDrugsAndAllergies = nullptr;
   callbacks.MoveToPastMedication = [this](int row) { FMedications->MoveToPastMedication(row); };
@@ -561,19 +579,9 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
   historyCallbacks.PrescriptionDateRange = [this](TDateRangeFilter filter) {
     LoadPrescriptionHistory(filter);
   };
-  historyCallbacks.HideForm = [this] { hide(); };
-  historyCallbacks.DrugInformation = [this](const std::string& code) {
-    if (FMIMSDrugInfoCallback) FMIMSDrugInfoCallback(code);
-  };
+  historyCallbacks.HideForm = keepShown;
+  historyCallbacks.DrugInformation = information;
   FScriptHistory->SetCallbacks(historyCallbacks);
-  connect(pcMedications, &QTabWidget::currentChanged, this, [this](int index) {
-    edMedicationCurrent->HideInteractionsPopUp();
-    if (index == 0) edMedicationCurrent->EnableInteractionsTimer();
-    if (FPageChangingActive && index < 2) {
-      (index == 0 ? edMedicationCurrent : edMedicationPast)->EnsureFocus();
-    }
-  });
-  return page;
 }
 
 QWidget* TfrmEHREdit::BuildReferralPage() {
@@ -750,6 +758,8 @@ void TfrmEHREdit::MedicationsPageEntry() {
   edMedicationCurrent->SetPID(FPID);
   pnlMIMSLogo->show();
   (pcMedications->currentIndex() == 1 ? edMedicationPast : edMedicationCurrent)->EnsureFocus();
+  // What another page changed (an allergy) is checked again on entry.
+  if (pcMedications->currentIndex() == 0) edMedicationCurrent->EnableInteractionsTimer();
   if (FMIMSAlreadyShown) return;
   repaint();
   if (const TRef<IEHRPrescribing> prescribing = EHRPrescribing()) prescribing->ShowSplashScreen();
@@ -978,6 +988,12 @@ void TfrmEHREdit::HistoryLoader() {
   pcEHR->setCurrentIndex(tsPatientData);
 }
 
+TRef<IPID> TfrmEHREdit::PrescriptionPID() const {
+  if (LatestPatientPID && FPID && SamePrescriptionPatient(LatestPatientPID, FPID))
+    return LatestPatientPID;
+  return FPID;
+}
+
 void TfrmEHREdit::SetPID(const TRef<IPID>& value) {
   FPID = value;
   frSocialHistory->SetPID(FPID);
@@ -1057,6 +1073,7 @@ void TfrmEHREdit::InsertKeyPressed() {
 
 void TfrmEHREdit::SetMIMSDrugInfoCallback(TMIMSDrugInfoCallback value) {
   FMIMSDrugInfoCallback = std::move(value);
+  if (FMedications) SetMedicationCallbacks();
 }
 
 void TfrmEHREdit::actOKExecute() {

@@ -124,6 +124,9 @@ class TfrmEHREdit : public QDialog {
   // ---- Properties
   std::string InputORUMessage;
   TRef<IMESSAGE_REF> REFMessageToLoad;
+  // The patient as the main window last gave it; a prescription reads its details (an address
+  // entered since the history was sent) where it is the same patient as the form's.
+  TRef<IPID> LatestPatientPID;
   std::string FinalMessageType = "ORU";
   bool ShowReferralPage = false;
   TReferralType REFType = TReferralType::rtReferral;
@@ -143,6 +146,9 @@ class TfrmEHREdit : public QDialog {
   bool PageChangingActive() const { return FPageChangingActive; }
   bool ChangesMustBeSaved() const;
   void SetMIMSDrugInfoCallback(TMIMSDrugInfoCallback value);
+  // The patient a prescription is written for: LatestPatientPID where it is the same patient as
+  // the form's PID (SamePrescriptionPatient), else the form's PID.
+  TRef<IPID> PrescriptionPID() const;
   // The logged-in user's staff record, looked up by the user's ID number once and kept until the
   // user changes; null without a user or a record.
   TRef<ISTF> STF();
@@ -210,6 +216,9 @@ class TfrmEHREdit : public QDialog {
   void LeaveOpenEditors();
   void BuildPages();
   QWidget* BuildMedicationsPage();
+  // The medication lists' and the script history's callbacks, drug information among them only
+  // while the form has a drug-information callback.
+  void SetMedicationCallbacks();
   QWidget* BuildReferralPage();
   void HistoryLoader();
   void FillReferralDefaults();

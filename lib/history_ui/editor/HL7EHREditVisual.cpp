@@ -197,6 +197,7 @@ bool THL7EHREdit::FormRoute(bool modal, std::string& editedMessage,
   form->FinalMessageType = "REF";
   form->EHRData = FEHRData;
   form->OCLModel = FEHRData->GetEMR();
+  form->LatestPatientPID = internal.PatientPID();
   bool ok = false;
   try {
     const std::string unsent = internal.UnsentEditedMessage();

@@ -179,16 +179,32 @@ bool SameEditorPatient(const TRef<IPID>& a, const TRef<IPID>& b) {
   return MatchPatients(PatientIdentityOf(a), PatientIdentityOf(b)) != TPatientMatch::pmDifferent;
 }
 
-bool SameRecordPatient(const TRef<IPID>& a, const TRef<IPID>& b) {
+namespace {
+
+// The health record's comparison, its names as exact text or in any letter case.
+bool SameRecordPatientNamed(const TRef<IPID>& a, const TRef<IPID>& b, bool anyCase) {
   if (!a || !b) return false;
   const TRef<IHL7XPN> one = a->GetPatient_Name(0);
   const TRef<IHL7XPN> other = b->GetPatient_Name(0);
-  if (one->GetFamilyName() != other->GetFamilyName() ||
-      one->GetGivenName() != other->GetGivenName() ||
+  const auto same = [anyCase](const std::string& x, const std::string& y) {
+    return anyCase ? SameText(x, y) : x == y;
+  };
+  if (!same(one->GetFamilyName(), other->GetFamilyName()) ||
+      !same(one->GetGivenName(), other->GetGivenName()) ||
       a->GetDate_Of_Birth() != b->GetDate_Of_Birth() ||
       a->GetExternal_PID()->GetIDNumber() != b->GetExternal_PID()->GetIDNumber())
     return false;
   return MatchPatients(PatientIdentityOf(a), PatientIdentityOf(b)) != TPatientMatch::pmDifferent;
+}
+
+}  // namespace
+
+bool SameRecordPatient(const TRef<IPID>& a, const TRef<IPID>& b) {
+  return SameRecordPatientNamed(a, b, false);
+}
+
+bool SamePrescriptionPatient(const TRef<IPID>& a, const TRef<IPID>& b) {
+  return SameRecordPatientNamed(a, b, true);
 }
 
 }  // namespace halyard

@@ -90,5 +90,9 @@ bool SameEditorPatient(const TRef<IPID>& a, const TRef<IPID>& b);
 // MatchPatients does not tell them apart (a namesake with another number, card or hospital is
 // another patient; an address is no part of it). Null is never the same.
 bool SameRecordPatient(const TRef<IPID>& a, const TRef<IPID>& b);
+// The same for a prescription from a health record: its names in any letter case (the main
+// window keeps a surname in capitals that a history sent before spells as typed); other letters
+// are another patient.
+bool SamePrescriptionPatient(const TRef<IPID>& a, const TRef<IPID>& b);
 
 }  // namespace halyard

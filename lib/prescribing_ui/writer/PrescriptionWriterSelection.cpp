@@ -13,6 +13,7 @@
 #include "medication/URxMTP.h"
 #include "medication/URxPack.h"
 #include "prescribing/ebMedicationItem.h"
+#include "prescribing/ebMedicationItemStates.h"
 #include "prescribing/ebPrescriptionIntf.h"
 
 namespace halyard {
@@ -355,19 +356,7 @@ void TPrescriptionWriterPresenter::UpdateQuantityFlags() {
   // The item's pack: the applied pack, or the pack a custom drug was given (its own or one
   // chosen for its quantity and repeats), whose authority the script-type change applied.
   const TRef<TRxPack> pack = item.GetPack();
-  if (pack) {
-    int defaultQuantity = 0;
-    int quantity = 0;
-    bool more = false;
-    bool less = false;
-    if (TryStrToInt(pack->DefaultScriptQuantityExtended(), defaultQuantity) &&
-        TryStrToInt(item.GetQuantity(), quantity)) {
-      more = quantity > defaultQuantity;
-      less = quantity < defaultQuantity;
-    }
-    item.SetMoreThanOfficalQuantity(more);
-    item.SetLessThanOfficalQuantity(less);
-  }
+  if (pack) SetOfficialQuantityFlags(item, *pack);
   item.UpdateAuthorityType(pack);
 }
 

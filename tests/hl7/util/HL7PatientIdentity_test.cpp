@@ -37,7 +37,10 @@ TEST_F(PatientIdentityTest, EveryPairIsOneOrTwoPatientsForEachComparison) {
     EXPECT_EQ(SameEditorPatient(second, first), pair.SameForEditor);
     EXPECT_EQ(SameRecordPatient(first, second), pair.SameForRecord);
     EXPECT_EQ(SameRecordPatient(second, first), pair.SameForRecord);
+    EXPECT_EQ(SamePrescriptionPatient(first, second), pair.SameForPrescription);
+    EXPECT_EQ(SamePrescriptionPatient(second, first), pair.SameForPrescription);
   }
+  EXPECT_FALSE(SamePrescriptionPatient(nullptr, nullptr));
   EXPECT_FALSE(SameEditorPatient(Patient("PID|1"), nullptr));
   EXPECT_FALSE(SameRecordPatient(nullptr, nullptr));
 }
