@@ -35,22 +35,17 @@
 #include <utility>
 #include <vector>
 
+#include "VMRBenchFramework.h"
 #include "core/Exception.h"
 #include "gello/GelloRuleShapes.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
 #include "hl7/er7/HL7Decoder.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
-#include "json/RegisterJSON.h"
 #include "ocl/IOCLBooleanGen.h"
 #include "ocl/IOCLIntegerGen.h"
 #include "ocl/IOCLRealGen.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
-#include "support/FakeStorage.h"
-#include "support/LinesLog.h"
-#include "support/TestFramework.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/VMRHL7V2.h"
 
@@ -283,19 +278,7 @@ bool SameAnswer(double a, double b) {
 // The process's OCL registry with the model package, made once.
 TShapeModel& BenchModel() {
   static std::unique_ptr<TShapeModel> model = [] {
-    // The framework the HL7 reader needs, started as the VMR tests start it.
-    TTestServices services;
-    services.Log = MakeRef<TLinesLog>(llInfo);
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    services.GlobalStorage = MakeRef<TFakeStorage>();
-    StartTestFramework(services);
-    RegisterHL7();
-    RegisterJSON();
-    RegisterISO21090();
-    CreateOCLRegistry();
-    HL7_v2_VMR_V1::RegisterVMRPackage();
-    OCLRegistry().BuildDependencies();
-    OCLRegistry().BuildHashes();
+    StartVMRBenchFramework();
     return std::make_unique<TShapeModel>();
   }();
   return *model;
