@@ -14,6 +14,10 @@
 // and BM_GelloRecordShape over the record the program
 // reads from an ORU result for a rule run (TRecordHistory), each Lua loop reading tables nested
 // as the record nests its values. `read_ms` is the time the series' patient took to load.
+// Each history builds Lua's tables before it reads its patient, and every case reports beside
+// Lua's time a Lua-only run of the same loop (a process holding only Lua's tables). After the
+// two series, the first run of each shape over a freshly read record (BM_GelloRecordFirstRun)
+// and two rules of native calls by the machine's general path (BM_GelloNativeCalls).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
