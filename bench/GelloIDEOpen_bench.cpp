@@ -1,21 +1,33 @@
 // Opening a module in the development environment: a generated 2,000-line GELLO package opened
 // with OpenFile into a new page, timed until the page is shown and every line is coloured. The
 // steps are timed apart as well, so a slow one shows at once: reading the file, filling a plain
-// editor, and colouring every line of it.
+// editor, and colouring every line of it. Then a result file of many observations opened as a
+// rule's test data, beside the file's read alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTreeView>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "QtBenchMain.h"
+#include "VMRBenchFramework.h"
+#include "cds/modeldata/VMRHL7V2ModelIO.h"
+#include "core/StringList.h"
+#include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/GelloTabHostFake.h"
 #include "gello_ui/editor/GelloMemo.h"
 #include "gello_ui/editor/GelloSyntax.h"
+#include "gello_ui/ide/FGelloIDE.h"
 #include "gello_ui/ide/GelloIDETabs.h"
 #include "gello_ui/ide/ebGelloIDETabSheet.h"
 #include "support/ScopedFolder.h"
@@ -108,6 +120,120 @@ void BM_GelloIDEOpenHighlight(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GelloIDEOpenHighlight)->Unit(benchmark::kMillisecond);
+
+
+// ---------------------------------------------------------------------------------------------
+// A lab result of many observations opened as a rule's test data, as the environment opens it
+// before a run. The ORU has one OBX per observation (a value, a code and its text, a unit, a
+// date).
+
+// The record's framework and the GELLO parser's registrations, made once.
+void StartRecordFramework() {
+  StartVMRBenchFramework();
+  RegisterGello();
+}
+
+std::string RecordResultMessage(int n) {
+  std::string text =
+      "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|B1|P|2.3.1\r"
+      "PID|1||PT2002^^^HALYARD^MR||Other^Olive^^^^^L||19700101|F\r"
+      "OBR|1||F1^LAB|PANEL^Bench panel^L|||20250301080000|||||||||||||||||PHY\r";
+  for (int i = 0; i < n; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "OBX|%d|NM|C%d^Glucose serum %d^L||%.1f|%s|||||F|||2020%02d%02d%02d%02d\r", i + 1,
+                  i % 10, i % 7, static_cast<double>((i * 37) % 1000) / 10.0, i % 2 ? "mm[Hg]" : "kg",
+                  1 + i % 12, 1 + i % 28, i / 60 % 24, i % 60);
+    text += line;
+  }
+  return text;
+}
+
+const std::string& RecordFile(int n) {
+  static std::map<int, std::string> files;
+  std::string& path = files[n];
+  if (path.empty()) {
+    path = MakeProcessFolder("halyard-gello-record-bench") + "record-" + std::to_string(n) + ".oru";
+    std::ofstream(path, std::ios::binary) << RecordResultMessage(n);
+  }
+  return path;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The environment's load of a record as test data (asked for the file, read, the Data Explorer
+// filled from it and shown) beside the read alone over the same file: what the Data Explorer adds
+// to the wait before a run.
+void BM_GelloIDEOpenRecord(benchmark::State& state) {
+  StartRecordFramework();
+  const int n = static_cast<int>(state.range(0));
+  const std::string& file = RecordFile(n);
+  TVMRv2HL7ModelInputOutput format;
+  TRef<IRTTIClass> recordClass;
+  std::string failure;
+  try {
+    TStringList errors;
+    TRef<IRTTIClassInstance> data = format.ReadModelData(nullptr, file, errors);
+    recordClass = data ? data->GetInstanceType() : nullptr;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  if (!recordClass) {
+    state.SkipWithError(("the record file gave no record " + failure).c_str());
+    return;
+  }
+  ScopedFolder settings{"gello-ide-record-bench"};
+  TGELLO_IDE ide(settings.Path());
+  ide.Prompts().AskSave = [](const std::string&, const std::string&) { return TGelloSaveAnswer::No; };
+  int asked = 0;
+  ide.Prompts().AskOpenFile = [&](const std::string&, const std::string&, std::string& name) {
+    ++asked;
+    name = file;
+    return true;
+  };
+  ide.show();
+  QApplication::processEvents();
+  std::vector<double> opens, reads;
+  for (auto _ : state) {
+    TGelloTabSheet* tab = ide.CurrentMemo();
+    tab->SetTestData(nullptr);
+    tab->SetDataExplorerRoot(nullptr);
+    QApplication::processEvents();
+    auto start = std::chrono::steady_clock::now();
+    ide.LoadTestDataForClass(recordClass, std::string());
+    QApplication::processEvents();
+    opens.push_back(SecondsSince(start));
+    state.PauseTiming();
+    if (!tab->TestData() || !ide.DataExplorer() || !ide.DataExplorer()->model() ||
+        ide.DataExplorer()->model()->rowCount() == 0) {
+      state.SkipWithError("the record was not shown in the Data Explorer");
+      break;
+    }
+    tab->SetTestData(nullptr);
+    tab->SetDataExplorerRoot(nullptr);
+    QApplication::processEvents();
+    {
+      TStringList errors;
+      start = std::chrono::steady_clock::now();
+      TRef<IRTTIClassInstance> data = format.ReadModelData(recordClass, file, errors);
+      reads.push_back(SecondsSince(start));
+      benchmark::DoNotOptimize(data);
+    }
+    state.ResumeTiming();
+  }
+  if (opens.empty() || reads.empty()) return;
+  std::sort(opens.begin(), opens.end());
+  std::sort(reads.begin(), reads.end());
+  const double open = opens[opens.size() / 2], read = reads[reads.size() / 2];
+  state.counters["open_ms"] = 1e3 * open;
+  state.counters["read_ms"] = 1e3 * read;
+  state.counters["data_explorer_ms"] = 1e3 * (open - read);
+  state.counters["asked"] = asked;
+}
+// One size a process: a record read after a window of the environment was closed comes back
+// without its class (not traced), so a second case would measure nothing.
+BENCHMARK(BM_GelloIDEOpenRecord)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

@@ -14,6 +14,10 @@
 // and BM_GelloRecordShape over the record the program
 // reads from an ORU result for a rule run (TRecordHistory), each Lua loop reading tables nested
 // as the record nests its values. `read_ms` is the time the series' patient took to load.
+// Each history builds Lua's tables before it reads its patient, and every case reports beside
+// Lua's time a Lua-only run of the same loop (a process holding only Lua's tables). After the
+// two series, the first run of each shape over a freshly read record (BM_GelloRecordFirstRun)
+// and two rules of native calls by the machine's general path (BM_GelloNativeCalls).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -22,6 +26,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,21 +39,17 @@
 #include <utility>
 #include <vector>
 
+#include "VMRBenchFramework.h"
 #include "core/Exception.h"
 #include "gello/GelloRuleShapes.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
+#include "hl7/er7/HL7Decoder.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
-#include "json/RegisterJSON.h"
 #include "ocl/IOCLBooleanGen.h"
 #include "ocl/IOCLIntegerGen.h"
 #include "ocl/IOCLRealGen.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
-#include "support/FakeStorage.h"
-#include "support/LinesLog.h"
-#include "support/TestFramework.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/VMRHL7V2.h"
 
@@ -280,19 +282,7 @@ bool SameAnswer(double a, double b) {
 // The process's OCL registry with the model package, made once.
 TShapeModel& BenchModel() {
   static std::unique_ptr<TShapeModel> model = [] {
-    // The framework the HL7 reader needs, started as the VMR tests start it.
-    TTestServices services;
-    services.Log = MakeRef<TLinesLog>(llInfo);
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    services.GlobalStorage = MakeRef<TFakeStorage>();
-    StartTestFramework(services);
-    RegisterHL7();
-    RegisterJSON();
-    RegisterISO21090();
-    CreateOCLRegistry();
-    HL7_v2_VMR_V1::RegisterVMRPackage();
-    OCLRegistry().BuildDependencies();
-    OCLRegistry().BuildHashes();
+    StartVMRBenchFramework();
     return std::make_unique<TShapeModel>();
   }();
   return *model;
@@ -341,12 +331,60 @@ THistory& HistoryOfSize(int n) {
   return *history;
 }
 
-// One size: the patient for GELLO and the same observations as a Lua table.
+double LuaBytes(lua_State* state) {
+  return 1024.0 * lua_gc(state, LUA_GCCOUNT, 0) + lua_gc(state, LUA_GCCOUNTB, 0);
+}
+
+// The observations as one Lua table of flat tables, left on the stack.
+void PushTupleTable(lua_State* L, const std::vector<TShapeObservation>& history) {
+  lua_createtable(L, static_cast<int>(history.size()), 0);
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    const TShapeObservation& o = history[i];
+    lua_createtable(L, 0, 5);
+    lua_pushnumber(L, *o.value);
+    lua_setfield(L, -2, "value");
+    for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"code", &*o.code},
+                                     {"unit", &*o.unit}, {"date", &*o.date}, {"text", &*o.text}}) {
+      lua_pushstring(L, text->c_str());
+      lua_setfield(L, -2, name);
+    }
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i) + 1);
+  }
+}
+
+std::vector<TShapeObservation> GeneratedHistory(int n) {
+  std::vector<TShapeObservation> history;
+  for (int i = 0; i < n; ++i) history.push_back(GeneratedObservation(i, n));
+  return history;
+}
+
+// Lua's side of a history, made before GELLO's: the libraries, the observations' table that
+// `push` leaves on the stack, kept in the registry, and each shape's loop (`loop`), loaded; the
+// table's bytes by Lua's own count.
+double BuildLuaSide(lua_State* L, const std::function<void()>& push,
+                    const std::function<std::string(std::size_t)>& loop, int& observations,
+                    std::vector<int>& rules) {
+  luaL_openlibs(L);
+  const double before = LuaBytes(L);
+  push();
+  observations = luaL_ref(L, LUA_REGISTRYINDEX);
+  const double bytes = LuaBytes(L) - before;
+  for (std::size_t shape = 0; shape < kShapeCount; ++shape)
+    rules.push_back(LoadLuaRule(L, loop(shape).c_str()));
+  return bytes;
+}
+
+// One size: the patient for GELLO and the same observations as a Lua table. Lua's table is
+// built first, from the generated values, and the patient read after it: built after the read,
+// Lua's tables would lie in the holes the read's temporaries leave in the heap, and its loops
+// would pay for that layout, not for their own work.
 struct TBenchHistory {
   explicit TBenchHistory(int n) : L(luaL_newstate()) {
-    std::vector<TShapeObservation> history;
-    for (int i = 0; i < n; ++i) history.push_back(GeneratedObservation(i, n));
+    const std::vector<TShapeObservation> history = GeneratedHistory(n);
     // The memory each side's history takes, from the heap's own count and Lua's.
+    LuaHistoryBytes = BuildLuaSide(
+        L, [&] { PushTupleTable(L, history); }, [](std::size_t shape) { return std::string(LuaShapeAt(shape)); },
+        Observations, Rules);
     // The patient as the program reads a model's record: its JSON text through the OCL JSON
     // reader, which keeps the texts and the numbers it can in the tuples.
     BenchModel();
@@ -358,33 +396,10 @@ struct TBenchHistory {
     ReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     GelloBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
     if (!Patient) throw std::runtime_error("the patient's JSON gave no patient");
-    luaL_openlibs(L);
-    const double luaBefore = LuaBytes(L);
-    lua_createtable(L, n, 0);
-    for (int i = 0; i < n; ++i) {
-      const TShapeObservation& o = history[static_cast<std::size_t>(i)];
-      lua_createtable(L, 0, 5);
-      lua_pushnumber(L, *o.value);
-      lua_setfield(L, -2, "value");
-      for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"code", &*o.code},
-                                       {"unit", &*o.unit}, {"date", &*o.date}, {"text", &*o.text}}) {
-        lua_pushstring(L, text->c_str());
-        lua_setfield(L, -2, name);
-      }
-      lua_rawseti(L, -2, i + 1);
-    }
-    Observations = luaL_ref(L, LUA_REGISTRYINDEX);
-    LuaHistoryBytes = LuaBytes(L) - luaBefore;
-    for (std::size_t shape = 0; shape < kShapeCount; ++shape)
-      Rules.push_back(LoadLuaRule(L, LuaShapeAt(shape)));
   }
   ~TBenchHistory() { lua_close(L); }
 
   double RunLua(std::size_t shape) { return RunLuaRule(L, Rules[shape], Observations); }
-
-  static double LuaBytes(lua_State* state) {
-    return 1024.0 * lua_gc(state, LUA_GCCOUNT, 0) + lua_gc(state, LUA_GCCOUNTB, 0);
-  }
 
   TRef<IOCLAny> Patient;
   double ReadSeconds = 0;
@@ -443,6 +458,28 @@ std::string ResultDate(int i, int n) {
   return date;
 }
 
+// One observation in the forms the record holds after its read: the value the OBX's text gives,
+// the unit as sent (UCUM), the code and display text of OBX-3, the date of OBX-14.
+struct TRecordForms {
+  std::string valueText;
+  double value;
+  std::string unit, code, text, date;
+};
+
+TRecordForms RecordFormsOf(int i, int n) {
+  const TShapeObservation o = GeneratedObservation(i, n);
+  TRecordForms forms;
+  char value[32];
+  std::snprintf(value, sizeof value, "%.1f", *o.value);
+  forms.valueText = value;
+  forms.value = std::strtod(value, nullptr);
+  forms.unit = *o.unit == "mmHg" ? kRecordPressureUnit : *o.unit;
+  forms.code = *o.code;
+  forms.text = *o.text;
+  forms.date = ResultDate(i, n);
+  return forms;
+}
+
 std::string ResultMessage(int n) {
   std::string text =
       "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|B1|P|2.3.1\r"
@@ -450,74 +487,113 @@ std::string ResultMessage(int n) {
       // OBR-24 names the physical section: each OBX keeps its own date (OBX-14).
       "OBR|1||F1^LAB|PANEL^Bench panel^L|||20250301080000|||||||||||||||||PHY\r";
   for (int i = 0; i < n; ++i) {
-    const TShapeObservation o = GeneratedObservation(i, n);
-    char value[32];
-    std::snprintf(value, sizeof value, "%.1f", *o.value);
-    const std::string unit = *o.unit == "mmHg" ? kRecordPressureUnit : *o.unit;
-    text += "OBX|" + std::to_string(i + 1) + "|NM|" + *o.code + "^" + *o.text + "^L||" + value +
-            "|" + unit + "|||||F|||" + ResultDate(i, n) + "\r";
+    const TRecordForms o = RecordFormsOf(i, n);
+    text += "OBX|" + std::to_string(i + 1) + "|NM|" + o.code + "^" + o.text + "^L||" + o.valueText +
+            "|" + o.unit + "|||||F|||" + o.date + "\r";
   }
   return text;
 }
 
 std::string TextOf(const TRef<IOCLString>& text) { return text ? text->GetasString() : std::string(); }
 
+// The record's observations as Lua tables nested as the record nests their values, left on the
+// stack: value (a PQ: value, unit), observationCode (a CD: code, displayName an ST), dateTime (a
+// TS).
+void PushRecordTable(lua_State* L, int n) {
+  lua_createtable(L, n, 0);
+  for (int i = 0; i < n; ++i) {
+    const TRecordForms o = RecordFormsOf(i, n);
+    lua_createtable(L, 0, 3);
+    lua_createtable(L, 0, 2);  // value: a PQ
+    lua_pushnumber(L, o.value);
+    lua_setfield(L, -2, "value");
+    lua_pushstring(L, o.unit.c_str());
+    lua_setfield(L, -2, "unit");
+    lua_setfield(L, -2, "value");
+    lua_createtable(L, 0, 2);  // observationCode: a CD, its displayName an ST
+    lua_pushstring(L, o.code.c_str());
+    lua_setfield(L, -2, "code");
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, o.text.c_str());
+    lua_setfield(L, -2, "value");
+    lua_setfield(L, -2, "displayName");
+    lua_setfield(L, -2, "observationCode");
+    lua_createtable(L, 0, 1);  // dateTime: a TS
+    lua_pushstring(L, o.date.c_str());
+    lua_setfield(L, -2, "value");
+    lua_setfield(L, -2, "dateTime");
+    lua_rawseti(L, -2, i + 1);
+  }
+}
+
+// The ORU of `n` results written to a file of its own: its path.
+std::string WriteResultFile(int n, const char* tag) {
+  const std::string file = std::filesystem::temp_directory_path().string() + "/halyard_gello_bench_" +
+                           tag + "_" + std::to_string(n) + ".hl7";
+  FILE* out = std::fopen(file.c_str(), "wb");
+  const std::string text = ResultMessage(n);
+  if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out))
+    throw std::runtime_error("cannot write " + file);
+  return file;
+}
+
+// The record read from `file` as a rule run reads it, with the results of its one order checked
+// to be all there (counts only: no value of it is read).
+TRef<IOCLAny> ReadRecord(const std::string& file, int n) {
+  TRef<HL7_v2_VMR_V1::ISinglePatient> record = HL7_v2_VMR_V1::TVMRV2_HL7v2ToVMR::ConvertHL7File(file);
+  TRef<HL7_v2_VMR_V1::ISequence_Observation_> orders = record->Getobservations();
+  if (!orders || orders->GetCount() != n + 1) throw std::runtime_error("the record lost observations");
+  TRef<HL7_v2_VMR_V1::ISequence_Observation_> results = orders->GetItemsTyped(0)->Getcomponents();
+  if (!results || results->GetCount() != n) throw std::runtime_error("the order lost its results");
+  return Supports<IOCLAny>(record);
+}
+
+// Whether the record holds every result in the forms Lua's tables were built from; the first
+// difference named in `why`. Reads every value through the record's getters.
+bool RecordHoldsForms(const TRef<IOCLAny>& value, int n, std::string& why) {
+  TRef<HL7_v2_VMR_V1::ISinglePatient> record = Supports<HL7_v2_VMR_V1::ISinglePatient>(value);
+  TRef<HL7_v2_VMR_V1::ISequence_Observation_> results =
+      record->Getobservations()->GetItemsTyped(0)->Getcomponents();
+  for (int i = 0; i < n; ++i) {
+    const TRecordForms forms = RecordFormsOf(i, n);
+    TRef<HL7_v2_VMR_V1::IObservation> o = results->GetItemsTyped(i);
+    TRef<IPQ> pq = Supports<IPQ>(o->Getvalue());
+    TRef<ICD> code = o->GetobservationCode();
+    if (!pq || !pq->Getvalue() || !code || !code->GetdisplayName() || !o->GetdateTime()) {
+      why = "result " + std::to_string(i) + " lost its value, code or date";
+      return false;
+    }
+    const std::string held[] = {TextOf(pq->Get_unit_()), TextOf(code->Getcode()),
+                                TextOf(code->GetdisplayName()->Getvalue()),
+                                TextOf(o->GetdateTime()->Getvalue())};
+    const std::string* sent[] = {&forms.unit, &forms.code, &forms.text, &forms.date};
+    for (std::size_t k = 0; k < std::size(held); ++k)
+      if (held[k] != *sent[k]) {
+        why = "result " + std::to_string(i) + " holds \"" + held[k] + "\" for \"" + *sent[k] + "\"";
+        return false;
+      }
+    if (pq->Getvalue()->GetasExtended() != forms.value) {
+      why = "result " + std::to_string(i) + " holds another value than " + forms.valueText;
+      return false;
+    }
+  }
+  return true;
+}
+
+// One size of the record: Lua's tables built first from the results' forms, then the ORU read.
 struct TRecordHistory {
   explicit TRecordHistory(int n) : L(luaL_newstate()) {
+    const std::string file = WriteResultFile(n, "steady");
+    LuaTableBytes = BuildLuaSide(
+        L, [&] { PushRecordTable(L, n); }, [](std::size_t shape) { return ForRecord(LuaShapeAt(shape), true); },
+        Observations, Rules);
     BenchModel();
-    const std::string file = std::filesystem::temp_directory_path().string() + "/halyard_gello_bench_" + std::to_string(n) + ".hl7";
-    {
-      FILE* out = std::fopen(file.c_str(), "wb");
-      const std::string text = ResultMessage(n);
-      if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out))
-        throw std::runtime_error("cannot write " + file);
-    }
     const std::size_t heapBefore = mallinfo2().uordblks;
     const auto start = std::chrono::steady_clock::now();
-    TRef<HL7_v2_VMR_V1::ISinglePatient> record = HL7_v2_VMR_V1::TVMRV2_HL7v2ToVMR::ConvertHL7File(file);
+    Record = ReadRecord(file, n);
     ReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     RecordBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
     std::remove(file.c_str());
-    Record = Supports<IOCLAny>(record);
-    TRef<HL7_v2_VMR_V1::ISequence_Observation_> orders = record->Getobservations();
-    if (!orders || orders->GetCount() != n + 1) throw std::runtime_error("the record lost observations");
-    TRef<HL7_v2_VMR_V1::ISequence_Observation_> results = orders->GetItemsTyped(0)->Getcomponents();
-    if (!results || results->GetCount() != n) throw std::runtime_error("the order lost its results");
-
-    luaL_openlibs(L);
-    const double luaBefore = TBenchHistory::LuaBytes(L);
-    lua_createtable(L, n, 0);
-    for (int i = 0; i < n; ++i) {
-      TRef<HL7_v2_VMR_V1::IObservation> o = results->GetItemsTyped(i);
-      TRef<IPQ> pq = Supports<IPQ>(o->Getvalue());
-      TRef<ICD> code = o->GetobservationCode();
-      if (!pq || !pq->Getvalue() || !code || !code->GetdisplayName() || !o->GetdateTime())
-        throw std::runtime_error("a result lost its value, code or date");
-      lua_createtable(L, 0, 3);
-      lua_createtable(L, 0, 2);  // value: a PQ
-      lua_pushnumber(L, pq->Getvalue()->GetasExtended());
-      lua_setfield(L, -2, "value");
-      lua_pushstring(L, TextOf(pq->Get_unit_()).c_str());
-      lua_setfield(L, -2, "unit");
-      lua_setfield(L, -2, "value");
-      lua_createtable(L, 0, 2);  // observationCode: a CD, its displayName an ST
-      lua_pushstring(L, TextOf(code->Getcode()).c_str());
-      lua_setfield(L, -2, "code");
-      lua_createtable(L, 0, 1);
-      lua_pushstring(L, TextOf(code->GetdisplayName()->Getvalue()).c_str());
-      lua_setfield(L, -2, "value");
-      lua_setfield(L, -2, "displayName");
-      lua_setfield(L, -2, "observationCode");
-      lua_createtable(L, 0, 1);  // dateTime: a TS
-      lua_pushstring(L, TextOf(o->GetdateTime()->Getvalue()).c_str());
-      lua_setfield(L, -2, "value");
-      lua_setfield(L, -2, "dateTime");
-      lua_rawseti(L, -2, i + 1);
-    }
-    Observations = luaL_ref(L, LUA_REGISTRYINDEX);
-    LuaTableBytes = TBenchHistory::LuaBytes(L) - luaBefore;
-    for (std::size_t shape = 0; shape < kShapeCount; ++shape)
-      Rules.push_back(LoadLuaRule(L, ForRecord(LuaShapeAt(shape), true).c_str()));
   }
   ~TRecordHistory() { lua_close(L); }
 
@@ -570,32 +646,129 @@ std::map<TSeries, std::map<std::size_t, std::map<int, double>>>& PerObservation(
   return perObservation;
 }
 
+// The rule compiled and loaded on a machine, with the seconds that took.
+TCompiledShape CompileSource(const std::string& source, bool fastForms, double& seconds) {
+  TCompiledShape compiled{CreateGelloParser(), nullptr, {}};
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    compiled.parser->CompileGello(source, nullptr);
+    compiled.machine = MakeRef<TGelloVM>();
+    compiled.machine->Load(compiled.parser->GetGlobals(), fastForms);
+  } catch (const Exception& error) {
+    compiled.failure = error.Message();
+    compiled.machine = nullptr;
+  }
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return compiled;
+}
+
+// The rule compiled for a case; false, with the case skipped naming why, where it does not compile.
+bool CompiledForCase(benchmark::State& state, const std::string& source, bool fastForms,
+                     TCompiledShape& compiled, double& seconds) {
+  compiled = CompileSource(source, fastForms, seconds);
+  if (compiled.machine) return true;
+  state.SkipWithError(("the rule does not compile: " + compiled.failure).c_str());
+  return false;
+}
+
+// Whether GELLO's answer (shown as `text`) is Lua's; the case skipped with both where not.
+bool SameAnswerForCase(benchmark::State& state, double gello, const std::string& text, double lua) {
+  if (SameAnswer(gello, lua)) return true;
+  state.SkipWithError(("GELLO gave " + text + ", Lua " + std::to_string(lua)).c_str());
+  return false;
+}
+
+// The Lua-only run: the same loops over the same tables, built the same way, in a process that
+// holds nothing else (this program started again with kLuaOnlySwitch and "<series>:<size>"), so
+// that the bench's own Lua time can be told from what its process's heap does to Lua. One line a
+// shape: the shape's index, its median seconds (timed as the bench times Lua) and its answer.
+constexpr const char* kLuaOnlySwitch = "--lua-only=";
+
+double MedianSeconds(const std::function<void()>& run) {
+  for (int i = 0; i < kWarmUps; ++i) run();
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+int RunLuaOnly(const std::string& what) {
+  const std::size_t colon = what.find(':');
+  const std::string series = what.substr(0, colon);
+  const int n = colon == std::string::npos ? 0 : std::atoi(what.c_str() + colon + 1);
+  if ((series != "tuples" && series != "record") || n <= 0) {
+    std::fprintf(stderr, "%s wants tuples:<size> or record:<size>\n", kLuaOnlySwitch);
+    return 2;
+  }
+  lua_State* L = luaL_newstate();
+  int observations = LUA_NOREF;
+  std::vector<int> rules;
+  if (series == "tuples")
+    BuildLuaSide(
+        L, [&] { PushTupleTable(L, GeneratedHistory(n)); },
+        [](std::size_t shape) { return std::string(LuaShapeAt(shape)); }, observations, rules);
+  else
+    BuildLuaSide(
+        L, [&] { PushRecordTable(L, n); }, [](std::size_t shape) { return ForRecord(LuaShapeAt(shape), true); },
+        observations, rules);
+  for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
+    const int rule = rules[shape];
+    const double answer = RunLuaRule(L, rule, observations);
+    const double seconds = MedianSeconds([&] { benchmark::DoNotOptimize(RunLuaRule(L, rule, observations)); });
+    std::printf("%zu %.9g %.17g\n", shape, seconds, answer);
+  }
+  lua_close(L);
+  return 0;
+}
+
+struct TLuaOnly {
+  std::vector<double> seconds, answers;
+};
+
+// The Lua-only run of a series and size, made once in a child process and kept.
+const TLuaOnly& LuaOnlyRun(TSeries series, int n) {
+  static std::map<std::pair<TSeries, int>, TLuaOnly> runs;
+  auto found = runs.find({series, n});
+  if (found != runs.end()) return found->second;
+  TLuaOnly& run = runs[{series, n}];
+  std::error_code error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  const std::string command = "'" + self + "' " + kLuaOnlySwitch + kSeriesNames[series] + ":" +
+                              std::to_string(n);
+  if (FILE* child = error ? nullptr : popen(command.c_str(), "r")) {
+    std::size_t shape = 0;
+    double seconds = 0, answer = 0;
+    while (std::fscanf(child, "%zu %lf %lf", &shape, &seconds, &answer) == 3) {
+      run.seconds.resize(std::max(run.seconds.size(), shape + 1), 0);
+      run.answers.resize(run.seconds.size(), NAN);
+      run.seconds[shape] = seconds;
+      run.answers[shape] = answer;
+    }
+    pclose(child);
+  }
+  return run;
+}
+
+// Where the bench's Lua time and the Lua-only run's differ by more than this, the case says so.
+constexpr double kLuaLayoutBound = 1.5;
+
 // One shape over one series' history: both answers checked equal, then both timed in turn.
 template <class THistory>
 void RunShape(benchmark::State& state, TSeries series, const std::string& source, THistory& history,
               const TRef<IOCLAny>& patient, double gelloBytes, double luaBytes, double readSeconds) {
   const auto shape = static_cast<std::size_t>(state.range(0));
   const int n = static_cast<int>(state.range(1));
-  TCompiledShape compiled{CreateGelloParser(), nullptr, {}};
-  try {
-    compiled.parser->CompileGello(source, nullptr);
-    compiled.machine = MakeRef<TGelloVM>();
-    compiled.machine->Load(compiled.parser->GetGlobals(), true);
-  } catch (const Exception& error) {
-    compiled.failure = error.Message();
-    compiled.machine = nullptr;
-  }
-  if (!compiled.machine) {
-    state.SkipWithError(("the rule does not compile: " + compiled.failure).c_str());
-    return;
-  }
+  double compileSeconds = 0;
+  TCompiledShape compiled;
+  if (!CompiledForCase(state, source, true, compiled, compileSeconds)) return;
   std::string text;
   const double gello = GelloAnswer(compiled.machine->Execute(patient), text);
   const double lua = history.RunLua(shape);
-  if (!SameAnswer(gello, lua)) {
-    state.SkipWithError(("GELLO gave " + text + ", Lua " + std::to_string(lua)).c_str());
-    return;
-  }
+  if (!SameAnswerForCase(state, gello, text, lua)) return;
   double gelloSeconds = 0, luaSeconds = 0;
   for (auto _ : state) {
     std::tie(gelloSeconds, luaSeconds) =
@@ -603,9 +776,26 @@ void RunShape(benchmark::State& state, TSeries series, const std::string& source
                             [&] { benchmark::DoNotOptimize(history.RunLua(shape)); });
   }
   const double ratio = luaSeconds > 0 ? gelloSeconds / luaSeconds : 0;
+  const TLuaOnly& alone = LuaOnlyRun(series, n);
+  const double aloneSeconds = shape < alone.seconds.size() ? alone.seconds[shape] : 0;
+  if (shape >= alone.answers.size() || !SameAnswer(alone.answers[shape], lua)) {
+    state.SkipWithError("the Lua-only run gave no answer or another one");
+    return;
+  }
+  const double overAlone = aloneSeconds > 0 ? luaSeconds / aloneSeconds : 0;
+  const bool apart = overAlone > kLuaLayoutBound || overAlone < 1 / kLuaLayoutBound;
+  if (apart)
+    std::fprintf(stderr, "%s: %-24s at %d: Lua here %.3g ms, in a Lua-only run %.3g ms (%.2fx)\n",
+                 kSeriesNames[series], ShapeAt(shape).name, n, 1e3 * luaSeconds, 1e3 * aloneSeconds,
+                 overAlone);
   state.counters["gello_ms"] = 1e3 * gelloSeconds;
   state.counters["lua_ms"] = 1e3 * luaSeconds;
   state.counters["ratio"] = ratio;
+  state.counters["lua_only_ms"] = 1e3 * aloneSeconds;
+  state.counters["lua_over_lua_only"] = overAlone;
+  state.counters["lua_apart"] = apart ? 1 : 0;
+  state.counters["ratio_lua_only"] = aloneSeconds > 0 ? gelloSeconds / aloneSeconds : 0;
+  state.counters["compile_ms"] = 1e3 * compileSeconds;
   state.counters["gello_ns_per_obs"] = 1e9 * gelloSeconds / n;
   state.counters["gello_bytes_per_obs"] = gelloBytes / n;
   state.counters["lua_bytes_per_obs"] = luaBytes / n;
@@ -633,6 +823,120 @@ void RuleShapeArguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_GelloRuleShape)->Apply(RuleShapeArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GelloRecordShape)->Apply(RuleShapeArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a person waits for after opening a result file: per shape and size, the record read
+// afresh from its file (`read_ms`), the rule's first run over it (`first_run_ms`, beside the
+// steady figure of the record series, `steady_ms`, and their ratio), the record's bytes an
+// observation untouched and after that run (the heap's count, beside the nested Lua tables'),
+// and the record freed. Beside the read, per size: the file's bytes read alone and the message
+// store's own parse of the same message text (`THL7_Message`, as the message store's bench
+// times it). The compile of each rule is in the steady cases (`compile_ms`), where the records of
+// the sizes run so far are in the heap. Run after the steady series, so that the records read
+// and freed here leave nothing in the heap the steady figures see.
+struct TReadFloor {
+  double fileSeconds = 0;
+  double parseSeconds = 0;
+};
+
+const TReadFloor& ReadFloorOfSize(const std::string& file, int n) {
+  static std::map<int, TReadFloor> floors;
+  auto found = floors.find(n);
+  if (found != floors.end()) return found->second;
+  TReadFloor& floor = floors[n];
+  std::string text;
+  floor.fileSeconds = MedianSeconds([&] {
+    FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) throw std::runtime_error("cannot read " + file);
+    text.assign(static_cast<std::size_t>(std::filesystem::file_size(file)), '\0');
+    const std::size_t got = std::fread(text.data(), 1, text.size(), in);
+    std::fclose(in);
+    if (got != text.size()) throw std::runtime_error("short read of " + file);
+  });
+  floor.parseSeconds = MedianSeconds([&] {
+    auto message = MakeRef<THL7_Message>();
+    message->SetHL7MessageString(text);
+    benchmark::DoNotOptimize(message->GetSegmentCount());
+  });
+  return floor;
+}
+
+void BM_GelloRecordFirstRun(benchmark::State& state) {
+  const auto shape = static_cast<std::size_t>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  TRecordHistory& history = HistoryOfSize<TRecordHistory>(n);
+  double compileSeconds = 0;
+  TCompiledShape compiled;
+  if (!CompiledForCase(state, RecordSource(ShapeAt(shape)), true, compiled, compileSeconds)) return;
+  const std::string file = WriteResultFile(n, "first");
+  const TReadFloor& floor = ReadFloorOfSize(file, n);
+  double readSeconds = 0, firstSeconds = 0, freeSeconds = 0, gello = NAN;
+  double untouchedBytes = 0, afterRunBytes = 0;
+  std::string text, why;
+  bool holds = true;
+  for (auto _ : state) {
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    auto start = std::chrono::steady_clock::now();
+    TRef<IOCLAny> record = ReadRecord(file, n);
+    readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    untouchedBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
+    start = std::chrono::steady_clock::now();
+    TRef<IOCLAny> answer = compiled.machine->Execute(record);
+    firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gello = GelloAnswer(answer, text);
+    answer = nullptr;
+    afterRunBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
+    // Once a size, that the record holds the forms Lua's tables were built from.
+    if (shape == 0) holds = RecordHoldsForms(record, n, why);
+    start = std::chrono::steady_clock::now();
+    record = nullptr;
+    freeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::remove(file.c_str());
+  if (!holds) {
+    state.SkipWithError(("the record does not hold Lua's forms: " + why).c_str());
+    return;
+  }
+  const double lua = history.RunLua(shape);
+  if (!SameAnswerForCase(state, gello, text, lua)) return;
+  const auto& steady = PerObservation()[kRecord][shape];
+  const double steadySeconds = steady.count(n) ? steady.at(n) * n : 0;
+  state.counters["read_ms"] = 1e3 * readSeconds;
+  state.counters["file_read_ms"] = 1e3 * floor.fileSeconds;
+  state.counters["er7_parse_ms"] = 1e3 * floor.parseSeconds;
+  state.counters["first_run_ms"] = 1e3 * firstSeconds;
+  state.counters["steady_ms"] = 1e3 * steadySeconds;
+  state.counters["first_over_steady"] = steadySeconds > 0 ? firstSeconds / steadySeconds : 0;
+  state.counters["compile_ms"] = 1e3 * compileSeconds;
+  state.counters["free_ms"] = 1e3 * freeSeconds;
+  state.counters["record_bytes_per_obs"] = untouchedBytes / n;
+  state.counters["record_after_run_bytes_per_obs"] = afterRunBytes / n;
+  state.counters["lua_bytes_per_obs"] = history.LuaTableBytes / n;
+}
+BENCHMARK(BM_GelloRecordFirstRun)->Apply(RuleShapeArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Rules made of native calls, run by the machine's general path (fast forms off) over the
+// record: every call a native call by slot on a receiver already of the class the call was
+// resolved on. The profile subject for what a native call costs beside its own work.
+void BM_GelloNativeCalls(benchmark::State& state) {
+  const auto shape = static_cast<std::size_t>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  TRecordHistory& history = HistoryOfSize<TRecordHistory>(n);
+  double compileSeconds = 0;
+  TCompiledShape compiled;
+  if (!CompiledForCase(state, RecordSource(ShapeAt(shape)), false, compiled, compileSeconds)) return;
+  std::string text;
+  const double gello = GelloAnswer(compiled.machine->Execute(history.Record), text);
+  const double lua = history.RunLua(shape);
+  if (!SameAnswerForCase(state, gello, text, lua)) return;
+  double seconds = 0;
+  for (auto _ : state)
+    seconds = MedianSeconds([&] { benchmark::DoNotOptimize(compiled.machine->Execute(history.Record)); });
+  state.counters["gello_ms"] = 1e3 * seconds;
+  state.counters["gello_ns_per_obs"] = 1e9 * seconds / n;
+}
+// The string functions (toUpper, pos, substring, =, and) and the date part as a number
+// (substring, toInteger, +, sum).
+BENCHMARK(BM_GelloNativeCalls)->Args({11, 10000})->Args({12, 10000})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Per series, the geometric mean of the ratios per size, and per shape the growth of the time
 // per observation from the smallest size to the largest (1.0: linear). Written to the error
@@ -663,3 +967,15 @@ BENCHMARK(BM_GelloRuleShapesSummary)->Iterations(1);
 
 }  // namespace
 }  // namespace halyard
+
+// The bench, or with --lua-only=<series>:<size> the Lua-only run of that series and size.
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], halyard::kLuaOnlySwitch, std::strlen(halyard::kLuaOnlySwitch)) == 0)
+      return halyard::RunLuaOnly(argv[i] + std::strlen(halyard::kLuaOnlySwitch));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,12 +2,20 @@
 """Rounds of the rule bench (bench/Gello_bench.cpp) and the medians of their figures.
 
     gello_bench_rounds.py --bench build/release/bench/halyard_gello_bench --rounds 7 --core 13 --out DIR
+        [--reference OTHER_BENCH]
 
 Runs the bench `--rounds` times on one core (taskset), each round's JSON report kept in DIR with
-the load average read before it, then prints per series, shape and size the median GELLO ms,
-Lua ms and ratio over the rounds, the ratio at the largest size over the one at the smallest (the
-median of the rounds' own), the median geometric mean of the ratios per size, and the bytes per
-observation of each side's patient. With --report only, reads the rounds already in DIR.
+the load average read before it; with --reference, a round of the other binary (the committed
+bench, say) follows each round of the bench, so that both see the same changes of the machine's
+load. Then prints per series, shape and size the median GELLO ms, Lua ms and ratio over the
+rounds, the ratio at the largest size over the one at the smallest (the median of the rounds'
+own), the median geometric mean of the ratios per size, and the bytes per observation of each
+side's patient; beside them, where the bench reports it, the Lua-only run (`lua_only_ms`: the
+same loop in a process that holds only Lua's tables) and the bench's Lua over it, flagged `!`
+where they differ by more than 1.5x. Then the first runs over a freshly read record: per shape
+and size the first run, the steady run, their ratio and the compile; per size the read, the
+file's bytes alone, the message store's own parse, the record freed, and the record's bytes an
+observation untouched and after a run. With --report only, reads the rounds already in DIR.
 """
 
 import argparse
@@ -18,27 +26,38 @@ import os
 import statistics
 import subprocess
 
-SERIES = {"BM_GelloRuleShape": "tuples", "BM_GelloRecordShape": "record"}
+SERIES = {"BM_GelloRuleShape": "tuples", "BM_GelloRecordShape": "record",
+          "BM_GelloRecordFirstRun": "first run"}
+APART = 1.5
+
+
+def run_one(bench, core, bench_filter, path):
+    with open("/proc/loadavg") as f:
+        load = f.read().split()[0]
+    with open(path, "w") as out:
+        subprocess.run(["taskset", "-c", str(core), bench, "--benchmark_format=json",
+                        "--benchmark_filter=" + bench_filter], stdout=out, stderr=subprocess.DEVNULL,
+                       check=True)
+    with open(path + ".load", "w") as f:
+        f.write(load + "\n")
+    return load
 
 
 def run_rounds(args):
     os.makedirs(args.out, exist_ok=True)
     for r in range(args.rounds):
-        with open("/proc/loadavg") as f:
-            load = f.read().split()[0]
-        path = os.path.join(args.out, f"round{r + 1}.json")
-        with open(path, "w") as out:
-            subprocess.run(["taskset", "-c", str(args.core), args.bench, "--benchmark_format=json",
-                            "--benchmark_filter=" + args.filter], stdout=out, stderr=subprocess.DEVNULL,
-                           check=True)
-        with open(path + ".load", "w") as f:
-            f.write(load + "\n")
-        print(f"round {r + 1}: load {load}", flush=True)
+        load = run_one(args.bench, args.core, args.filter, os.path.join(args.out, f"round{r + 1}.json"))
+        line = f"round {r + 1}: load {load}"
+        if args.reference:
+            ref = run_one(args.reference, args.core, args.reference_filter,
+                          os.path.join(args.out, f"reference{r + 1}.json"))
+            line += f"; reference round: load {ref}"
+        print(line, flush=True)
 
 
-def read_rounds(out):
+def read_rounds(out, prefix):
     rounds = []
-    for path in sorted(glob.glob(os.path.join(out, "round*.json"))):
+    for path in sorted(glob.glob(os.path.join(out, prefix + "*.json"))):
         if not os.path.exists(path + ".load"):
             continue  # a round still running
         with open(path) as f:
@@ -48,66 +67,115 @@ def read_rounds(out):
         cases = {}
         for b in report["benchmarks"]:
             name = b["name"].split("/")
-            if name[0] not in SERIES or "ratio" not in b:
+            if name[0] not in SERIES or b.get("error_occurred"):
                 continue
             cases[(SERIES[name[0]], int(name[1]), int(name[2]))] = b
         rounds.append((load, cases))
     return rounds
 
 
-def report(rounds):
+def median_of(got, key):
+    values = [b[key] for b in got if key in b]
+    return statistics.median(values) if values else None
+
+
+def report(rounds, title):
+    if not rounds:
+        return
     loads = [load for load, _ in rounds]
-    print(f"{len(rounds)} rounds, load average before each: {', '.join(loads)}")
+    print(f"\n## {title}: {len(rounds)} rounds, load average before each: {', '.join(loads)}")
     keys = sorted({k for _, cases in rounds for k in cases})
     sizes = sorted({k[2] for k in keys})
     for series in ("tuples", "record"):
         shapes = sorted({k[1] for k in keys if k[0] == series})
         if not shapes:
             continue
-        print(f"\n{series}: GELLO ms / Lua ms, ratio (medians); ratio {sizes[-1]} / {sizes[0]}")
+        print(f"\n{series}: GELLO ms / Lua ms, ratio (medians); ratio {sizes[-1]} / {sizes[0]}; "
+              f"then per size the Lua-only ms and Lua here over it (! past {APART}x)")
         for shape in shapes:
-            cells = []
+            cells, alone = [], []
             for n in sizes:
                 got = [c[(series, shape, n)] for _, c in rounds if (series, shape, n) in c]
                 if not got:
                     cells.append("-")
+                    alone.append("-")
                     continue
-                g = statistics.median(b["gello_ms"] for b in got)
-                lua = statistics.median(b["lua_ms"] for b in got)
-                ratio = statistics.median(b["ratio"] for b in got)
+                g = median_of(got, "gello_ms")
+                lua = median_of(got, "lua_ms")
+                ratio = median_of(got, "ratio")
                 cells.append(f"{g:.3g} / {lua:.3g}, {ratio:.2f}x")
+                only = median_of(got, "lua_only_ms")
+                over = median_of(got, "lua_over_lua_only")
+                if only is None or over is None:
+                    alone.append("-")
+                else:
+                    flag = "!" if over > APART or over < 1 / APART else ""
+                    alone.append(f"{only:.3g}, {over:.2f}x{flag}")
             growth = [c[(series, shape, sizes[-1])]["ratio"] / c[(series, shape, sizes[0])]["ratio"]
                       for _, c in rounds if (series, shape, sizes[-1]) in c and (series, shape, sizes[0]) in c]
             grown = f"{statistics.median(growth):.2f}" if growth else "-"
-            print(f"| {shape} | " + " | ".join(cells) + f" | {grown} |")
-        means = []
+            print(f"| {shape} | " + " | ".join(cells) + f" | {grown} | " + " | ".join(alone) + " |")
+        means, means_alone = [], []
         for n in sizes:
-            per_round = []
+            per_round, per_round_alone = [], []
             for _, c in rounds:
                 ratios = [c[(series, s, n)]["ratio"] for s in shapes if (series, s, n) in c]
                 if ratios:
                     per_round.append(math.exp(sum(math.log(x) for x in ratios) / len(ratios)))
+                alone = [c[(series, s, n)].get("ratio_lua_only", 0) for s in shapes if (series, s, n) in c]
+                if alone and all(x > 0 for x in alone):
+                    per_round_alone.append(math.exp(sum(math.log(x) for x in alone) / len(alone)))
             means.append(f"{statistics.median(per_round):.2f}x" if per_round else "-")
+            means_alone.append(f"{statistics.median(per_round_alone):.2f}x" if per_round_alone else "-")
         print("| geometric mean | " + " | ".join(means) + " | |")
+        print("| geometric mean against the Lua-only run | " + " | ".join(means_alone) + " | |")
         for n in sizes:
             got = [c[(series, shapes[0], n)] for _, c in rounds if (series, shapes[0], n) in c]
             if got:
                 print(f"{series} at {n}: {got[0]['gello_bytes_per_obs']:.1f} B an observation, Lua "
-                      f"{got[0]['lua_bytes_per_obs']:.1f}; read {statistics.median(b['read_ms'] for b in got):.1f} ms")
+                      f"{got[0]['lua_bytes_per_obs']:.1f}; read {median_of(got, 'read_ms'):.1f} ms")
+    shapes = sorted({k[1] for k in keys if k[0] == "first run"})
+    if not shapes:
+        return
+    print("\nfirst run over a freshly read record: first ms / steady ms, ratio; compile ms (medians)")
+    for shape in shapes:
+        cells = []
+        for n in sizes:
+            got = [c[("first run", shape, n)] for _, c in rounds if ("first run", shape, n) in c]
+            if not got:
+                cells.append("-")
+                continue
+            cells.append(f"{median_of(got, 'first_run_ms'):.3g} / {median_of(got, 'steady_ms'):.3g}, "
+                         f"{median_of(got, 'first_over_steady'):.2f}x; {median_of(got, 'compile_ms'):.3g}")
+        print(f"| {shape} | " + " | ".join(cells) + " |")
+    for n in sizes:
+        got = [c[("first run", s, n)] for _, c in rounds for s in shapes if ("first run", s, n) in c]
+        if not got:
+            continue
+        after = [b["record_after_run_bytes_per_obs"] for b in got]
+        print(f"record at {n}: read {median_of(got, 'read_ms'):.3g} ms (file alone "
+              f"{median_of(got, 'file_read_ms'):.3g} ms, the message store's parse "
+              f"{median_of(got, 'er7_parse_ms'):.3g} ms), freed in {median_of(got, 'free_ms'):.3g} ms; "
+              f"{median_of(got, 'record_bytes_per_obs'):.0f} B an observation untouched, "
+              f"{min(after):.0f}-{max(after):.0f} after a run (Lua's tables "
+              f"{median_of(got, 'lua_bytes_per_obs'):.0f})")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bench", default="build/release/bench/halyard_gello_bench")
+    parser.add_argument("--reference", help="another bench binary run in turn with each round")
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--core", type=int, default=13)
-    parser.add_argument("--filter", default="BM_Gello(Rule|Record)Shape/")
+    parser.add_argument("--filter", default="BM_Gello(Rule|Record)Shape/|BM_GelloRecordFirstRun/")
+    parser.add_argument("--reference-filter", default="BM_Gello(Rule|Record)Shape/")
     parser.add_argument("--out", required=True)
     parser.add_argument("--report", action="store_true", help="only report the rounds in --out")
     args = parser.parse_args()
     if not args.report:
         run_rounds(args)
-    report(read_rounds(args.out))
+    report(read_rounds(args.out, "round"), "the bench")
+    report(read_rounds(args.out, "reference"), "the reference")
 
 
 if __name__ == "__main__":

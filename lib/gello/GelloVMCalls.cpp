@@ -111,26 +111,31 @@ bool ConformsToClass(const TRef<IRTTIClass>& actual, const TRef<IRTTIClass>& dec
 // tuple part or property of it. A collection made as another instantiation that conforms to
 // `declared` (a Sequence of Sequences held where a Sequence of Any is declared: an accumulator, a
 // let, a parameter, a tuple part) lacks the interface of `declared`'s own implementation; it is
-// taken as a collection of `declared` holding the same elements. One that does not conform is
-// refused naming both classes. Any other value is taken as it is.
-TRef<IOCLAny> AsDeclaredCollection(const TRef<IRTTIClass>& declared, const TRef<IOCLAny>& value) {
-  if (!declared || !value || !declared->IsCollection() || value->unDefined()) return value;
+// taken as a collection of `declared` holding the same elements, kept in `made`. One that does
+// not conform is refused naming both classes. Any other value is taken as it is, borrowed: the
+// answer is `value` itself, and nothing is counted for it. The tests are ordered by what they
+// cost: a value of `declared`'s own interface (nearly every receiver) and one that is no
+// collection are answered by a cast each, before the walk of `declared`'s ancestors that tells
+// whether it is a collection class at all.
+IOCLAny* AsDeclaredCollection(IRTTIClass* declared, IOCLAny* value, TRef<IOCLAny>& made) {
+  if (!declared || !value) return value;
   const TInterfaceID* intf = declared->GetInstanceIntf();
-  if (!intf || intf->Supports(value.get())) return value;
-  TRef<IOCLCollection> collection = Supports<IOCLCollection>(value);
-  if (!collection) return value;
+  if (!intf || intf->Supports(value)) return value;
+  IOCLCollection* collection = InterfaceCast<IOCLCollection>(value);
+  if (!collection || !declared->IsCollection() || value->unDefined()) return value;
   TRef<IRTTIClass> own = value->GetInstanceType();
-  if (!ConformsToClass(own, declared)) {
+  if (!ConformsToClass(own, TRef<IRTTIClass>(declared))) {
     throw EEbInvocationException("%s does not conform to %s",
                                  {own ? own->GetName() : std::string("nil"), declared->GetName()});
   }
   const TRTTIInstanceFactory* impl = declared->GetInstanceImpl();
-  TRef<IOCLAny> made = impl ? ConstructInstance(impl, declared) : nullptr;
-  auto* copy = made ? InterfaceCast<TOCLCollection>(made.get()) : nullptr;
-  if (!copy) return value;
+  TRef<IOCLAny> copy = impl ? ConstructInstance(impl, TRef<IRTTIClass>(declared)) : nullptr;
+  auto* items = copy ? InterfaceCast<TOCLCollection>(copy.get()) : nullptr;
+  if (!items) return value;
   const int count = collection->GetCount();
-  for (int i = 0; i < count; ++i) copy->Add(collection->GetItems(i));
-  return made;
+  for (int i = 0; i < count; ++i) items->Add(collection->GetItems(i));
+  made = std::move(copy);
+  return made.get();
 }
 
 }  // namespace
@@ -151,8 +156,8 @@ TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t
   if (!desc) desc = NativeDescOfClass(receiver->GetInstanceType());
   if (!desc) desc = &IOCLAnyDesc;
   // The receiver and the arguments are the caller's for the time of the call: borrowed.
-  const TRef<IOCLAny> taken = AsDeclaredCollection(objectClass, receiver);
-  TNativeRef self = BorrowNative(taken.get(), *desc);
+  TRef<IOCLAny> made;
+  TNativeRef self = BorrowNative(AsDeclaredCollection(objectClass.get(), receiver.get(), made), *desc);
   auto cell = [](const TRef<IOCLAny>& argument) {
     return TNativeValue::Borrowed(static_cast<IInterface*>(argument.get()));
   };
@@ -469,7 +474,9 @@ std::string T_PROPERTY_SET::emit() const {
 
 void T_PROPERTY_SET::execute(TGelloVM& vm) {
   TRef<IRTTIClass> propType = Prop ? Prop->GetPropertyType() : nullptr;
-  TRef<IOCLAny> value = AsDeclaredCollection(propType, vm.Pop());
+  TRef<IOCLAny> value = vm.Pop();
+  TRef<IOCLAny> made;
+  if (AsDeclaredCollection(propType.get(), value.get(), made) != value.get()) value = std::move(made);
   const TInterfaceID* intf = propType ? propType->GetInstanceIntf() : nullptr;
   if (value && intf && !intf->Supports(value.get()) && OCLValueFailed(value)) {
     // A value the run could not compute stays one, of the property's own type.
