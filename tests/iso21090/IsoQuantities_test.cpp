@@ -589,7 +589,9 @@ TEST_F(IsoQuantities, PQMeasureReadOnSeveralThreadsIsOneMeasure) {
         ASSERT_EQ(seen[t][k].get(), seen[0][k].get());
         EXPECT_EQ(amounts[t][k], k * factor);
       }
-      if (!before.empty()) EXPECT_EQ(amounts[kThreads][k], k);
+      if (!before.empty()) {
+        EXPECT_EQ(amounts[kThreads][k], k);
+      }
     }
     before = seen[0];
   };
