@@ -22,6 +22,7 @@
 
 #include "BenchSmoke.h"
 #include "Halyard/HalyardSingleInstance.h"
+#include "platform/Paths.h"
 #include "support/RawLocalSocket.h"
 
 extern char** environ;
@@ -56,6 +57,8 @@ class TStartupWorld {
     FEnvironment.push_back("XDG_DATA_HOME=" + (FFolder / "data").string());
     FEnvironment.push_back("XDG_CONFIG_HOME=" + (FFolder / "config").string());
     FEnvironment.push_back("XDG_CACHE_HOME=" + (FFolder / "cache").string());
+    // The copy's instance name lies in the runtime folder this process connects in.
+    FEnvironment.push_back("XDG_RUNTIME_DIR=" + halyard::RuntimeDir());
     FEnvironment.push_back("QT_QPA_PLATFORM=offscreen");
   }
   ~TStartupWorld() {

@@ -34,7 +34,8 @@ void NoteProcessId() {
 void TakeRuntimeFolder() {
   const char* shared = std::getenv(kRunRuntimeVariable);
   if (shared && *shared) return;
-  std::string folder = MakeProcessFolder("halyard-runtime");
+  // Named with the process id, which tells a folder one left (ended by a signal) as its own.
+  std::string folder = MakeProcessFolder("halyard-runtime-" + std::to_string(::getpid()));
   folder.pop_back();  // the trailing separator
   ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   ::setenv(kRunRuntimeVariable, folder.c_str(), 1);
