@@ -20,7 +20,6 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7Validators.h"
-#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -118,7 +117,6 @@ bool TfrmAddCXDVACard::EditCX(const TRef<IHL7CX>& cx) {
   AssignCX(cx, copy);
   auto dialog = std::make_unique<TfrmAddCXDVACard>();
   dialog->SetupCX(copy);
-  BelongToWindow(*dialog, DialogOwnerWindow());
   if (dialog->exec() != QDialog::Accepted) return false;
   AssignCX(copy, cx);
   return true;
