@@ -137,8 +137,11 @@ TEST_F(DemoPrescribeGui, AnAddressEnteredAfterTheRecordWasSentReachesThePrescrip
            SegmentsHolding(kept, "PV1", 0, {"PV1"}) > 0;
   });
   ASSERT_FALSE(sent.empty()) << "the record\n" << ReadWhole(LogPath());
-  for (const auto& segment : sent)
-    if (At(segment, 0) == "PID") EXPECT_EQ(At(segment, 11), "") << "no address yet";
+  for (const auto& segment : sent) {
+    if (At(segment, 0) == "PID") {
+      EXPECT_EQ(At(segment, 11), "") << "no address yet";
+    }
+  }
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000));
 
   // 2. Report Details from the main window's "Utility" menu; the home address entered there

@@ -379,8 +379,9 @@ TEST_F(PrescriptionMessageBuilderTest, AScriptPrintedAgainFromItsHistoryReadsAsT
       if (shape.custom) item->SetName("Zinc oxide paste");
       if (item->GetPack()) SetOfficialQuantityFlags(*item, *item->GetPack());
       const std::string firstMedicines = medicines(prescription);
-      if (shape.flagLine)
+      if (shape.flagLine) {
         EXPECT_NE(firstMedicines.find(shape.flagLine), std::string::npos) << firstMedicines;
+      }
       EXPECT_EQ(firstMedicines.find("official quantity") != std::string::npos,
                 shape.flagLine != nullptr)
           << firstMedicines;
