@@ -146,6 +146,9 @@ enum class TJSONForm { Compact, Full, Implied };
 struct TJSONFrame {
   TJSONForm form = TJSONForm::Compact;
   TOCLAny* value = nullptr;
+  // The part's own reference, while it is written: a part made when asked for (a lazily read
+  // instance's property, say) is held by nothing else.
+  TRef<IRTTIClassInstance> held;
   TValueKind kind = TValueKind::Other;
   std::unique_ptr<TGuardEntry> entry;
   TRef<IJSONArray> array;    // the elements go here
@@ -282,6 +285,7 @@ class TJSONWalk {
     auto frame = std::make_unique<TJSONFrame>();
     frame->form = form;
     frame->value = value;
+    frame->held = std::move(FEntering);
     frame->kind = kind;
     frame->entry = std::move(entry);
     FFrames.push_back(std::move(frame));
@@ -289,10 +293,10 @@ class TJSONWalk {
   }
 
   // A part's JSON in `form`: a value of this library by the walk, any other by its own form.
-  TRef<IJSONValue> Part(TJSONForm form, IInterface* part, bool explicitType) {
-    TOCLAny* any = AsOCLAny(part);
+  TRef<IJSONValue> Part(TJSONForm form, const TRef<IRTTIClassInstance>& part, bool explicitType) {
+    TOCLAny* any = AsOCLAny(part.get());
     if (!any) {
-      auto* instance = InterfaceCast<IRTTIClassInstance>(part);
+      IRTTIClassInstance* instance = part.get();
       switch (form) {
         case TJSONForm::Compact:
           return instance ? instance->GetasCompactJSON() : JNull();
@@ -302,15 +306,22 @@ class TJSONWalk {
           return instance ? instance->impliedJSON(explicitType) : JNull();
       }
     }
+    // A frame entered for the part takes this reference.
+    FEntering = part;
+    TRef<IJSONValue> json;
     switch (form) {
       case TJSONForm::Compact:
-        return Compact(any);
+        json = Compact(any);
+        break;
       case TJSONForm::Full:
-        return TRef<IJSONValue>(Full(any).get());
+        json = TRef<IJSONValue>(Full(any).get());
+        break;
       case TJSONForm::Implied:
+        json = Implied(any, explicitType);
         break;
     }
-    return Implied(any, explicitType);
+    FEntering = nullptr;
+    return json;
   }
 
   // Writes one part of the innermost value entered, or finishes it.
@@ -323,13 +334,13 @@ class TJSONWalk {
       TRef<IJSONArray> array = frame.array;
       switch (frame.form) {
         case TJSONForm::Compact:
-          array->Add(element ? Part(TJSONForm::Compact, element.get(), false) : JNull());
+          array->Add(element ? Part(TJSONForm::Compact, element, false) : JNull());
           break;
         case TJSONForm::Full:
-          array->Add(element ? Part(TJSONForm::Full, element.get(), false) : TRef<IJSONValue>(NullFull().get()));
+          array->Add(element ? Part(TJSONForm::Full, element, false) : TRef<IJSONValue>(NullFull().get()));
           break;
         case TJSONForm::Implied:
-          array->Add(element ? Part(TJSONForm::Implied, element.get(), !SameClass(*element, frame.type)) : JNull());
+          array->Add(element ? Part(TJSONForm::Implied, element, !SameClass(*element, frame.type)) : JNull());
           break;
       }
       return;
@@ -342,14 +353,14 @@ class TJSONWalk {
         case TJSONForm::Compact:
           if (member) {
             const std::string name = value->GetPropertyName(i);
-            object->Add(name, Part(TJSONForm::Compact, member.get(), false));
+            object->Add(name, Part(TJSONForm::Compact, member, false));
           } else if (frame.kind == TValueKind::Tuple) {
             object->Add(value->GetPropertyName(i), JNull());
           }
           break;
         case TJSONForm::Full: {
           const std::string name = value->GetPropertyName(i);
-          object->Add(name, member ? Part(TJSONForm::Full, member.get(), false) : TRef<IJSONValue>(NullFull().get()));
+          object->Add(name, member ? Part(TJSONForm::Full, member, false) : TRef<IJSONValue>(NullFull().get()));
           break;
         }
         case TJSONForm::Implied: {
@@ -358,7 +369,7 @@ class TJSONWalk {
           TRef<IRTTIClass> formal = prop ? prop->GetPropertyType() : nullptr;
           const bool explicitMember = frame.tuple || !SameClass(*member, formal);
           const std::string name = value->GetPropertyName(i);
-          object->Add(name, Part(TJSONForm::Implied, member.get(), explicitMember));
+          object->Add(name, Part(TJSONForm::Implied, member, explicitMember));
           break;
         }
       }
@@ -404,6 +415,7 @@ class TJSONWalk {
 
   TJSONWriteGuard FGuard;
   std::vector<std::unique_ptr<TJSONFrame>> FFrames;
+  TRef<IRTTIClassInstance> FEntering;
 };
 
 }  // namespace

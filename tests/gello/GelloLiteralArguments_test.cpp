@@ -350,8 +350,9 @@ TEST_F(GelloLiteralArguments, AValueAndACollectionAreHeldInEitherOrder) {
           EXPECT_EQ(compiled.Result()->IsConstant(), value.folded);
           const std::string answer = RunEveryRoute(compiled, NewPatient());
           EXPECT_EQ(answer.substr(0, answer.find(' ')), row.type);
-          if (row.text)
+          if (row.text) {
             EXPECT_EQ(answer.substr(answer.find(' ') + 1), WithPlaceholder(row.text, "V", "2500000"));
+          }
         } else {
           EXPECT_EQ(RunEveryRoute(compiled, NewPatient()), "Integer 2");
         }
