@@ -227,6 +227,9 @@ QWidget* ShownOwnerWindow(QWidget* preferred) {
 void BelongToWindow(QWidget& window, QWidget* owner) {
   QWidget* top = owner ? owner->window() : nullptr;
   if (!top || top == &window || !window.isWindow()) return;
+  // A window made as a widget's child is transient for that widget's window already: the toolkit
+  // makes it so when it shows, and hands the focus back to it when it closes.
+  if (const QWidget* parent = window.parentWidget(); parent && parent->window() == top) return;
   // Both native windows exist from here on: the transient parent is a native window's.
   window.winId();
   top->winId();

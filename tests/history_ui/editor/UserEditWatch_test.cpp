@@ -4,6 +4,7 @@
 // a context menu's other entries and a drop-down list's choice are still a change.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "core/Exception.h"
+#include "hl7/model/MedicationsIntf.h"
 #include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLView.h"
 #include "prescribing/PrescriptionTextFit.h"
