@@ -49,7 +49,10 @@ class TStartupWorld {
       std::filesystem::create_directories(FFolder / sub);
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
-      if (text.starts_with("XDG_") || text.starts_with("QT_QPA_PLATFORM=") ||
+      // The runtime folder stays: the copy's single-instance name lives in it, and the bench
+      // looks for the name in its own (a folder of the run's own, tests/support/TestRun.cpp).
+      if ((text.starts_with("XDG_") && !text.starts_with("XDG_RUNTIME_DIR=")) ||
+          text.starts_with("QT_QPA_PLATFORM=") ||
           text.starts_with("DISPLAY=") || text.starts_with("WAYLAND_DISPLAY="))
         continue;
       FEnvironment.push_back(text);
