@@ -331,7 +331,16 @@ void BM_GelloIDEOpenAndRun(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (runs.empty() || loads.empty() || reads.empty()) return;
-  for (std::vector<double>* series : {&runs, &loads, &reads, &trees}) std::sort(series->begin(), series->end());
+  // The rule compiled again with the record loaded as its test data, beside its compile when
+  // its file opened before any record was read.
+  std::vector<double> compiles;
+  ide.LoadTestDataForClass(contextClass, std::string());
+  for (int i = 0; i < 3; ++i) {
+    start = std::chrono::steady_clock::now();
+    ide.Compile(false);
+    compiles.push_back(SecondsSince(start));
+  }
+  for (std::vector<double>* series : {&runs, &loads, &reads, &trees, &compiles}) std::sort(series->begin(), series->end());
   const double run = runs[runs.size() / 2], load = loads[loads.size() / 2], read = reads[reads.size() / 2];
   state.counters["open_and_run_ms"] = 1e3 * run;
   state.counters["load_ms"] = 1e3 * load;
@@ -339,6 +348,7 @@ void BM_GelloIDEOpenAndRun(benchmark::State& state) {
   state.counters["data_explorer_ms"] = 1e3 * trees[trees.size() / 2];
   state.counters["run_after_load_ms"] = 1e3 * (run - load);
   state.counters["rule_open_ms"] = 1e3 * compile;
+  state.counters["compile_with_record_ms"] = 1e3 * compiles[compiles.size() / 2];
   state.counters["asked"] = asked;
 }
 BENCHMARK(BM_GelloIDEOpenAndRun)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
