@@ -2,7 +2,8 @@
 // with OpenFile into a new page, timed until the page is shown and every line is coloured. The
 // steps are timed apart as well, so a slow one shows at once: reading the file, filling a plain
 // editor, and colouring every line of it. Then a result file of many observations opened as a
-// rule's test data, beside the file's read alone.
+// rule's test data, beside the file's read alone, and a rule run from "Run" to its answer shown,
+// the read, the Data Explorer and the run apart.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,15 +22,17 @@
 
 #include "QtBenchMain.h"
 #include "VMRBenchFramework.h"
+#include "cds/RegisterCDS.h"
 #include "cds/modeldata/VMRHL7V2ModelIO.h"
 #include "core/StringList.h"
-#include "gello/Gello_rev2a_norwReduce.h"
+#include "gello/GelloVMIntf.h"
 #include "gello_ui/GelloTabHostFake.h"
 #include "gello_ui/editor/GelloMemo.h"
 #include "gello_ui/editor/GelloSyntax.h"
 #include "gello_ui/ide/FGelloIDE.h"
 #include "gello_ui/ide/GelloIDETabs.h"
 #include "gello_ui/ide/ebGelloIDETabSheet.h"
+#include "ocl/OCLIntf.h"
 #include "support/ScopedFolder.h"
 
 namespace halyard {
@@ -127,10 +130,19 @@ BENCHMARK(BM_GelloIDEOpenHighlight)->Unit(benchmark::kMillisecond);
 // before a run. The ORU has one OBX per observation (a value, a code and its text, a unit, a
 // date).
 
-// The record's framework and the GELLO parser's registrations, made once.
+// The framework the environment runs in, started once as the program starts it: the decision-
+// support library registered first, which holds the standard models (the VMR package among them)
+// for the process, then the framework and the readers.
+// A window of the environment holds the models too while it lives, and its close lets go of its
+// own hold only; were the process's hold missing, the last window's close would take the models
+// down with it and a record read after it would have no class.
 void StartRecordFramework() {
-  StartVMRBenchFramework();
-  RegisterGello();
+  static const bool started = [] {
+    RegisterCDS();
+    StartRecordBenchServices();
+    return true;
+  }();
+  (void)started;
 }
 
 std::string RecordResultMessage(int n) {
@@ -231,9 +243,115 @@ void BM_GelloIDEOpenRecord(benchmark::State& state) {
   state.counters["data_explorer_ms"] = 1e3 * (open - read);
   state.counters["asked"] = asked;
 }
-// One size a process: a record read after a window of the environment was closed comes back
-// without its class (not traced), so a second case would measure nothing.
-BENCHMARK(BM_GelloIDEOpenRecord)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GelloIDEOpenRecord)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A rule over the record, counting one code's observations: the answer is a tenth of them.
+constexpr const char* kOpenAndRunRule =
+    "imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
+    "let obs : Sequence(Observation) = observations->first().components\n"
+    "obs->select(o | o.observationCode.code = 'C3')->size()\n";
+
+// What a person waits for with a rule open in the environment and no test data yet: "Run" asks
+// for the file, reads it, fills the Data Explorer and runs the rule until its answer is shown in
+// the Results Explorer. Timed from the command to the answer shown; beside it, in the same
+// iteration, the load alone (the ask, the read and the Data Explorer) and the read alone, so
+// that the run's share and the Data Explorer's share stand apart from the read's.
+void BM_GelloIDEOpenAndRun(benchmark::State& state) {
+  StartRecordFramework();
+  const int n = static_cast<int>(state.range(0));
+  const std::string& file = RecordFile(n);
+  ScopedFolder settings{"gello-ide-run-bench"};
+  const std::string rule = settings.Write("count-code.gello", kOpenAndRunRule);
+  TGELLO_IDE ide(settings.Path());
+  ide.Prompts().AskSave = [](const std::string&, const std::string&) { return TGelloSaveAnswer::No; };
+  int asked = 0;
+  ide.Prompts().AskOpenFile = [&](const std::string&, const std::string&, std::string& name) {
+    ++asked;
+    name = file;
+    return true;
+  };
+  std::string warning;
+  ide.Prompts().ShowWarning = [&](const std::string&, const std::string& message) { warning = message; };
+  ide.show();
+  QApplication::processEvents();
+  auto start = std::chrono::steady_clock::now();
+  if (!ide.OpenFile(rule, true) || !ide.CurrentMemo()->vm() || !ide.CurrentMemo()->ContextClass()) {
+    state.SkipWithError(("the rule did not compile with its context: " + ide.StatusText()).c_str());
+    return;
+  }
+  const double compile = SecondsSince(start);
+  TGelloTabSheet* tab = ide.CurrentMemo();
+  const TRef<IRTTIClass> contextClass = tab->ContextClass();
+  const std::string answer = std::to_string(n / 10);
+  TVMRv2HL7ModelInputOutput format;
+  std::vector<double> runs, loads, reads, trees;
+  for (auto _ : state) {
+    ide.ResetRun();
+    tab->SetTestData(nullptr);
+    tab->SetDataExplorerRoot(nullptr);
+    QApplication::processEvents();
+    start = std::chrono::steady_clock::now();
+    ide.Action("actProgramExecute")->trigger();
+    const bool settled = ide.WaitForRunToSettle(1000000);
+    QApplication::processEvents();
+    runs.push_back(SecondsSince(start));
+    state.PauseTiming();
+    const TRef<IOCLAny> result = tab->vm() ? tab->vm()->GetLastResult() : nullptr;
+    if (!settled || !result || result->GetasString() != answer || !ide.ResultsExplorer()->model() ||
+        ide.ResultsExplorer()->model()->rowCount() == 0) {
+      state.SkipWithError(("the answer was not shown: " + (result ? result->GetasString() : std::string("none")) +
+                           " " + warning + " " + ide.StatusText())
+                              .c_str());
+      break;
+    }
+    ide.ResetRun();
+    tab->SetTestData(nullptr);
+    tab->SetDataExplorerRoot(nullptr);
+    QApplication::processEvents();
+    start = std::chrono::steady_clock::now();
+    ide.LoadTestDataForClass(contextClass, std::string());
+    QApplication::processEvents();
+    loads.push_back(SecondsSince(start));
+    tab->SetTestData(nullptr);
+    tab->SetDataExplorerRoot(nullptr);
+    QApplication::processEvents();
+    {
+      TStringList errors;
+      start = std::chrono::steady_clock::now();
+      TRef<IRTTIClassInstance> data = format.ReadModelData(contextClass, file, errors);
+      reads.push_back(SecondsSince(start));
+      // The tree filled from the record just read and shown, as the load fills it.
+      start = std::chrono::steady_clock::now();
+      ide.SetDataExplorerRoot(data);
+      QApplication::processEvents();
+      trees.push_back(SecondsSince(start));
+      ide.SetDataExplorerRoot(nullptr);
+      QApplication::processEvents();
+    }
+    state.ResumeTiming();
+  }
+  if (runs.empty() || loads.empty() || reads.empty()) return;
+  // The rule compiled again with the record loaded as its test data, beside its compile when
+  // its file opened before any record was read.
+  std::vector<double> compiles;
+  ide.LoadTestDataForClass(contextClass, std::string());
+  for (int i = 0; i < 3; ++i) {
+    start = std::chrono::steady_clock::now();
+    ide.Compile(false);
+    compiles.push_back(SecondsSince(start));
+  }
+  for (std::vector<double>* series : {&runs, &loads, &reads, &trees, &compiles}) std::sort(series->begin(), series->end());
+  const double run = runs[runs.size() / 2], load = loads[loads.size() / 2], read = reads[reads.size() / 2];
+  state.counters["open_and_run_ms"] = 1e3 * run;
+  state.counters["load_ms"] = 1e3 * load;
+  state.counters["read_ms"] = 1e3 * read;
+  state.counters["data_explorer_ms"] = 1e3 * trees[trees.size() / 2];
+  state.counters["run_after_load_ms"] = 1e3 * (run - load);
+  state.counters["rule_open_ms"] = 1e3 * compile;
+  state.counters["compile_with_record_ms"] = 1e3 * compiles[compiles.size() / 2];
+  state.counters["asked"] = asked;
+}
+BENCHMARK(BM_GelloIDEOpenAndRun)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

@@ -15,15 +15,21 @@
 
 namespace halyard {
 
+// The framework over a fake registrar and storage, with the HL7 reader and JSON: what a bench of
+// the record needs before its models.
+inline void StartRecordBenchServices() {
+  TTestServices services;
+  services.Log = MakeRef<TLinesLog>(llInfo);
+  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+  services.GlobalStorage = MakeRef<TFakeStorage>();
+  StartTestFramework(services);
+  RegisterHL7();
+  RegisterJSON();
+}
+
 inline void StartVMRBenchFramework() {
   static const bool started = [] {
-    TTestServices services;
-    services.Log = MakeRef<TLinesLog>(llInfo);
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    services.GlobalStorage = MakeRef<TFakeStorage>();
-    StartTestFramework(services);
-    RegisterHL7();
-    RegisterJSON();
+    StartRecordBenchServices();
     RegisterISO21090();
     CreateOCLRegistry();
     HL7_v2_VMR_V1::RegisterVMRPackage();

@@ -100,7 +100,12 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
     return RunGello(modelData);
   }
 
-  TRef<IRTTIClass> GetContextClass() override { return GetGelloYacc()->DefaultContext(); }
+  // The class the source's context statement names; where the source names none, the one the
+  // caller gave as the context it expects.
+  TRef<IRTTIClass> GetContextClass() override {
+    Gello_rev2a_norwYaccClass* yacc = GetGelloYacc();
+    return yacc->ContextClass() ? yacc->ContextClass() : yacc->DefaultContext();
+  }
   int GetErrorCount() override { return GetGelloYacc()->ErrorCount(); }
   TRef<IGelloLog> GetGelloLog() override { return FGelloLog; }
   void SetGelloLog(const TRef<IGelloLog>& value) override { FGelloLog = value; }

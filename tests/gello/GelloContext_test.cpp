@@ -68,6 +68,34 @@ TEST_F(GelloContext, TheContextClassAndItsAliasAreKept) {
   EXPECT_TRUE(bonus->GetPropertyValue());
 }
 
+// The parser answers the class a rule declares as its context, the caller's default only where
+// the rule declares none: the environment asks for test data of that class before a run. One
+// parser compiles every case in turn, so that no case keeps the class of the one before.
+TEST_F(GelloContext, TheParsersContextClassIsTheOneTheRuleDeclares) {
+  const struct {
+    const char* source;
+    TRef<IRTTIClass> given;
+    TRef<IRTTIClass> expected;
+  } cases[] = {
+      {"imports Model\ncontext Patient\nname", nullptr, Patient},
+      {"imports Model\ncontext p : Patient\nname", nullptr, Patient},
+      {"1", nullptr, nullptr},
+      {"imports Model\ncontext Patient\nname", Observation, Patient},
+      {"imports Model\ncontext Observation\ncontext Patient\nname", nullptr, Patient},
+      {"1", Patient, Patient},
+      {"imports Model\nlet n : Integer = 2\nn", nullptr, nullptr},
+  };
+  TRef<IGellov2Parser> parser = CreateGelloParser();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    ASSERT_TRUE(parser->CompileGello(c.source, c.given));
+    EXPECT_EQ(parser->GetContextClass().get(), c.expected.get());
+  }
+  ASSERT_TRUE(parser->CompileGello("imports Model\ncontext Set(Observation)\n1", nullptr));
+  ASSERT_TRUE(parser->GetContextClass());
+  EXPECT_EQ(parser->GetContextClass()->GetName(), "Set(Observation)");
+}
+
 TEST_F(GelloContext, ACollectionContextHasItsElementClass) {
   const TObservationCompilation& compiled = Compile("imports Model\ncontext Set(Observation)\n1", false);
   ASSERT_TRUE(compiled.ok) << ContextJoined(compiled.messages);
