@@ -24,7 +24,7 @@
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "iso21090/FailingAllocation.h"
-#include "iso21090/ThreadsAtOnce.h"
+#include "support/ThreadsAtOnce.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
 #include "ocl/OCLExceptions.h"
