@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <optional>
 
 #include "core/DateUtils.h"
@@ -122,15 +124,16 @@ double LocalOffsetSeconds(double seconds) {
 }
 
 // The clock time of `measure` as the instant in UTC, in seconds and exactly: less the zone offset
-// of `ts`, or, for local time (no zone, or a point in time of another class), less the offset
-// arithmetic left it with, else less the machine's offset in force then.
-TRef<IGelloMeasure> UTCInstant(IGelloMeasure* measure, const TTS* ts) {
+// `zone` (minutes, when there is one), or, for local time, less the offset arithmetic left it
+// with, else less the machine's offset in force then.
+TRef<IGelloMeasure> UTCInstant(IGelloMeasure* measure, std::optional<int> zone,
+                               std::optional<int> localOffset) {
   TRef<IGelloMeasure> clock = measure->Convert(SecondUnits().get());
   double offset = 0;
-  if (ts && !ts->GetZone().empty())
-    offset = ts->GetZoneMinutes() * 60.0;
-  else if (ts && ts->GetLocalOffset())
-    offset = *ts->GetLocalOffset();
+  if (zone)
+    offset = *zone * 60.0;
+  else if (localOffset)
+    offset = *localOffset;
   else
     offset = LocalOffsetSeconds(clock->Value());
   return clock->OperatorMinus(offset);
@@ -145,8 +148,40 @@ TRef<IGelloMeasure> Seconds(double value) {
 // ----------------------------------------------------------------------------------------------
 // Construction
 
-TTS::TTS() {
-  Setdigits(kNewTSDigits);
+TTS::TTS() = default;
+
+TRef<TTS::TReading> TTS::Held() const {
+  if (TRef<TReading> held = FReading.Load()) return held;
+  // A new point in time's, held for good.
+  static TReading* const unset = [] {
+    auto* made = new TReading;
+    made->_AddRef();
+    return made;
+  }();
+  return TRef<TReading>(unset);
+}
+
+template <class TChange, class TDue, class TNoMemory>
+TRef<TTS::TReading> TTS::Change(TChange&& change, TDue&& due, TNoMemory&& noMemory) {
+  std::exception_ptr raised;
+  TRef<TReading> changed = FReading.LoadChanged([&](TReading* held) -> TRef<TReading> {
+    if (!due()) return nullptr;
+    TRef<TReading> made;
+    try {
+      made = TRef<TReading>(held ? new TReading(*held) : new TReading);
+      change(*made);
+      return made;
+    } catch (const std::bad_alloc&) {
+      noMemory();
+      raised = std::current_exception();
+      return nullptr;
+    } catch (...) {
+      raised = std::current_exception();
+      return made;
+    }
+  });
+  if (raised) std::rethrow_exception(raised);
+  return changed ? changed : Held();
 }
 
 TRef<TTS> TTS::CreateValued(const TRef<IOCLString>& value) {
@@ -176,54 +211,63 @@ TRef<TTS> TTS::CreateValued(const std::string& text) {
 
 TRef<TTS> TTS::CreateNullFlavor(const std::string& code) {
   TRef<TTS> made = CreateNullFlavorOf<TTS>(code);
-  made->Fdigits = 0;
-  made->Fhl7precision = 0;
+  made->Change([](TReading& reading) {
+    reading.Digits = 0;
+    reading.Letter = 0;
+  });
   return made;
 }
 
-TRef<TTS> TTS::InMyZone(const TRef<IGelloMeasure>& measure, std::int32_t digits) const {
+TRef<TTS> TTS::InZone(const TReading& zone, const TRef<IGelloMeasure>& measure,
+                      std::int32_t digits, std::optional<int> localOffset) {
+  const char16_t letter = LetterOf(digits);
+  if (!letter) throw EQDException(kTSBadPrecision, {digits});
   auto made = MakeRef<TTS>();
-  made->FZone = FZone;
-  made->FZoneMinutes = FZoneMinutes;
-  made->Setdigits(digits);
-  made->SetasMeasure(measure->Convert(SecondUnits().get()));
+  made->PutMeasure(
+      measure->Convert(SecondUnits().get()),
+      [&](TReading& reading) {
+        reading.Zone = zone.Zone;
+        reading.ZoneMinutes = zone.ZoneMinutes;
+        reading.Digits = digits;
+        reading.Letter = letter;
+      },
+      [&](TReading& reading) { reading.LocalOffset = localOffset; });
   return made;
-}
-
-bool TTS::DateOnly() const {
-  return Fhl7precision == u'Y' || Fhl7precision == u'L' || Fhl7precision == u'D';
 }
 
 // A stamp and a duration are both seconds: a stamp with a time moves by the elapsed time, across
 // a clock change too (Sydney's spring night: 01:00 + 2 h is 04:00). A date alone is local
 // midnight of that date: whole days move the date, any other duration is elapsed time from that
 // midnight.
-TRef<TTS> TTS::Moved(const TRef<IGelloMeasure>& mine, const TRef<IGelloMeasure>& duration,
-                     bool earlier) const {
-  if (DateOnly()) {
+TRef<TTS> TTS::Moved(const TReading& mine, const TRef<IGelloMeasure>& duration, bool earlier) {
+  if (mine.DateOnly()) {
     if (const std::optional<std::int64_t> days = WholeCountOf(duration.get(), DayUnits().get())) {
       const double step = static_cast<double>(*days) * kSecondsPerDay;
-      const double clock = mine->Convert(SecondUnits().get())->Value();
-      return InMyZone(Seconds(earlier ? clock - step : clock + step), kDateDigits);
+      const double clock = mine.Measure->Convert(SecondUnits().get())->Value();
+      return InZone(mine, Seconds(earlier ? clock - step : clock + step), kDateDigits);
     }
   }
   // A zone keeps one offset: its clock moves by the duration itself.
-  if (!FZone.empty()) {
-    return InMyZone(earlier ? mine->OperatorMinus(duration.get()) : mine->OperatorPlus(duration.get()),
-                    kNewTSDigits);
+  if (!mine.Zone.empty()) {
+    return InZone(mine,
+                  earlier ? mine.Measure->OperatorMinus(duration.get())
+                          : mine.Measure->OperatorPlus(duration.get()),
+                  kNewTSDigits);
   }
-  TRef<IGelloMeasure> utc = UTCInstant(mine.get(), this);
+  TRef<IGelloMeasure> utc = UTCInstant(mine.Measure.get(), std::nullopt, mine.LocalOffset);
   TRef<IGelloMeasure> moved =
       earlier ? utc->OperatorMinus(duration.get()) : utc->OperatorPlus(duration.get());
   const double instant = moved->Value();
   if (!std::isfinite(instant)) throw Exception(kTSValueTooLarge);
   const int offset = UTCOffsetAt(SerialOfSeconds(instant));
-  TRef<TTS> made = InMyZone(moved->OperatorPlus(static_cast<double>(offset)), kNewTSDigits);
+  TRef<IGelloMeasure> clock = moved->OperatorPlus(static_cast<double>(offset));
   // In the hour a clock change repeats the clock reads alike twice: the result keeps the offset
   // it is at, where reading its clock back would take the other one.
-  if (UTCInstant(made->FasMeasure.get(), nullptr)->CompareTo(moved.get()) != 0)
-    made->FLocalOffset = offset;
-  return made;
+  std::optional<int> kept;
+  if (UTCInstant(clock->Convert(SecondUnits().get()).get(), std::nullopt, std::nullopt)
+          ->CompareTo(moved.get()) != 0)
+    kept = offset;
+  return InZone(mine, clock, kNewTSDigits, kept);
 }
 
 TRef<TTS> TTS::CreateNow() {
@@ -268,74 +312,107 @@ TOCLAny::TFieldLender TTS::FieldLender(const TNativeInterfaceDesc& desc, int get
 }
 
 TRef<IGelloMeasure> TTS::GetasMeasure() {
-  if (!FasMeasure && !Loaded()) EnsureLoaded();
-  // The flag is read and cleared in one step, so a changed text is read once.
+  return Current()->Measure;
+}
+
+TRef<TTS::TReading> TTS::Current() {
+  TRef<TReading> held = Held();
+  if (!held->Measure && !Loaded()) {
+    EnsureLoaded();
+    held = Held();
+  }
   // A value held as its text alone has no String a caller could have changed.
-  if (Fvalue && !Fvalue.HoldsTextAlone() && Fvalue->WasModified()) SetasString(Fvalue->GetasString());
-  return FasMeasure;
+  if (!Fvalue || Fvalue.HoldsTextAlone()) return held;
+  // The flags are read, and the new reading put in, while the reading is held: a read that
+  // follows a change in place sees it even when another read cleared the flag.
+  return Change([this](TReading& reading) { ReadText(reading, Fvalue->GetasString()); },
+                [this] {
+                  const bool due = FRereadDue.exchange(false, std::memory_order_relaxed);
+                  return Fvalue->WasModified() || due;
+                },
+                [this] { FRereadDue.store(true, std::memory_order_relaxed); });
 }
 
 TRef<IOCLInteger> TTS::precision() {
-  return OCLNewInteger(Fdigits);
+  return OCLNewInteger(Getdigits());
 }
 
 void TTS::SetasDateTime(double value) {
-  // A date-time of the program is local time.
-  FZone = TOCLText();
-  FZoneMinutes = 0;
   const double seconds =
       std::isfinite(value)
           ? static_cast<double>(DateTimeToUnixMs(value) - DateTimeToUnixMs(0.0)) / 1000.0
           : value * kSecondsPerDay;
-  SetasMeasure(NewGelloMeasure(seconds, SecondUnits().get()));
-  Fhl7precision = u's';
+  // A date-time of the program is local time.
+  PutMeasure(
+      NewGelloMeasure(seconds, SecondUnits().get()),
+      [](TReading& reading) {
+        reading.Zone = TOCLText();
+        reading.ZoneMinutes = 0;
+      },
+      [](TReading& reading) { reading.Letter = u's'; });
 }
 
 void TTS::Setvalue(const TRef<IOCLString>& value) {
   Fvalue = value;
+  FRereadDue.store(false, std::memory_order_relaxed);
   if (value)
     SetasString(value->GetasString());
   else
-    FasMeasure = nullptr;
+    Change([](TReading& reading) { reading.Measure = nullptr; });
 }
 
 void TTS::SetvalueText(std::string_view text) {
   Fvalue.SetText(text);
+  FRereadDue.store(false, std::memory_order_relaxed);
   SetasString(std::string(text));
 }
 
 void TTS::SetasMeasure(const TRef<IGelloMeasure>& value) {
-  FasMeasure = value;
-  FLocalOffset.reset();
-  if (!value) {
-    Fvalue = nullptr;
-    return;
-  }
+  PutMeasure(value, [](TReading&) {}, [](TReading&) {});
+}
+
+template <class TBefore, class TAfter>
+void TTS::PutMeasure(const TRef<IGelloMeasure>& value, TBefore&& before, TAfter&& after) {
   // The text of the measure given, not one re-read from a value string changed meanwhile.
-  const std::string text = TextOf(value.get());
-  if (Fvalue)
+  std::string text;
+  Change([&](TReading& reading) {
+    before(reading);
+    reading.Measure = value;
+    reading.LocalOffset.reset();
+    if (value) text = TextOf(reading, value.get());
+    after(reading);
+  });
+  if (!value)
+    Fvalue = nullptr;
+  else if (Fvalue)
     Fvalue->SetasString(text);
   else
     Fvalue = OCLNewString(text);
 }
 
 void TTS::Setdigits(std::int32_t value) {
-  Fdigits = value;
   const char16_t letter = LetterOf(value);
+  Change([&](TReading& reading) {
+    reading.Digits = value;
+    if (letter) reading.Letter = letter;
+  });
   if (!letter) throw EQDException(kTSBadPrecision, {value});
-  Fhl7precision = letter;
 }
 
 // ----------------------------------------------------------------------------------------------
 // Text form
 
 void TTS::SetasString(const std::string& value) {
+  Change([&](TReading& reading) { ReadText(reading, value); });
+}
+
+void TTS::ReadText(TReading& reading, const std::string& value) {
   const std::string text = Trim(value);
   if (text.empty()) {
-    FasMeasure = nullptr;
-    FLocalOffset.reset();
-    FZone = TOCLText();
-    FZoneMinutes = 0;
+    reading.Measure = nullptr;
+    reading.LocalOffset.reset();
+    reading.Zone = TOCLText();
+    reading.ZoneMinutes = 0;
     return;
   }
   if (text.size() > kTSMaxText) throw EQDException(kTSNotEnoughDigits, {text.substr(0, kTSMaxText)});
@@ -350,8 +427,8 @@ void TTS::SetasString(const std::string& value) {
     return result;
   };
   auto reach = [&](char16_t letter, std::int32_t digits) {
-    Fhl7precision = letter;
-    Fdigits = digits;
+    reading.Letter = letter;
+    reading.Digits = digits;
   };
 
   reach(u'Y', 4);
@@ -378,7 +455,7 @@ void TTS::SetasString(const std::string& value) {
               int fraction = 0, count = 0;
               for (; count < 4 && digitNext(); ++count) {
                 fraction = fraction * 10 + (text[at++] - '0');
-                ++Fdigits;
+                ++reading.Digits;
               }
               // Digits past the fourth are below the precision kept.
               while (digitNext()) ++at;
@@ -398,7 +475,7 @@ void TTS::SetasString(const std::string& value) {
   if (!rest.empty()) {
     const bool zone = rest.size() == 5 && (rest[0] == '+' || rest[0] == '-') &&
                       rest.find_first_not_of("0123456789", 1) == std::string::npos;
-    if (!zone || Fdigits < 8) throw EQDException(kTSNotADateTime, {text});
+    if (!zone || reading.Digits < 8) throw EQDException(kTSNotADateTime, {text});
     const int hours = (rest[1] - '0') * 10 + (rest[2] - '0');
     const int minutes = (rest[3] - '0') * 10 + (rest[4] - '0');
     if (minutes >= 60 || hours * 60 + minutes > kTSMaxZoneMinutes)
@@ -415,22 +492,23 @@ void TTS::SetasString(const std::string& value) {
   const std::int64_t msecs =
       (static_cast<std::int64_t>(date) * 86400 + hour * 3600 + minute * 60 + second) * 1000 +
       milliSecond;
-  FasMeasure = NewGelloMeasure(static_cast<double>(msecs) / 1000.0, SecondUnits().get());
-  FZone = TOCLText(rest);
-  FZoneMinutes = zoneMinutes;
-  FLocalOffset.reset();
+  TOCLText zone(rest);
+  reading.Measure = NewGelloMeasure(static_cast<double>(msecs) / 1000.0, SecondUnits().get());
+  reading.Zone = std::move(zone);
+  reading.ZoneMinutes = zoneMinutes;
+  reading.LocalOffset.reset();
 }
 
 std::string TTS::GetasString() {
   if (!Loaded()) EnsureLoaded();
-  TRef<IGelloMeasure> measure = GetasMeasure();
-  if (!measure) return std::string();
-  return TextOf(measure.get());
+  const TRef<TReading> reading = Current();
+  if (!reading->Measure) return std::string();
+  return TextOf(*reading, reading->Measure.get());
 }
 
-std::string TTS::TextOf(IGelloMeasure* measure) {
+std::string TTS::TextOf(const TReading& reading, IGelloMeasure* measure) {
   const double seconds = measure->Value();
-  const int parts = PartsOf(Fhl7precision);
+  const int parts = PartsOf(reading.Letter);
   if (!std::isfinite(seconds) || parts == 0) {
     TRef<IGelloMeasureUnits> units = measure->MeasureUnit();
     return RealToString(seconds, false, -1) + " " + (units ? units->ToString() : std::string());
@@ -458,28 +536,40 @@ std::string TTS::TextOf(IGelloMeasure* measure) {
     text += buffer;
   }
   // The zone as it was read; a year or a month alone cannot carry one.
-  if (parts >= 3) text += FZone.View();
+  if (parts >= 3) text += reading.Zone.View();
   return text;
 }
 
 // ----------------------------------------------------------------------------------------------
 // Comparison
 
-std::pair<TRef<IGelloMeasure>, TRef<IGelloMeasure>> TTS::Aligned(IGelloMeasure* mine,
-                                                                 IGelloMeasure* theirs,
-                                                                 const TTS* them) const {
-  if (them && DateOnly() && them->DateOnly() && FZone.View() == them->FZone.View())
-    return {mine->Convert(SecondUnits().get()), theirs->Convert(SecondUnits().get())};
-  return {UTCInstant(mine, this), UTCInstant(theirs, them)};
+std::pair<TRef<TTS::TReading>, bool> TTS::ReadingOf(ITS* other) {
+  if (auto* ts = dynamic_cast<TTS*>(other)) return {ts->Current(), true};
+  TRef<TReading> reading(new TReading);
+  if (other) reading->Measure = other->GetasMeasure();
+  return {reading, false};
+}
+
+std::pair<TRef<IGelloMeasure>, TRef<IGelloMeasure>> TTS::Aligned(const TReading& mine,
+                                                                 const TReading& theirs,
+                                                                 bool theirsIsTS) {
+  if (theirsIsTS && mine.DateOnly() && theirs.DateOnly() && mine.Zone.View() == theirs.Zone.View())
+    return {mine.Measure->Convert(SecondUnits().get()), theirs.Measure->Convert(SecondUnits().get())};
+  const auto zoneOf = [](const TReading& reading) {
+    return reading.Zone.empty() ? std::nullopt : std::optional<int>(reading.ZoneMinutes);
+  };
+  // A point in time of another class is a local time of the machine's zone.
+  return {UTCInstant(mine.Measure.get(), zoneOf(mine), mine.LocalOffset),
+          theirsIsTS ? UTCInstant(theirs.Measure.get(), zoneOf(theirs), theirs.LocalOffset)
+                     : UTCInstant(theirs.Measure.get(), std::nullopt, std::nullopt)};
 }
 
 int TTS::Compare(const TRef<ITS>& other) {
-  TRef<IGelloMeasure> mine = GetasMeasure();
-  TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
-  if (!mine) return theirs ? -1 : 0;
-  if (!theirs) return 1;
-  const auto [left, right] =
-      Aligned(mine.get(), theirs.get(), dynamic_cast<const TTS*>(other.get()));
+  const TRef<TReading> mine = Current();
+  const auto [theirs, theirsIsTS] = ReadingOf(other.get());
+  if (!mine->Measure) return theirs->Measure ? -1 : 0;
+  if (!theirs->Measure) return 1;
+  const auto [left, right] = Aligned(*mine, *theirs, theirsIsTS);
   return left->CompareTo(right.get());
 }
 
@@ -526,9 +616,9 @@ bool TTS::_LessThan(const TRef<IOCLAny>& other) {
 
 TRef<ITS> TTS::_PLUS_(const TRef<IPQ>& other) {
   try {
-    TRef<IGelloMeasure> mine = GetasMeasure();
+    const TRef<TReading> mine = Current();
     TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
-    if (mine && theirs) return TRef<ITS>(Moved(mine, theirs, false).get());
+    if (mine->Measure && theirs) return TRef<ITS>(Moved(*mine, theirs, false).get());
   } catch (const std::exception& error) {
     // Any failure (a duration of another dimension, NaN, a year the text cannot hold) is "NI",
     // with the failure's message.
@@ -539,9 +629,9 @@ TRef<ITS> TTS::_PLUS_(const TRef<IPQ>& other) {
 
 TRef<ITS> TTS::_MINUS_(const TRef<IPQ>& other) {
   try {
-    TRef<IGelloMeasure> mine = GetasMeasure();
+    const TRef<TReading> mine = Current();
     TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
-    if (mine && theirs) return TRef<ITS>(Moved(mine, theirs, true).get());
+    if (mine->Measure && theirs) return TRef<ITS>(Moved(*mine, theirs, true).get());
   } catch (const std::exception& error) {
     // As for _PLUS_.
     return FailedTS(error);
@@ -552,14 +642,13 @@ TRef<ITS> TTS::_MINUS_(const TRef<IPQ>& other) {
 TRef<IPQ> TTS::_MINUS_(const TRef<ITS>& other) {
   if (!other) return NullDuration();
   try {
-    TRef<IGelloMeasure> mine = GetasMeasure();
-    TRef<IGelloMeasure> theirs = other->GetasMeasure();
-    if (!mine || !theirs) return NullDuration();
+    const TRef<TReading> mine = Current();
+    const auto [theirs, theirsIsTS] = ReadingOf(other.get());
+    if (!mine->Measure || !theirs->Measure) return NullDuration();
     // Two dates alone in one zone are their calendar days apart, 86,400 s each. Otherwise both
     // as instants, also when neither has a zone: local times are this machine's, so on the night
     // the clocks go forward 01:00 to 03:00 is one hour.
-    const auto [left, right] =
-        Aligned(mine.get(), theirs.get(), dynamic_cast<const TTS*>(other.get()));
+    const auto [left, right] = Aligned(*mine, *theirs, theirsIsTS);
     return TRef<IPQ>(TPQ::CreateValued(left->OperatorMinus(right.get())).get());
   } catch (const std::exception& error) {
     // "NI", with the failure's message.

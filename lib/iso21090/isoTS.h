@@ -12,12 +12,14 @@
 #ifndef HALYARD_ISO21090_ISOTS_H
 #define HALYARD_ISO21090_ISOTS_H
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "core/AtomicRef.h"
 #include "core/DateUtils.h"
 #ifndef HALYARD_ISO21090_DATATYPES_IMPL_H
 #include "iso21090/isoStringField.h"
@@ -82,7 +84,9 @@ class TTS : public TTSGen<TQTY, TTS> {
   // Seconds / 86400 (a date-time serial); 0 without a measure.
   double GetasDateTime() override;
   TRef<IOCLString> Getvalue() override;
-  // The measure, first re-reading the value string when it was changed since it was read.
+  // The measure, first re-reading the value string when it was changed in place since it was
+  // read: the reading of the new text (measure, precision, zone) takes the old one's place at
+  // once, and a thread answered the old measure before reads it unchanged.
   TRef<IGelloMeasure> GetasMeasure() override;
   TRef<IOCLInteger> precision() override;
   // The instant of the date-time serial, in local time (no zone); the letter becomes 's' after
@@ -95,20 +99,20 @@ class TTS : public TTSGen<TQTY, TTS> {
   // Keeps `value` unchanged as the clock time in this point in time's zone and writes its text
   // form into the value string (a new one when there is none); no measure clears the value string.
   void SetasMeasure(const TRef<IGelloMeasure>& value);
-  std::int32_t Getdigits() const { return Fdigits; }
+  std::int32_t Getdigits() const { return Held()->Digits; }
   // The precision letter follows: 4 Y, 6 L, 8 D, 10 H, 12 M, 14 S, 15 to 20 s; another count
   // raises "bad TS precision %d" and is kept.
   void Setdigits(std::int32_t value);
-  char16_t Gethl7precision() const { return Fhl7precision; }
+  char16_t Gethl7precision() const { return Held()->Letter; }
   // The zone offset as read ("+1000", "-0330"), empty for local time; in minutes east of UTC.
-  std::string_view GetZone() const { return FZone.View(); }
-  int GetZoneMinutes() const { return FZoneMinutes; }
+  std::string GetZone() const { return std::string(Held()->Zone.View()); }
+  int GetZoneMinutes() const { return Held()->ZoneMinutes; }
   // The offset east of UTC, in seconds, of a local clock time that arithmetic reached in the hour
   // a clock change repeats (which of the two readings it is); none otherwise, and none once the
   // time is set or read again.
-  const std::optional<int>& GetLocalOffset() const { return FLocalOffset; }
+  std::optional<int> GetLocalOffset() const { return Held()->LocalOffset; }
   // A year, a month or a day alone (letter Y, L or D).
-  bool DateOnly() const;
+  bool DateOnly() const { return Held()->DateOnly(); }
 
   // Reads YYYY[MM[DD[HH[MM[SS[.ffff]]]]]][+/-ZZZZ] after trimming; a zone may follow a date or a
   // date and time, and is kept. An empty text clears the measure. Raises "string -> TS: not
@@ -165,27 +169,81 @@ class TTS : public TTSGen<TQTY, TTS> {
   TOCLAny::TFieldLender FieldLender(const TNativeInterfaceDesc& desc, int getter) override;
 
  private:
-  // The text form of `measure` at this precision and in this zone.
-  std::string TextOf(IGelloMeasure* measure);
-  // A new point in time of `measure` (converted to seconds) in the zone of this one, with those
-  // digits.
-  TRef<TTS> InMyZone(const TRef<IGelloMeasure>& measure, std::int32_t digits) const;
-  // What a comparison and a difference with `them` (its measure `theirs`) take of the two: two
-  // dates alone in one zone as their clock times, otherwise the instants in UTC.
-  std::pair<TRef<IGelloMeasure>, TRef<IGelloMeasure>> Aligned(IGelloMeasure* mine,
-                                                              IGelloMeasure* theirs,
-                                                              const TTS* them) const;
-  // This point in time (its measure `mine`) moved later or earlier by `duration`.
-  TRef<TTS> Moved(const TRef<IGelloMeasure>& mine, const TRef<IGelloMeasure>& duration,
-                  bool earlier) const;
+  // The count of a reading, which a copy starts afresh.
+  struct TReadingCount {
+    std::atomic<std::int32_t> Value{0};
+    TReadingCount() noexcept = default;
+    TReadingCount(const TReadingCount&) noexcept {}
+    TReadingCount& operator=(const TReadingCount&) noexcept { return *this; }
+  };
+  // What the value string reads as: the clock time (seconds), the precision, the zone, and the
+  // offset arithmetic left a local time with. A reading other threads may hold is never changed:
+  // a change is a copy put in its place (Change).
+  struct TReading {
+    TRef<IGelloMeasure> Measure;
+    std::int32_t Digits = 20;
+    char16_t Letter = u's';
+    TOCLText Zone;
+    int ZoneMinutes = 0;
+    std::optional<int> LocalOffset;
 
-  TRef<IGelloMeasure> FasMeasure;
-  std::int32_t Fdigits = 0;
-  char16_t Fhl7precision = 0;
+    bool DateOnly() const { return Letter == u'Y' || Letter == u'L' || Letter == u'D'; }
+    std::int32_t _AddRef() noexcept { return Count.Value.fetch_add(1, std::memory_order_relaxed) + 1; }
+    std::int32_t _Release() noexcept {
+      const std::int32_t left = Count.Value.fetch_sub(1, std::memory_order_acq_rel) - 1;
+      if (left == 0) delete this;
+      return left;
+    }
+    TReadingCount Count;
+  };
+
+  // The reading held: a new point in time's (digits 20, letter 's', nothing else) until one is
+  // put in.
+  TRef<TReading> Held() const;
+  // The reading held after the value string, when changed in place since it was read, is read
+  // into a new one.
+  TRef<TReading> Current();
+  // Puts in a copy of the reading held as `change` leaves it, while the slot is held, and
+  // answers it; `due`, run first and also while the slot is held, answers whether to change at
+  // all (the held reading is answered when not). A change that runs out of memory puts nothing
+  // in (`noMemory` is called, still while the slot is held); one that raises anything else puts
+  // the copy in as it was left (what a refused text leaves, the part read so far), and the
+  // exception goes on to the caller.
+  template <class TChange, class TDue, class TNoMemory>
+  TRef<TReading> Change(TChange&& change, TDue&& due, TNoMemory&& noMemory);
+  template <class TChange>
+  TRef<TReading> Change(TChange&& change) {
+    return Change(change, [] { return true; }, [] {});
+  }
+  // The text form read into `reading` (SetasString).
+  static void ReadText(TReading& reading, const std::string& value);
+  // `value` put in as the measure after `before` changes the reading (the local offset goes),
+  // the text form at that reading's precision and zone written into the value string; `after`
+  // changes the reading once the text is made. No measure clears the value string.
+  template <class TBefore, class TAfter>
+  void PutMeasure(const TRef<IGelloMeasure>& value, TBefore&& before, TAfter&& after);
+  // The text form of `measure` at the reading's precision and in its zone.
+  static std::string TextOf(const TReading& reading, IGelloMeasure* measure);
+  // The reading of `other` (its own when it is a TTS, else its measure alone, with no zone) and
+  // whether it is a TTS's.
+  static std::pair<TRef<TReading>, bool> ReadingOf(ITS* other);
+  // A new point in time of `measure` (converted to seconds) in the zone of `zone`, with those
+  // digits and that local offset.
+  static TRef<TTS> InZone(const TReading& zone, const TRef<IGelloMeasure>& measure,
+                          std::int32_t digits, std::optional<int> localOffset = std::nullopt);
+  // What a comparison and a difference take of two readings (`theirs` of a TTS or not): two dates
+  // alone in one zone as their clock times, otherwise the instants in UTC.
+  static std::pair<TRef<IGelloMeasure>, TRef<IGelloMeasure>> Aligned(const TReading& mine,
+                                                                     const TReading& theirs,
+                                                                     bool theirsIsTS);
+  // The point in time of reading `mine` moved later or earlier by `duration`.
+  static TRef<TTS> Moved(const TReading& mine, const TRef<IGelloMeasure>& duration, bool earlier);
+
+  TAtomicRef<TReading> FReading;
   TIsoStringField Fvalue;
-  TOCLText FZone;
-  int FZoneMinutes = 0;
-  std::optional<int> FLocalOffset;
+  // A reading of the value string changed in place that ran out of memory: the next read tries
+  // again, the String's own flag being cleared.
+  std::atomic<bool> FRereadDue{false};
 };
 
 }  // namespace halyard

@@ -74,18 +74,19 @@ TRef<IArchetypeData> TArchetypeObservation::Node() {
 bool TArchetypeObservation::unDefined() { return TObservation::unDefined() || !Node(); }
 
 TRef<ISequence_Observation_> TArchetypeObservation::Getcomponents() {
-  if (Fcomponents) return Fcomponents;
-  auto components = MakeRef<TSequence_Observation_>();
-  if (TRef<IArchetypeData> node = Node()) {
+  // Kept only while the node answered: a node already gone has no children to remember.
+  TRef<ISequence_Observation_> kept = Fcomponents.MakeOnce([this]() -> TRef<ISequence_Observation_> {
+    TRef<IArchetypeData> node = Node();
+    if (!node) return nullptr;
+    auto components = MakeRef<TSequence_Observation_>();
     const std::int32_t count = node->GetChildCount();
     for (std::int32_t i = 0; i < count; ++i) {
       TRef<IArchetypeData> child = node->GetChild(i);
       components->Add(TRef<IOCLAny>(child ? child->GetObservation().get() : nullptr));
     }
-    // Kept only while the node answered: a node already gone has no children to remember.
-    Fcomponents = TRef<ISequence_Observation_>(components.get());
-  }
-  return TRef<ISequence_Observation_>(components.get());
+    return TRef<ISequence_Observation_>(components.get());
+  });
+  return kept ? kept : TRef<ISequence_Observation_>(MakeRef<TSequence_Observation_>().get());
 }
 
 TRef<IOCLAny> TArchetypeObservation::Getvalue() {
@@ -114,14 +115,14 @@ TRef<IObservation> TArchetypeObservation::GetParentObservation() {
 }
 
 TRef<IOBX> TArchetypeObservation::GetOBX() {
-  if (FOBX) return FOBX;
-  TRef<IArchetypeData> node = Node();
-  if (!node) return nullptr;
-  THL7EditingModelBase builder;
-  builder.ORUSetupNewMessage();
-  node->AddToResult(builder, 0);
-  if (builder.OBX_Count() > 0) FOBX = builder.OBX(0);
-  return FOBX;
+  return FOBX.MakeOnce([this]() -> TRef<IOBX> {
+    TRef<IArchetypeData> node = Node();
+    if (!node) return nullptr;
+    THL7EditingModelBase builder;
+    builder.ORUSetupNewMessage();
+    node->AddToResult(builder, 0);
+    return builder.OBX_Count() > 0 ? builder.OBX(0) : nullptr;
+  });
 }
 
 TRef<IObservation> TArchetypeObservation::FindObservationByPath(const std::string& Path) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/AtomicRef.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "vmr/ebGelloHL7Intf.h"
 
@@ -93,8 +94,9 @@ class TArchetypeObservation : public TObservation, public virtual IHL7Observatio
  private:
   TRef<IArchetypeData> Node();
 
-  TRef<ISequence_Observation_> Fcomponents;
-  TRef<IOBX> FOBX;
+  // Made on first read, once whichever thread asks first.
+  TAtomicRef<ISequence_Observation_> Fcomponents;
+  TAtomicRef<IOBX> FOBX;
   TArchetypeDataBase::TLink FDataLink;
   TRef<IArchetypeData> FData;
   bool FNull = false;

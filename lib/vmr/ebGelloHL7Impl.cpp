@@ -42,8 +42,7 @@ TRef<TOCLModel> TOCLModel::CreateDeferredLoadForPID(const TRef<IPID>& APID, TLoa
 }
 
 TRef<IPID> TOCLModel::GetPID() {
-  if (!FPID) FPID = Supports<IPID>(THL7ComboBase::SegmentHolder("PID"));
-  return FPID;
+  return FPID.MakeOnce([] { return Supports<IPID>(THL7ComboBase::SegmentHolder("PID")); });
 }
 
 TRef<IObservation> TOCLModel::GetArchetypeObservation(const std::string& ArchetypeID) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/AtomicRef.h"
+
 #include "vmr/ebGelloHL7Intf.h"
 #include "vmr/ebGelloVMR.h"
 
@@ -35,7 +37,8 @@ class TOCLModel : public ebGelloVMR::TOCLModel, public virtual IHL7Model {
   void ReservedModelOperation7() override {}
 
  private:
-  TRef<IPID> FPID;
+  // Made once, on the first read, on whichever thread asks first.
+  TAtomicRef<IPID> FPID;
 };
 
 }  // namespace halyard::HL7_v2_VMR_V1::ebGelloHL7Impl

@@ -12,6 +12,7 @@
 
 #include "platform/ChildProcess.h"
 #include "support/ScopedFolder.h"
+#include "support/TestRun.h"
 
 extern char** environ;
 
@@ -19,7 +20,7 @@ namespace halyard {
 namespace {
 
 // This process's environment without the variables that name a profile or a display, and with
-// `home` as the home folder.
+// `home` as the home folder; the run's temporary and runtime folders stay.
 std::vector<std::string> FreshProfileEnvironment(const std::string& home) {
   std::vector<std::string> lines;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -32,6 +33,8 @@ std::vector<std::string> FreshProfileEnvironment(const std::string& home) {
   }
   lines.push_back("HOME=" + home);
   lines.push_back("QT_QPA_PLATFORM=offscreen");
+  for (const std::string& variable : TestRunVariables())
+    if (variable.rfind("XDG_", 0) == 0) lines.push_back(variable);
   return lines;
 }
 

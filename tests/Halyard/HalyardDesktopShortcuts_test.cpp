@@ -20,6 +20,7 @@
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
+#include "support/TestRun.h"
 
 namespace halyard {
 namespace {
@@ -196,6 +197,8 @@ TEST_F(DesktopShortcutsTest, TheProgramsKillRunningSwitchDeletesTheShortcuts) {
       "XDG_DATA_HOME=" + FHome.Path() + "/data", "XDG_CACHE_HOME=" + FHome.Path() + "/cache",
       "QT_QPA_PLATFORM=offscreen"};
   if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
+  // The run's temporary and runtime folders, where the program's own folders go with the run.
+  for (const std::string& variable : TestRunVariables()) environment.push_back(variable);
   TSpawnRequest request;
   request.Arguments = {HALYARD_PROGRAM, "-killrunning"};
   request.Environment = environment;

@@ -42,7 +42,7 @@ namespace halyard {
 void FailAllocationAfter([[maybe_unused]] int allocations) {
 #if !HALYARD_SANITIZED_BUILD
   tAllocationsBeforeFailing = allocations;
-  tFailArmed = true;
+  tFailArmed = allocations >= 0;
 #endif
 }
 

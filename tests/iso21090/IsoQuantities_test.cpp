@@ -12,6 +12,7 @@
 
 #include "core/Exception.h"
 #include "iso21090/FailingAllocation.h"
+#include "support/ThreadsAtOnce.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
 #include "ocl/OCLExceptions.h"
@@ -565,24 +566,18 @@ TEST_F(IsoQuantities, PQMeasureReadOnSeveralThreadsIsOneMeasure) {
   // The measures read by each thread, and their amounts as it read them; thread kThreads (when
   // `before` is filled) rereads those of before meanwhile.
   const auto readAll = [&](double factor) {
-    std::atomic<int> waiting{kThreads + 1};
     std::vector<std::vector<TRef<IGelloMeasure>>> seen(kThreads);
     std::vector<std::vector<double>> amounts(kThreads + 1);
-    std::vector<std::thread> threads;
-    for (int t = 0; t <= kThreads; ++t)
-      threads.emplace_back([&, t] {
-        waiting.fetch_sub(1);
-        while (waiting.load() > 0) std::this_thread::yield();
-        if (t == kThreads) {
-          for (const TRef<IGelloMeasure>& measure : before) amounts[t].push_back(measure->Value());
-          return;
-        }
-        for (const TRef<TPQ>& pq : quantities) {
-          seen[t].push_back(pq->GetasMeasure());
-          amounts[t].push_back(seen[t].back()->Value());
-        }
-      });
-    for (std::thread& thread : threads) thread.join();
+    RunThreadsAtOnce(kThreads + 1, [&](int t) {
+      if (t == kThreads) {
+        for (const TRef<IGelloMeasure>& measure : before) amounts[t].push_back(measure->Value());
+        return;
+      }
+      for (const TRef<TPQ>& pq : quantities) {
+        seen[t].push_back(pq->GetasMeasure());
+        amounts[t].push_back(seen[t].back()->Value());
+      }
+    });
     for (int k = 0; k < kQuantities; ++k) {
       SCOPED_TRACE(k);
       for (int t = 0; t < kThreads; ++t) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,12 +15,16 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "iso21090/FailingAllocation.h"
+#include "support/ThreadsAtOnce.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
 #include "ocl/OCLExceptions.h"
@@ -372,6 +377,114 @@ TEST_F(IsoTS, ValueStringFollowsTheMeasure) {
   ts->Setvalue(nullptr);
   EXPECT_FALSE(ts->GetasMeasure());
   EXPECT_EQ(ts->GetasString(), "");
+}
+
+// A value string changed in place is read on the next use, measure, precision and zone at once;
+// a measure answered before keeps what it had. A reading that runs out of memory, at any of its
+// allocations, leaves the point in time as it was and the next read reads the text.
+TEST_F(IsoTS, ValueStringChangedInPlaceIsReadOnceAndWhole) {
+  struct Reading {
+    double seconds;
+    int digits;
+    std::string zone;
+  };
+  const auto readingOf = [](const TRef<TTS>& ts) {
+    return Reading{SecondsOf(ts->GetasMeasure()), ts->Getdigits(), ts->GetZone()};
+  };
+  const auto expectReading = [](const Reading& seen, const Reading& expected) {
+    EXPECT_EQ(seen.seconds, expected.seconds);
+    EXPECT_EQ(seen.digits, expected.digits);
+    EXPECT_EQ(seen.zone, expected.zone);
+  };
+  const Reading before{SecondsOf(Read("20200304+1000")->GetasMeasure()), 8, "+1000"};
+  const Reading after{SecondsOf(Read("202107051230-0330")->GetasMeasure()), 12, "-0330"};
+
+  const TRef<IOCLString> value = OCLNewString("20200304+1000");
+  TRef<TTS> ts = TTS::CreateValued(value);
+  const TRef<IGelloMeasure> first = ts->GetasMeasure();
+  value->SetasString("202107051230-0330");
+  expectReading(readingOf(ts), after);
+  EXPECT_EQ(ts->GetasString(), "202107051230-0330");
+  EXPECT_EQ(first->Value(), before.seconds);
+
+  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
+  bool failed = true;
+  for (int k = 0; failed; ++k) {
+    SCOPED_TRACE(k);
+    const TRef<IOCLString> changed = OCLNewString("20200304+1000");
+    TRef<TTS> held = TTS::CreateValued(changed);
+    const TRef<IGelloMeasure> old = held->GetasMeasure();
+    changed->SetasString("202107051230-0330");
+    FailAllocationAfter(k);
+    failed = false;
+    try {
+      held->GetasMeasure();
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    FailAllocationAfter(-1);
+    if (failed) {
+      // Nothing of the new text was put in.
+      EXPECT_EQ(held->Getdigits(), before.digits);
+      EXPECT_EQ(held->GetZone(), before.zone);
+    }
+    expectReading(readingOf(held), after);
+    EXPECT_EQ(old->Value(), before.seconds);
+  }
+}
+
+// Threads reading points in time at once, first after their value strings were changed in place,
+// are answered one reading per point in time, of the new text; a thread holding the measures of
+// before reads them unchanged meanwhile.
+TEST_F(IsoTS, ValueStringChangedInPlaceReadOnSeveralThreadsIsOneReading) {
+  constexpr int kStamps = 300;
+  constexpr int kThreads = 4;
+  const auto textOf = [](int k, int year) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%s", year, 1 + k % 12, 1 + k % 28,
+                  k % 3 == 0 ? "" : (k % 3 == 1 ? "1230+1000" : "-0330"));
+    return std::string(text);
+  };
+  std::vector<TRef<IOCLString>> values;
+  std::vector<TRef<TTS>> stamps;
+  std::vector<TRef<IGelloMeasure>> before;
+  for (int k = 0; k < kStamps; ++k) {
+    values.push_back(OCLNewString(textOf(k, 2020)));
+    stamps.push_back(TTS::CreateValued(values.back()));
+    before.push_back(stamps.back()->GetasMeasure());
+  }
+  std::vector<double> beforeSeconds;
+  for (const TRef<IGelloMeasure>& measure : before) beforeSeconds.push_back(measure->Value());
+  for (int k = 0; k < kStamps; ++k) values[k]->SetasString(textOf(k, 2031));
+
+  std::vector<std::vector<TRef<IGelloMeasure>>> seen(kThreads);
+  std::vector<std::vector<std::string>> texts(kThreads);
+  std::vector<std::vector<std::string>> zones(kThreads);
+  std::vector<double> held;
+  RunThreadsAtOnce(kThreads + 1, [&](int t) {
+    if (t == kThreads) {
+      for (const TRef<IGelloMeasure>& measure : before) held.push_back(measure->Value());
+      return;
+    }
+    // Half the threads ask for the text first, half for the measure.
+    for (const TRef<TTS>& ts : stamps) {
+      if (t % 2) texts[t].push_back(ts->GetasString());
+      seen[t].push_back(ts->GetasMeasure());
+      zones[t].push_back(ts->GetZone());
+      if (t % 2 == 0) texts[t].push_back(ts->GetasString());
+    }
+  });
+  for (int k = 0; k < kStamps; ++k) {
+    SCOPED_TRACE(textOf(k, 2031));
+    const std::string text = textOf(k, 2031);
+    for (int t = 0; t < kThreads; ++t) {
+      ASSERT_EQ(seen[t][k].get(), seen[0][k].get());
+      EXPECT_EQ(texts[t][k], text);
+      EXPECT_EQ(zones[t][k], text.size() > 8 ? text.substr(text.size() - 5) : std::string());
+    }
+    EXPECT_EQ(SecondsOf(seen[0][k]), SecondsOf(Read(text)->GetasMeasure()));
+    EXPECT_EQ(held[k], beforeSeconds[k]);
+  }
 }
 
 // ----------------------------------------------------------------------------------------------

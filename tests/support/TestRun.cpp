@@ -2,6 +2,8 @@
 // ends (the user's runtime folder is where the real program's sockets and named locks live), and
 // notes its process id where the suite's runner asks, so that the runner can tell what this
 // run's processes left in the system's temporary folder (scripts/test.sh).
+#include "support/TestRun.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -44,5 +46,14 @@ void TakeRuntimeFolder() {
 [[maybe_unused]] const bool kRunStarted = (NoteProcessId(), TakeRuntimeFolder(), true);
 
 }  // namespace
+
+std::vector<std::string> TestRunVariables() {
+  std::vector<std::string> variables;
+  for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR", kRunRuntimeVariable, kRunPidsVariable}) {
+    const char* value = std::getenv(name);
+    if (value && *value) variables.push_back(std::string(name) + "=" + value);
+  }
+  return variables;
+}
 
 }  // namespace halyard

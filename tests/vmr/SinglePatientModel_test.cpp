@@ -13,6 +13,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "support/TestHelpers.h"
+#include "support/ThreadsAtOnce.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr/VmrExceptions.h"
 #include "vmr/ebGelloArchetype.h"
@@ -117,6 +118,23 @@ TEST_F(SinglePatientModelTest, GetPIDOfAnEmptyModelIsOneEmptyPID) {
   EXPECT_FALSE(model->Getpatient());
   EXPECT_FALSE(side->GetArchetypeObservation("arch.v1"));
   EXPECT_FALSE(side->FindObservation("arch.v1", "1"));
+}
+
+// Threads asking an empty model for its PID at once are all answered the one PID it keeps.
+TEST_F(SinglePatientModelTest, GetPIDAskedOnSeveralThreadsAtOnceIsOnePID) {
+  constexpr int kModels = 50;
+  constexpr int kThreads = 4;
+  std::vector<TRef<ebGelloHL7Impl::TOCLModel>> models;
+  for (int k = 0; k < kModels; ++k) models.push_back(ebGelloHL7Impl::TOCLModel::Create());
+  std::vector<std::vector<TRef<IPID>>> seen(kThreads);
+  RunThreadsAtOnce(kThreads, [&](int t) {
+    for (const auto& model : models) seen[t].push_back(model->GetPID());
+  });
+  for (int k = 0; k < kModels; ++k) {
+    ASSERT_TRUE(seen[0][k]);
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t][k], seen[0][k]) << k;
+    EXPECT_EQ(models[k]->GetPID(), seen[0][k]);
+  }
 }
 
 TEST_F(SinglePatientModelTest, TheArchetypeObservationIsTheLatestDatedRoot) {

@@ -1,0 +1,14 @@
+// What a test program takes from the suite's run as it starts (TestRun.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace halyard {
+
+// The variables ("NAME=value") that give a program a test starts with an environment of its own
+// the run's temporary folder, this test program's runtime folder and the note of the run's
+// process ids, so that what it makes there goes with the run; those unset here are left out.
+std::vector<std::string> TestRunVariables();
+
+}  // namespace halyard
