@@ -56,9 +56,9 @@ const THostileRule kHostileRules[] = {
     // A string that doubles forty times.
     {"doubling string", "Sequence{1 .. 40}->iterate(i; s : String = 'ab' | s + s).size()",
      kGelloVMStringLimit},
-    // Thirty-six million body runs.
-    {"quadratic", "Sequence{1 .. 6000}->collect(i | Sequence{1 .. 6000}->select(j | j = i)->size())->size()",
-     kGelloVMTimeLimit},
+    // Thirty-six million body runs over the one range h is given, which make a few thousand
+    // elements: only the time can end it, however fast the build.
+    {"quadratic", "h(Sequence{1 .. 6000})", kGelloVMTimeLimit},
     // A tail call that never ends.
     {"endless tail call", "g(y)", kGelloVMTimeLimit},
 };
@@ -68,6 +68,8 @@ TEST_F(GelloLimits, HostileRulesEndWithTheirMessage) {
     for (const TOperation& operation : kOperations) {
       const std::string source = std::string("imports Model\ncontext Patient\n") +
                                  "def: g(x : Integer) : Integer = g(x)\n" +
+                                 "def: h(s : Sequence(Integer)) : Integer = "
+                                 "s->collect(i | s->select(j | j = i)->size())->size()\n" +
                                  "def: f(x : Integer) : Integer = " + operation.wrap(rule.body) +
                                  "\nf(1)";
       SCOPED_TRACE(std::string(rule.name) + " through " + operation.name);

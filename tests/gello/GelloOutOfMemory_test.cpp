@@ -1,10 +1,12 @@
 // A rule that runs out of memory answers the machine's failed value and the program goes on: a
-// child process whose address space may grow only a little past its size builds a collection of
-// a million collections; every value the run made, however many are freed at once, is freed
-// without asking for memory that is not there.
+// child process whose address space may grow only a little past its size builds two thousand
+// collections of two thousand collections each, with the machine's counted limits out of the way
+// so that only memory ends it, however little a build's values take; every value the run made,
+// however many are freed at once, is freed without asking for memory that is not there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/SanitizedBuild.h"
@@ -23,7 +25,8 @@ TEST_F(GelloOutOfMemory, ARuleOutOfMemoryAnswersAndTheProgramGoesOn) {
   if (kSanitizedStackScale != 1)
     GTEST_SKIP() << "a sanitizer's allocator ends the process when the address-space limit refuses it";
   const TObservationCompilation& wide =
-      Compile("Sequence{1 .. 1000000}->collect(i | Sequence{i, i})->size()", false);
+      Compile("Sequence{1 .. 2000}->collect(i | Sequence{1 .. 2000}->collect(j | Sequence{i, j}))->size()",
+              false);
   const TObservationCompilation& small = Compile("Sequence{1 .. 1000}->collect(i | i * 2)->sum()", false);
   ASSERT_TRUE(wide.ok);
   ASSERT_TRUE(small.ok);
@@ -33,6 +36,11 @@ TEST_F(GelloOutOfMemory, ARuleOutOfMemoryAnswersAndTheProgramGoesOn) {
       // Twice, on one machine: the run after the failed one starts afresh.
       auto vm = MakeRef<TGelloVM>();
       vm->Load(wide.yacc->Globals(), true);
+      TGelloVMLimits limits = vm->GetLimits();
+      limits.max_cycles = TGelloVMLimits::kCycleCap;
+      limits.max_elements = std::numeric_limits<std::int64_t>::max();
+      limits.max_element_bytes = std::numeric_limits<std::int64_t>::max();
+      vm->SetLimits(limits);
       std::string answers = Describe(vm->Execute(nullptr));
       answers += " / " + Describe(vm->Execute(nullptr));
       return answers + " / " + Run(small, nullptr);

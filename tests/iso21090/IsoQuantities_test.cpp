@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "iso21090/FailingAllocation.h"
-#include "support/ThreadsAtOnce.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
 #include "ocl/OCLExceptions.h"
@@ -20,6 +18,8 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLJSON.h"
 #include "ocl/units/ebGelloMeasure.h"
+#include "support/ThreadsAtOnce.h"
+#include "support/alloc/FailingAllocations.h"
 
 namespace halyard {
 namespace {
@@ -536,16 +536,21 @@ TEST_F(IsoQuantities, PQMeasureChangedInPlaceIsANewMeasure) {
 // A read whose making of the measure fails leaves nothing kept: the next read makes it from the
 // value and unit as they are, never answering the measure of before the change.
 TEST_F(IsoQuantities, PQMeasureWhoseMakingFailsIsMadeByTheNextRead) {
-  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
   const TRef<IOCLReal> value = OCLNewReal(5.4);
   auto pq = TPQ::CreateValued(value, OCLNewString("mmol/L"));
-  FailAllocationAfter(0);
-  EXPECT_THROW(pq->GetasMeasure(), std::bad_alloc);
+  {
+    alloctest::TArmed armed;
+    alloctest::FailOnce(1);
+    EXPECT_THROW(pq->GetasMeasure(), std::bad_alloc);
+  }
   ASSERT_TRUE(pq->GetasMeasure());
   EXPECT_EQ(pq->GetasMeasure()->Value(), 5.4);
   value->SetasString("7.5");
-  FailAllocationAfter(0);
-  EXPECT_THROW(pq->GetasMeasure(), std::bad_alloc);
+  {
+    alloctest::TArmed armed;
+    alloctest::FailOnce(1);
+    EXPECT_THROW(pq->GetasMeasure(), std::bad_alloc);
+  }
   EXPECT_EQ(pq->GetasMeasure()->Value(), 7.5);
   EXPECT_EQ(pq->GetasMeasure()->MeasureUnit()->ToString(), "mmol/L");
 }

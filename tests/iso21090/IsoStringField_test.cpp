@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "iso21090/FailingAllocation.h"
 #include "iso21090/isoStringField.h"
 #include "ocl/OCLText.h"
+#include "support/alloc/FailingAllocations.h"
 
 namespace halyard {
 namespace {
@@ -24,13 +24,15 @@ std::string TextOf(const TIsoStringField& field) {
 const char* const kTexts[] = {"", "mmol/L", "1234567", "12345678", "mmol/L of plasma, fasting"};
 
 TEST(IsoStringField, AFirstReadThatFailsLeavesTheTextForTheNextRead) {
-  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
   for (const char* text : kTexts) {
     SCOPED_TRACE(text);
     TIsoStringField field;
     field.SetText(text);
-    FailAllocationAfter(0);
-    EXPECT_THROW(field.get(), std::bad_alloc);
+    {
+      alloctest::TArmed armed;
+      alloctest::FailOnce(1);
+      EXPECT_THROW(field.get(), std::bad_alloc);
+    }
     EXPECT_TRUE(field.HoldsTextAlone());
     // A block freed by the failed read would be the one this text takes.
     const TOCLText other(std::string(std::string_view(text).size(), '#'));
@@ -41,7 +43,6 @@ TEST(IsoStringField, AFirstReadThatFailsLeavesTheTextForTheNextRead) {
 }
 
 TEST(IsoStringField, AFailedFirstReadTakesNoCountFromTheFieldsSharingItsBlock) {
-  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
   const std::string text = "glucose, fasting";
   TIsoStringField failing;
   TIsoStringField neighbour;
@@ -49,8 +50,11 @@ TEST(IsoStringField, AFailedFirstReadTakesNoCountFromTheFieldsSharingItsBlock) {
     TOCLTextSharing sharing;
     failing.SetText(text);
     neighbour.SetText(text);
-    FailAllocationAfter(0);
-    EXPECT_THROW(failing.get(), std::bad_alloc);
+    {
+      alloctest::TArmed armed;
+      alloctest::FailOnce(1);
+      EXPECT_THROW(failing.get(), std::bad_alloc);
+    }
     EXPECT_EQ(TextOf(failing), text);
   }
   // The table's count has gone; the neighbour's and the String's remain. Had the failed read

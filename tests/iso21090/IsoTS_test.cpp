@@ -23,7 +23,6 @@
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
-#include "iso21090/FailingAllocation.h"
 #include "support/ThreadsAtOnce.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
@@ -33,6 +32,7 @@
 #include "ocl/ebOCLString.h"
 #include "ocl/units/ebGelloMeasure.h"
 #include "support/ScopedEnv.h"
+#include "support/alloc/FailingAllocations.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -407,7 +407,6 @@ TEST_F(IsoTS, ValueStringChangedInPlaceIsReadOnceAndWhole) {
   EXPECT_EQ(ts->GetasString(), "202107051230-0330");
   EXPECT_EQ(first->Value(), before.seconds);
 
-  if (!AllocationsCanFail()) GTEST_SKIP() << "a sanitized build's runtime owns operator new";
   bool failed = true;
   for (int k = 0; failed; ++k) {
     SCOPED_TRACE(k);
@@ -415,14 +414,16 @@ TEST_F(IsoTS, ValueStringChangedInPlaceIsReadOnceAndWhole) {
     TRef<TTS> held = TTS::CreateValued(changed);
     const TRef<IGelloMeasure> old = held->GetasMeasure();
     changed->SetasString("202107051230-0330");
-    FailAllocationAfter(k);
     failed = false;
-    try {
-      held->GetasMeasure();
-    } catch (const std::bad_alloc&) {
-      failed = true;
+    {
+      alloctest::TArmed armed;
+      alloctest::FailOnce(k + 1);
+      try {
+        held->GetasMeasure();
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
     }
-    FailAllocationAfter(-1);
     if (failed) {
       // Nothing of the new text was put in.
       EXPECT_EQ(held->Getdigits(), before.digits);
