@@ -263,19 +263,6 @@ class TEqualWalk {
 
   static TAnswer Of(bool equal) { return equal ? TAnswer::Equal : TAnswer::Different; }
 
-  // The collections' own elements along their iterators.
-  static std::vector<TRef<IOCLAny>> ElementsOf(IInterface* collection) {
-    std::vector<TRef<IOCLAny>> elements;
-    auto* c = InterfaceCast<IOCLCollection>(collection);
-    if (!c) return elements;
-    TRef<IFastIterator> walk = c->FastIterator();
-    while (!walk->Advance()) {
-      OCLBudgetVisit();
-      elements.push_back(walk->CurrentElement());
-    }
-    return elements;
-  }
-
   // Starts the equality of `receiver` (of `kind`) with `other`: its answer, or Pending with its
   // frame entered.
   TAnswer Begin(TRef<IInterface> held, TOCLCollection& receiver, const TRef<IOCLAny>& other, TEqualKind kind) {
@@ -289,12 +276,12 @@ class TEqualWalk {
     auto* self = static_cast<IOCLCollection*>(&receiver);
     if (kind == TEqualKind::Sequence) {
       if (!InterfaceCast<IOCLSequence>(other.get())) return TAnswer::Different;
-      frame.mine = ElementsOf(self);
-      frame.theirs = ElementsOf(other.get());
+      frame.mine = OCLElementsOf(self);
+      frame.theirs = OCLElementsOf(other.get());
       if (frame.mine.size() != frame.theirs.size()) return TAnswer::Different;
     } else {
       if (!InterfaceCast<IOCLSet>(other.get())) return TAnswer::Different;
-      frame.theirs = ElementsOf(other.get());
+      frame.theirs = OCLElementsOf(other.get());
       frame.members = std::make_unique<TOCLMembership>(self);
     }
     FFrames.push_back(std::move(frame));
@@ -356,7 +343,7 @@ class TEqualWalk {
       if (frame.at == probes.size()) {
         if (frame.phase == 1) return TAnswer::Equal;
         frame.members = std::make_unique<TOCLMembership>(frame.theirs);
-        frame.mine = ElementsOf(static_cast<IOCLCollection*>(frame.receiver));
+        frame.mine = OCLElementsOf(static_cast<IOCLCollection*>(frame.receiver));
         frame.phase = 1;
         frame.at = 0;
         continue;
@@ -414,6 +401,18 @@ std::string OCLWalkText(TOCLAny& value, TOCLTextForm form, const TRef<IRTTIClass
 
 bool OCLWalkEqual(TOCLCollection& receiver, const TRef<IOCLAny>& other, bool sequence) {
   return TEqualWalk().Run(receiver, other, sequence ? TEqualKind::Sequence : TEqualKind::Set);
+}
+
+std::vector<TRef<IOCLAny>> OCLElementsOf(IInterface* collection) {
+  std::vector<TRef<IOCLAny>> elements;
+  auto* c = InterfaceCast<IOCLCollection>(collection);
+  if (!c) return elements;
+  TRef<IFastIterator> walk = c->FastIterator();
+  while (!walk->Advance()) {
+    OCLBudgetVisit();
+    elements.push_back(walk->CurrentElement());
+  }
+  return elements;
 }
 
 }  // namespace halyard

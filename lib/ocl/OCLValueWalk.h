@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ocl/OCLIntf.h"
 
@@ -36,5 +37,9 @@ std::string OCLWalkText(TOCLAny& value, TOCLTextForm form, const TRef<IRTTIClass
 // has it, nested Sequences and Sets compared on the walk's list. Raises what element equality
 // raises (a failed element or probe).
 bool OCLWalkEqual(TOCLCollection& receiver, const TRef<IOCLAny>& other, bool sequence);
+
+// The elements of a collection reference along its iterator, in order (none for what is no
+// collection); each visits the rule's budget.
+std::vector<TRef<IOCLAny>> OCLElementsOf(IInterface* collection);
 
 }  // namespace halyard

@@ -34,19 +34,6 @@ std::int64_t Position(const TRef<IOCLInteger>& value, const char* operation) {
                                   std::numeric_limits<std::int32_t>::max());
 }
 
-// The elements of a collection reference, in order.
-std::vector<TRef<IOCLAny>> ElementsOf(IInterface* collection) {
-  std::vector<TRef<IOCLAny>> elements;
-  auto* c = InterfaceCast<IOCLCollection>(collection);
-  if (!c) return elements;
-  TRef<IFastIterator> walk = c->FastIterator();
-  while (!walk->Advance()) {
-    OCLBudgetVisit();
-    elements.push_back(walk->CurrentElement());
-  }
-  return elements;
-}
-
 template <class I>
 TRef<I> As(const TRef<TOCLCollection>& c) {
   return TRef<I>(InterfaceCast<I>(static_cast<IOCLCollection*>(c.get())));
@@ -89,7 +76,7 @@ TRef<IOCLBag> TOCLBag::excluding(const TRef<IOCLAny>& e) {
 }
 
 TRef<IOCLBag> TOCLBag::unionBag(const TRef<IOCLBag>& b) {
-  std::vector<TRef<IOCLAny>> other = ElementsOf(b.get());
+  std::vector<TRef<IOCLAny>> other = OCLElementsOf(b.get());
   TRef<TOCLCollection> copy = NewEmpty();
   Walk([&](const TRef<IOCLAny>& element) { return copy->Add(element), true; });
   const TOCLMembership mine(static_cast<IOCLCollection*>(this));
@@ -100,7 +87,7 @@ TRef<IOCLBag> TOCLBag::unionBag(const TRef<IOCLBag>& b) {
 }
 
 TRef<IOCLBag> TOCLBag::unionSet(const TRef<IOCLSet>& s) {
-  std::vector<TRef<IOCLAny>> other = ElementsOf(s.get());
+  std::vector<TRef<IOCLAny>> other = OCLElementsOf(s.get());
   TRef<TOCLCollection> copy = NewEmpty();
   Walk([&](const TRef<IOCLAny>& element) { return copy->Add(element), true; });
   const TOCLMembership mine(static_cast<IOCLCollection*>(this));
@@ -113,7 +100,7 @@ TRef<IOCLBag> TOCLBag::unionSet(const TRef<IOCLSet>& s) {
 TRef<IOCLBag> TOCLBag::intersectionBag(const TRef<IOCLBag>& b) {
   TRef<TOCLCollection> copy = NewEmpty();
   const TOCLMembership mine(static_cast<IOCLCollection*>(this));
-  for (const TRef<IOCLAny>& element : ElementsOf(b.get())) {
+  for (const TRef<IOCLAny>& element : OCLElementsOf(b.get())) {
     if (mine.Contains(element)) copy->Add(element);
   }
   return As<IOCLBag>(copy);
@@ -122,7 +109,7 @@ TRef<IOCLBag> TOCLBag::intersectionBag(const TRef<IOCLBag>& b) {
 TRef<IOCLSet> TOCLBag::intersectionSet(const TRef<IOCLSet>& s) {
   TRef<TOCLCollection> result = NewLike<TOCLSet>(s.get());
   const TOCLMembership mine(static_cast<IOCLCollection*>(this));
-  for (const TRef<IOCLAny>& element : ElementsOf(s.get())) {
+  for (const TRef<IOCLAny>& element : OCLElementsOf(s.get())) {
     if (mine.Contains(element)) result->Add(element);
   }
   return As<IOCLSet>(result);
@@ -179,7 +166,7 @@ TRef<IOCLSequence> TOCLSequence::excluding(const TRef<IOCLAny>& e) {
 }
 
 TRef<IOCLSequence> TOCLSequence::unionSequence(const TRef<IOCLSequence>& b) {
-  std::vector<TRef<IOCLAny>> other = ElementsOf(b.get());
+  std::vector<TRef<IOCLAny>> other = OCLElementsOf(b.get());
   TRef<TOCLCollection> copy = NewEmpty();
   Walk([&](const TRef<IOCLAny>& element) { return copy->Add(element), true; });
   for (const TRef<IOCLAny>& element : other) copy->Add(element);
@@ -231,7 +218,7 @@ TRef<IOCLSequence> TOCLSequence::insertAt(const TRef<IOCLInteger>& i, const TRef
 }
 
 TRef<IOCLSequence> TOCLSequence::reverse() {
-  std::vector<TRef<IOCLAny>> elements = ElementsOf(static_cast<IOCLCollection*>(this));
+  std::vector<TRef<IOCLAny>> elements = OCLElementsOf(static_cast<IOCLCollection*>(this));
   TRef<TOCLCollection> copy = NewEmpty();
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) copy->Add(*it);
   return As<IOCLSequence>(copy);
@@ -301,7 +288,7 @@ TRef<IOCLSet> TOCLSet::excluding(const TRef<IOCLAny>& e) {
 }
 
 TRef<IOCLSet> TOCLSet::unionSet(const TRef<IOCLSet>& s) {
-  std::vector<TRef<IOCLAny>> other = ElementsOf(s.get());
+  std::vector<TRef<IOCLAny>> other = OCLElementsOf(s.get());
   TRef<TOCLCollection> copy = NewEmpty();
   Walk([&](const TRef<IOCLAny>& element) { return copy->Add(element), true; });
   const TOCLMembership mine(static_cast<IOCLCollection*>(this));
@@ -312,7 +299,7 @@ TRef<IOCLSet> TOCLSet::unionSet(const TRef<IOCLSet>& s) {
 }
 
 TRef<IOCLBag> TOCLSet::unionBag(const TRef<IOCLBag>& b) {
-  std::vector<TRef<IOCLAny>> other = ElementsOf(b.get());
+  std::vector<TRef<IOCLAny>> other = OCLElementsOf(b.get());
   TRef<TOCLCollection> result = NewLike<TOCLBag>(b.get());
   Walk([&](const TRef<IOCLAny>& element) { return result->Add(element), true; });
   const TOCLMembership mine(static_cast<IOCLCollection*>(this));
@@ -325,7 +312,7 @@ TRef<IOCLBag> TOCLSet::unionBag(const TRef<IOCLBag>& b) {
 TRef<IOCLSet> TOCLSet::intersectionSet(const TRef<IOCLSet>& s) {
   TRef<TOCLCollection> copy = NewEmpty();
   const TOCLMembership mine(static_cast<IOCLCollection*>(this));
-  for (const TRef<IOCLAny>& element : ElementsOf(s.get())) {
+  for (const TRef<IOCLAny>& element : OCLElementsOf(s.get())) {
     if (mine.Contains(element)) copy->Add(element);
   }
   return As<IOCLSet>(copy);
@@ -335,7 +322,7 @@ TRef<IOCLSet> TOCLSet::intersectionBag(const TRef<IOCLBag>& b) {
   TRef<TOCLCollection> copy = NewEmpty();
   const TOCLMembership mine(static_cast<IOCLCollection*>(this));
   TOCLMembership taken;
-  for (const TRef<IOCLAny>& element : ElementsOf(b.get())) {
+  for (const TRef<IOCLAny>& element : OCLElementsOf(b.get())) {
     if (mine.Contains(element) && !taken.Contains(element)) {
       copy->Add(element);
       taken.Insert(element);
@@ -345,7 +332,7 @@ TRef<IOCLSet> TOCLSet::intersectionBag(const TRef<IOCLBag>& b) {
 }
 
 TRef<IOCLSet> TOCLSet::symmetricDifference(const TRef<IOCLSet>& s) {
-  std::vector<TRef<IOCLAny>> other = ElementsOf(s.get());
+  std::vector<TRef<IOCLAny>> other = OCLElementsOf(s.get());
   TRef<TOCLCollection> copy = NewEmpty();
   const TOCLMembership theirs(other);
   Walk([&](const TRef<IOCLAny>& element) {
