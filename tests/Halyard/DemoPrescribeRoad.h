@@ -88,7 +88,7 @@ class TDemoPrescribeRoad : public TDemoRoad {
     EXPECT_NE(opened, 0u) << title << "\n" << ReadWhole(LogPath());
     if (opened == 0) return 0;
     FSeen.push_back(opened);
-    EXPECT_EQ(WindowTitle(opened), title);
+    EXPECT_EQ(TitleOnceSet(opened, title), title);
     EXPECT_TRUE(PollUntil([&] { return Painted(opened); }, 5000)) << title;
     if (shot) {
       EXPECT_TRUE(ScreenSettles());
@@ -158,7 +158,7 @@ class TDemoPrescribeRoad : public TDemoRoad {
     const xcb_window_t details = WaitForNewWindow(FSeen);
     ASSERT_NE(details, 0u) << "Report Details\n" << ReadWhole(LogPath());
     FSeen.push_back(details);
-    EXPECT_EQ(WindowTitle(details), "Report Details");
+    EXPECT_EQ(TitleOnceSet(details, "Report Details"), "Report Details");
     EXPECT_TRUE(PollUntil([&] { return Painted(details); }, 5000));
     EXPECT_TRUE(Shot((shots + "1-report-details.png").c_str()));
     // 2. A script needs the patient's address.
@@ -171,7 +171,7 @@ class TDemoPrescribeRoad : public TDemoRoad {
     FForm = WaitForNewWindow(FSeen);
     ASSERT_NE(FForm, 0u) << "the EHR form\n" << ReadWhole(LogPath());
     FSeen.push_back(FForm);
-    EXPECT_EQ(WindowTitle(FForm), "EHR Editor - CITIZEN, Jane");
+    EXPECT_EQ(TitleOnceSet(FForm, "EHR Editor - CITIZEN, Jane"), "EHR Editor - CITIZEN, Jane");
     EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }, 5000));
     // 4. The "Medications" page; "Add" a current medication, found in the drug database as it is
     // typed and chosen from the list of what was found, and its dose.

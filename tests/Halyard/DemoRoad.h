@@ -501,6 +501,14 @@ class TDemoRoad : public ::testing::Test {
     std::free(reply);
     return title;
   }
+  // The title of a window just opened, once it reads `expected` (the toolkit may name a new
+  // window after mapping it, so an early read can find the program's name): the last title read,
+  // `expected` unless 5 s pass first.
+  std::string TitleOnceSet(xcb_window_t window, const std::string& expected) {
+    std::string title;
+    PollUntil([&] { return (title = WindowTitle(window)) == expected; }, 5000);
+    return title;
+  }
   // The screen has settled: two grabs one poll apart are alike (and, with `before`, differ from
   // it), so what was typed or opened last is drawn.
   bool ScreenSettles(const QImage& before = QImage()) {

@@ -125,7 +125,7 @@ TEST_F(DemoReportDetailsGui, ReportDetailsIsFilledByTabAlone) {
     }
   EXPECT_EQ(SegmentsHolding(asked, "QRD", 0, {"QRD"}), 1);
   EXPECT_EQ(SegmentsHolding(asked, "QRF", 4, {"19800312"}), 1) << ReadWhole(LogPath());
-  EXPECT_EQ(WindowTitle(FForm), "EHR Editor - CITIZEN, Jane");
+  EXPECT_EQ(TitleOnceSet(FForm, "EHR Editor - CITIZEN, Jane"), "EHR Editor - CITIZEN, Jane");
   EXPECT_EQ(LogLinesStarting("MESSAGE "), 1) << "nothing but the question\n" << ReadWhole(LogPath());
 }
 

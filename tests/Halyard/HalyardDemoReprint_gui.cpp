@@ -164,7 +164,7 @@ class DemoReprintGui : public TDemoPrescribeRoad {
     EXPECT_NE(print, 0u) << "the print dialog";
     if (print == 0) return {};
     FSeen.push_back(print);
-    EXPECT_EQ(WindowTitle(print), "Print");
+    EXPECT_EQ(TitleOnceSet(print, "Print"), "Print");
     EXPECT_TRUE(PollUntil([&] { return Painted(print); }, 5000));
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot((shots + "6-print-dialog.png").c_str()));
@@ -202,7 +202,7 @@ TEST_F(DemoReprintGui, ACancelledPrintIsPrintedAgainFromTheScriptHistory) {
   const xcb_window_t told = WaitForNewWindow(FSeen);
   ASSERT_NE(told, 0u) << "the writer's word that the script was not printed";
   FSeen.push_back(told);
-  EXPECT_EQ(WindowTitle(told), JaneCitizensWriterCaption());
+  EXPECT_EQ(TitleOnceSet(told, JaneCitizensWriterCaption()), JaneCitizensWriterCaption());
   EXPECT_TRUE(PollUntil([&] { return HasText(told); }, 5000));
   EXPECT_TRUE(ScreenSettles());
   EXPECT_TRUE(Shot("demo-reprint-b2-not-printed.png"));

@@ -51,7 +51,7 @@ class DemoTokenWaitGui : public TDemoRoad {
     EXPECT_NE(token, 0u) << "the token wait\n" << ReadWhole(LogPath());
     if (token == 0) return 0;
     FSeen.push_back(token);
-    EXPECT_EQ(WindowTitle(token), kTokenWaitTitle);
+    EXPECT_EQ(TitleOnceSet(token, kTokenWaitTitle), kTokenWaitTitle);
     EXPECT_TRUE(OpensOver(token, FMain)) << "the token wait over the main window";
     EXPECT_TRUE(PollUntil([&] { return HasText(token); }, 5000));
     return token;

@@ -72,7 +72,7 @@ class DemoTrayShutdownGui : public TDemoRoad {
     EXPECT_NE(question, 0u) << "the question about the changes";
     if (question == 0) return 0;
     EXPECT_TRUE(PollUntil([&] { return HasText(question); }, 5000));
-    EXPECT_EQ(WindowTitle(question), asker) << "the open form's question";
+    EXPECT_EQ(TitleOnceSet(question, asker), asker) << "the open form's question";
     EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == question; }, 5000));
     EXPECT_TRUE(Shot((shot + "-asks.png").c_str()));
     EXPECT_FALSE(halyard::IsViewable(FX, FMenu)) << "the menu closed once chosen";

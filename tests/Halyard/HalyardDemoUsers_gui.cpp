@@ -46,7 +46,7 @@ TEST_F(DemoUsersGui, AfterLogoutTheNextUserHasOnlyHisOwnRights) {
   keys.Key(XK_h);
   const xcb_window_t chooser = WaitForNewWindow({FMain});
   ASSERT_NE(chooser, 0u) << "Select User\n" << ReadWhole(LogPath());
-  EXPECT_EQ(WindowTitle(chooser), "Select User");
+  EXPECT_EQ(TitleOnceSet(chooser, "Select User"), "Select User");
   EXPECT_TRUE(PollUntil([&] { return HasText(chooser); }, 5000));
   keys.Key(XK_Home);
   keys.Key(XK_Down);
