@@ -370,6 +370,19 @@ class TDemoRoad : public ::testing::Test {
     EXPECT_TRUE(Shot(shot));
   }
 
+  // The record's "Allergies" page, "Add", a drug allergy and its substance "aspi…" found and
+  // chosen, then the picture `shot`: the program's windows shown before the allergy was added.
+  std::vector<xcb_window_t> AddTheAspirinAllergy(TKeyboard& keys, const char* shot) {
+    ClickIn(FForm, 166, 24);
+    EXPECT_TRUE(ScreenSettles());
+    std::vector<xcb_window_t> shown = ProgramWindows();
+    ClickIn(FForm, 45, 94);
+    keys.Type("d");
+    keys.Key(XK_Tab);
+    ChooseTerm(keys, "aspi", "TERMINOLOGY CHILD_OF 414053005 aspi", shot);
+    return shown;
+  }
+
   // The form's size, so that its buttons at the bottom right can be clicked.
   std::pair<int, int> SizeOf(xcb_window_t window) {
     xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(FX, xcb_get_geometry(FX, window), nullptr);

@@ -61,14 +61,7 @@ TEST_F(DemoMedicationsGui, InformationLeavesTheRecordOpenAndAnAllergyIsMetOnRetu
 
   // 3. The "Allergies" page, "Add", a drug allergy, the substance found: the allergy list's
   // check asks the drug database.
-  ClickIn(FForm, 166, 24);
-  EXPECT_TRUE(ScreenSettles());
-  const std::vector<xcb_window_t> shown = ProgramWindows();
-  ClickIn(FForm, 45, 94);
-  keys.Type("d");
-  keys.Key(XK_Tab);
-  ChooseTerm(keys, "aspi", "TERMINOLOGY CHILD_OF 414053005 aspi",
-             "demo-medications-4-allergy.png");
+  const std::vector<xcb_window_t> shown = AddTheAspirinAllergy(keys, "demo-medications-4-allergy.png");
   EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("DRUGS MIMS_Allergy_Interactions") > 0; },
                         20000))
       << ReadWhole(LogPath());

@@ -199,13 +199,7 @@ TEST_F(DemoOnTopGui, TheAllergyInteractionsReportOpensOverTheRecordAfterAPDFHand
   if (HasFatalFailure() || FForm == 0) return;
   TKeyboard keys(FDisplay);
   // The "Allergies" page, "Add", a drug allergy, the substance found.
-  ClickIn(FForm, 166, 24);
-  EXPECT_TRUE(ScreenSettles());
-  const std::vector<xcb_window_t> shown = ProgramWindows();
-  ClickIn(FForm, 45, 94);
-  keys.Type("d");
-  keys.Key(XK_Tab);
-  ChooseTerm(keys, "aspi", "TERMINOLOGY CHILD_OF 414053005 aspi", "demo-ontop-a4-allergy.png");
+  const std::vector<xcb_window_t> shown = AddTheAspirinAllergy(keys, "demo-ontop-a4-allergy.png");
   // The check asks the drug database and rolls up its summary beside the list.
   EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("DRUGS MIMS_Allergy_Interactions") > 0; },
                         20000))
