@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs the tests so that they leave nothing behind, and fails when they do. Sourced (by
 # scripts/test.sh): leftovers_begin gives the run fresh folders for TMPDIR and XDG_RUNTIME_DIR,
-# and leftovers_end fails, naming what is left, when either holds anything. Of the system's
-# temporary folder, which other work on the machine uses meanwhile, it reports the names the
-# project makes ("halyard-*") that appeared during the run, and fails on those that carry a
-# process id of this run: one of a test program (each notes its own in the file
-# HALYARD_TEST_PIDS names, tests/support/TestRun.cpp) or of this script, as a whole part of the
-# name between "-", "." and "_". Run as a program, it runs its arguments so:
+# and leftovers_end fails, naming what is left, when either holds anything. The verdict is the
+# run's own: of the system's temporary folder, which other work on the machine uses meanwhile, it
+# only reports the names the project makes ("halyard-*") that appeared during the run, and fails on
+# none of them unless the name carries the run's mark (HALYARD_TEST_RUN_MARK, random, given to the
+# test programs and put by the test support into the names it makes; the program itself never
+# sees it), which nothing outside this run holds. A run ended by INT, TERM or HUP stops its
+# programs, says what they left and removes its folders. Run as a program, it runs its arguments
+# so:
 #   bash scripts/leftovers.sh ctest --test-dir build/debug -R NamedMutex
 
 leftovers_begin() {
@@ -19,11 +21,15 @@ leftovers_begin() {
   chmod 755 "$leftovers_state"
   mkdir -m 1777 "$leftovers_state/tmp"
   mkdir -m 700 "$leftovers_state/runtime"
-  echo "$$" >"$leftovers_state/pids"
   leftovers_names >"$leftovers_state/before"
+  # Twelve random hexadecimal digits: no other run, and no process outside the tests, makes them.
+  leftovers_mark="run$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
   export TMPDIR="$leftovers_state/tmp"
   export XDG_RUNTIME_DIR="$leftovers_state/runtime"
-  export HALYARD_TEST_PIDS="$leftovers_state/pids"
+  export HALYARD_TEST_RUN_MARK="$leftovers_mark"
+  trap 'leftovers_interrupted INT 2' INT
+  trap 'leftovers_interrupted TERM 15' TERM
+  trap 'leftovers_interrupted HUP 1' HUP
 }
 
 # The project's names in the system's temporary folder, sorted.
@@ -32,15 +38,41 @@ leftovers_names() {
     LC_ALL=C sort
 }
 
-# Whether the name carries one of the process ids in the file: a part of it, between the
-# separators "-", "." and "_", that is that number.
-leftovers_has_run_pid() {
-  local name="$1" pids="$2" part
-  local IFS='-._'
-  for part in $name; do
-    [[ "$part" =~ ^[0-9]+$ ]] && grep -qx "$part" "$pids" && return 0
+# The processes below this shell, children first listed last (deepest first).
+leftovers_descendants() {
+  local table parents="$$" next pid ppid found=()
+  table="$(ps -e -o pid= -o ppid=)"
+  while [[ -n "$parents" ]]; do
+    next=""
+    while read -r pid ppid; do
+      [[ " $parents " == *" $ppid "* && "$pid" != "$BASHPID" ]] || continue
+      found+=("$pid")
+      next+=" $pid"
+    done <<<"$table"
+    parents="${next# }"
   done
-  return 1
+  local i
+  for ((i = ${#found[@]} - 1; i >= 0; i--)); do echo "${found[i]}"; done
+}
+
+# A signal ended the run: its programs are stopped (TERM, then KILL after ten seconds), what
+# they left is named, the folders are removed, and the shell ends as the signal would end it.
+leftovers_interrupted() {
+  local signal="$1" number="$2" pids waited
+  trap - INT TERM HUP
+  echo "The run was ended by SIG$signal."
+  mapfile -t pids < <(leftovers_descendants)
+  if ((${#pids[@]})); then
+    kill -TERM "${pids[@]}" 2>/dev/null
+    for ((waited = 0; waited < 100; waited++)); do
+      kill -0 "${pids[@]}" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "${pids[@]}" 2>/dev/null
+  fi
+  wait 2>/dev/null
+  leftovers_end
+  exit $((128 + number))
 }
 
 # 0 when the run left nothing of its own; the fresh folders are removed in either case.
@@ -57,17 +89,18 @@ leftovers_end() {
   done
   appeared="$(LC_ALL=C comm -13 "$leftovers_state/before" <(leftovers_names))"
   if [[ -n "$appeared" ]]; then
-    echo "Appeared in $leftovers_system_tmp during the run:"
+    echo "Appeared in $leftovers_system_tmp during the run (other work on the machine may make these):"
     while IFS= read -r name; do
-      if leftovers_has_run_pid "$name" "$leftovers_state/pids"; then
-        echo "  $name (a process of this run's)"
+      if [[ "$name" == *"$leftovers_mark"* ]]; then
+        echo "  $name (made by this run's tests)"
         failed=1
       else
         echo "  $name"
       fi
     done <<<"$appeared"
   fi
-  unset TMPDIR XDG_RUNTIME_DIR HALYARD_TEST_PIDS
+  trap - INT TERM HUP
+  unset TMPDIR XDG_RUNTIME_DIR HALYARD_TEST_RUN_MARK
   eval "${leftovers_saved//declare -x/declare -gx}"
   chmod -R u+w "$leftovers_state" 2>/dev/null
   rm -rf "$leftovers_state"
@@ -78,7 +111,10 @@ if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
   set -uo pipefail
   leftovers_begin
   status=0
-  "$@" || status=$?
+  # In the background, so that a signal to this shell is handled while the command runs (a
+  # foreground command would hold it until it ends), with this shell's standard input.
+  "$@" <&0 &
+  wait "$!" || status=$?
   leftovers_end || status=1
   exit "$status"
 fi

@@ -29,9 +29,9 @@ gui_log="$(mktemp)"
 bus_runtime="$(mktemp -d)"
 trap 'rm -f "$gui_log"; rm -rf "$bus_runtime"' EXIT
 # The tests leave nothing behind: the suite runs with fresh folders for TMPDIR and XDG_RUNTIME_DIR
-# and fails, naming them, when anything is left in either, or when a file of the project's that
-# carries a process id of this run appeared in the system's temporary folder
-# (scripts/leftovers.sh).
+# and fails, naming them, when anything is left in either, or when a name that carries this run's
+# mark appeared in the system's temporary folder; other names that appeared there are listed
+# (scripts/leftovers.sh). Ended by INT, TERM or HUP, it stops the tests and removes its folders.
 source "$root/scripts/leftovers.sh"
 leftovers_begin
 # The test lists are made (GoogleTest discovery) before the two runs start, which would otherwise
@@ -42,7 +42,9 @@ XDG_RUNTIME_DIR="$bus_runtime" dbus-run-session -- env XDG_RUNTIME_DIR="$XDG_RUN
   ctest --test-dir "$root/build/debug" --output-on-failure --timeout 600 -L gui >"$gui_log" 2>&1 &
 gui=$!
 status=0
-ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600 -LE "gui|mutants" || status=$?
+# In the background, so that a signal ends the run at once (a foreground command would hold it).
+ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600 -LE "gui|mutants" &
+wait "$!" || status=$?
 gui_status=0
 wait "$gui" || gui_status=$?
 cat "$gui_log"
