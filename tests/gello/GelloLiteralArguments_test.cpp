@@ -435,6 +435,17 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
       Compilations.clear();
     }
   }
+  // Beside a tuple of other parts, the element class widens to the part-less Tuple, whose parts
+  // are not read: so for the call that adds one as for the literal of the same elements.
+  for (const char* rule : {"Sequence{Tuple{b = n}, Tuple{c = 3}}->last().b",
+                           "Sequence{Tuple{b = n}}->including(Tuple{c = 3})->last().b",
+                           "Sequence{Tuple{b = n}}->append(Tuple{c = 3})->first().b"}) {
+    SCOPED_TRACE(rule);
+    const TObservationCompilation& compiled = Compile(kLiteralPrelude + std::string(rule), false);
+    EXPECT_FALSE(compiled.ok);
+    EXPECT_TRUE(compiled.HasMessage("b --> attribute or operation not defined for this type."));
+    Compilations.clear();
+  }
 }
 
 }  // namespace
