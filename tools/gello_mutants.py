@@ -134,6 +134,13 @@ MUTANTS = [
            "      if (IsPlainSequence(type))\n        return Begin(",
            "      if (false)\n        return Begin(",
            tests=DEEP_VALUES),
+    # The equality walk's remembered pairs keyed by the element alone: its answer with one probe
+    # taken for its answer with another.
+    Mutant("equality-pair-keyed-by-element", "remembered pair keyed by the element alone",
+           "lib/ocl/OCLValueWalk.cpp",
+           "    return TPair{element, probe};",
+           "    return TPair{element, nullptr};",
+           tests=DEEP_VALUES),
     Mutant("json-form-recursing", "recursive walk", "lib/ocl/ebOCLJSON.cpp",
            "      case TJSONForm::Compact:\n        json = Compact(any);",
            "      case TJSONForm::Compact:\n        json = any->GetasCompactJSON();",

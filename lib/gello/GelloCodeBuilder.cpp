@@ -114,6 +114,24 @@ TRef<IRTTIClass> CollectionLiteralClass(const TRef<IRTTIValue>& literal,
   return expected->IsCollection() && own->IsClass(expected) ? expected : own;
 }
 
+// The class a tuple literal is built as where `expected` is asked of it: its own class, which
+// holds every part it is written with, unless the place's class (a declared tuple type, a model
+// class) has a part of every name the literal gives; then that class. Built as any other place
+// (the part-less Tuple of a Sequence(Tuple), the Collection(T) a literal beside a Set widens to)
+// it would keep none of its parts. A literal based on a value is that value's class.
+TRef<IRTTIClass> TupleLiteralClass(const TRef<IRTTITupleValue>& tuple, const TRef<IRTTIClass>& expected) {
+  TRef<IRTTIClass> own = tuple->GetValueType();
+  if (!own) return expected;
+  if (!expected || own == expected || own->HasAncestor(expected) || tuple->GetBaseReference()) return own;
+  expected->RebuildPropertyList();
+  TRef<IRTTIElementList> values = tuple->GetValues();
+  for (int i = 0; i < CountOf(values); ++i) {
+    TRef<IRTTIProperty> member = Supports<IRTTIProperty>(values->GetItems(i));
+    if (member && !expected->GetPropertyByName(member->GetName())) return own;
+  }
+  return expected;
+}
+
 // A constant the builder cannot make, named in its refusal: by its name, else by its class.
 [[noreturn]] void RaiseBadLiteral(const TRef<IRTTIValue>& value) {
   std::string named = value->GetName();
@@ -806,28 +824,14 @@ void TGelloVMExecutable::build_conditional(const TRef<IRTTIValue>& x, TMethodDet
 
 void TGelloVMExecutable::build_tuple(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected) {
   TRef<IRTTITupleValue> tuple = As<IRTTITupleValue>(x);
-  TRef<IRTTIClass> tupleClass = x->GetValueType();
   TRef<IRTTIElementList> values = tuple->GetValues();
-  if (expected && expected->GetIsTuple() && expected->GetPropertyCount() == 0) {
-    emit_instruction(std::make_unique<T_CONSTRUCTOR>(tupleClass));
-    if (tupleClass) tupleClass->RebuildPropertyList();
-    for (int i = 0; i < CountOf(values); ++i) {
-      TRef<IRTTIProperty> member = Supports<IRTTIProperty>(values->GetItems(i));
-      if (!member) continue;
-      build_expr(member->GetPropertyValue(), member->GetPropertyType(), nullptr);
-      emit_instruction(std::make_unique<T_PROPERTY_SET>(member));
-    }
-    return;
-  }
-  TRef<IRTTIClass> formal = expected;
-  if (tupleClass && (!formal || tupleClass->HasAncestor(formal))) formal = tupleClass;
+  TRef<IRTTIClass> formal = TupleLiteralClass(tuple, expected);
   if (TRef<IRTTIValue> base = tuple->GetBaseReference()) {
     build_expr(base, base->GetValueType(), nullptr);
     emit_instruction(std::make_unique<T_CLASS_CLONE>());
   } else {
     emit_instruction(std::make_unique<T_CONSTRUCTOR>(formal));
   }
-  if (tupleClass) tupleClass->RebuildPropertyList();
   if (formal) formal->RebuildPropertyList();
   for (int i = 0; i < CountOf(values); ++i) {
     TRef<IRTTIProperty> member = Supports<IRTTIProperty>(values->GetItems(i));
@@ -962,22 +966,8 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
     }
   }
   if (TRef<IRTTITupleValue> tuple = As<IRTTITupleValue>(value)) {
-    TRef<IRTTIClass> tupleClass = value->GetValueType();
     TRef<IRTTIElementList> values = tuple->GetValues();
-    if (formaltype && formaltype->GetIsTuple() && formaltype->GetPropertyCount() == 0) {
-      if (tupleClass) tupleClass->RebuildPropertyList();
-      TRef<IOCLAny> instance = NewInstanceOf(formaltype);
-      for (int i = 0; i < CountOf(values); ++i) {
-        TRef<IRTTIProperty> member = Supports<IRTTIProperty>(values->GetItems(i));
-        if (!member) continue;
-        instance->SetProperty(member, build_literal_at(member->GetPropertyValue(),
-                                                       member->GetPropertyType(), depth + 1));
-      }
-      return instance;
-    }
-    TRef<IRTTIClass> formal = formaltype;
-    if (tupleClass && (!formal || tupleClass->HasAncestor(formal))) formal = tupleClass;
-    if (tupleClass) tupleClass->RebuildPropertyList();
+    TRef<IRTTIClass> formal = TupleLiteralClass(tuple, formaltype);
     if (formal) formal->RebuildPropertyList();
     TRef<IRTTIValue> base = tuple->GetBaseReference();
     TRef<IOCLAny> instance =

@@ -184,6 +184,16 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   // The class of a collection of `elementType` of the kind of `baseType`, made once per
   // compilation in the package scope.
   TRef<IRTTIClass> NewCollection(const TRef<IRTTIClass>& baseType, const TRef<IRTTIClass>& elementType);
+  // The class of a collection of `elementType` itself: NewCollection's, unless the class of that
+  // name holds another element class of the same name (every tuple literal's class is named
+  // "Tuple", so "Sequence(Tuple)" may be the registry's, of the part-less Tuple, or another
+  // literal's); then a class of its own, so that the elements keep their parts.
+  TRef<IRTTIClass> CollectionOfElements(const TRef<IRTTIClass>& baseType, const TRef<IRTTIClass>& elementType);
+  // CallCollectionType (GelloScopes.cpp) with the receiver's element class kept where the answer
+  // holds the receiver's elements: a class of the same name found in its place is not it.
+  TRef<IRTTIClass> CallCollectionClass(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& receiverType,
+                                       const TRef<IRTTIClass>& resultType, const TRef<IRTTIElementList>& args,
+                                       SSYaccStackElement* at);
   // Whether a value of `actualType` may stand where `formalType` is expected.
   bool IsClassCompatible(const TRef<IRTTIClass>& formalType, const TRef<IRTTIClass>& actualType);
   static bool IsConstant(IRTTIValue* value);

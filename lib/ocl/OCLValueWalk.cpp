@@ -251,7 +251,7 @@ class TEqualWalk {
       if (answer != TAnswer::Pending) {
         // The answer is the comparison the frame below was waiting for.
         TEqualFrame& done = FFrames.back();
-        if (done.held) FDecided.emplace(TPair{static_cast<IInterface*>(done.held.get()), done.probe.get()}, TDecided{done.held, done.probe, answer});
+        if (done.held) FDecided.emplace(Decision(done.held.get(), done.probe.get()), TDecided{done.held, done.probe, answer});
         FFrames.pop_back();
       }
     }
@@ -298,7 +298,7 @@ class TEqualWalk {
       const std::type_info& type = typeid(*any);
       // A Set's equality looks each element up on both sides, so the same two values meet again
       // at every level below: each pair is compared once.
-      if (auto decided = FDecided.find(TPair{static_cast<IInterface*>(element.get()), probe.get()}); decided != FDecided.end())
+      if (auto decided = FDecided.find(Decision(element.get(), probe.get())); decided != FDecided.end())
         return decided->second.answer;
       if (IsPlainSequence(type))
         return Begin(TRef<IInterface>(element.get()), *static_cast<TOCLCollection*>(any), probe, TEqualKind::Sequence);
@@ -379,6 +379,11 @@ class TEqualWalk {
   // The answers of the comparisons of nested collections decided so far, by element and probe
   // (held, so that neither address is reused meanwhile).
   using TPair = std::pair<const void*, const void*>;
+  // The key of the comparison of `element` with `probe`: the pair, since one element may be
+  // compared with several probes (and one probe with several elements) in one walk.
+  static TPair Decision(IInterface* element, const IOCLAny* probe) {
+    return TPair{element, probe};
+  }
   struct TPairHash {
     std::size_t operator()(const TPair& pair) const {
       return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "GelloObservationModel.h"
+#include "gello/GelloVMInstructionsCalls.h"
+#include "ocl/OCLExceptions.h"
+#include "rtti/RttiExceptions.h"
+#include "ocl/OCLValueWalk.h"
 
 namespace halyard {
 namespace {
@@ -21,12 +25,74 @@ using GelloBuiltCollections = GelloObservationTest;
 // n is 7, computed at run time.
 const char* const kBuiltPrelude = "imports Model\ncontext Patient\nlet n : Integer = latest.value\n";
 
-// The operations that add what they are given to a copy of the receiver: the value (including,
-// append, prepend, insertAt) or the elements of the collection (union, symmetricDifference) that
-// the receiver does not already hold. The others answer elements of the receiver.
-const std::set<std::string> kAdding = {"including", "append", "prepend", "insertAt", "union", "symmetricDifference"};
-// Those that put the value first: prepend, and insertAt at position 1.
-const std::set<std::string> kFirst = {"prepend", "insertAt"};
+// A collection of the kind named ("Set", "Sequence"; a Bag for "Bag" or "Collection") holding
+// `element`, made directly as values, not by a rule.
+TRef<IOCLAny> CollectionHolding(const std::string& kind, const TRef<IOCLAny>& element) {
+  TRef<IOCLAny> made;
+  if (kind == "Set") {
+    auto set = MakeRef<TOCLSet>();
+    set->Add(element);
+    made = TRef<IOCLAny>(static_cast<IOCLSet*>(set.get()));
+  } else if (kind == "Sequence") {
+    auto sequence = MakeRef<TOCLSequence>();
+    sequence->Add(element);
+    made = TRef<IOCLAny>(static_cast<IOCLSequence*>(sequence.get()));
+  } else {
+    auto bag = MakeRef<TOCLBag>();
+    bag->Add(element);
+    made = TRef<IOCLAny>(static_cast<IOCLBag*>(bag.get()));
+  }
+  return made;
+}
+
+// "Set" for Set(T), Set(Integer) or Set{...}.
+std::string KindOf(const std::string& name) { return name.substr(0, name.find_first_of("({")); }
+
+// What the collection operation `method` of `cls` answers, run on the values themselves, on a
+// collection of the class's kind holding 7, given `value` (inside a collection of the kind a
+// parameter takes, and 1 for a position); null when it refuses. No rule is compiled: this is the
+// operation's own answer.
+TRef<IOCLAny> OperationAnswer(const TRef<IRTTIClass>& cls, const TRef<IRTTIMethod>& method,
+                              const TRef<IOCLAny>& value) {
+  const TRef<IRTTIClass> integer = OCLSystemClass(&TOCLSystemClasses::Integer);
+  std::vector<TRef<IOCLAny>> args;
+  TRef<IRTTIElementList> params = method->GetParams();
+  for (int p = 0; p < params->GetCount(); ++p) {
+    TRef<IRTTIProperty> param = Supports<IRTTIProperty>(params->GetItems(p));
+    TRef<IRTTIClass> type = param ? param->GetPropertyType() : nullptr;
+    if (type && type.get() == integer.get()) args.push_back(TRef<IOCLAny>(MakeRef<TOCLInteger>(1).get()));
+    else if (type && type->IsCollection()) args.push_back(CollectionHolding(KindOf(type->GetName()), value));
+    else args.push_back(value);
+  }
+  const TRef<IOCLAny> receiver = CollectionHolding(KindOf(cls->GetName()), TRef<IOCLAny>(MakeRef<TOCLInteger>(7).get()));
+  try {
+    TRef<IOCLAny> answer = CallNativeBySlot(cls, method->GetVmtIndex(), receiver, args);
+    return answer && !answer->unDefined() ? answer : nullptr;
+  } catch (const EOCLException&) {
+    return nullptr;  // the operation refuses the value
+  } catch (const EEbInvocationException&) {
+    return nullptr;  // the operation takes no value of that class
+  }
+}
+
+// Whether the operation builds its answer from its argument: run on 7 and given 2.5 (a Real,
+// the class above the receiver's Integers; inside a collection where it takes one), it answers
+// a collection that holds 2.5. Every operation of the registry's collection classes that takes a
+// value after its positions (an iterator's body aside) is tried, so that one added joins.
+bool BuildsFromItsArgument(const TRef<IRTTIClass>& cls, const TRef<IRTTIMethod>& method) {
+  const TRef<IRTTIClass> integer = OCLSystemClass(&TOCLSystemClasses::Integer);
+  TRef<IRTTIElementList> params = method->GetParams();
+  const int count = params ? params->GetCount() : 0;
+  if (method->GetCollectionOp() || method->GetVmtIndex() < 1 || count == 0) return false;
+  TRef<IRTTIProperty> last = Supports<IRTTIProperty>(params->GetItems(count - 1));
+  if (!last || !last->GetPropertyType() || last->GetPropertyType().get() == integer.get()) return false;
+  const TRef<IOCLAny> real(MakeRef<TOCLReal>("2.5").get());
+  TRef<IOCLAny> answer = OperationAnswer(cls, method, real);
+  if (!Supports<IOCLCollection>(answer)) return false;
+  for (const TRef<IOCLAny>& element : OCLElementsOf(answer.get()))
+    if (element && element->isEqual(real)) return true;
+  return false;
+}
 
 // The element class of a collection of `soFar` once a value of `added` joins it: `soFar` when
 // the value is of it or below it; else the first of its ancestors the value is of or below;
@@ -38,9 +104,6 @@ TRef<IRTTIClass> Widened(TRef<IRTTIClass> soFar, const TRef<IRTTIClass>& added) 
   return soFar;
 }
 
-// "Set" for Set(T), Set(Integer) or Set{...}.
-std::string KindOf(const std::string& name) { return name.substr(0, name.find_first_of("({")); }
-
 // What the receiver Sequence{n} of the operation's kind is given: a number of the class above
 // Integer, or a collection; each as the value itself, or inside a literal where the operation
 // takes a collection.
@@ -49,14 +112,16 @@ struct TGiven {
   const char* value;  // as written
   const char* text;   // as the answer writes it
   TRef<IRTTIClass> of;  // its class
+  TRef<IOCLAny> made;   // the value itself
 };
 
 TEST_F(GelloBuiltCollections, ABuiltCollectionHasTheElementClassOfTheLiteralOfItsElements) {
   TRef<IRTTIGlobals> globals = OCLRegistry().Globals();
   const TRef<IRTTIClass> integer = OCLSystemClass(&TOCLSystemClasses::Integer);
   const TGiven givens[] = {
-      {"a Real", "2.5", "2.5", OCLSystemClass(&TOCLSystemClasses::Real)},
-      {"a Sequence", "Sequence{n}", "Sequence{7}", OCLSystemClass(&TOCLSystemClasses::SequenceInteger)},
+      {"a Real", "2.5", "2.5", OCLSystemClass(&TOCLSystemClasses::Real), TRef<IOCLAny>(MakeRef<TOCLReal>("2.5").get())},
+      {"a Sequence", "Sequence{n}", "Sequence{7}", OCLSystemClass(&TOCLSystemClasses::SequenceInteger),
+       CollectionHolding("Sequence", TRef<IOCLAny>(MakeRef<TOCLInteger>(7).get()))},
   };
   int rows = 0;
   std::set<std::string> operations;
@@ -65,7 +130,7 @@ TEST_F(GelloBuiltCollections, ABuiltCollectionHasTheElementClassOfTheLiteralOfIt
     TRef<IRTTIElementList> members = cls->GetMembers();
     for (int i = 0; i < members->GetCount(); ++i) {
       TRef<IRTTIMethod> method = Supports<IRTTIMethod>(members->GetItems(i));
-      if (!method || !kAdding.count(method->GetName())) continue;
+      if (!method || !BuildsFromItsArgument(cls, method)) continue;
       const std::string name = method->GetName();
       for (const TGiven& given : givens) {
         // Positions are 1; the value is given as itself, or inside a literal of the kind taken.
@@ -84,7 +149,9 @@ TEST_F(GelloBuiltCollections, ABuiltCollectionHasTheElementClassOfTheLiteralOfIt
         SCOPED_TRACE(given.name + std::string(": ") + call);
         const std::string answerKind = KindOf(method->GetResultType()->GetName());
         const std::string element = Widened(integer, given.of)->GetName();
-        const std::string held = kFirst.count(name) ? std::string(given.text) + ",7" : "7," + std::string(given.text);
+        // The elements in the order the operation itself puts them.
+        const std::string own = OperationAnswer(cls, method, given.made)->GetasString();
+        const std::string held = own.substr(own.find('{') + 1, own.size() - own.find('{') - 2);
         const TObservationCompilation& compiled = Compile(kBuiltPrelude + call, false);
         ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? "" : compiled.messages[0]);
         EXPECT_TRUE(compiled.HasMessage("incompatible element types. demoting to ancestor " + element));
@@ -100,12 +167,10 @@ TEST_F(GelloBuiltCollections, ABuiltCollectionHasTheElementClassOfTheLiteralOfIt
       operations.insert(kind + "::" + name);
     }
   }
-  // The registry gave the table its rows: every adding operation of each kind.
-  for (const char* operation : {"Set::including", "Set::union", "Set::symmetricDifference", "Bag::including",
-                                "Bag::union", "Sequence::including", "Sequence::append", "Sequence::prepend",
-                                "Sequence::insertAt", "Sequence::union"})
-    EXPECT_TRUE(operations.count(operation)) << operation;
-  EXPECT_GE(rows, 24);
+  // The registry gave the table its rows.
+  std::string found;
+  for (const std::string& operation : operations) found += operation + " ";
+  EXPECT_GE(rows, 24) << found;
 }
 
 // The copy answers as the literal of the same elements, whatever the value is; an operation that

@@ -288,5 +288,34 @@ TEST_F(GelloDeepValues, EveryWalkOverADeepValueHoldsOnASmallStack) {
   }
 }
 
+// The equality walk remembers each pair of nested collections it decided, so that a Set's looks
+// on both sides compare a pair once: the answer is the pair's, an element's with one probe is not
+// its answer with another. x and y are equal Sets made apart, w differs from both.
+TEST_F(GelloDeepValues, AnElementComparedWithTwoProbesIsDecidedForEach) {
+  const std::string prelude =
+      "imports Model\ncontext Patient\nlet n : Integer = latest.value\n"
+      "let x : Set(Integer) = Set{n}\nlet y : Set(Integer) = Set{n}\nlet w : Set(Integer) = Set{n + 1}\n";
+  const struct {
+    const char* expression;
+    const char* answer;
+  } cases[] = {
+      {"Sequence{x, x} = Sequence{y, y}", "Boolean true"},
+      // One element, two probes; then two elements, one probe.
+      {"Sequence{x, x} = Sequence{y, w}", "Boolean false"},
+      {"Sequence{x, w} = Sequence{y, y}", "Boolean false"},
+      {"Sequence{Sequence{x, x}}->includes(Sequence{y, w})", "Boolean false"},
+      {"Sequence{Sequence{x, w}}->includes(Sequence{y, y})", "Boolean false"},
+      {"Sequence{Sequence{x, x}, Sequence{y, w}}->asSet()->size()", "Integer 2"},
+      {"Sequence{Sequence{x, w}, Sequence{y, y}}->asSet()->size()", "Integer 2"},
+      {"Sequence{Sequence{x, x}, Sequence{y, y}}->asSet()->size()", "Integer 1"},
+      {"Set{Sequence{x, x}}->including(Sequence{y, w})->size()", "Integer 2"},
+      {"Set{Set{x, w}} = Set{Set{y, Set{n + 1}}}", "Boolean true"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(RunRule(prelude + c.expression), c.answer);
+  }
+}
+
 }  // namespace deepvalues
 }  // namespace halyard

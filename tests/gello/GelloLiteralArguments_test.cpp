@@ -13,6 +13,7 @@
 
 #include "GelloObservationModel.h"
 #include "gello/GelloRange.h"
+#include "json/JSONValueIntf.h"
 
 namespace halyard {
 namespace {
@@ -359,6 +360,91 @@ TEST_F(GelloLiteralArguments, AValueAndACollectionAreHeldInEitherOrder) {
       }
       Compilations.clear();
     }
+  }
+}
+
+// The literal of a value and its JSON, "null" for none.
+std::string LiteralOf(const TRef<IOCLAny>& value) { return value ? value->GetasLiteral() : "null"; }
+std::string JSONOf(const TRef<IOCLAny>& value) {
+  return value ? TRef<IJSONValue>(value->GetasJSON().get())->GetcompactText() : "null";
+}
+
+// A tuple literal keeps every part it is written with wherever it stands: alone in a Sequence, a
+// Set or a Bag, beside a value or a collection in either order, nested, beside a model value, in
+// a declared collection of tuples and made in a collect body; whether the collection is built
+// when the rule is compiled or at run time, on every route. Its parts read back, and the
+// collection's literal and JSON write them.
+TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
+  struct TRow {
+    const char* rule;     // V stands for the value
+    const char* literal;  // the answer's literal, with V
+    const char* readBack = nullptr;  // what reads the part holding V back (null: the element's class has no parts)
+    bool foldable = true;  // whether the rule is a constant when V is one
+  };
+  const TRow rows[] = {
+      {"Sequence{Tuple{b = V}}", "Sequence{Tuple{b=V}}", "->first().b"},
+      {"Set{Tuple{b = V}}", "Set{Tuple{b=V}}", "->asSequence()->first().b"},
+      {"Bag{Tuple{b = V}}", "Bag{Tuple{b=V}}", "->asSequence()->first().b"},
+      {"Sequence{Tuple{b = V, c = 'x'}}", "Sequence{Tuple{b=V,c='x'}}", "->first().b"},
+      {"Sequence{Tuple{b = V}, 5}", "Sequence{Tuple{b=V},5}"},
+      {"Sequence{5, Tuple{b = V}}", "Sequence{5,Tuple{b=V}}"},
+      {"Set{Tuple{b = V}, 5}", "Set{Tuple{b=V},5}"},
+      {"Bag{Tuple{b = V}, 5}", "Bag{Tuple{b=V},5}"},
+      {"Bag{Set{1}, Tuple{b = V}}", "Bag{Set{1},Tuple{b=V}}"},
+      {"Bag{Tuple{b = V}, Set{1}}", "Bag{Tuple{b=V},Set{1}}"},
+      {"Sequence{Sequence{1}, Tuple{b = V}}", "Sequence{Sequence{1},Tuple{b=V}}"},
+      {"Sequence{Tuple{b = V}, Tuple{c = 3}}", "Sequence{Tuple{b=V},Tuple{c=3}}"},
+      {"Sequence{latest, Tuple{value = V}}", "Sequence{Observation{value=7,code='bp'},Tuple{value=V}}", nullptr,
+       false},
+      {"Sequence{Sequence{Tuple{b = V}}}", "Sequence{Sequence{Tuple{b=V}}}", "->first()->first().b"},
+      {"Set{Bag{Tuple{b = V}}}", "Set{Bag{Tuple{b=V}}}", "->asSequence()->first()->asSequence()->first().b"},
+      {"Sequence{Tuple{a = Tuple{b = V}}}", "Sequence{Tuple{a=Tuple{b=V}}}", "->first().a.b"},
+      {"Sequence{Tuple{a = Sequence{Tuple{b = V}}}}", "Sequence{Tuple{a=Sequence{Tuple{b=V}}}}",
+       "->first().a->first().b"},
+      {"let s : Sequence(Tuple(b : Integer)) = Sequence{Tuple{b = V}}\ns", "Sequence{Tuple{b=V}}",
+       "->first().b", false},
+      {"Sequence{1}->collect(i | Sequence{Tuple{b = V + i - 1}})", "Sequence{Sequence{Tuple{b=V}}}",
+       "->first()->first().b", false},
+      {"Set{1}->collect(i | Tuple{b = V + i - 1})", "Bag{Tuple{b=V}}", "->asSequence()->first().b", false},
+  };
+  struct TValue {
+    const char* written;
+    bool constant;
+  };
+  const TValue values[] = {{"2500000", true}, {"n", false}};
+  for (const TRow& row : rows) {
+    for (const TValue& value : values) {
+      const std::string rule = WithPlaceholder(row.rule, "V", value.written);
+      SCOPED_TRACE(rule);
+      const TObservationCompilation& compiled = Compile(kLiteralPrelude + rule, false);
+      ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? "" : compiled.messages[0]);
+      ASSERT_TRUE(compiled.Result());
+      if (row.foldable) EXPECT_EQ(compiled.Result()->IsConstant(), value.constant);
+      EXPECT_EQ(RunEveryRoute(compiled, NewPatient(), LiteralOf), WithPlaceholder(row.literal, "V", "2500000"));
+      const std::string json = RunEveryRoute(compiled, NewPatient(), JSONOf);
+      const std::string part = R"("b":{"#type":"Integer","#value":2500000})";
+      const std::string named = std::string(row.rule).find("value = V") != std::string::npos
+                                    ? R"({"#type":"Tuple","value":{"#type":"Integer","#value":2500000}})"
+                                    : part;
+      EXPECT_NE(json.find(named), std::string::npos) << json;
+      if (row.readBack) {
+        const TObservationCompilation& read = Compile(kLiteralPrelude + rule + row.readBack, false);
+        ASSERT_TRUE(read.ok) << (read.messages.empty() ? "" : read.messages.back());
+        EXPECT_EQ(RunEveryRoute(read, NewPatient()), "Integer 2500000");
+      }
+      Compilations.clear();
+    }
+  }
+  // Beside a tuple of other parts, the element class widens to the part-less Tuple, whose parts
+  // are not read: so for the call that adds one as for the literal of the same elements.
+  for (const char* rule : {"Sequence{Tuple{b = n}, Tuple{c = 3}}->last().b",
+                           "Sequence{Tuple{b = n}}->including(Tuple{c = 3})->last().b",
+                           "Sequence{Tuple{b = n}}->append(Tuple{c = 3})->first().b"}) {
+    SCOPED_TRACE(rule);
+    const TObservationCompilation& compiled = Compile(kLiteralPrelude + std::string(rule), false);
+    EXPECT_FALSE(compiled.ok);
+    EXPECT_TRUE(compiled.HasMessage("b --> attribute or operation not defined for this type."));
+    Compilations.clear();
   }
 }
 
