@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that memory that runs out is never taken for data in the libraries of values: the HL7
-model and types, the ISO 21090 types, the OCL values, the class model, the record model, the rule
-language, the grammar kit, the utilities, the archetypes and JSON.
+"""Checks that memory that runs out is never taken for data in the libraries of values and of the
+services that answer them: HL7 (model, XML, database, client), the ISO 21090 types, the OCL
+values, the class model, the record model, the rule language and its packages, the grammar kit,
+the utilities, archetypes, JSON, XML, terminology, medicines and prescribing, orders, the pages
+and conversions of results, configuration, stores, images, spelling, the repository and the
+modifiers. The floors of threads, transport, logging, the platform, the framework and the user
+interface, whose handlers are mostly the tops of threads, callbacks and event handlers where an
+exception that went on would end the program, are not read.
 
 A handler there that catches every exception (`catch (...)`, `catch (const std::exception&)` in
 any spelling) and goes on with something in the failure's place (a value, a default, a null
@@ -12,7 +17,10 @@ leaves it as it came. These handlers are outside the rule:
   RaiseOuterException, std::rethrow_exception) and no return, break or continue leaves it;
 - one that carries the exception as it is (std::current_exception()) to be raised elsewhere;
 - one that follows a handler of std::bad_alloc of the same try;
-- one in a destructor, which must swallow.
+- one in a destructor, which must swallow, or in a handler that never goes on, whose failure
+  goes on whatever its clean-up meets;
+- one after a try that only writes a log line, itself empty or writing one: a log that fails is
+  no answer.
 
 A handler that must swallow for another reason (the top of a thread, a step of a destruction that
 is no destructor) is listed in out_of_memory_allowed.txt beside this file, one
@@ -28,7 +36,10 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_plain_text import blank_comments_and_strings  # noqa: E402
 
-FOLDERS = ("hl7", "iso21090", "ocl", "rtti", "vmr", "gello", "parsers", "util", "archetype", "json")
+FOLDERS = ("hl7", "hl7xml", "hl7db", "hl7client", "iso21090", "ocl", "rtti", "vmr", "gello", "cds",
+           "parsers", "util", "archetype", "json", "XML", "terminology", "medication", "prescribing",
+           "orders", "html", "convert", "config", "store", "images", "spelling", "repository",
+           "modifiers")
 SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".inc")
 ALLOWED = os.path.join("tools", "out_of_memory_allowed.txt")
 
@@ -40,6 +51,9 @@ CARRIES = re.compile(r"\bstd::current_exception\s*\(")
 # The last statement of a handler that never goes on.
 ENDS_RAISING = re.compile(r"(?:\bthrow\b[^;]*|\b(?:RaiseOuterException|std::rethrow_exception|"
                           r"Raise\w*)\s*\([^;]*|->Raise\s*\(\s*\)|\.Raise\s*\(\s*\));\s*$")
+# A statement that writes a log line, and one that leaves before it.
+LOGS = re.compile(r"[Ll]og")
+EARLY_OUT = re.compile(r"^(?:if\s*\(.*\)\s*)?return$")
 # A way out of a handler other than raising.
 LEAVES = re.compile(r"\b(?:return|continue|break|goto)\b")
 DESTRUCTOR = re.compile(r"~\s*[A-Za-z_]\w*\s*\(\s*\)[^(){};]*$")
@@ -112,11 +126,52 @@ def in_destructor(code, at):
     return False
 
 
+def try_block_before(code, at):
+    """The text of the try block whose handlers include the catch at `at`, or None."""
+    j = at - 1
+    while True:
+        while j >= 0 and code[j].isspace():
+            j -= 1
+        if j < 0 or code[j] != "}":
+            return None
+        start = opening(code, j, "{", "}")
+        k = start - 1
+        while k >= 0 and code[k].isspace():
+            k -= 1
+        if code[max(0, k - 2):k + 1] == "try" and not (k >= 3 and (code[k - 3].isalnum() or
+                                                                 code[k - 3] == "_")):
+            return code[start + 1:j]
+        if k < 0 or code[k] != ")":
+            return None
+        paren = opening(code, k, "(", ")")
+        window = max(0, paren - 40)
+        head = re.search(r"\bcatch\s*$", code[window:paren])
+        if not head:
+            return None
+        j = window + head.start() - 1
+
+
+def only_logs(block):
+    """Whether every statement of a try block writes a log line (or leaves it early)."""
+    statements = [s.strip(" \t\n{}") for s in block.split(";")]
+    statements = [s for s in statements if s]
+    return bool(statements) and all(LOGS.search(s) or EARLY_OUT.match(s) for s in statements)
+
+
 def sites(text):
     """(line, text of the line) of each handler that may take memory that ran out for data."""
     code = blank_comments_and_strings(text)
     lines = text.split("\n")
     found = []
+    # The bodies of the handlers that never go on: a handler inside one (a clean-up that must not
+    # replace the failure) lets the failure being handled go on.
+    raising = []
+    for match in CATCH.finditer(code):
+        brace = code.find("{", closing(code, match.end() - 1, "(", ")"))
+        end = closing(code, brace, "{", "}")
+        body = code[brace + 1:end]
+        if ENDS_RAISING.search(body) and not LEAVES.search(body):
+            raising.append((brace, end))
     for match in CATCH.finditer(code):
         paren = match.end() - 1
         end = closing(code, paren, "(", ")")
@@ -131,6 +186,11 @@ def sites(text):
         if any(OUT_OF_MEMORY.match(t) for t in earlier_clauses(code, match.start())):
             continue
         if in_destructor(code, match.start()):
+            continue
+        if any(start < match.start() < end for start, end in raising):
+            continue
+        block = try_block_before(code, match.start())
+        if block is not None and only_logs(block) and (not body.strip() or only_logs(body)):
             continue
         line = code.count("\n", 0, match.start()) + 1
         found.append((line, lines[line - 1].strip()))

@@ -31,6 +31,9 @@ class OutOfMemoryTest(ScratchTreeTest):
             "} catch (const std::exception& e) {\n    Log(e.what());\n    PassOnOutOfMemory(e);\n  }",
             # A handler of another class before it does not pass memory that ran out on.
             "} catch (const EConvertError&) {\n    throw;\n  } catch (...) {\n    return 2;\n  }",
+            # A handler inside one that goes on is no clean-up on a failure's way out.
+            "} catch (const EConvertError&) {\n    try {\n      Undo();\n    } catch (...) {\n    }\n"
+            "    return 3;\n  }",
         ]
         for text in cases:
             with self.subTest(text=text):
@@ -60,12 +63,36 @@ class OutOfMemoryTest(ScratchTreeTest):
             "} catch (const Exception& e) {\n    return 1;\n  }",
             "}\n  // } catch (...) { return 1; }\n  catch (const EConvertError&) {\n    return 1;\n  }",
             "} catch (const EConvertError&) {\n    Log(\"catch (...) { }\");\n  }",
+            # A clean-up inside a handler that raises: the failure being handled goes on.
+            "} catch (...) {\n    try {\n      Undo();\n    } catch (...) {\n    }\n    throw;\n  }",
         ]
         for text in cases:
             with self.subTest(text=text):
                 self.write(PLANTED, function(text))
                 result = self.run_script()
                 self.assertEqual((result.returncode, result.stdout), (0, ""))
+
+    def test_a_log_line_that_fails_is_no_answer_and_a_value_after_one_is(self):
+        logging = ("void F() {\n  try {\n    if (TRef<IebLog> log = FrameworkLog())\n"
+                   "      log->SendString(2, \"x\", {name});\n  } catch (...) {\n  }\n}\n")
+        logging_again = logging.replace("} catch (...) {\n  }",
+                                        "} catch (const std::exception& e) {\n"
+                                        "    if (TRef<IebLog> log = FrameworkLog()) log->SendString(e.what());\n  }")
+        early = logging.replace("try {\n", "try {\n    if (Stopped()) return;\n")
+        for text in (logging, logging_again, early):
+            with self.subTest(text=text):
+                self.write(PLANTED, text)
+                self.assertEqual((self.run_script().returncode, self.run_script().stdout), (0, ""))
+        answering = [
+            logging.replace("} catch (...) {\n  }", "} catch (...) {\n    return -1;\n  }"),
+            logging.replace("try {\n", "try {\n    Load();\n"),
+        ]
+        for text in answering:
+            with self.subTest(text=text):
+                self.write(PLANTED, text)
+                result = self.run_script()
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(len(result.stdout.splitlines()), 1, result.stdout)
 
     def test_destructors_swallow_and_other_members_do_not(self):
         swallowing = "} catch (...) {\n  }"
