@@ -25,8 +25,8 @@ leaves it as it came. These handlers are outside the rule:
 A handler that must swallow for another reason (the top of a thread, a step of a destruction that
 is no destructor) is listed in out_of_memory_allowed.txt beside this file, one
 "path | code of the catch's line | why" a line, an entry for each handler; an entry that no
-longer matches a handler is reported too. Usage: check_out_of_memory.py [repository root]; exit status 1 and one line per
-handler (path:line: code) when any is found.
+longer matches a handler is reported too. Usage: check_out_of_memory.py [repository root]; exit
+status 1 and one line per handler (path:line: code) when any is found.
 """
 
 import os

@@ -75,14 +75,16 @@ class OutOfMemoryTest(ScratchTreeTest):
     def test_a_log_line_that_fails_is_no_answer_and_a_value_after_one_is(self):
         logging = ("void F() {\n  try {\n    if (TRef<IebLog> log = FrameworkLog())\n"
                    "      log->SendString(2, \"x\", {name});\n  } catch (...) {\n  }\n}\n")
-        logging_again = logging.replace("} catch (...) {\n  }",
-                                        "} catch (const std::exception& e) {\n"
-                                        "    if (TRef<IebLog> log = FrameworkLog()) log->SendString(e.what());\n  }")
+        logging_again = logging.replace(
+            "} catch (...) {\n  }",
+            "} catch (const std::exception& e) {\n"
+            "    if (TRef<IebLog> log = FrameworkLog()) log->SendString(e.what());\n  }")
         early = logging.replace("try {\n", "try {\n    if (Stopped()) return;\n")
         for text in (logging, logging_again, early):
             with self.subTest(text=text):
                 self.write(PLANTED, text)
-                self.assertEqual((self.run_script().returncode, self.run_script().stdout), (0, ""))
+                result = self.run_script()
+                self.assertEqual((result.returncode, result.stdout), (0, ""))
         answering = [
             logging.replace("} catch (...) {\n  }", "} catch (...) {\n    return -1;\n  }"),
             logging.replace("try {\n", "try {\n    Load();\n"),

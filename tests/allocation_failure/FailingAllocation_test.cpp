@@ -61,7 +61,8 @@ class TRule {
 
 // How `step` ended with its allocations failing as `arm` (FailOnce, FailFrom) says from its
 // start: "" when it ended whole, else the exception its caller gets; nothing fails once it is over.
-std::string ThrownWhileFailing(const std::function<void()>& step, void (*arm)(std::uint64_t), std::uint64_t k) {
+std::string ThrownWhileFailing(const std::function<void()>& step, void (*arm)(std::uint64_t),
+                               std::uint64_t k) {
   std::string thrown;
   TArmed armed;
   arm(k);
@@ -81,7 +82,8 @@ std::string ThrownWhileFailing(const std::function<void()>& step, void (*arm)(st
 std::string RunFailing(const TRef<TGelloVM>& machine, const TRef<IOCLAny>& context, void (*arm)(std::uint64_t),
                        std::uint64_t k) {
   TRef<IOCLAny> result;
-  const std::string thrown = ThrownWhileFailing([&] { result = machine->Execute(context); }, arm, k);
+  const std::string thrown =
+      ThrownWhileFailing([&] { result = machine->Execute(context); }, arm, k);
   return thrown.empty() ? Shown(result) : thrown;
 }
 
@@ -217,7 +219,8 @@ std::vector<std::uint64_t> Tried(std::uint64_t allocations) {
   const char* sweep = std::getenv("HALYARD_ALLOCATION_SWEEP");
   const bool everyOne = sweep && std::string(sweep) == "all";
   std::vector<std::uint64_t> tried;
-  for (std::uint64_t k = 1; k <= allocations && (everyOne || k <= kEveryUpTo); ++k) tried.push_back(k);
+  for (std::uint64_t k = 1; k <= allocations && (everyOne || k <= kEveryUpTo); ++k)
+    tried.push_back(k);
   if (!everyOne && allocations > kEveryUpTo) {
     std::mt19937_64 random(20270102);
     std::uniform_int_distribution<std::uint64_t> pick(kEveryUpTo + 1, allocations);
@@ -238,15 +241,18 @@ void Sweep(const std::string& road, std::uint64_t allocations,
   std::map<std::string, int> outcomes;
   for (const auto& [arm, failing] : kFailures) {
     for (const std::uint64_t k : tried) {
-      SCOPED_TRACE(road + ", " + failing + std::to_string(k) + " of " + std::to_string(allocations));
+      SCOPED_TRACE(road + ", " + failing + std::to_string(k) + " of " +
+                   std::to_string(allocations));
       ++outcomes[once(arm, k)];
       EXPECT_TRUE(Failed());
       if (::testing::Test::HasFailure()) return;
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%s: %llu allocations, %zu runs, %.2f s\n", road.c_str(), static_cast<unsigned long long>(allocations),
-              tried.size() * std::size(kFailures), seconds);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%s: %llu allocations, %zu runs, %.2f s\n", road.c_str(),
+              static_cast<unsigned long long>(allocations), tried.size() * std::size(kFailures),
+              seconds);
   for (const auto& [outcome, count] : outcomes) std::printf("  %s: %d\n", outcome.c_str(), count);
 }
 
@@ -282,9 +288,9 @@ std::uint64_t AllocationsOf(const std::function<void()>& step) {
 // load had set, and reads so for every later rule.
 TEST_F(FailingAllocation, ARecordReadWithAnyAllocationFailingLoadsWholeOrRaises) {
   const std::string text = OrderResults();
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("halyard_failing_read_" + std::to_string(::getpid()) + ".oru"))
-          .string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("halyard_failing_read_" + std::to_string(::getpid()) + ".oru"))
+                               .string();
   {
     std::ofstream file(path, std::ios::binary);
     file << text;
@@ -310,7 +316,8 @@ TEST_F(FailingAllocation, ARecordReadWithAnyAllocationFailingLoadsWholeOrRaises)
        [&](TRef<ISinglePatient>& record) { record = TVMRV2_HL7v2ToVMR::ConvertHL7File(path); }},
       {"made from text", [](TRef<ISinglePatient>&) {},
        [&](TRef<ISinglePatient>& record) { record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text); }},
-      {"its first load", [&](TRef<ISinglePatient>& record) { record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text); },
+      {"its first load",
+       [&](TRef<ISinglePatient>& record) { record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text); },
        [](TRef<ISinglePatient>& record) { record->Getobservations(); }},
   };
   for (const TRoad& road : roads) {
@@ -318,23 +325,25 @@ TEST_F(FailingAllocation, ARecordReadWithAnyAllocationFailingLoadsWholeOrRaises)
     road.prepare(counted);
     const std::uint64_t allocations = AllocationsOf([&] { road.step(counted); });
     counted.reset();
-    Sweep(std::string("a record ") + road.name, allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
-      TRef<ISinglePatient> record;
-      road.prepare(record);
-      const std::string thrown = ThrownWhileFailing([&] { road.step(record); }, arm, k);
-      std::string outcome = thrown.empty() ? "whole" : thrown;
-      if (thrown.empty()) {
-        EXPECT_EQ(Differs(Reading(record), untouched), "");
-      } else if (record) {
-        // Only the first load leaves a record behind a raise: it is not loaded again.
-        const std::string kept = Reading(record);
-        outcome += kept.find("PT2002") == std::string::npos ? ", record left empty" : ", record kept what was loaded";
-        EXPECT_EQ(Reading(record), kept);
-      }
-      EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7File(path)), untouched), "");
-      EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text)), untouched), "");
-      return outcome;
-    });
+    Sweep(std::string("a record ") + road.name, allocations,
+          [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+            TRef<ISinglePatient> record;
+            road.prepare(record);
+            const std::string thrown = ThrownWhileFailing([&] { road.step(record); }, arm, k);
+            std::string outcome = thrown.empty() ? "whole" : thrown;
+            if (thrown.empty()) {
+              EXPECT_EQ(Differs(Reading(record), untouched), "");
+            } else if (record) {
+              // Only the first load leaves a record behind a raise: it is not loaded again.
+              const std::string kept = Reading(record);
+              outcome += kept.find("PT2002") == std::string::npos ? ", record left empty"
+                                                                  : ", record kept what was loaded";
+              EXPECT_EQ(Reading(record), kept);
+            }
+            EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7File(path)), untouched), "");
+            EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text)), untouched), "");
+            return outcome;
+          });
     if (HasFailure()) return;
   }
 }
@@ -344,9 +353,9 @@ constexpr const char* kRuleHead =
     "let obs : Sequence(Observation) = observations->first().components\n";
 
 // Any one allocation of a rule's run over a record fresh from an ORU fails, or every one from
-// it on, with the machine's fast forms and without: the run ends in its answer, a failed value or an exception its caller
-// handles, and afterwards the rule answers as before and the record reads as a record nothing
-// failed on. The k tried are Tried's.
+// it on, with the machine's fast forms and without: the run ends in its answer, a failed value or
+// an exception its caller handles, and afterwards the rule answers as before and the record reads
+// as a record nothing failed on. The k tried are Tried's.
 TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
   OCLRegistry().BuildDependencies();
   OCLRegistry().BuildHashes();
@@ -365,7 +374,8 @@ TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
     TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults());
     TRef<IObservation> order = record->Getobservations()->GetItemsTyped(0);
     TRef<ISequence_Observation_> results = order->Getcomponents();
-    for (std::int32_t r = 0; r < results->GetCount(); ++r) results->GetItemsTyped(r)->Setparent(order);
+    for (std::int32_t r = 0; r < results->GetCount(); ++r)
+      results->GetItemsTyped(r)->Setparent(order);
     return Supports<IOCLAny>(record);
   };
   for (const bool fastForms : {false, true}) {
