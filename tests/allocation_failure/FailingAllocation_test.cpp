@@ -359,10 +359,22 @@ constexpr const char* kRuleHead =
 TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
   OCLRegistry().BuildDependencies();
   OCLRegistry().BuildHashes();
-  const TRule rule(std::string(kRuleHead) +
-                   "obs->select(o | o.value.oclIsKindOf(PQ) and o.value.oclAsType(PQ).value > 10)"
-                   "->collect(o | Sequence{o.observationCode.displayName.value, o.value.oclAsType(PQ).unit,"
-                   " o.parent.observationCode.code})");
+  // Values chosen and read through the record's links, and time reckoned from its stamps (a
+  // stamp less another, a stamp moved by a duration either way).
+  const struct {
+    const char* name;
+    TRule rule;
+  } rules[] = {
+      {"the high results",
+       TRule(std::string(kRuleHead) +
+             "obs->select(o | o.value.oclIsKindOf(PQ) and o.value.oclAsType(PQ).value > 10)"
+             "->collect(o | Sequence{o.observationCode.displayName.value,"
+             " o.value.oclAsType(PQ).unit, o.parent.observationCode.code})")},
+      {"the results' times",
+       TRule(std::string(kRuleHead) +
+             "obs->collect(o | Sequence{o.dateTime - o.parent.dateTime,"
+             " o.dateTime + Factory.PQ(1, 'h'), o.dateTime - Factory.PQ(30, 'min')})")},
+  };
   // What the record reads as: every text a rule reaches, through the fields made on read.
   const TRule reading(std::string(kRuleHead) +
                       "obs->collect(o | Sequence{o.observationCode.code, o.observationCode.displayName.value,"
@@ -378,27 +390,30 @@ TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
       results->GetItemsTyped(r)->Setparent(order);
     return Supports<IOCLAny>(record);
   };
-  for (const bool fastForms : {false, true}) {
-    SCOPED_TRACE(fastForms ? "fast forms" : "no fast forms");
-    const std::string answer = rule.Answer(freshRecord(), fastForms);
-    const std::string record = reading.Answer(freshRecord(), fastForms);
-    ASSERT_EQ(answer.rfind("undefined", 0), std::string::npos) << answer;
-    const TRef<IOCLAny> counted = freshRecord();
-    const TRef<TGelloVM> counting = rule.Machine(fastForms);
-    const std::uint64_t allocations = AllocationsOf([&] { counting->Execute(counted); });
-    Sweep(std::string("a rule's run, ") + (fastForms ? "fast forms" : "no fast forms"), allocations,
-          [&](void (*arm)(std::uint64_t), std::uint64_t k) {
-            const TRef<IOCLAny> context = freshRecord();
-            const TRef<TGelloVM> machine = rule.Machine(fastForms);
-            const std::string outcome = RunFailing(machine, context, arm, k);
-            const bool handled = outcome == answer || outcome.rfind("undefined: ", 0) == 0 ||
-                                 outcome.rfind("thrown: ", 0) == 0;
-            EXPECT_TRUE(handled) << outcome;
-            EXPECT_EQ(rule.Answer(context, fastForms), answer);
-            EXPECT_EQ(reading.Answer(context, fastForms), record);
-            return outcome == answer ? "the answer" : outcome;
-          });
-    if (HasFailure()) return;
+  for (const auto& each : rules) {
+    const TRule& rule = each.rule;
+    for (const bool fastForms : {false, true}) {
+      const std::string road = std::string("a rule's run, ") + each.name +
+                               (fastForms ? ", fast forms" : ", no fast forms");
+      const std::string answer = rule.Answer(freshRecord(), fastForms);
+      const std::string record = reading.Answer(freshRecord(), fastForms);
+      ASSERT_EQ(answer.find("undefined"), std::string::npos) << road << ": " << answer;
+      const TRef<IOCLAny> counted = freshRecord();
+      const TRef<TGelloVM> counting = rule.Machine(fastForms);
+      const std::uint64_t allocations = AllocationsOf([&] { counting->Execute(counted); });
+      Sweep(road, allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+        const TRef<IOCLAny> context = freshRecord();
+        const TRef<TGelloVM> machine = rule.Machine(fastForms);
+        const std::string outcome = RunFailing(machine, context, arm, k);
+        const bool handled = outcome == answer || outcome.rfind("undefined: ", 0) == 0 ||
+                             outcome.rfind("thrown: ", 0) == 0;
+        EXPECT_TRUE(handled) << outcome;
+        EXPECT_EQ(rule.Answer(context, fastForms), answer);
+        EXPECT_EQ(reading.Answer(context, fastForms), record);
+        return outcome == answer ? "the answer" : outcome;
+      });
+      if (HasFailure()) return;
+    }
   }
 }
 
