@@ -3,6 +3,9 @@
 
 #include <libxml/xmlreader.h>
 
+#include <new>
+#include <utility>
+
 #include "XML/LibxmlUtil.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
@@ -57,6 +60,10 @@ int TlibXMLTextReader::ReadCallback(void* context, char* buffer, int len) {
   auto* reader = static_cast<TlibXMLTextReader*>(context);
   try {
     return static_cast<int>(reader->Fstream->Read(buffer, len));
+  } catch (const std::bad_alloc&) {
+    // No exception crosses the XML library: memory that ran out is raised again once it returns.
+    reader->FOutOfMemory = std::current_exception();
+    reader->Fexception_message = "XML stream read error: out of memory";
   } catch (const Exception& error) {
     reader->Fexception_message = "XML stream read error:" + error.Message();
   } catch (const std::exception& error) {
@@ -82,6 +89,7 @@ bool TlibXMLTextReader::Read() {
   int result = xmlTextReaderRead(handle);
   call.RaiseReported();
   if (result < 0) {
+    if (FOutOfMemory) std::rethrow_exception(std::exchange(FOutOfMemory, nullptr));
     xmlErrorPtr error = xmlGetLastError();
     std::string message;
     if (error) {

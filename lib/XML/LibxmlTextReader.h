@@ -3,6 +3,7 @@
 // copying a subtree to a writer.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,8 @@ class TlibXMLTextReader : public TebInterfacedObject, public virtual IXMLTextRea
   void RemoveLastName();
 
   std::string Fexception_message;
+  // Memory that ran out while the XML library read the stream, raised again when it returns.
+  std::exception_ptr FOutOfMemory;
   std::unique_ptr<TStream> FOwnedStream;
   std::string FPath;
   TStream* Fstream = nullptr;

@@ -3,6 +3,9 @@
 
 #include <libxml/xmlwriter.h>
 
+#include <new>
+#include <utility>
+
 #include "XML/LibxmlUtil.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
@@ -70,6 +73,11 @@ int TlibXMLTextWriter::WriteCallback(void* context, const char* buffer, int len)
     else
       self->Fstream->WriteBuffer(buffer, len);
     return len;
+  } catch (const std::bad_alloc&) {
+    // No exception crosses the XML library: memory that ran out is raised again once it returns.
+    self->FOutOfMemory = std::current_exception();
+    self->FWriteFailed = true;
+    return -1;
   } catch (...) {
     self->FStreamError = CurrentException();
     self->FWriteFailed = true;
@@ -97,6 +105,7 @@ void TlibXMLTextWriter::StartDocument(bool indented) {
 
 void TlibXMLTextWriter::Check(int result, const char* operation) {
   if (result >= 0) return;
+  if (FOutOfMemory) std::rethrow_exception(std::exchange(FOutOfMemory, nullptr));
   EXMLTextWriter error(std::string("write error in ") + operation);
   if (FStreamError) error.SetInnerException(FStreamError);
   throw error;

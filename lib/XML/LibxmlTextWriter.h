@@ -2,6 +2,7 @@
 // and strings.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,8 @@ class TlibXMLTextWriter : public TebInterfacedObject, public virtual IXMLTextWri
   _xmlOutputBuffer* writer = nullptr;
   bool FWriteFailed = false;
   std::shared_ptr<const Exception> FStreamError;
+  // Memory that ran out while the XML library wrote, raised again when it returns.
+  std::exception_ptr FOutOfMemory;
 };
 
 }  // namespace halyard

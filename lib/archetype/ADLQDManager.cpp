@@ -551,6 +551,7 @@ void TQDADLManager::LoadFromCache(const std::string& folder) {
       collection->LoadFromFile(dir + files[i]);
       AddQDArchetype(collection, !FInitialLoad);
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       QDLogException(e, "TQDADLManager.LoadFromCache");
     }
   }
@@ -596,6 +597,7 @@ int QDReadFolderFiles(const std::string& folder, const char* mask, const char* l
     try {
       load(dir, name);
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       QDLogLine(2, adl::kErrorLoadingArchetype, name);
       QDLogException(e, location);
     }
@@ -712,6 +714,7 @@ bool TQDADLManager::Fetch(const std::string& archetypeID, TRef<IArchetypeCollect
     collection = loaded;
     return true;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     QDLogLine(2, "Template server failed", e.what());
   }
   std::string base = FrameworkConfig()->ArchetypeConfig()->GetADLServerURL();
@@ -733,6 +736,7 @@ bool TQDADLManager::TryLoadingFromRepository(const std::string& archetypeID,
   try {
     return Fetch(archetypeID, collection);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     collection = nullptr;
     QDLogException(e, "TQDADLManager.TryLoadingFromRepository");
     return false;

@@ -29,7 +29,8 @@ bool LocalSnomedHasData() {
   if (const auto& check = SnomedDataCheck()) return check();
   try {
     return SnomedLiteManager()->HaveData(TSnomedDBType::sdbMain);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     return false;
   }
 }

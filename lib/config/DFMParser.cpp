@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 #include "config/ConfigExceptions.h"
 
@@ -453,7 +454,8 @@ class TDFMTokenizer {
       } else {
         FInt = std::stoll(number, &used);
       }
-    } catch (const std::exception&) {
+    } catch (const std::logic_error&) {
+      // std::invalid_argument or std::out_of_range: no number, or one too large to hold.
       InvalidNumber(start);
     }
     return isFloat ? TDFMToken::Float : TDFMToken::Integer;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 namespace halyard {
@@ -38,6 +39,19 @@ std::shared_ptr<const Exception> CurrentException() {
   } catch (...) {
     return std::make_shared<Exception>("Unknown exception");
   }
+}
+
+void PassOnOutOfMemory() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+  }
+}
+
+void PassOnOutOfMemory(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) throw;
 }
 
 void AssertionFailed(const char* text, const char* file, int line) {

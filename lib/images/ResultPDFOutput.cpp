@@ -124,6 +124,7 @@ std::vector<std::string> MergePDFAttachments(const std::string& report,
     try {
       sound.push_back(SoundPDFCopy(attachment.Bytes, attachment.Name));
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       skipped.push_back(attachment.Name);
       TRef<IebLog> framework;
       if (IebLog* target = PDFOutputLog(log, framework))

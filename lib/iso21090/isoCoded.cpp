@@ -96,6 +96,7 @@ TRef<IOCLString> LookupSnomedDisplayName(const std::string& code) {
   } catch (const Exception& e) {
     reason = Format("%s: %s", {e.ClassName(), e.Message()});
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     reason = Format("%s: %s", {"Exception", e.what()});
   }
   QDLogger().SendFmtMsg(kSnomedNameFailed, {code, reason});

@@ -620,6 +620,7 @@ TRef<ITS> TTS::_PLUS_(const TRef<IPQ>& other) {
     TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
     if (mine->Measure && theirs) return TRef<ITS>(Moved(*mine, theirs, false).get());
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     // Any failure (a duration of another dimension, NaN, a year the text cannot hold) is "NI",
     // with the failure's message.
     return FailedTS(error);
@@ -633,6 +634,7 @@ TRef<ITS> TTS::_MINUS_(const TRef<IPQ>& other) {
     TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
     if (mine->Measure && theirs) return TRef<ITS>(Moved(*mine, theirs, true).get());
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     // As for _PLUS_.
     return FailedTS(error);
   }
@@ -651,6 +653,7 @@ TRef<IPQ> TTS::_MINUS_(const TRef<ITS>& other) {
     const auto [left, right] = Aligned(*mine, *theirs, theirsIsTS);
     return TRef<IPQ>(TPQ::CreateValued(left->OperatorMinus(right.get())).get());
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     // "NI", with the failure's message.
     return TRef<IPQ>(NullWithFailure<TPQ>(error).get());
   }

@@ -2,6 +2,7 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "iso21090/isoCast.h"
 
+#include "core/Exception.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
@@ -58,7 +59,8 @@ TRef<IINT> TST::toInteger() {
   try {
     TRef<IOCLString> value = Getvalue();
     if (value) return TRef<IINT>(TINT::CreateValued(value->toInteger()).get());
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     // Falls through to "NI": the message is not kept.
   }
   return TRef<IINT>(TINT::CreateNullFlavor(kNullFlavorNI).get());
@@ -68,7 +70,8 @@ TRef<IREAL> TST::toReal() {
   try {
     TRef<IOCLString> value = Getvalue();
     if (value) return TRef<IREAL>(TREAL::CreateValued(value->toReal()).get());
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     // Falls through to "NI".
   }
   return TRef<IREAL>(TREAL::CreateNullFlavor(kNullFlavorNI).get());
@@ -80,7 +83,8 @@ TRef<ITS> TST::toTimestamp() {
   if (TRef<IOCLString> value = Getvalue()) {
     try {
       return TRef<ITS>(TTS::CreateValued(value->GetasString()).get());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       // A refused text answers "NI".
     }
   }

@@ -50,7 +50,8 @@ std::string TMIMSIntegration::GetVersion() {
   TRef<IMims_Header> header;
   try {
     header = MimsDiskCache().GetMimsHeader(false);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     // The server cannot be reached: asked again next time.
   }
   if (!header) return kMimsVersionUnavailable;

@@ -264,6 +264,7 @@ TRef<IMIMS_ACCESS> TMimsDiskCache::Fetch(const TFetch& fetch) {
         if (fetch.Read) fetch.Read(*access);
         return access;
       } catch (const std::exception& e) {
+        PassOnOutOfMemory(e);
         // A file that is no reply (damaged outside the program) counts as absent.
         Forget(fetch.FileName, e.what());
       }
@@ -288,6 +289,7 @@ void TMimsDiskCache::Store(const std::string& fileName, const std::string& bytes
       StoreTroubleEnded(FCacheDir);
     }
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     // The reply lives in memory only. A full or read-only disk fails every store after it, so
     // it is told once, until a store goes through again.
     TellStoreTrouble(FCacheDir, "store failed", kMimsCacheStoreFailedTitle,
@@ -369,6 +371,7 @@ TRef<IMims_Header> TMimsDiskCache::GetMimsHeader(bool exceptOnError) {
           std::unique_ptr<TMemoryStream> stream = StreamOf(*bytes);
           access = CreateMimsAccess(*stream, "");
         } catch (const std::exception& e) {
+          PassOnOutOfMemory(e);
           Forget(kMimsTOCFile, e.what());
         }
       }

@@ -104,6 +104,7 @@ TRef<IInterface> TOCLNativeInterface::GetProperty(const TRef<IRTTIProperty>& pro
   } catch (const Exception& e) {
     return TRef<IInterface>(OCLNewString(e.ClassName() + ": " + e.Message()).get());
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     return TRef<IInterface>(OCLNewString(ClassNameOf(typeid(e)) + ": " + e.what()).get());
   }
 }
@@ -147,7 +148,8 @@ void TOCLNativeInterface::SetProperty(const TRef<IRTTIProperty>& prop, const TRe
       default:
         break;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     // A refused store leaves the native object as it was.
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/DateUtils.h"
+#include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "parsers/SSException.h"
@@ -165,6 +166,7 @@ bool TDateEditParser::TryParse(const std::string& dateString, std::string& error
     if (Parse(dateString)) return true;
     errorText = Format(kInvalidDateFormat, {dateString});
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     errorText = e.what();
   }
   return false;

@@ -271,7 +271,8 @@ void TSpellEngine::LoadDictionaries() {
     }
     try {
       dictionary->Checker = std::make_unique<Hunspell>(aff.string().c_str(), file.c_str());
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       LogSkipped("Dictionary not loaded", file);
       continue;
     }

@@ -208,6 +208,7 @@ void AddExtraCodes(const TRef<IHL7CEList>& list) {
                   IsSnomedCodingSystem(fields[2]) ? kSNOMEDCodingSystem : fields[2]);
     }
   } catch (...) {
+    PassOnOutOfMemory();
     // The site's codes only add to the catalogue: without them it still serves.
     try {
       if (TRef<IebLog> log = FrameworkLog())

@@ -118,6 +118,7 @@ void TSMFileCache::AddFile(const std::string& hash, const std::string& replyText
     StoreTroubleEnded(FSaveFolder);
     return;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     // The server's answer is used all the same: a full or read-only disk costs the cache, never
     // the answer. It fails every store after the first, so it is told once.
     TellStoreTrouble(FSaveFolder, "store failed", kSMFileCacheStoreFailedTitle,
@@ -155,6 +156,7 @@ void TSMFileCache::CheckSnomedVersion() {
   try {
     serverRelease = FReleaseQuery();
   } catch (...) {
+    PassOnOutOfMemory();
     LogCheckFailure();
     return;
   }
@@ -176,6 +178,7 @@ void TSMFileCache::CheckSnomedVersion() {
     storage->WriteString(kSnomedReleaseSection, kSnomedReleaseKey, serverRelease);
     storage->UpdateFile();
   } catch (...) {
+    PassOnOutOfMemory();
     LogCheckFailure();
   }
 }

@@ -626,6 +626,7 @@ bool TSnomedLiteManager::HaveData(TSnomedDBType dataType) {
     FHaveData = result;
     return result;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     try {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(2, kErrorOpeningSnomedDatabase, ExceptionText(e));

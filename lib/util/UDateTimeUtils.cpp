@@ -58,6 +58,7 @@ std::string AgeInYearsText(TDateTime birthDate, TDateTime atDate) {
       return Format(kAgeFormat, {AgeInYears(birthDate, atDate)});
     return kAgeNotApplicable;
   } catch (...) {
+    PassOnOutOfMemory();
     return kAgeError;
   }
 }

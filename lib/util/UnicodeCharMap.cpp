@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/Encoding.h"
+#include "core/Exception.h"
 #include "core/Utf8.h"
 
 namespace halyard {
@@ -160,6 +161,7 @@ std::string RTFHexEscapeToText(std::string_view AHexDigits, bool APerformSubstit
     }
     return RoundTripThroughCharset(ttASCII, character);
   } catch (...) {
+    PassOnOutOfMemory();
     return {};
   }
 }

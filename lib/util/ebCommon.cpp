@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Exception.h"
 #include "core/Guid.h"
 #include "core/StrCase.h"
 #include "platform/Paths.h"
@@ -334,6 +335,7 @@ void TE_Factory::InitVersionInfo() {
     versionInfo = programName + " : " +
                   (provider ? provider() : TModuleVersion(ExecutablePath()).GetDisplayString());
   } catch (...) {
+    PassOnOutOfMemory();
     versionInfo = programName;
   }
   std::lock_guard<std::mutex> guard(FDataLock);

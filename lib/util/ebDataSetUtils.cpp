@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
@@ -56,6 +57,18 @@ void LoadDatasetFromINI(TebDataSet& dataSet, const std::string& section) {
   LoadDatasetFromINI(dataSet, lines, log.get());
 }
 
+namespace {
+
+// A half-filled record must not be posted by the next Insert; the failure that left it goes on.
+void CancelHalfFilled(TebDataSet& dataSet) {
+  try {
+    dataSet.Cancel();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 void LoadDatasetFromINI(TebDataSet& dataSet, const TStringList& lines, IebLog* log) {
   TStringList items;
   for (int lineIndex = lines.Count() - 1; lineIndex >= 0; --lineIndex) {
@@ -66,13 +79,12 @@ void LoadDatasetFromINI(TebDataSet& dataSet, const TStringList& lines, IebLog* l
       for (int field = 0; field < fieldCount; ++field)
         dataSet.SetFieldAsString(field, items[field]);
       dataSet.Post();
+    } catch (const std::bad_alloc&) {
+      CancelHalfFilled(dataSet);
+      throw;
     } catch (...) {
       std::shared_ptr<const Exception> error = CurrentException();
-      // A half-filled record must not be posted by the next Insert.
-      try {
-        dataSet.Cancel();
-      } catch (...) {
-      }
+      CancelHalfFilled(dataSet);
       if (log && error) log->SendException(*error, kLoadDatasetLocation, false);
     }
   }

@@ -1,6 +1,7 @@
 // OBR and OBX segments as observations, and observations back as OBX segments.
 #include "vmr/VMRHL7V2Obx.h"
 
+#include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 #include "hl7/HL7AssignGen.h"
@@ -162,6 +163,7 @@ void TISO_HL7_OBX_Conversions::OBX_to_Observation(const TRef<IOBX>& obx, const T
   try {
     value = ObxValue(obx, referenceRange);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     auto null = MakeRef<TANY>();
     null->AddException(kOBXValueErrorPrefix + std::string(e.what()));
     value = TRef<IOCLAny>(null.get());

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
@@ -229,7 +230,8 @@ TRef<TTS> HL7_TS_To_ISO_TS(const std::string& text) {
   if (!IsValidHL7TS(text)) return TTS::CreateNullFlavor("INV");
   try {
     return TTS::CreateValued(text);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     return TTS::CreateNullFlavor("INV");
   }
 }

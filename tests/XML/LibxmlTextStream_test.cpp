@@ -1,3 +1,4 @@
+#include <new>
 #include <thread>
 
 #include "XML/LibxmlDocument.h"
@@ -23,6 +24,18 @@ class TFailingAfterStream : public TStringStream {
     return got;
   }
   std::int64_t Write(const void*, std::int64_t) override { throw EWriteError("disk full"); }
+};
+
+// A stream that gives its bytes, then finds no memory left, reading or writing.
+class TOutOfMemoryStream : public TStringStream {
+ public:
+  using TStringStream::TStringStream;
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    std::int64_t got = TStringStream::Read(buffer, count);
+    if (got == 0) throw std::bad_alloc();
+    return got;
+  }
+  std::int64_t Write(const void*, std::int64_t) override { throw std::bad_alloc(); }
 };
 
 std::string Written(const std::function<void(IXMLTextWriter&)>& write, bool indented = false,
@@ -230,6 +243,25 @@ TEST_F(LibxmlTextStreamTest, WriterFailuresRaiseTheirOperation) {
     EXPECT_EQ(error.InnerException()->Message(), "disk full");
   }
   failing->Close();  // a second Close does nothing
+}
+
+// Memory that runs out in the stream under the XML library reaches the reader's and the
+// writer's caller as it came, not as a read or write error of the document.
+TEST_F(LibxmlTextStreamTest, MemoryThatRanOutInTheStreamIsRaisedAsItCame) {
+  TOutOfMemoryStream readFrom("<a><b>");
+  auto reader = TXMLTextReader::CreateForStream(readFrom);
+  EXPECT_THROW(
+      {
+        while (reader->Read()) {
+        }
+      },
+      std::bad_alloc);
+
+  TOutOfMemoryStream writeTo("");
+  auto writer = TXMLTextWriter::CreateForStream(writeTo, false);
+  writer->WriteElement("a", "b");
+  EXPECT_THROW(writer->Close(), std::bad_alloc);
+  writer->Close();  // a second Close does nothing
 }
 
 TEST_F(LibxmlTextStreamTest, FileWriterReplacesTheTargetOnlyOnClose) {

@@ -1,13 +1,19 @@
 // Failed allocations on the paths a program under memory pressure takes: freeing needs no
 // memory, a String field whose first read fails is read again whole (alone and sharing its text
-// with others), and a rule over a record read from an ORU, with any one of its allocations
-// failing, ends in its answer, a failed value or an exception its caller handles, and leaves the
-// record reading as it did.
+// with others), a record read from an ORU file or text, and its first load on use, with any of
+// their allocations failing, loads whole or raises to its caller, and a rule over a record, with
+// any of its allocations failing, ends in its answer, a failed value or an exception its caller
+// handles, and leaves the record reading as it did.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -18,6 +24,7 @@
 #include "gello/GelloVM.h"
 #include "gello/ebGellov2Parser.h"
 #include "iso21090/isoStringField.h"
+#include "json/JSONText.h"
 #include "ocl/OCLText.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLNumbers.h"
@@ -52,25 +59,31 @@ class TRule {
   TRef<IGellov2Parser> FParser;
 };
 
-// How one run ended whose allocations fail as `arm` (FailOnce, FailFrom) says from its start;
-// nothing fails once the run is over.
+// How `step` ended with its allocations failing as `arm` (FailOnce, FailFrom) says from its
+// start: "" when it ended whole, else the exception its caller gets; nothing fails once it is over.
+std::string ThrownWhileFailing(const std::function<void()>& step, void (*arm)(std::uint64_t),
+                               std::uint64_t k) {
+  std::string thrown;
+  TArmed armed;
+  arm(k);
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    Disarm();
+    thrown = "thrown: out of memory";
+  } catch (const Exception& error) {
+    Disarm();
+    thrown = "thrown: " + error.Message();
+  }
+  return thrown;
+}
+
+// How one run of a rule ended whose allocations fail as `arm` says.
 std::string RunFailing(const TRef<TGelloVM>& machine, const TRef<IOCLAny>& context, void (*arm)(std::uint64_t),
                        std::uint64_t k) {
   TRef<IOCLAny> result;
-  std::string thrown;
-  {
-    TArmed armed;
-    arm(k);
-    try {
-      result = machine->Execute(context);
-    } catch (const std::bad_alloc&) {
-      Disarm();
-      thrown = "thrown: out of memory";
-    } catch (const Exception& error) {
-      Disarm();
-      thrown = "thrown: " + error.Message();
-    }
-  }
+  const std::string thrown =
+      ThrownWhileFailing([&] { result = machine->Execute(context); }, arm, k);
   return thrown.empty() ? Shown(result) : thrown;
 }
 
@@ -171,8 +184,9 @@ TEST_F(FailingAllocation, AStringFieldWhoseFirstReadFailsReadsWholeAfterwards) {
   }
 }
 
-// A small order of results read from an ORU: values with units, a text, codes with and without
-// display names, one name shared by two results.
+// A small order of results read from an ORU: values with units, a text, a code, a point in time,
+// codes with and without display names, one name shared by two results; each result dated by
+// its own OBX-14 (the order's section is PHY).
 std::string OrderResults() {
   const char* const lines[] = {
       "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|F1|P|2.3.1",
@@ -182,6 +196,8 @@ std::string OrderResults() {
       "OBX|2|NM|C4^Glucose fasting^L||90.5|mm[Hg]|||||F|||20250301081000",
       "OBX|3|NM|C3^Glucose serum^L||12|kg|||||F|||20250301082000",
       "OBX|4|ST|C6^Note^L||a note on the panel||||||F|||20250301084000",
+      "OBX|5|CE|C7^Interpretation^L||N^Normal^HL70078||||||F|||20250301084500",
+      "OBX|6|TS|C8^Collected^L||20250301075500||||||F|||20250301085000",
   };
   std::string er7;
   for (const char* line : lines) er7 += std::string(line) + "\r";
@@ -194,79 +210,210 @@ const struct {
   const char* failing;
 } kFailures[] = {{FailOnce, "allocation failing: "}, {FailFrom, "every allocation failing from "}};
 
+// The k a sweep tries over a road of `allocations`: every one up to a bound above the whole
+// count of each road here, and a seeded sample of those after it should a road grow past it;
+// HALYARD_ALLOCATION_SWEEP=all tries every one.
+std::vector<std::uint64_t> Tried(std::uint64_t allocations) {
+  constexpr std::uint64_t kEveryUpTo = 2000;
+  constexpr int kSampled = 200;
+  const char* sweep = std::getenv("HALYARD_ALLOCATION_SWEEP");
+  const bool everyOne = sweep && std::string(sweep) == "all";
+  std::vector<std::uint64_t> tried;
+  for (std::uint64_t k = 1; k <= allocations && (everyOne || k <= kEveryUpTo); ++k)
+    tried.push_back(k);
+  if (!everyOne && allocations > kEveryUpTo) {
+    std::mt19937_64 random(20270102);
+    std::uniform_int_distribution<std::uint64_t> pick(kEveryUpTo + 1, allocations);
+    for (int i = 0; i < kSampled; ++i) tried.push_back(pick(random));
+  }
+  return tried;
+}
+
+// Runs `once` for each k Tried gives over a road of `allocations`, failing that allocation
+// alone and every one from it on; `once` checks the run and the record after it and names how
+// the run ended. Stops at the first k that fails a check; prints the road's figures: its
+// allocations, the runs, the seconds and how the runs ended.
+void Sweep(const std::string& road, std::uint64_t allocations,
+           const std::function<std::string(void (*)(std::uint64_t), std::uint64_t)>& once) {
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_GT(allocations, 0u) << road;
+  const std::vector<std::uint64_t> tried = Tried(allocations);
+  std::map<std::string, int> outcomes;
+  for (const auto& [arm, failing] : kFailures) {
+    for (const std::uint64_t k : tried) {
+      SCOPED_TRACE(road + ", " + failing + std::to_string(k) + " of " +
+                   std::to_string(allocations));
+      ++outcomes[once(arm, k)];
+      EXPECT_TRUE(Failed());
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%s: %llu allocations, %zu runs, %.2f s\n", road.c_str(),
+              static_cast<unsigned long long>(allocations), tried.size() * std::size(kFailures),
+              seconds);
+  for (const auto& [outcome, count] : outcomes) std::printf("  %s: %d\n", outcome.c_str(), count);
+}
+
+// What a record reads as: all of it, every value with its null flavor, as JSON.
+std::string Reading(const TRef<ISinglePatient>& record) {
+  TRef<IOCLAny> any = Supports<IOCLAny>(record);
+  return MakeRef<TJSONText>(TRef<IJSONValue>(any->GetasJSON().get()))->GetcompactText();
+}
+
+// Where a record's reading leaves the untouched one's, with a little of each around it; "" when
+// they read alike.
+std::string Differs(const std::string& reading, const std::string& untouched) {
+  if (reading == untouched) return "";
+  std::size_t at = 0;
+  while (at < reading.size() && at < untouched.size() && reading[at] == untouched[at]) ++at;
+  const std::size_t from = at < 120 ? 0 : at - 120;
+  return "reads \"" + reading.substr(from, 240) + "\" where the untouched record reads \"" +
+         untouched.substr(from, 240) + "\"";
+}
+
+// The allocations one run of `step` asks for.
+std::uint64_t AllocationsOf(const std::function<void()>& step) {
+  TArmed armed;
+  CountOnly();
+  step();
+  return Allocations();
+}
+
+// A record read from an ORU file, made from its text, and loaded from that text on its first
+// use, with any of the allocations of each failing, or every one from it on: each ends whole or
+// raises to its caller. A record that comes back reads as one nothing failed on, and so does one
+// read afresh afterwards. A first load that raises is not run again: the record keeps what the
+// load had set, and reads so for every later rule.
+TEST_F(FailingAllocation, ARecordReadWithAnyAllocationFailingLoadsWholeOrRaises) {
+  const std::string text = OrderResults();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("halyard_failing_read_" + std::to_string(::getpid()) + ".oru"))
+                               .string();
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+  }
+  struct TRemove {
+    std::string Path;
+    ~TRemove() { std::filesystem::remove(Path); }
+  } remove{path};
+  const std::string untouched = Reading(TVMRV2_HL7v2ToVMR::ConvertHL7File(path));
+  ASSERT_EQ(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text)), untouched);
+  ASSERT_NE(untouched.find("a note on the panel"), std::string::npos) << untouched;
+  ASSERT_EQ(untouched.find("INV"), std::string::npos) << untouched;
+  ASSERT_EQ(untouched.find("VMR error"), std::string::npos) << untouched;
+
+  // Each road: what runs armed, made fresh for each k by `prepare`, and what a caller reads after.
+  struct TRoad {
+    const char* name;
+    std::function<void(TRef<ISinglePatient>&)> prepare;
+    std::function<void(TRef<ISinglePatient>&)> step;
+  };
+  const TRoad roads[] = {
+      {"read from a file", [](TRef<ISinglePatient>&) {},
+       [&](TRef<ISinglePatient>& record) { record = TVMRV2_HL7v2ToVMR::ConvertHL7File(path); }},
+      {"made from text", [](TRef<ISinglePatient>&) {},
+       [&](TRef<ISinglePatient>& record) { record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text); }},
+      {"its first load",
+       [&](TRef<ISinglePatient>& record) { record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text); },
+       [](TRef<ISinglePatient>& record) { record->Getobservations(); }},
+  };
+  for (const TRoad& road : roads) {
+    TRef<ISinglePatient> counted;
+    road.prepare(counted);
+    const std::uint64_t allocations = AllocationsOf([&] { road.step(counted); });
+    counted.reset();
+    Sweep(std::string("a record ") + road.name, allocations,
+          [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+            TRef<ISinglePatient> record;
+            road.prepare(record);
+            const std::string thrown = ThrownWhileFailing([&] { road.step(record); }, arm, k);
+            std::string outcome = thrown.empty() ? "whole" : thrown;
+            if (thrown.empty()) {
+              EXPECT_EQ(Differs(Reading(record), untouched), "");
+            } else if (record) {
+              // Only the first load leaves a record behind a raise: it is not loaded again.
+              const std::string kept = Reading(record);
+              outcome += kept.find("PT2002") == std::string::npos ? ", record left empty"
+                                                                  : ", record kept what was loaded";
+              EXPECT_EQ(Reading(record), kept);
+            }
+            EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7File(path)), untouched), "");
+            EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text)), untouched), "");
+            return outcome;
+          });
+    if (HasFailure()) return;
+  }
+}
+
 constexpr const char* kRuleHead =
     "imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
     "let obs : Sequence(Observation) = observations->first().components\n";
 
 // Any one allocation of a rule's run over a record fresh from an ORU fails, or every one from
-// it on, with the machine's fast forms and without: the run ends in its answer, a failed value or an exception its caller
-// handles, and afterwards the rule answers as before and the record reads as a record nothing
-// failed on. Every allocation up to a bound is tried, and a seeded sample of those after it;
-// HALYARD_ALLOCATION_SWEEP=all tries every one.
+// it on, with the machine's fast forms and without: the run ends in its answer, a failed value or
+// an exception its caller handles, and afterwards the rule answers as before and the record reads
+// as a record nothing failed on. The k tried are Tried's.
 TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
   OCLRegistry().BuildDependencies();
   OCLRegistry().BuildHashes();
-  const TRule rule(std::string(kRuleHead) +
-                   "obs->select(o | o.value.oclIsKindOf(PQ) and o.value.oclAsType(PQ).value > 10)"
-                   "->collect(o | Sequence{o.observationCode.displayName.value, o.value.oclAsType(PQ).unit,"
-                   " o.parent.observationCode.code})");
+  // Values chosen and read through the record's links, and time reckoned from its stamps (a
+  // stamp less another, a stamp moved by a duration either way).
+  const struct {
+    const char* name;
+    TRule rule;
+  } rules[] = {
+      {"the high results",
+       TRule(std::string(kRuleHead) +
+             "obs->select(o | o.value.oclIsKindOf(PQ) and o.value.oclAsType(PQ).value > 10)"
+             "->collect(o | Sequence{o.observationCode.displayName.value,"
+             " o.value.oclAsType(PQ).unit, o.parent.observationCode.code})")},
+      {"the results' times",
+       TRule(std::string(kRuleHead) +
+             "obs->collect(o | Sequence{o.dateTime - o.parent.dateTime,"
+             " o.dateTime + Factory.PQ(1, 'h'), o.dateTime - Factory.PQ(30, 'min')})")},
+  };
   // What the record reads as: every text a rule reaches, through the fields made on read.
   const TRule reading(std::string(kRuleHead) +
                       "obs->collect(o | Sequence{o.observationCode.code, o.observationCode.displayName.value,"
                       " o.dateTime.value, o.parent.observationCode.displayName.value})");
-  // A record loads on first use, and a load that fails is not run again: the sweep's record is
-  // loaded before anything fails, its fields made on read still untouched; each result's parent
-  // is its order.
+  // A record loads on first use, and a load that fails is not run again (its own sweep is the
+  // record's above): the rule's record is loaded before anything fails, its fields made on read
+  // still untouched; each result's parent is its order.
   auto freshRecord = [] {
     TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(OrderResults());
     TRef<IObservation> order = record->Getobservations()->GetItemsTyped(0);
     TRef<ISequence_Observation_> results = order->Getcomponents();
-    for (std::int32_t r = 0; r < results->GetCount(); ++r) results->GetItemsTyped(r)->Setparent(order);
+    for (std::int32_t r = 0; r < results->GetCount(); ++r)
+      results->GetItemsTyped(r)->Setparent(order);
     return Supports<IOCLAny>(record);
   };
-  const char* sweep = std::getenv("HALYARD_ALLOCATION_SWEEP");
-  const bool everyOne = sweep && std::string(sweep) == "all";
-  constexpr std::uint64_t kEveryUpTo = 150;
-  constexpr int kSampled = 100;
-  for (const bool fastForms : {false, true}) {
-    SCOPED_TRACE(fastForms ? "fast forms" : "no fast forms");
-    const std::string answer = rule.Answer(freshRecord(), fastForms);
-    const std::string record = reading.Answer(freshRecord(), fastForms);
-    ASSERT_EQ(answer.rfind("undefined", 0), std::string::npos) << answer;
-    std::uint64_t allocations = 0;
-    {
-      const TRef<IOCLAny> context = freshRecord();
-      const TRef<TGelloVM> machine = rule.Machine(fastForms);
-      CountOnly();
-      machine->Execute(context);
-      allocations = Allocations();
-      Disarm();
-    }
-    std::vector<std::uint64_t> tried;
-    for (std::uint64_t k = 1; k <= allocations && (everyOne || k <= kEveryUpTo); ++k) tried.push_back(k);
-    if (!everyOne && allocations > kEveryUpTo) {
-      std::mt19937_64 random(20270102);
-      std::uniform_int_distribution<std::uint64_t> pick(kEveryUpTo + 1, allocations);
-      for (int i = 0; i < kSampled; ++i) tried.push_back(pick(random));
-    }
-    std::map<std::string, int> outcomes;
-    for (const auto& [arm, failing] : kFailures) {
-      for (const std::uint64_t k : tried) {
-        SCOPED_TRACE(std::string(failing) + std::to_string(k) + " of " + std::to_string(allocations));
+  for (const auto& each : rules) {
+    const TRule& rule = each.rule;
+    for (const bool fastForms : {false, true}) {
+      const std::string road = std::string("a rule's run, ") + each.name +
+                               (fastForms ? ", fast forms" : ", no fast forms");
+      const std::string answer = rule.Answer(freshRecord(), fastForms);
+      const std::string record = reading.Answer(freshRecord(), fastForms);
+      ASSERT_EQ(answer.find("undefined"), std::string::npos) << road << ": " << answer;
+      const TRef<IOCLAny> counted = freshRecord();
+      const TRef<TGelloVM> counting = rule.Machine(fastForms);
+      const std::uint64_t allocations = AllocationsOf([&] { counting->Execute(counted); });
+      Sweep(road, allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
         const TRef<IOCLAny> context = freshRecord();
         const TRef<TGelloVM> machine = rule.Machine(fastForms);
         const std::string outcome = RunFailing(machine, context, arm, k);
-        EXPECT_TRUE(Failed());
         const bool handled = outcome == answer || outcome.rfind("undefined: ", 0) == 0 ||
                              outcome.rfind("thrown: ", 0) == 0;
         EXPECT_TRUE(handled) << outcome;
-        ++outcomes[outcome == answer ? "the answer" : outcome];
         EXPECT_EQ(rule.Answer(context, fastForms), answer);
         EXPECT_EQ(reading.Answer(context, fastForms), record);
-        if (::testing::Test::HasFailure()) return;
-      }
+        return outcome == answer ? "the answer" : outcome;
+      });
+      if (HasFailure()) return;
     }
-    for (const auto& [outcome, count] : outcomes) std::printf("%s: %d\n", outcome.c_str(), count);
   }
 }
 

@@ -1,7 +1,11 @@
-// The general exception class: class names, inner exceptions and assertion texts.
+// The general exception class: class names, inner exceptions, assertion texts and memory that
+// runs out passed on by the handlers of every exception.
 #include "core/Exception.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
 
 namespace halyard {
 namespace {
@@ -49,6 +53,41 @@ TEST(Exception, ForeignExceptionBecomesPlainException) {
     ASSERT_NE(e.InnerException(), nullptr);
     EXPECT_EQ(e.InnerException()->ClassName(), "Exception");
     EXPECT_EQ(e.InnerException()->Message(), "foreign");
+  }
+}
+
+// What leaves a handler of every exception that starts with PassOnOutOfMemory, in either form:
+// memory that ran out (and an array too long to allocate) as it came, nothing else.
+TEST(Exception, PassOnOutOfMemoryRaisesOnlyMemoryThatRanOut) {
+  enum class TForm { Bare, Holding };
+  const auto left = [](TForm form, auto raise) -> std::string {
+    try {
+      try {
+        raise();
+      } catch (...) {
+        if (form == TForm::Bare) PassOnOutOfMemory();
+        try {
+          throw;
+        } catch (const std::exception& e) {
+          if (form == TForm::Holding) PassOnOutOfMemory(e);
+        } catch (...) {
+        }
+        return "swallowed";
+      }
+    } catch (const std::bad_array_new_length&) {
+      return "bad_array_new_length";
+    } catch (const std::bad_alloc&) {
+      return "bad_alloc";
+    }
+    return "nothing";
+  };
+  for (const TForm form : {TForm::Bare, TForm::Holding}) {
+    SCOPED_TRACE(form == TForm::Bare ? "catch (...)" : "catch (const std::exception&)");
+    EXPECT_EQ(left(form, [] { throw std::bad_alloc(); }), "bad_alloc");
+    EXPECT_EQ(left(form, [] { throw std::bad_array_new_length(); }), "bad_array_new_length");
+    EXPECT_EQ(left(form, [] { throw EConvertError("not a number"); }), "swallowed");
+    EXPECT_EQ(left(form, [] { throw std::length_error("too long"); }), "swallowed");
+    EXPECT_EQ(left(form, [] { throw 3; }), "swallowed");
   }
 }
 

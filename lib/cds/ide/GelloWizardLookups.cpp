@@ -46,7 +46,8 @@ TWizardLookupRegistry& WizardLookupRegistry() {
 std::string WizardSystemOID(const std::string& system) {
   try {
     return CodingSystemNameToOID(UpperCase(system), true);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     return std::string();
   }
 }

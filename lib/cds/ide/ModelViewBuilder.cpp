@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cds/ide/GelloIDE_Impl.h"
+#include "core/Exception.h"
 #include "core/ebLogIntf.h"
 #include "rtti/model/RTTIClass.h"
 #include "rtti/model/RTTIProperty.h"
@@ -181,7 +182,8 @@ TRef<IRTTIPackage> BuildModelView(const std::string& search, TModelViewKind kind
   TRef<IInterface> busy;
   try {
     busy = GetGelloIDE()->BusyCursor();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     // Without a development environment there is no cursor to show.
   }
   TRef<IRTTIPackage> view = NewViewPackage(globals ? globals->GetName() : std::string());

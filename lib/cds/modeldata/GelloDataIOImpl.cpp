@@ -69,7 +69,8 @@ std::string ModelDataRootElementName(const std::string& text) {
     while (reader->Read()) {
       if (reader->GetNodeType() == XML_READER_TYPE_ELEMENT) return reader->GetLocalname();
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cds/database/SQLPackage.h"
+#include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/ebException.h"
@@ -213,6 +214,7 @@ TStringList& TDataRepositoryPackageManagerDB::URIListLocked() {
       }
     }
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     LogPackageManagerFailure(e, kRepoDBGetURIListLocation, {});
   }
   return *FURIList;
@@ -246,6 +248,7 @@ TRef<IRTTIPackage> TDataRepositoryPackageManagerDB::BuildPackage(const std::stri
       FBuiltByListedName[UpperCase(ListedPackageName(listed[i]))] = package;
       return package;
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       LogPackageManagerFailure(e, kRepoDBBuildPackageLocation, {uri, afterColon});
     }
   }

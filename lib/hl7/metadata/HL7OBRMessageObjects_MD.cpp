@@ -1,5 +1,6 @@
 #include "hl7/metadata/HL7OBRMessageObjects_MD.h"
 
+#include "core/Exception.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
@@ -59,7 +60,8 @@ TRef<IHL7XAD> ProviderCurrentAddress(const TRef<IHL7XCN>& xcn) {
     TRef<IHL7XADList> addresses = record->GetOffice_Home_Address_List();
     if (!addresses || addresses->GetCount() == 0) return nullptr;
     return addresses->GetSpecificItem(TXADType::xadCurrent);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     return nullptr;
   }
 }
@@ -78,7 +80,8 @@ std::string HL7DateAddDays(const std::string& date, int days) {
   TDateTime value = kHL7NullDate;
   try {
     value = HL7DTToDateTime(date.substr(0, 8));
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     return {};
   }
   if (value == kHL7NullDate) return {};

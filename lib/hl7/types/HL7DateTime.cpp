@@ -799,6 +799,7 @@ std::string FormatHL7TSSafe(const std::string& ts, const std::string& format) {
     }
     return result;
   } catch (...) {
+    PassOnOutOfMemory();
     return "Invalid date";
   }
 }

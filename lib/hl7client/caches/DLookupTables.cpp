@@ -355,6 +355,7 @@ class THL7LookupTables : public THL7LookupTablesBase, public virtual IHL7TableLo
     } catch (const Exception& e) {
       LogLookupException(e, kLookupTablesInitLocation);
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       LogLookupException(Exception(e.what()), kLookupTablesInitLocation);
     }
   }

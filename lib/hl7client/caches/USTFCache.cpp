@@ -354,6 +354,7 @@ void TSTFCache::SaveNow() {
     FSaveFailure.clear();
     StoreTroubleEnded(fileName);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     // Kept in memory, saved again at the next change and at close; a full disk fails every save
     // after the first, so each kind of failure is told once until a save goes through.
     const auto* own = dynamic_cast<const Exception*>(&e);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 
+#include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7/IMSAGen.h"
@@ -31,7 +32,8 @@ void ForEachMessageSegment(THL7MsgTranslator& translator,
       translator.SetIndividualMessages(individual);
       if (individual && messageIndex >= 0 && messageIndex < translator.MessageCount())
         translator.SetMessageIndex(messageIndex);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       // The mode as it was is the reader's business; the check's answer stands.
     }
   };
@@ -96,7 +98,8 @@ TQueryIdentity QueryIdentityOfText(const std::string& request) {
   THL7ComboBase container;
   try {
     container.LoadFromString(request);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     return {};
   }
   return QueryIdentityOf(container.HL7Decoder());
@@ -134,7 +137,8 @@ std::string QueryReplyMismatchText(const std::string& request, const std::string
   THL7ComboBase container;
   try {
     container.LoadFromString(reply);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     return {};
   }
   return QueryReplyMismatch(query, container.HL7Decoder());

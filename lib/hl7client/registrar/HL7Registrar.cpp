@@ -175,7 +175,8 @@ TRef<IHL7HD> THL7Registrar::MySendingApplication() {
     std::string version;
     try {
       version = TModuleVersion(path).GetDisplayString();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       version = "Unknown";
     }
     SA = MakeRef<TDefaultHD>(name, name + ":" + version, "L");

@@ -269,7 +269,8 @@ std::string TOBXValueDisplay::FormatSimpleText() {
   if (!simple) return "Unsupported Datatype in Message \"" + FReads.ValueType() + "\"";
   try {
     return simple->GetSimpleTypeValue(FWordwrapText);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     TRef<IOBXHack> hack = Supports<IOBXHack>(FOBX);
     if (!hack) return "";
     return ReplaceAll(hack->HackedSimpleText(), "\\.br\\", "\r\n");

@@ -57,6 +57,7 @@ std::string RenderOrNoContent(Render render) {
   } catch (const Exception& error) {
     LogPageRenderingFailure(error);
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogPageRenderingFailure(Exception(error.what()));
   }
   return kNoContentHTML;

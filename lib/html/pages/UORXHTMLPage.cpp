@@ -168,6 +168,7 @@ bool PageSendOutReport(const TRef<IMESSAGE_ORX>& orx, const char* location, bool
     TRef<IHL7CEList> list(MakeRef<TCEDecoder>(reports).get());
     return CEInList(orx->GetOBR()->GetUniversal_Service_ID(), list);
   } catch (...) {
+    PassOnOutOfMemory();
     const std::shared_ptr<const Exception> failure = CurrentException();
     try {
       if (TRef<IebLog> log = Framework()->Log()) {
