@@ -21,7 +21,7 @@ namespace halyard {
 // Reference-counted objects
 
 std::int32_t TebInterfacedObject::_AddRef() {
-  if (FContainer) return FContainer->_AddRef();
+  if (IInterface* container = CountingContainer()) return container->_AddRef();
   return ++FRefcount;
 }
 
@@ -39,7 +39,7 @@ std::int32_t TebInterfacedObject::DropReference() {
 }
 
 std::int32_t TebInterfacedObject::_Release() {
-  if (FContainer) return FContainer->_Release();
+  if (IInterface* container = CountingContainer()) return container->_Release();
   const std::int32_t count = DropReference();
   if (count == 0) delete this;
   return count;
@@ -61,6 +61,9 @@ void TebInterfacedObject::FreeInTurn(TebInterfacedObject* object) noexcept {
   TFreeingTurn& turn = tFreeingTurn;
   if (turn.Running) {
     object->FNextWaiting = turn.Waiting;
+#ifndef NDEBUG
+    object->FWaiting = true;
+#endif
     turn.Waiting = object;
     return;
   }
@@ -70,13 +73,16 @@ void TebInterfacedObject::FreeInTurn(TebInterfacedObject* object) noexcept {
   while (TebInterfacedObject* next = turn.Waiting) {
     turn.Waiting = next->FNextWaiting;
     next->FContainer = nullptr;
+#ifndef NDEBUG
+    next->FWaiting = false;
+#endif
     delete next;
   }
   turn.Running = false;
 }
 
 std::int32_t TebInterfacedObject::ReleaseFreeingInTurn() {
-  if (FContainer) return FContainer->_Release();
+  if (IInterface* container = CountingContainer()) return container->_Release();
   const std::int32_t count = DropReference();
   if (count == 0) FreeInTurn(this);
   return count;
@@ -92,7 +98,7 @@ bool TebInterfacedObject::AddRefUnlessFreed() noexcept {
 }
 
 std::int32_t TebInterfacedObject::ReleaseCuttingLinks(TWeakLinkAnchor& anchor) {
-  if (FContainer) return FContainer->_Release();
+  if (IInterface* container = CountingContainer()) return container->_Release();
   const std::int32_t count = --FRefcount;
   HALYARD_ASSERT(count >= 0, "Reference count below zero");
   if (count == 0) {
@@ -140,7 +146,11 @@ TObject* TebInterfacedObject::ObjectRef() {
   return this;
 }
 TRef<IInterface> TebInterfacedObject::Container() const {
-  return TRef<IInterface>(FContainer);
+  return TRef<IInterface>(CountingContainer());
+}
+
+void TebInterfacedObject::CountedWhileWaiting() noexcept {
+  RaiseAsFatal(EAssertionFailed("An object waiting its turn to be freed is counted or contained"));
 }
 
 TInterfacedComponent::TInterfacedComponent(TComponent* owner) : TComponent(owner) {}

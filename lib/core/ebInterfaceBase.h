@@ -205,7 +205,10 @@ class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
   std::int32_t Refcount() const { return FRefcount.load(); }
   TRef<IInterface> Container() const;
   // Stores the outer object without taking a reference on it.
-  void SetContainer(IInterface* container) { FContainer = container; }
+  void SetContainer(IInterface* container) {
+    NotWaiting();
+    FContainer = container;
+  }
 
   // _Release for the nodes of structures that nest without bound, such as a compiler's expression
   // trees: an object whose count drops to 0 while another object is being freed on this thread
@@ -231,8 +234,8 @@ class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
   // _AddRef for MakeRef's reference to a new object. No other thread can see the object yet, so
   // the count needs no locked instruction unless the constructor already handed out references.
   void AddFirstReference() {
-    if (FContainer) {
-      FContainer->_AddRef();
+    if (IInterface* container = CountingContainer()) {
+      container->_AddRef();
     } else if (FRefcount.load(std::memory_order_relaxed) == 0) {
       FRefcount.store(1, std::memory_order_relaxed);
     } else {
@@ -244,6 +247,22 @@ class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
   std::int32_t DropReference();
   // Frees the object now, or, while another object is being freed on this thread, queues it.
   static void FreeInTurn(TebInterfacedObject* object) noexcept;
+
+  // The outer object that counts for this one, or null: the only reading of the word as a
+  // container. An object waiting its turn to be freed has no container (its word links the
+  // waiting list), and counting it, or setting its container, is a programming error that would
+  // follow that link as an object or free it twice; Debug builds end the process on it through
+  // the fatal path.
+  IInterface* CountingContainer() const noexcept {
+    NotWaiting();
+    return FContainer;
+  }
+  void NotWaiting() const noexcept {
+#ifndef NDEBUG
+    if (FWaiting) CountedWhileWaiting();
+#endif
+  }
+  [[noreturn]] static void CountedWhileWaiting() noexcept;
 
   // The links of core/ebWeakLink.h: a reference taken only while the count is above 0, and the
   // release that cuts the links once it is 0.
@@ -259,6 +278,9 @@ class TebInterfacedObject : public TPersistent, public virtual IebObjectInfo {
 
  private:
   std::atomic<std::int32_t> FRefcount{0};
+#ifndef NDEBUG
+  bool FWaiting = false;  // whether the word below is FNextWaiting
+#endif
   // While the object waits its turn to be freed (its count 0, never contained), the word links
   // it to the next object waiting on the same thread; nothing counts it then.
   union {

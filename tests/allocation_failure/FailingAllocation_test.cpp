@@ -106,7 +106,15 @@ TRef<IOCLAny> WideAndDeepValue() {
   return TRef<IOCLAny>(static_cast<IOCLSequence*>(outer.get()));
 }
 
-using FailingAllocation = VmrHL7Test;
+// Every case here arms the allocator: where no allocation can fail (under ThreadSanitizer),
+// each skips, saying why.
+class FailingAllocation : public VmrHL7Test {
+ protected:
+  void SetUp() override {
+    VmrHL7Test::SetUp();
+    if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
+  }
+};
 
 // However wide or deep, a value is freed without asking for memory: with every allocation
 // failing it is freed whole, and a rule's partial result is freed after the run's bad_alloc

@@ -316,6 +316,62 @@ TEST(WeakLink, AnObjectWaitingItsTurnIsNotBroughtBack) {
   EXPECT_EQ(gDestroyed, 1);
 }
 
+// A node freed in turn that drops the two nodes it holds, which then wait their turn, and then
+// touches the second through a raw pointer it kept beside them, as a child's raw back pointer to
+// its parent would.
+class TTouchesAWaitingNode : public TebInterfacedObject {
+ public:
+  ~TTouchesAWaitingNode() override {
+    First.reset();
+    Second.reset();
+    Touch(Raw);
+  }
+  std::int32_t _Release() override { return ReleaseFreeingInTurn(); }
+  TRef<IInterface> First;
+  TRef<IInterface> Second;
+  TebInterfacedObject* Raw = nullptr;
+  void (*Touch)(TebInterfacedObject*) = nullptr;
+};
+
+// A waiting object's word links the waiting list, so counting it, reading its container or
+// giving it one would follow or break that link: Debug builds end the process on it.
+TEST(InterfacedObjectDeathTest, TouchingAnObjectWaitingItsTurnEndsTheProcess) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the waiting state is kept and checked in Debug builds only";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScopedFolder reports("reports");
+  ScopedEnv inside("TEST_TMPDIR", reports.Path());
+  const struct {
+    const char* touch;
+    void (*apply)(TebInterfacedObject*);
+  } kTouches[] = {
+      {"counted", [](TebInterfacedObject* object) { TRef<IInterface> counted(object); }},
+      {"its container read", [](TebInterfacedObject* object) { object->Container(); }},
+      {"given a container", [](TebInterfacedObject* object) { object->SetContainer(nullptr); }},
+  };
+  for (const auto& [touch, apply] : kTouches) {
+    SCOPED_TRACE(touch);
+    EXPECT_EXIT(
+        {
+          SetFatalReportFolder(reports.Path());
+          auto holder = MakeRef<TTouchesAWaitingNode>();
+          auto first = MakeRef<TTurnNode>();
+          auto second = MakeRef<TTurnNode>();
+          holder->First = TRef<IInterface>(static_cast<TebInterfacedObject*>(first.get()));
+          holder->Second = TRef<IInterface>(static_cast<TebInterfacedObject*>(second.get()));
+          holder->Raw = second.get();
+          holder->Touch = apply;
+          first.reset();
+          second.reset();
+          holder.reset();
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(255),
+        "An object waiting its turn to be freed is counted or contained");
+  }
+}
+
 // The last reference dropped on one thread while others ask the link: each answer is the object,
 // alive and counted, or nothing; the object is freed once.
 TEST(WeakLink, TakersRacingTheLastReleaseGetALiveObjectOrNothing) {

@@ -6,13 +6,13 @@
 namespace halyard {
 namespace {
 
-std::vector<std::string>* gCalls = nullptr;
+std::vector<std::string>* gObserverCalls = nullptr;
 
 void FirstProc() {
-  gCalls->push_back("proc1");
+  gObserverCalls->push_back("proc1");
 }
 void SecondProc() {
-  gCalls->push_back("proc2");
+  gObserverCalls->push_back("proc2");
 }
 
 // An observer object whose event method records its name and the sender.
@@ -37,8 +37,8 @@ class TWatcher : public TObject {
 
 class ebObserverPattern : public testing::Test {
  protected:
-  void SetUp() override { gCalls = &calls; }
-  void TearDown() override { gCalls = nullptr; }
+  void SetUp() override { gObserverCalls = &calls; }
+  void TearDown() override { gObserverCalls = nullptr; }
 
   std::vector<std::string> calls;
   TRef<TebObservers> observers{new TebObservers};

@@ -536,6 +536,7 @@ TEST_F(IsoQuantities, PQMeasureChangedInPlaceIsANewMeasure) {
 // A read whose making of the measure fails leaves nothing kept: the next read makes it from the
 // value and unit as they are, never answering the measure of before the change.
 TEST_F(IsoQuantities, PQMeasureWhoseMakingFailsIsMadeByTheNextRead) {
+  if (!alloctest::kAllocationsCanFail) GTEST_SKIP() << alloctest::kWhyAllocationsCannotFail;
   const TRef<IOCLReal> value = OCLNewReal(5.4);
   auto pq = TPQ::CreateValued(value, OCLNewString("mmol/L"));
   {

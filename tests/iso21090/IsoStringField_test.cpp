@@ -24,6 +24,7 @@ std::string TextOf(const TIsoStringField& field) {
 const char* const kTexts[] = {"", "mmol/L", "1234567", "12345678", "mmol/L of plasma, fasting"};
 
 TEST(IsoStringField, AFirstReadThatFailsLeavesTheTextForTheNextRead) {
+  if (!alloctest::kAllocationsCanFail) GTEST_SKIP() << alloctest::kWhyAllocationsCannotFail;
   for (const char* text : kTexts) {
     SCOPED_TRACE(text);
     TIsoStringField field;
@@ -43,6 +44,7 @@ TEST(IsoStringField, AFirstReadThatFailsLeavesTheTextForTheNextRead) {
 }
 
 TEST(IsoStringField, AFailedFirstReadTakesNoCountFromTheFieldsSharingItsBlock) {
+  if (!alloctest::kAllocationsCanFail) GTEST_SKIP() << alloctest::kWhyAllocationsCannotFail;
   const std::string text = "glucose, fasting";
   TIsoStringField failing;
   TIsoStringField neighbour;

@@ -407,6 +407,7 @@ TEST_F(IsoTS, ValueStringChangedInPlaceIsReadOnceAndWhole) {
   EXPECT_EQ(ts->GetasString(), "202107051230-0330");
   EXPECT_EQ(first->Value(), before.seconds);
 
+  if (!alloctest::kAllocationsCanFail) GTEST_SKIP() << alloctest::kWhyAllocationsCannotFail;
   bool failed = true;
   for (int k = 0; failed; ++k) {
     SCOPED_TRACE(k);

@@ -21,6 +21,7 @@
 #include "json/JSONText.h"
 #include "ocl/ebOCLString.h"
 #include "rtti/model/RTTIClassIntf.h"
+#include "support/TestHelpers.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr/VMRHL7V2Obx.h"
 #include "vmr/VmrHL7ToISO.h"
@@ -203,6 +204,7 @@ TEST_F(VmrConversionTest, SharedTextsStayEachHoldersOwn) {
 // and a display text of its own, read and let go, gives back what it took but for what the
 // log and the caches keep (well under the texts' own bytes).
 TEST_F(VmrConversionTest, TheRecordsSharedTextsGoWithIt) {
+  if (SanitizedBuild()) GTEST_SKIP() << "a sanitizer's heap is not the one mallinfo2 counts";
   constexpr int kResults = 2000;
   // Results `from` to `from` + kResults - 1, each date and text its own.
   const auto message = [](int from) {

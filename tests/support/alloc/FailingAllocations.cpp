@@ -22,6 +22,7 @@ void Arm(std::uint64_t failAt, bool persistent) {
   tPlan = TPlan{true, persistent, false, 0, failAt};
 }
 
+#if HALYARD_ALLOCATIONS_CAN_FAIL
 // Whether this allocation is to fail; counts it.
 bool FailsNow() noexcept {
   TPlan& plan = tPlan;
@@ -46,6 +47,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
   if (void* memory = std::aligned_alloc(align, rounded ? rounded : align)) return memory;
   throw std::bad_alloc();
 }
+#endif
 
 }  // namespace
 
@@ -58,6 +60,7 @@ bool Failed() { return tPlan.Failed; }
 
 }  // namespace halyard::alloctest
 
+#if HALYARD_ALLOCATIONS_CAN_FAIL
 using halyard::alloctest::Allocate;
 using halyard::alloctest::AllocateAligned;
 
@@ -105,3 +108,4 @@ void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(m
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+#endif  // HALYARD_ALLOCATIONS_CAN_FAIL

@@ -6,7 +6,28 @@
 
 #include <cstdint>
 
+// Under ThreadSanitizer the runtime has every form of the global operator new and delete as its
+// own (its hooks observe allocations and cannot fail them), so this file defines none there: the
+// arming functions below count and fail nothing, and a case that arms skips, saying why
+// (kAllocationsCanFail, kWhyAllocationsCannotFail), while the program's other cases run as usual.
+#if !defined(HALYARD_ALLOCATIONS_CAN_FAIL)
+#if defined(__SANITIZE_THREAD__)
+#define HALYARD_ALLOCATIONS_CAN_FAIL 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HALYARD_ALLOCATIONS_CAN_FAIL 0
+#endif
+#endif
+#endif
+#if !defined(HALYARD_ALLOCATIONS_CAN_FAIL)
+#define HALYARD_ALLOCATIONS_CAN_FAIL 1
+#endif
+
 namespace halyard::alloctest {
+
+inline constexpr bool kAllocationsCanFail = HALYARD_ALLOCATIONS_CAN_FAIL;
+inline constexpr const char* kWhyAllocationsCannotFail =
+    "ThreadSanitizer's runtime holds operator new and delete: no allocation can fail here";
 
 // The n-th allocation of this thread from now fails (1: the next one); only that one.
 void FailOnce(std::uint64_t n);
