@@ -38,9 +38,10 @@ TFrontEndCompilation CompileRule(const std::string& text) {
   return c;
 }
 
-std::string SyntaxErrorAt(int line, int offset, const std::string& lexeme, const std::string& expected) {
-  return "Error: line " + std::to_string(line) + " offset " + std::to_string(offset) + " error at \"" + lexeme +
-         "\"" + expected;
+std::string SyntaxErrorAt(int line, int offset, const std::string& lexeme,
+                          const std::string& expected) {
+  return "Error: line " + std::to_string(line) + " offset " + std::to_string(offset) +
+         " error at \"" + lexeme + "\"" + expected;
 }
 
 TEST_F(GelloMisplacedLets, ALetWhereTheGrammarHasNoPlaceIsRefusedAtTheLet) {
@@ -53,19 +54,25 @@ TEST_F(GelloMisplacedLets, ALetWhereTheGrammarHasNoPlaceIsRefusedAtTheLet) {
       {"1 + (let s : Integer = 3 in s)", {SyntaxErrorAt(1, 6, "let", kOperandExpected)}},
       {"1 + let s : Integer = 3 in s", {SyntaxErrorAt(1, 5, "let", kOperandExpected)}},
       {"(let s : Integer = 3 in s) + 1", {SyntaxErrorAt(1, 2, "let", kOperandExpected)}},
-      {"let x : Integer = (let s : Integer = 3 in s) in x", {SyntaxErrorAt(1, 20, "let", kOperandExpected)}},
-      {"let s : Integer = 3 in let t : Integer = 4 in t", {SyntaxErrorAt(1, 24, "let", kOperandExpected)}},
+      {"let x : Integer = (let s : Integer = 3 in s) in x",
+       {SyntaxErrorAt(1, 20, "let", kOperandExpected)}},
+      {"let s : Integer = 3 in let t : Integer = 4 in t",
+       {SyntaxErrorAt(1, 24, "let", kOperandExpected)}},
       {"Sequence{(let s : Integer = 3 in s)}", {SyntaxErrorAt(1, 11, "let", kOperandExpected)}},
       // In a body: a branch of if, a collection operation's, a definition's.
-      {"if true then 1 + (let s : Integer = 3 in s) else 0 endif", {SyntaxErrorAt(1, 19, "let", kOperandExpected)}},
-      {"if true then (let s : Integer = 3 in s) else 0 endif", {SyntaxErrorAt(1, 15, "let", kOperandExpected)}},
-      {"Sequence{1}->collect(i | let s : Integer = i in s)", {SyntaxErrorAt(1, 26, "let", kOperandExpected)}},
+      {"if true then 1 + (let s : Integer = 3 in s) else 0 endif",
+       {SyntaxErrorAt(1, 19, "let", kOperandExpected)}},
+      {"if true then (let s : Integer = 3 in s) else 0 endif",
+       {SyntaxErrorAt(1, 15, "let", kOperandExpected)}},
+      {"Sequence{1}->collect(i | let s : Integer = i in s)",
+       {SyntaxErrorAt(1, 26, "let", kOperandExpected)}},
       {"Sequence{1}->iterate(i; acc : Integer = 0 | let s : Integer = i in s)",
        {SyntaxErrorAt(1, 45, "let", kOperandExpected)}},
       {model + "history->collect(o | let s : Integer = o.value in s)",
        {SyntaxErrorAt(3, 22, "let", kOperandExpected)}},
       {model + "def: f() : Integer = 1 + (let s : Integer = 3 in s)\nf()",
-       {SyntaxErrorAt(3, 27, "let", kOperandExpected), SyntaxErrorAt(3, 51, ")", "; expected end of text")}},
+       {SyntaxErrorAt(3, 27, "let", kOperandExpected),
+        SyntaxErrorAt(3, 51, ")", "; expected end of text")}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.rule);
@@ -82,8 +89,11 @@ TEST_F(GelloMisplacedLets, ALetWhereTheGrammarHasAPlaceCompilesAndRuns) {
     const char* answer;
   } rows[] = {
       {"if true then let s : Integer = 3 in s else 0 endif", "Integer 3"},
-      {"if false then 0 else let s : Integer = 3 let t : Integer = s * 2 in s + t endif", "Integer 9"},
-      {"Sequence{1, 2}->collect(i | if i > 1 then let s : Integer = i * 10 in s else 0 endif)->sum()", "Integer 20"},
+      {"if false then 0 else let s : Integer = 3 let t : Integer = s * 2 in s + t endif",
+       "Integer 9"},
+      {"Sequence{1, 2}->collect(i | if i > 1 then let s : Integer = i * 10 in s else 0 "
+       "endif)->sum()",
+       "Integer 20"},
       {model + "def: f() : Integer = let s : Integer = 3 in s + latest.value\nf()", "Integer 10"},
   };
   for (const auto& row : rows) {
@@ -103,18 +113,24 @@ TEST_F(GelloMisplacedLets, ALetWhereTheGrammarHasAPlaceCompilesAndRuns) {
 TEST_F(GelloMisplacedLets, ASyntaxErrorInADeclarativeLeavesNothingOpen) {
   const std::string model = "imports Model\ncontext Patient\n";
   const std::string broken = "imports X = Tuple{a = Sequence{1}->select(i | i > )}\n";
-  const std::string brokenOnModel = model + "imports X = Tuple{a = history->select(o | o.value > )}\n";
+  const std::string brokenOnModel =
+      model + "imports X = Tuple{a = history->select(o | o.value > )}\n";
   const struct {
     std::string rule;
     std::vector<std::string> messages;
   } rows[] = {
       {broken + "let y : Integer = 1 in y", {SyntaxErrorAt(1, 51, ")", kOperandExpected)}},
       {broken + "let y : Integer = 1\nlet y : Integer = 2 in y",
-       {SyntaxErrorAt(1, 51, ")", kOperandExpected), "Error: line 3 offset 22 - Let variable already defined in this scope"}},
-      {"imports X = Tuple{a = Sequence{1}->select(i | (let s : Integer = 3 in s) > 0)}\nlet y : Integer = 1 in y",
-       {SyntaxErrorAt(1, 48, "let", kOperandExpected), SyntaxErrorAt(1, 72, ")", "; expected end of text")}},
+       {SyntaxErrorAt(1, 51, ")", kOperandExpected),
+        "Error: line 3 offset 22 - Let variable already defined in this scope"}},
+      {"imports X = Tuple{a = Sequence{1}->select(i | (let s : Integer = 3 in s) > 0)}\nlet y : "
+       "Integer = 1 in y",
+       {SyntaxErrorAt(1, 48, "let", kOperandExpected),
+        SyntaxErrorAt(1, 72, ")", "; expected end of text")}},
       {"imports X = Tuple{a = Sequence{1}->size(}\nlet yy : Integer = 1 in yy",
-       {SyntaxErrorAt(1, 41, "}", "; expected #, (, ), INTEGER_LITERAL, REAL_LITERAL, STRING_LITERAL, ID, BAG, ...")}},
+       {SyntaxErrorAt(
+           1, 41, "}",
+           "; expected #, (, ), INTEGER_LITERAL, REAL_LITERAL, STRING_LITERAL, ID, BAG, ...")}},
       {brokenOnModel + "let name : Integer = 1 in name",
        {SyntaxErrorAt(3, 53, ")", kOperandExpected),
         "Error: line 4 offset 25 - Let variable name already defined in context class"}},
@@ -127,12 +143,14 @@ TEST_F(GelloMisplacedLets, ASyntaxErrorInADeclarativeLeavesNothingOpen) {
     EXPECT_EQ(c.messages, row.messages);
   }
   // The classes the broken rules had open have no member yy.
-  for (const std::string& rule : {std::string("let n : Integer = 3 in n.yy"), model + "latest.yy"}) {
+  for (const std::string& rule :
+       {std::string("let n : Integer = 3 in n.yy"), model + "latest.yy"}) {
     SCOPED_TRACE(rule);
     const TFrontEndCompilation c = CompileRule(rule);
     EXPECT_FALSE(c.ok);
     ASSERT_EQ(c.messages.size(), 1u);
-    EXPECT_NE(c.messages[0].find("yy --> attribute or operation not defined for this type."), std::string::npos)
+    EXPECT_NE(c.messages[0].find("yy --> attribute or operation not defined for this type."),
+              std::string::npos)
         << c.messages[0];
   }
 }
