@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/SysUtils.h"
+#include "gello/GelloLetConstant.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "rtti/model/RTTIElement.h"
 #include "rtti/model/RTTITypes.h"
@@ -39,6 +40,13 @@ std::int64_t ReadInteger(const std::string& text) {
 }
 
 double ReadReal(const TRef<IRTTIValue>& value) { return StringToReal(LiteralText(value)); }
+
+// The null literal, or a constant let whose value is it (through lets of lets). Known by the
+// literal's class, never by its text: a String may hold "null".
+bool IsNullOperand(TRef<IRTTIValue> value) {
+  while (TRef<IRTTIValue> let = GelloLetConstantValue(value)) value = let;
+  return dynamic_cast<TRTTINullLiteral*>(value.get()) != nullptr;
+}
 
 // Rounded to the nearest integer, ties to even; it must fit in 64 bits.
 std::int64_t RoundToInteger(double value) {
@@ -195,9 +203,11 @@ bool Gello_rev2a_norwYaccClass::FoldBinary(const std::string& op, TGelloTreeElem
     CompileError(A, kErrorInCalculation, ekError);
     throw ECalculation(kErrorInCalculation);
   }
+  // A null operand is no value to compute with: the Boolean and String operators over it are
+  // left to the machine, which answers as for a null the run computes.
+  if (IsNullOperand(A->NodeValue) || IsNullOperand(B->NodeValue)) return false;
   if (both(FGlobals->Get_Boolean()) && (op == "and" || op == "or" || op == "xor" || op == "=" || op == "<>")) {
     R.NodeType = FGlobals->Get_Boolean();
-    // A text that is no three-valued boolean leaves here: the frame reports it.
     const TRTTIExtendedBoolean a = StringToExtendedBoolean(LiteralText(A->NodeValue));
     const TRTTIExtendedBoolean b = StringToExtendedBoolean(LiteralText(B->NodeValue));
     TRTTIExtendedBoolean value;
@@ -233,7 +243,7 @@ void Gello_rev2a_norwYaccClass::BinaryOp(const std::string& op, TGelloTreeElemen
   }
   const TRef<IRTTIClass> boolean = FGlobals->Get_Boolean();
   if (A->NodeType->IsClass(boolean) && B->NodeType->IsClass(boolean) && AsLiteral(B->NodeValue) &&
-      LiteralText(B->NodeValue) != "null") {
+      !IsNullOperand(B->NodeValue)) {
     const TRTTIExtendedBoolean b = StringToExtendedBoolean(LiteralText(B->NodeValue));
     if (b != rtti_unknown && (op == "=" || op == "<>")) {
       R.NodeType = boolean;

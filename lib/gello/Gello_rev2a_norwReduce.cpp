@@ -62,6 +62,10 @@ enum : int {
   prParenthesised = 120,
   prLiteralAfterDeclaratives = 147,
   prIfAfterDeclaratives = 149,
+  prImportsKeyword = 25,
+  prImportListError = 29,
+  prContextKeyword = 172,
+  prContextClassError = 178,
 };
 
 // Productions whose action is the copy of the first element alone, and the three %error
@@ -190,6 +194,15 @@ bool Gello_rev2a_norwYaccClass::IsNullLiteral(IRTTIValue* value) {
   if (!literal) return false;
   TRef<IRTTIClass> type = literal->GetValueType();
   return type && type->GetClassKind() == rtti_class && literal->GetasString() == "null";
+}
+
+// A syntax error in an import's parameters or a context's class resumes the parse after that
+// declarative: the scopes and iterators its abandoned parts opened (a tuple literal, a
+// collection operation's body) are closed, so that what follows sees the stacks as they were
+// where the declarative began, and a let there is added where a top-level let belongs.
+void Gello_rev2a_norwYaccClass::LeaveAbandonedDeclarative() {
+  while (FScopeStack->GetCount() > FDeclarativeScopes) PopScope();
+  while (FWithStack->GetCount() > FDeclarativeIterators) pop_withstack();
 }
 
 // IF $2 THEN $4 ELSE $6 ENDIF: the result type follows the branches; the node keeps the THEN
@@ -329,6 +342,12 @@ TRef<SSYaccStackElement> Gello_rev2a_norwYaccClass::Reduce(int production, int s
 }
 
 void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& result) {
+  if (production == prImportsKeyword || production == prContextKeyword) {
+    FDeclarativeScopes = FScopeStack->GetCount();
+    FDeclarativeIterators = FWithStack->GetCount();
+  } else if (production == prImportListError || production == prContextClassError) {
+    LeaveAbandonedDeclarative();
+  }
   if (IsPassThrough(production)) return;
   if (const char* op = OperatorOf(std::begin(kBinaryOperators), std::end(kBinaryOperators), production)) {
     BinaryOp(op, result, El(0), El(1), El(2));

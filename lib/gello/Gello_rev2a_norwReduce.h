@@ -216,6 +216,8 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
  protected:
   // Production 1: the main block, the result class, the missing-result warning and the save.
   void FinishMainBlock(TGelloTreeElement& result);
+  // After a syntax error in an import or context statement: its stacks as where it began.
+  void LeaveAbandonedDeclarative();
   // Takes the packages the package manager or the base globals hold out of the globals.
   void DetachSharedPackages();
   // The declarative list before the final expression, and IMPORTS.
@@ -343,6 +345,10 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   std::vector<std::vector<IRTTIElement*>> FScopeDistinct;
   TRef<IRTTIElementStack> FWithStack;
   TRTTIElementStack* FWithItems = nullptr;
+  // The depths of the scope and with stacks where the import or context statement being read
+  // began: what a syntax error in it returns them to.
+  int FDeclarativeScopes = 0;
+  int FDeclarativeIterators = 0;
   TRef<IRTTIScope> FHintScope;
   TRef<IRTTIClass> FHintClass;
   THintKinds FHintKind = 0;

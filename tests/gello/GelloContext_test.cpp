@@ -18,12 +18,6 @@ using namespace gellotest;
 
 using GelloContext = GelloObservationTest;
 
-std::string ContextJoined(const std::vector<std::string>& messages) {
-  std::string text;
-  for (const std::string& message : messages) text += message + "\n";
-  return text;
-}
-
 TEST_F(GelloContext, ContextStatementsCompileAndRun) {
   struct {
     std::string source;
@@ -46,21 +40,21 @@ TEST_F(GelloContext, ContextStatementsCompileAndRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     const TObservationCompilation& compiled = Compile(c.source, false, true);
-    ASSERT_TRUE(compiled.ok) << ContextJoined(compiled.messages);
+    ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
     EXPECT_EQ(Run(compiled, NewPatient()), c.expected);
   }
 }
 
 TEST_F(GelloContext, TheContextClassAndItsAliasAreKept) {
   const TObservationCompilation& compiled = Compile("imports Model\ncontext p : Patient\nname", false);
-  ASSERT_TRUE(compiled.ok) << ContextJoined(compiled.messages);
+  ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
   EXPECT_EQ(compiled.yacc->ContextClass().get(), static_cast<IRTTIClass*>(Patient.get()));
   auto alias = Supports<IRTTIProperty>(compiled.yacc->MainScope()->Find("p", InterfaceIdOf<IRTTIProperty>()));
   ASSERT_TRUE(alias);
   EXPECT_EQ(alias->GetPropertyType().get(), static_cast<IRTTIClass*>(Patient.get()));
   // The definitions go to the package being compiled under the dotted name.
   const TObservationCompilation& defined = Compile("imports Model\ncontext Patient\ndef: bonus : Integer = 42\nbonus", false);
-  ASSERT_TRUE(defined.ok) << ContextJoined(defined.messages);
+  ASSERT_TRUE(defined.ok) << JoinedMessages(defined.messages);
   auto bonus =
       Supports<IRTTIProperty>(defined.yacc->PackageScope()->Find("Patient.bonus", InterfaceIdOf<IRTTIProperty>()));
   ASSERT_TRUE(bonus);
@@ -98,7 +92,7 @@ TEST_F(GelloContext, TheParsersContextClassIsTheOneTheRuleDeclares) {
 
 TEST_F(GelloContext, ACollectionContextHasItsElementClass) {
   const TObservationCompilation& compiled = Compile("imports Model\ncontext Set(Observation)\n1", false);
-  ASSERT_TRUE(compiled.ok) << ContextJoined(compiled.messages);
+  ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
   TRef<IRTTIClass> context = compiled.yacc->ContextClass();
   ASSERT_TRUE(context);
   EXPECT_TRUE(context->IsCollection());
@@ -128,7 +122,7 @@ TEST_F(GelloContext, ContextDiagnostics) {
     SCOPED_TRACE(c.source);
     const TObservationCompilation& compiled = Compile(c.source, false, true);
     EXPECT_EQ(compiled.ok, c.ok);
-    EXPECT_NE(ContextJoined(compiled.messages).find(c.message), std::string::npos) << ContextJoined(compiled.messages);
+    EXPECT_NE(JoinedMessages(compiled.messages).find(c.message), std::string::npos) << JoinedMessages(compiled.messages);
   }
   // The stand-in for the misspelt class is the context.
   const TObservationCompilation& misspelt = Compile("imports Model\ncontext Patiant\n1", false);

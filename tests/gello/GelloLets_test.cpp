@@ -21,12 +21,6 @@ using namespace gellotest;
 
 using GelloLets = GelloObservationTest;
 
-std::string LetsJoined(const std::vector<std::string>& messages) {
-  std::string text;
-  for (const std::string& message : messages) text += message + "\n";
-  return text;
-}
-
 TEST_F(GelloLets, AConstantReadOnlyLetIsInlined) {
   const TObservationCompilation& compiled = Compile("let x = 5 in x", false, true);
   EXPECT_TRUE(compiled.ok);
@@ -66,7 +60,7 @@ TEST_F(GelloLets, LetsCompileAndRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     const TObservationCompilation& compiled = Compile(c.source);
-    EXPECT_TRUE(compiled.ok) << LetsJoined(compiled.messages);
+    EXPECT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
     EXPECT_EQ(Run(compiled, NewPatient()), c.expected);
   }
 }
@@ -119,13 +113,13 @@ TEST_F(GelloLets, ATopLevelLetInsideACollectionBodyIsAnInternalError) {
   const TObservationCompilation& compiled = Compile("let a : Integer = 1 in a", false, true);
   TContextYacc::WithEntry() = nullptr;
   EXPECT_TRUE(compiled.HasMessage("Error: line 1 offset 1 let --> " + std::string(kLetWithStackNotEmpty)))
-      << LetsJoined(compiled.messages);
+      << JoinedMessages(compiled.messages);
 }
 
 TEST_F(GelloLets, ImportsLoadOnceAndWarnOfParameters) {
   const TObservationCompilation& plain = Compile("imports iso_21090_datatypes, Model\n1", false, true);
-  EXPECT_TRUE(plain.ok) << LetsJoined(plain.messages);
-  EXPECT_TRUE(plain.messages.empty()) << LetsJoined(plain.messages);
+  EXPECT_TRUE(plain.ok) << JoinedMessages(plain.messages);
+  EXPECT_TRUE(plain.messages.empty()) << JoinedMessages(plain.messages);
   TRef<IRTTIElementList> imports = plain.yacc->MainScope()->GetImports();
   EXPECT_GE(imports->IndexOf("iso_21090_datatypes"), 0);
   EXPECT_GE(imports->IndexOf("Model"), 0);
@@ -141,7 +135,7 @@ TEST_F(GelloLets, ImportsLoadOnceAndWarnOfParameters) {
 
   const TObservationCompilation& unknown = Compile("imports NoSuchPackage\n1", false, true);
   EXPECT_FALSE(unknown.ok);
-  EXPECT_TRUE(unknown.HasMessage("Fatal:")) << LetsJoined(unknown.messages);
+  EXPECT_TRUE(unknown.HasMessage("Fatal:")) << JoinedMessages(unknown.messages);
   EXPECT_TRUE(unknown.HasMessage("unable to load package NoSuchPackage"));
 }
 
@@ -233,7 +227,7 @@ TEST_F(GelloLets, ABooleanLetOfNullAnswersByTheTruthTablesInEitherOrder) {
                                              : apply(op, other.written, null.written);
           SCOPED_TRACE(rule);
           const TObservationCompilation& compiled = Compile(prelude + rule, false);
-          ASSERT_TRUE(compiled.ok) << LetsJoined(compiled.messages);
+          ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
           const int expected = nullFirst ? op.table[U][other.value] : op.table[other.value][U];
           EXPECT_EQ(RunEveryRoute(compiled, NewPatient()), kTruth[expected]);
           Compilations.clear();
@@ -260,7 +254,7 @@ TEST_F(GelloLets, ABooleanLetOfNullAnswersByTheTruthTablesInEitherOrder) {
     SCOPED_TRACE(row.rule);
     const TObservationCompilation& compiled = Compile(prelude + row.rule, false);
     EXPECT_FALSE(compiled.ok);
-    EXPECT_TRUE(compiled.HasMessage(row.message)) << LetsJoined(compiled.messages);
+    EXPECT_TRUE(compiled.HasMessage(row.message)) << JoinedMessages(compiled.messages);
     Compilations.clear();
   }
 }
@@ -281,7 +275,7 @@ TEST_F(GelloLets, AConstantCollectionLetIsItsDeclaredClassWhereItIsNamed) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.rule);
     const TObservationCompilation& compiled = Compile(row.rule, false);
-    ASSERT_TRUE(compiled.ok) << LetsJoined(compiled.messages);
+    ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
     EXPECT_EQ(RunEveryRoute(compiled, nullptr), row.expected);
     Compilations.clear();
   }

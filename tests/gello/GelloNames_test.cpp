@@ -19,12 +19,6 @@ using namespace gellotest;
 
 using GelloNames = GelloObservationTest;
 
-std::string Joined(const std::vector<std::string>& messages) {
-  std::string text;
-  for (const std::string& message : messages) text += message + "\n";
-  return text;
-}
-
 TEST_F(GelloNames, RunsNavigationAndCallsOnTheContext) {
   struct {
     std::string source;
@@ -55,7 +49,7 @@ TEST_F(GelloNames, RunsNavigationAndCallsOnTheContext) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     const TObservationCompilation& compiled = Compile(c.source);
-    EXPECT_EQ(compiled.yacc->ErrorCount(), c.source == "pick(1)" ? 1 : 0) << Joined(compiled.messages);
+    EXPECT_EQ(compiled.yacc->ErrorCount(), c.source == "pick(1)" ? 1 : 0) << JoinedMessages(compiled.messages);
     EXPECT_EQ(Run(compiled, NewPatientWithHistory()), c.expected);
   }
 }
@@ -87,7 +81,7 @@ TEST_F(GelloNames, CompilesNamesToTheirReferences) {
   {
     const TObservationCompilation& helper = Compile("imports Model\nlatest.flag");
     auto ref = Supports<IRTTIPropertyRef>(helper.Result());
-    ASSERT_TRUE(ref) << Joined(helper.messages);
+    ASSERT_TRUE(ref) << JoinedMessages(helper.messages);
     EXPECT_EQ(ref->GetName(), "flag");
     const std::string helperName = ref->Getpropertyref()->GetName();
     EXPECT_EQ(helperName.substr(helperName.size() - 16), "Observation.flag");
@@ -97,20 +91,20 @@ TEST_F(GelloNames, CompilesNamesToTheirReferences) {
   // Self, the factory and a method named alone (a function value).
   {
     const TObservationCompilation& self = Compile("Self");
-    EXPECT_TRUE(self.ok) << Joined(self.messages);
+    EXPECT_TRUE(self.ok) << JoinedMessages(self.messages);
     EXPECT_EQ(self.Result()->GetName(), "Self");
     EXPECT_EQ(self.Result()->GetValueType().get(), static_cast<IRTTIClass*>(Patient.get()));
 
     // The factory class comes with the ISO package.
     const TObservationCompilation& factory = Compile("imports iso_21090_datatypes\nfactory");
-    EXPECT_TRUE(factory.ok) << Joined(factory.messages);
+    EXPECT_TRUE(factory.ok) << JoinedMessages(factory.messages);
     EXPECT_TRUE(Supports<IRTTIFactory>(factory.Result()));
     EXPECT_EQ(factory.Result()->GetValueType()->GetName(), "Factory");
     EXPECT_EQ(Run(factory, nullptr).substr(0, 7), "Factory");
 
     const TObservationCompilation& value = Compile("Self.age");
     auto ref = Supports<IRTTIMethodRef>(value.Result());
-    ASSERT_TRUE(ref) << Joined(value.messages);
+    ASSERT_TRUE(ref) << JoinedMessages(value.messages);
     EXPECT_EQ(ref->GetName(), "age");
     EXPECT_EQ(ref->GetValueType()->GetName(), "_FUN_age");
     EXPECT_EQ(ref->GetValueType()->GetLambdaDef()->GetName(), "age");
@@ -120,7 +114,7 @@ TEST_F(GelloNames, CompilesNamesToTheirReferences) {
 // A native method has no body a function value could enter: the builder refuses it.
 TEST_F(GelloNames, AFunctionValueOfANativeMethodIsRefusedByTheBuilder) {
   const TObservationCompilation& compiled = Compile("name.size");
-  ASSERT_TRUE(compiled.ok) << Joined(compiled.messages);
+  ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
   ASSERT_TRUE(Supports<IRTTIMethodRef>(compiled.Result()));
   auto vm = MakeRef<TGelloVM>();
   EXPECT_THROW(vm->Load(compiled.yacc->Globals(), true), EGelloVMBuildException);
@@ -142,7 +136,7 @@ TEST_F(GelloNames, DotOnACollectionIsAnImplicitCollect) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     const TObservationCompilation& compiled = Compile(c.source);
-    EXPECT_TRUE(compiled.ok) << Joined(compiled.messages);
+    EXPECT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
     auto collect = Supports<IRTTICollectionMethod>(compiled.Result());
     ASSERT_TRUE(collect);
     EXPECT_EQ(collect->GetName(), "collect");
@@ -177,7 +171,7 @@ TEST_F(GelloNames, DotOnACollectionIsAnImplicitCollect) {
   for (const auto& r : runs) {
     SCOPED_TRACE(r.source);
     const TObservationCompilation& compiled = Compile(r.source);
-    EXPECT_TRUE(compiled.ok) << Joined(compiled.messages);
+    EXPECT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
     EXPECT_EQ(Run(compiled, NewPatientWithHistory()), r.expected);
   }
   // Two collects in one text number their iterators apart.
@@ -203,7 +197,7 @@ TEST_F(GelloNames, OverloadsChooseByArgumentType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     const TObservationCompilation& compiled = Compile(c.source);
-    EXPECT_TRUE(compiled.ok) << Joined(compiled.messages);
+    EXPECT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
     auto call = Supports<IRTTIMethodCall>(compiled.Result());
     ASSERT_TRUE(call);
     EXPECT_EQ(call->GetValueType()->GetName(), c.resultType);
@@ -280,7 +274,7 @@ TEST_F(GelloNames, KindsAndEndsOfTheCallDiagnostics) {
 
   // The factory class named as a class warns that the keyword was meant.
   const TObservationCompilation& factoryClass = Compile("imports iso_21090_datatypes\nFactory");
-  EXPECT_TRUE(factoryClass.HasMessage(kFactoryClassWarning)) << Joined(factoryClass.messages);
+  EXPECT_TRUE(factoryClass.HasMessage(kFactoryClassWarning)) << JoinedMessages(factoryClass.messages);
   EXPECT_TRUE(Supports<IRTTIClassLiteral>(factoryClass.Result()));
 }
 

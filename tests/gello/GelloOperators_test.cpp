@@ -157,9 +157,14 @@ TEST(GelloOperators, ReportsFailedCalculations) {
       {"null + 1", {"Error: line 1 offset 1 null --> error in calculation"}},
       {"-null", {"Error: line 1 offset 2 null --> error in calculation"}},
       {"not null", {"Error: line 1 offset 5 null --> error in calculation"}},
-      {"true and null",
-       {"Error: line 1 offset 1 true --> Internal Compiler Error - EConvertError: bad StringToExtendedBoolean "
-        "conversion: null"}},
+      // The null literal has no operators of its own: refused alike whether the other operand
+      // is a literal or is computed at run time.
+      {"null and true",
+       {"Error: line 1 offset 1 null --> binary operator <T> and <Boolean> is not supported."}},
+      {"null or (if true then false else false endif)",
+       {"Error: line 1 offset 1 null --> binary operator <T> or <Boolean> is not supported."}},
+      {"null + 'a'",
+       {"Error: line 1 offset 1 null --> binary operator <T> + <String> is not supported."}},
       {"1 and 2", {"Error: line 1 offset 1 1 --> binary operator <Integer> and <Integer> is not supported."}},
       {"'a' - 'b'", {"Error: line 1 offset 1 'a' --> binary operator <String> - <String> is not supported."}},
       {"not 'a'", {"Error: line 1 offset 5 'a' --> unary operator not <String> is not supported."}},

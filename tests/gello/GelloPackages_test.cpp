@@ -54,12 +54,6 @@ class GelloPackages : public GelloObservationTest {
   TRef<IRTTIPackageManager> Manager;
 };
 
-std::string PackagesJoined(const std::vector<std::string>& messages) {
-  std::string text;
-  for (const std::string& message : messages) text += message + "\n";
-  return text;
-}
-
 // Each source with the one diagnostic it must give (empty: none at all) and whether it compiles.
 TEST_F(GelloPackages, CompileTable) {
   struct {
@@ -113,7 +107,7 @@ TEST_F(GelloPackages, CompileTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     const TObservationCompilation& compiled = CompilePackage(c.source);
-    const std::string text = PackagesJoined(compiled.messages);
+    const std::string text = JoinedMessages(compiled.messages);
     EXPECT_EQ(compiled.ok, c.ok) << text;
     if (c.message.empty())
       EXPECT_EQ(text, "");
@@ -135,7 +129,7 @@ TEST_F(GelloPackages, AClassModelIsBuiltAndRegistered) {
       "class Gender Enum(male, female)\n"
       "class Form = Shape\n"
       "endpackage");
-  ASSERT_TRUE(compiled.ok) << PackagesJoined(compiled.messages);
+  ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
   TRef<IRTTIPackage> shapes = Registered("Shapes");
   ASSERT_TRUE(shapes);
   EXPECT_EQ(compiled.yacc->LastPackage().get(), shapes.get());
@@ -214,7 +208,7 @@ TEST_F(GelloPackages, ARuleUsesARegisteredPackage) {
 TEST_F(GelloPackages, TheSystemPackageIsCompiledIntoFreshGlobals) {
   const TObservationCompilation& compiled = CompilePackage(
       "package System\nclass Extra\nx : Integer\nclass Extra\ny : Integer\nclass Pending extends Later\nendpackage");
-  const std::string text = PackagesJoined(compiled.messages);
+  const std::string text = JoinedMessages(compiled.messages);
   // Neither the second definition nor the undefined ancestor is reported there.
   EXPECT_EQ(text.find("has already been defined"), std::string::npos) << text;
   EXPECT_EQ(text.find("has not been defined"), std::string::npos) << text;
@@ -287,7 +281,7 @@ using namespace gellotest;
 TEST_F(GelloPackages, AContextInsideAPackageEndsWithIt) {
   const TObservationCompilation& compiled =
       CompilePackage("package P\ncontext Integer\ndef: twice : Integer = Self * 2\nendpackage");
-  ASSERT_TRUE(compiled.ok) << PackagesJoined(compiled.messages);
+  ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
   TRef<IRTTIPackage> package = Registered("P");
   ASSERT_TRUE(package);
   EXPECT_TRUE(package->Find("Integer.twice", InterfaceIdOf<IRTTIProperty>()));

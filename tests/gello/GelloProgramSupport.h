@@ -161,6 +161,13 @@ inline std::vector<std::string> Listing(IGelloVMExecutable& executable) {
   return out;
 }
 
+// Compiler messages one a line, for a failure's explanation.
+inline std::string JoinedMessages(const std::vector<std::string>& messages) {
+  std::string text;
+  for (const std::string& message : messages) text += message + "\n";
+  return text;
+}
+
 // "null", "undefined: <message>" or "<class> <text>".
 inline std::string Describe(const TRef<IOCLAny>& value) {
   if (!value) return "null";
