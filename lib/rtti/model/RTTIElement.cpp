@@ -160,8 +160,10 @@ TRTTIElementList::TRTTIElementList(const std::vector<TRef<IRTTIElement>>& elemen
 
 TRTTIElementList::~TRTTIElementList() = default;
 
-std::string TRTTIElementList::IndexName(IRTTIElement* element) {
-  return element ? element->GetName() : std::string(kNullName);
+// A reference, so that taking an element out of the index (as freeing does) asks for no memory.
+const std::string& TRTTIElementList::IndexName(IRTTIElement* element) {
+  static const std::string nullName(kNullName);
+  return element ? element->GetName() : nullName;
 }
 
 void TRTTIElementList::IndexElement(IRTTIElement* element) {
