@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
@@ -23,7 +24,9 @@
 #include "parsers/SSTables.h"
 #include "parsers/SSYacc.h"
 #include "parsers/builder/GrammarBuilder.h"
+#include "ocl/ebOCLImpl.h"
 #include "rtti/model/RTTIElementIntf.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/alloc/FailingAllocations.h"
 #include "vmr/vmr_hl7_fixture.h"
 
@@ -183,26 +186,31 @@ using FailingCompile = VmrHL7Test;
 
 constexpr const char* kImports = "imports iso_21090_datatypes\nimports HL7_v2_VMR_V1\ncontext SinglePatient\n";
 
-// "compiled <result class>" or "failed: <messages>" for a compile nothing fails on.
-std::string Compiled(const std::string& source) {
+// "compiled <result class>" or "failed: <messages>" for a compile nothing fails on; with the
+// process's package manager when `manager` is null.
+std::string Compiled(const std::string& source, const TRef<IRTTIPackageManager>& manager = nullptr) {
   TRef<IGellov2Parser> parser = CreateGelloParser();
+  if (manager) parser->GetGelloYacc()->SetPackageManager(manager);
   try {
     parser->CompileGello(source, nullptr);
   } catch (const EGelloParser& error) {
     return "failed: " + error.Message();
   }
-  return "compiled " + parser->GetResultClass()->GetName();
+  const TRef<IRTTIClass> result = parser->GetResultClass();
+  return "compiled " + (result ? result->GetName() : std::string("without a result"));
 }
 
 // How a compile ended whose allocations fail as `arm` says from its start, the compiler made and
 // freed inside: 'c' compiled, 'f' a failed compile, 'm' out of memory, 'x' another exception.
 // Nothing that records it asks for memory while it is armed.
-char CompileFailing(const std::string& source, void (*arm)(std::uint64_t), std::uint64_t k) {
+char CompileFailing(const std::string& source, void (*arm)(std::uint64_t), std::uint64_t k,
+                    const TRef<IRTTIPackageManager>& manager = nullptr) {
   char ended = 'c';
   TArmed armed;
   arm(k);
   try {
     TRef<IGellov2Parser> parser = CreateGelloParser();
+    if (manager) parser->GetGelloYacc()->SetPackageManager(manager);
     parser->CompileGello(source, nullptr);
   } catch (const std::bad_alloc&) {
     ended = 'm';
@@ -214,17 +222,46 @@ char CompileFailing(const std::string& source, void (*arm)(std::uint64_t), std::
   return ended;
 }
 
-// Every allocation of a compile that succeeds, of one that fails and of one that fails to parse,
-// failing once and failing from it on, with the compiler freed while memory is still short: the
-// compile answers, fails or runs out of memory, nothing ends the program, and the same source
-// compiled afterwards answers as it does untouched.
-TEST_F(FailingCompile, ACompileWithAnyAllocationFailingEndsInAnAnswerOrAHandledFailure) {
-  struct TRoad {
-    const char* name;
-    std::string source;
-    std::string expected;
-  };
-  const TRoad roads[] = {
+struct TCompileRoad {
+  const char* name;
+  std::string source;
+  std::string expected;  // Compiled's answer
+};
+
+// Every allocation of the road's compile failing once, and failing from it on, with the compiler
+// freed while memory is still short: the compile answers, fails or runs out of memory, nothing
+// ends the program, and the same source compiled afterwards answers as it does untouched. The
+// first outcome that is not so, or nothing; the figures go to the output.
+std::string SweepCompile(const TCompileRoad& road, const TRef<IRTTIPackageManager>& manager = nullptr) {
+  const std::string untouched = Compiled(road.source, manager);
+  if (untouched != road.expected) return std::string(road.name) + " untouched: " + untouched;
+  CompileFailing(road.source, [](std::uint64_t) { CountOnly(); }, 0, manager);
+  const std::uint64_t allocations = Allocations();
+  Disarm();
+  std::map<char, int> outcomes;
+  for (const auto& [arm, failing] : kArms) {
+    for (std::uint64_t k = 1; k <= allocations; ++k) {
+      const char ended = CompileFailing(road.source, arm, k, manager);
+      const bool failed = Failed();
+      const std::string after = Compiled(road.source, manager);
+      if (!failed || ended == 'x' || after != road.expected)
+        return std::string(road.name) + ", " + failing + std::to_string(k) + " of " + std::to_string(allocations) +
+               (failed ? "" : ": nothing failed") + (ended == 'x' ? ": another exception" : "") +
+               ": compiled afterwards: " + after;
+      ++outcomes[ended];
+    }
+  }
+  std::printf("%s: %llu allocations, each failing once and from it on; compiled %d, failed %d, out of memory %d\n",
+              road.name, static_cast<unsigned long long>(allocations), outcomes['c'], outcomes['f'], outcomes['m']);
+  return std::string();
+}
+
+// Compiles that import the model packages of the OCL registry's globals, which the program's
+// globals are built over; the registry as the GELLO start-up leaves it.
+TEST_F(FailingCompile, ACompileOverTheRegistryPackagesWithAnyAllocationFailing) {
+  OCLRegistry().BuildDependencies();
+  OCLRegistry().BuildHashes();
+  const TCompileRoad roads[] = {
       {"a compile that succeeds", std::string(kImports) + "observations->collect(o | o.observationCode)",
        "compiled Sequence(CD)"},
       {"a compile that fails", std::string(kImports) + "observations->collect(o | o.observationCodes)",
@@ -234,27 +271,33 @@ TEST_F(FailingCompile, ACompileWithAnyAllocationFailingEndsInAnAnswerOrAHandledF
        "failed: GELLO Parse failed: Error: line 4 offset 45 error at \")\"; expected end of text, (, ., [, AND, "
        "ARROW, DIVIDE, EQUAL, ...\r\n"},
   };
-  for (const TRoad& road : roads) {
-    SCOPED_TRACE(road.name);
-    ASSERT_EQ(Compiled(road.source), road.expected);
-    ASSERT_EQ(CompileFailing(road.source, [](std::uint64_t) { CountOnly(); }, 0), road.expected[0]);
-    const std::uint64_t allocations = Allocations();
-    Disarm();
-    std::map<char, int> outcomes;
-    for (const auto& [arm, failing] : kArms) {
-      for (std::uint64_t k = 1; k <= allocations; ++k) {
-        SCOPED_TRACE(std::string(failing) + std::to_string(k) + " of " + std::to_string(allocations));
-        const char ended = CompileFailing(road.source, arm, k);
-        EXPECT_TRUE(Failed());
-        EXPECT_NE(ended, 'x');
-        ++outcomes[ended];
-        EXPECT_EQ(Compiled(road.source), road.expected);
-        if (::testing::Test::HasFailure()) return;
-      }
-    }
-    std::printf("%s: %llu allocations, each failing once and from it on; compiled %d, failed %d, out of memory %d\n",
-                road.name, static_cast<unsigned long long>(allocations), outcomes['c'], outcomes['f'], outcomes['m']);
-  }
+  for (const TCompileRoad& road : roads) EXPECT_EQ(SweepCompile(road), "");
+}
+
+// Without an OCL registry the program's globals own their members and clear them when they go:
+// a package compiled earlier and held by the package manager is imported, and must leave them
+// first, whatever failed. The registry, once made, lasts the process: the road runs in a process
+// of its own that makes none (the death test's style that starts the program afresh).
+TEST(FailingCompileOwnGlobals, ACompileOverAPackageOfThePackageManagerWithAnyAllocationFailing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const TRef<IRTTIPackageManager> manager = MakeRef<TBasePackageManager>();
+        std::string failure;
+        if (OCLRegistryOrNull()) failure = "an OCL registry is there";
+        else if (const std::string package =
+                     Compiled("package Dosing\nclass Dose\namount : Integer\nendpackage", manager);
+                 package != "compiled without a result" || !manager->FindPackage("Dosing"))
+          failure = "the package: " + package;
+        else
+          failure = SweepCompile(
+              {"a compile over the manager's package", "imports Dosing\ncontext Dose\namount", "compiled Integer"},
+              manager);
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s", failure.c_str());
+        std::_Exit(failure.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
