@@ -81,12 +81,13 @@ stmt : ID ";" {3} | ID "=" ID ";" {4} | %error ";" {5} ;
 )";
 
 // `count` statements with names longer than a string holds in place, every fifth an
-// assignment, every seventh (when `errors`) a syntax error the error rule recovers from.
+// assignment, every seventh (when `errors`) two names, a syntax error at the second (a lexeme
+// copied into the error token's element) that the error rule recovers from.
 std::string Statements(int count, bool errors) {
   std::string text;
   for (int i = 0; i < count; ++i) {
     const std::string name = "statement_name_of_some_length_";
-    if (errors && i % 7 == 3) text += "= = ;\n";
+    if (errors && i % 7 == 3) text += name + "left " + name + "right;\n";
     else if (i % 5 == 0) text += name + "left = " + name + "right;\n";
     else text += name + "alone;\n";
   }
@@ -128,11 +129,8 @@ TEST(FailingCompileGrammarKit, NoElementOutlivesAParseWhoseAllocationFails) {
     std::string ending;  // of the parse nothing fails on
   } parses[] = {
       {{Statements(count, false), SSYacc::kDefaultMaxStackDepth}, "reductions " + all + " " + all + " 0"},
-      // The statement before each error goes with it: the parser meets the error before it reduces
-      // that statement (its reduction wants a lookahead that may follow it).
       {{Statements(count, true), SSYacc::kDefaultMaxStackDepth},
-       "reductions " + std::to_string(count - errors) + " " + std::to_string(count - 2 * errors) + " " +
-           std::to_string(errors) + " error"},
+       "reductions " + all + " " + std::to_string(count - errors) + " " + std::to_string(errors) + " error"},
       {{Statements(count, false), 100}, "stack overflow"},
   };
   auto outcome = [&](const TKitParse& parse) -> std::string {
@@ -282,16 +280,17 @@ TEST(FailingCompileOwnGlobals, ACompileOverAPackageOfThePackageManagerWithAnyAll
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        const TRef<IRTTIPackageManager> manager = MakeRef<TBasePackageManager>();
+        // A manager of the process-wide kind, which locks for every look-up.
+        const TRef<IRTTIPackageManager> manager = MakeRef<TAggregatePackageManager>();
         std::string failure;
         if (OCLRegistryOrNull()) failure = "an OCL registry is there";
         else if (const std::string package =
-                     Compiled("package Dosing\nclass Dose\namount : Integer\nendpackage", manager);
-                 package != "compiled without a result" || !manager->FindPackage("Dosing"))
+                     Compiled("package DosingInstructions\nclass Dose\namount : Integer\nendpackage", manager);
+                 package != "compiled without a result" || !manager->FindPackage("DosingInstructions"))
           failure = "the package: " + package;
         else
           failure = SweepCompile(
-              {"a compile over the manager's package", "imports Dosing\ncontext Dose\namount", "compiled Integer"},
+              {"a compile over the manager's package", "imports DosingInstructions\ncontext Dose\namount", "compiled Integer"},
               manager);
         std::fflush(stdout);
         std::fprintf(stderr, "%s", failure.c_str());
