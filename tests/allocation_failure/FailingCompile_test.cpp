@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "archetype/adl/ADLArchetype.h"
+#include "archetype/adl/ADLParse.h"
 #include "core/Exception.h"
 #include "gello/GelloExceptions.h"
 #include "gello/ebGellov2Parser.h"
@@ -28,6 +30,7 @@
 #include "rtti/model/RTTIElementIntf.h"
 #include "rtti/model/RttiPackageManagers.h"
 #include "support/alloc/FailingAllocations.h"
+#include "util/ebStringBuffer.h"
 #include "vmr/vmr_hl7_fixture.h"
 
 namespace halyard::HL7_v2_VMR_V1::compile_test {
@@ -174,6 +177,109 @@ TEST(FailingCompileGrammarKit, NoElementOutlivesAParseWhoseAllocationFails) {
     std::printf("parse %zu, %llu allocations:", p, static_cast<unsigned long long>(allocations));
     for (const auto& [ending, times] : outcomes) std::printf(" %s %d;", ending.c_str(), times);
     std::printf("\n");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ADL parses: the grammar kit under the ADL 1.2 grammar and its archetype factory
+
+constexpr const char* kArchetype = R"(archetype (adl_version = 1.2)
+    openEHR-EHR-CLUSTER.dosing_schedule.v1
+
+concept
+    [local::at0000; at0001]
+
+description
+    original_author = <
+        ["name"] = <"Someone Writing Archetypes">
+    >
+    purpose = <"A cluster with one count, for trying the parser's failure paths">
+    keywords = <"dose", "schedule">
+
+definition
+    CLUSTER[at0000] matches {
+        items cardinality matches {0..*; unordered} matches {
+            ELEMENT[at0001] matches {
+                value matches {
+                    DV_COUNT matches {
+                        magnitude matches {|0..100|}
+                    }
+                }
+            }
+        }
+    }
+
+ontology
+    term_definitions = <
+        ["en"] = <
+            items = <
+                ["at0000"] = <
+                    text = <"Dosing schedule">
+                >
+            >
+        >
+    >
+)";
+
+// "parsed " and the archetype written as ADL, or "failed: " and the message, for a parse nothing
+// fails on.
+std::string ParsedADL(const std::string& text) {
+  try {
+    TRef<adl::IArchetype> archetype = adl::ParseADL12(text);
+    TStringBuffer written(4096, 4096);
+    archetype->asADL(&written);
+    return "parsed " + written.Data();
+  } catch (const std::exception& error) {
+    return std::string("failed: ") + error.what();
+  }
+}
+// How a parse ended whose allocations fail as `arm` says from its start: 'p' parsed, 'f' failed,
+// 'm' out of memory.
+char ParseADLFailing(const std::string& text, void (*arm)(std::uint64_t), std::uint64_t k) {
+  char ended = 'p';
+  TArmed armed;
+  arm(k);
+  try {
+    adl::ParseADL12(text);
+  } catch (const std::bad_alloc&) {
+    ended = 'm';
+  } catch (const std::exception&) {
+    ended = 'f';
+  }
+  return ended;
+}
+
+// Every allocation of an archetype's parse, and of one with a syntax error, failing once and
+// failing from it on, with the parser and what it built freed while memory is still short: the
+// parse ends, fails or runs out of memory, and a parse afterwards reads as the untouched one.
+// (What the parser keeps is checked by the leak checker of the sanitized build.)
+TEST(FailingCompileADL, AnArchetypeParseWithAnyAllocationFailing) {
+  std::string broken = kArchetype;
+  broken.erase(broken.find("}\n                }"), 1);
+  const struct {
+    const char* name;
+    std::string text;
+    const char* untouched;  // how Parsed's answer begins
+  } parses[] = {{"an archetype", kArchetype, "parsed archetype\r\n  openEHR-EHR-CLUSTER.dosing_schedule.v1\r\n"},
+                {"an archetype with a syntax error", broken, "failed: syntax error Line:27 Col: 8 Token: ontology"}};
+  for (const auto& [name, text, begins] : parses) {
+    const std::string untouched = ParsedADL(text);
+    ASSERT_EQ(untouched.rfind(begins, 0), 0u) << untouched;
+    ParseADLFailing(text, [](std::uint64_t) { CountOnly(); }, 0);
+    const std::uint64_t allocations = Allocations();
+    Disarm();
+    std::map<char, int> outcomes;
+    for (const auto& [arm, failing] : kArms) {
+      for (std::uint64_t k = 1; k <= allocations; ++k) {
+        SCOPED_TRACE(std::string(failing) + std::to_string(k) + " of " + std::to_string(allocations));
+        ++outcomes[ParseADLFailing(text, arm, k)];
+        EXPECT_TRUE(Failed());
+        EXPECT_EQ(ParsedADL(text), untouched);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+    std::printf("%s: %llu allocations, each failing once and from it on; parsed %d, failed %d, out of memory %d\n", name,
+                static_cast<unsigned long long>(allocations), outcomes['p'], outcomes['f'], outcomes['m']);
   }
 }
 
