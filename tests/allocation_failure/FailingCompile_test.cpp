@@ -400,7 +400,7 @@ TEST(FailingCompileOwnGlobals, ACompileOverAPackageOfThePackageManagerWithAnyAll
               manager);
         std::fflush(stdout);
         std::fprintf(stderr, "%s", failure.c_str());
-        std::_Exit(failure.empty() ? 0 : 1);
+        std::exit(failure.empty() ? 0 : 1);  // through the leak checker of a sanitized build
       },
       ::testing::ExitedWithCode(0), "^$");
 }
