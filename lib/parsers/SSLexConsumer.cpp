@@ -82,8 +82,6 @@ void SSLexConsumer::SetKeepViews(bool keep) {
 bool SSLexConsumer::MayHoldViews(std::string_view passed) const { return !passed.empty(); }
 
 void SSLexConsumer::SetAside() {
-  // Room first: once the unread bytes have moved, nothing may fail.
-  FAside.reserve(FAside.size() + 1);
   const std::size_t unread = FFilled - FMark;
   std::string next = std::move(FSpare);
   FSpare = std::string();
