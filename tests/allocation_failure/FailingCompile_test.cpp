@@ -103,7 +103,7 @@ struct TKitParse {
 };
 
 // "reductions <list> <stmt> <error>" when the parse ends, "error" appended when it met one; the
-// failure's kind when it raised.
+// parse's failures pass out.
 std::string ParseKit(grammar::TGrammarTables& tables, const TKitParse& parse) {
   SSLexTable lexTable(tables.lex.View());
   SSYaccTable yaccTable(tables.yacc.View());
