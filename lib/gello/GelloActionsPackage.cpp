@@ -153,7 +153,7 @@ void Gello_rev2a_norwYaccClass::EndPackage(TGelloTreeElement& result) {
         CompileError(El(1), kPackageFileNameMismatch, ekWarning);
       PackageManager()->SavePackage(package, ExtractFilePath(FModuleURI) + name + kModelExtension);
     }
-    PackageManager()->GetPackageRegistry()->Replace(package);
+    RegisterDeclaredPackage(package);
   }
   // A context statement inside the package left its class above the package: it ends with it.
   while (FScopeStack->GetCount() > 1 && TopScope().get() != static_cast<IRTTIScope*>(package.get())) {

@@ -58,19 +58,52 @@ Gello_rev2a_norwYaccClass::~Gello_rev2a_norwYaccClass() { DetachSharedPackages()
 void Gello_rev2a_norwYaccClass::DetachSharedPackages() {
   // Imported packages belong to the package manager (or the base globals) and outlive this
   // compilation: they leave the globals before globals that own their members clear them.
-  if (!FGlobals) return;
-  TRef<IRTTIElementList> members = FGlobals->GetMembers();
-  TRef<IRTTIGlobals> base = BaseGlobals();
-  TRef<IRTTIPackageManager> manager = PackageManager();
-  for (int i = members->GetCount() - 1; i >= 0; --i) {
-    TRef<IRTTIPackage> package = Supports<IRTTIPackage>(members->GetItems(i));
-    if (!package || package.get() == FGlobals->Get_System().get()) continue;
-    const std::string name = package->GetName();
-    const bool shared =
-        manager->FindPackage(name).get() == package.get() ||
-        (base && Supports<IRTTIPackage>(base->Find(name, InterfaceIdOf<IRTTIPackage>())).get() == package.get());
-    if (shared) members->Delete(i);
+  if (FGlobals && !FSharedPackages.empty()) {
+    TRef<IRTTIElementList> members = FGlobals->GetMembers();
+    for (int i = members->GetCount() - 1; i >= 0; --i) {
+      TRef<IRTTIPackage> package = Supports<IRTTIPackage>(members->GetItems(i));
+      if (package && std::find(FSharedPackages.begin(), FSharedPackages.end(), package) != FSharedPackages.end())
+        members->Delete(i);
+    }
   }
+  FSharedPackages.clear();
+}
+
+bool Gello_rev2a_norwYaccClass::IsSharedPackage(IRTTIGlobals& globals, IRTTIPackage* package) {
+  if (!package || package == globals.Get_System().get()) return false;
+  const std::string& name = package->GetName();
+  if (PackageManager()->FindPackage(name).get() == package) return true;
+  TRef<IRTTIGlobals> base = BaseGlobals();
+  return base && Supports<IRTTIPackage>(base->Find(name, InterfaceIdOf<IRTTIPackage>())).get() == package;
+}
+
+void Gello_rev2a_norwYaccClass::AttachPackage(const TRef<IRTTIPackage>& package) {
+  FSharedPackages.reserve(FSharedPackages.size() + 1);
+  const bool shared = IsSharedPackage(*FGlobals, package.get());
+  FGlobals->AddMember(package);
+  if (shared) FSharedPackages.push_back(package);  // within the room made above
+}
+
+void Gello_rev2a_norwYaccClass::RegisterDeclaredPackage(const TRef<IRTTIPackage>& package) {
+  // The System package stays with the globals that made it.
+  const bool noted = package.get() == FGlobals->Get_System().get() ||
+                     std::find(FSharedPackages.begin(), FSharedPackages.end(), package) != FSharedPackages.end();
+  if (!noted) FSharedPackages.reserve(FSharedPackages.size() + 1);
+  PackageManager()->GetPackageRegistry()->Replace(package);
+  if (!noted) FSharedPackages.push_back(package);  // within the room made above
+}
+
+void Gello_rev2a_norwYaccClass::SetGlobals(const TRef<IRTTIGlobals>& globals) {
+  std::vector<TRef<IRTTIPackage>> shared;
+  if (globals) {
+    TRef<IRTTIElementList> members = globals->GetMembers();
+    for (int i = 0; i < members->GetCount(); ++i) {
+      TRef<IRTTIPackage> package = Supports<IRTTIPackage>(members->GetItems(i));
+      if (IsSharedPackage(*globals, package.get())) shared.push_back(package);
+    }
+  }
+  FGlobals = globals;
+  FSharedPackages = std::move(shared);
 }
 
 void Gello_rev2a_norwYaccClass::Reset() {
@@ -325,7 +358,7 @@ TRef<IRTTIPackage> Gello_rev2a_norwYaccClass::ImportPackage(SSYaccStackElement* 
                    ekError);
     }
   }
-  if (!FGlobals->Find(pkg->GetName(), InterfaceIdOf<IRTTIPackage>())) FGlobals->AddMember(pkg);
+  if (!FGlobals->Find(pkg->GetName(), InterfaceIdOf<IRTTIPackage>())) AttachPackage(pkg);
   if (TRef<IRTTIElementList> imports = pkg->GetImports()) {
     for (int i = 0; i < imports->GetCount(); ++i) {
       TRef<IRTTIElement> import = imports->GetItems(i);

@@ -113,7 +113,9 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   const TRef<IRTTIClass>& DefaultContext() const { return FDefaultContext; }
   void SetDefaultContext(const TRef<IRTTIClass>& context) { FDefaultContext = context; }
   const TRef<IRTTIGlobals>& Globals() const { return FGlobals; }
-  void SetGlobals(const TRef<IRTTIGlobals>& globals) { FGlobals = globals; }
+  // Globals given from outside; the packages among their members that the package manager or
+  // the base globals hold are noted as shared here.
+  void SetGlobals(const TRef<IRTTIGlobals>& globals);
   // The main block the last compilation built (a statements node), or null.
   const TRef<IRTTIValue>& MainValue() const { return FMainValue; }
   const TRef<IRTTIClass>& ResultClass() const { return FResultClass; }
@@ -218,8 +220,16 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   void FinishMainBlock(TGelloTreeElement& result);
   // After a syntax error in an import or context statement: its stacks as where it began.
   void LeaveAbandonedDeclarative();
-  // Takes the packages the package manager or the base globals hold out of the globals.
+  // Takes the shared packages (FSharedPackages) out of the globals and forgets them. Asks for no
+  // memory: the destructor runs it, also while memory is short.
   void DetachSharedPackages();
+  // Whether the package manager or the base globals hold `package` under its name (never the
+  // System package of `globals`).
+  bool IsSharedPackage(IRTTIGlobals& globals, IRTTIPackage* package);
+  // Adds `package` to the globals' members, noting it as shared when it is.
+  void AttachPackage(const TRef<IRTTIPackage>& package);
+  // Registers the package the source declared with the package manager, noting it as shared.
+  void RegisterDeclaredPackage(const TRef<IRTTIPackage>& package);
   // The declarative list before the final expression, and IMPORTS.
   void DeclarativesAndImports(int production, TGelloTreeElement& result);
   // Let variables, the statements node of a body and the top-level let (GelloActionsTop.cpp).
@@ -326,6 +336,10 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   bool FIsPackage = false;
   TRef<IRTTIClass> FDefaultContext;
   TRef<IRTTIGlobals> FGlobals;
+  // The members of FGlobals that belong to the package manager or the base globals, and outlive
+  // this compilation: noted when each becomes a member, or becomes shared, so that taking them
+  // out again needs no look-up. Every change to them makes its room first.
+  std::vector<TRef<IRTTIPackage>> FSharedPackages;
   TRef<IRTTIGlobals> FBaseGlobals;
   TRef<IRTTIPackageManager> FPackageManager;
   bool FBuildAll = false;

@@ -43,23 +43,21 @@ TRef<SSYaccStackElement> SSYacc::Reduce(int, int) { return RecycledElement(); }
 
 bool SSYacc::ReduceText(int, int) { return true; }
 
-// Takes over the caller's reference on `element`.
-inline void SSYacc::PushEntry(SSYaccStackElement* element, int state) {
+// The element stays owned by `element` until the entry holds it: a stack that cannot grow (its
+// bound, or no memory) drops it.
+inline void SSYacc::PushEntry(TRef<SSYaccStackElement>&& element, int state) {
   if (FTop >= FStackRoom) [[unlikely]]
-    GrowStack(element);
-  FStack[FTop++] = TEntry{element, state, FTable.Row(state)};
+    GrowStack();
+  FStack[FTop++] = TEntry{element.release(), state, FTable.Row(state)};
 }
 
 int SSYacc::EntryState(std::size_t position) const {
   return FTokenTextMode ? FTable.StateOfRow(FStack[position].row) : FStack[position].state;
 }
 
-// Room for one more entry, or the overflow failure (dropping `element`).
-void SSYacc::GrowStack(SSYaccStackElement* element) {
-  if (static_cast<int>(FTop) >= FMaxStackDepth) {
-    if (element) element->_Release();
-    throw SSException(TSSErrorKind::ssStackOverflow, {FMaxStackDepth});
-  }
+// Room for one more entry, or the overflow failure.
+void SSYacc::GrowStack() {
+  if (static_cast<int>(FTop) >= FMaxStackDepth) throw SSException(TSSErrorKind::ssStackOverflow, {FMaxStackDepth});
   if (FTop >= FStack.size()) FStack.resize(FStack.empty() ? 64 : FStack.size() * 2);
   if (FTokenTextMode) {
     FTexts.resize(FStack.size());
@@ -70,7 +68,7 @@ void SSYacc::GrowStack(SSYaccStackElement* element) {
 
 void SSYacc::Push(TRef<SSYaccStackElement> element) {
   const int state = element ? element->State() : 0;
-  PushEntry(element.release(), state);
+  PushEntry(std::move(element), state);
 }
 
 inline __attribute__((always_inline)) void SSYacc::Pop() {
@@ -152,10 +150,9 @@ inline __attribute__((always_inline)) int SSYacc::DoReduce(int production) {
   }
   PopEntries(rule.size);
   const int state = view.gotoNext[FStack[FTop - 1].state * view.nonterminalCount + rule.lhs];
-  SSYaccStackElement* element = result.release();
-  element->SetState(state);
-  element->SetSymbol(grammar::kFirstNonterminal + rule.lhs);
-  PushEntry(element, state);
+  result->SetState(state);
+  result->SetSymbol(grammar::kFirstNonterminal + rule.lhs);
+  PushEntry(std::move(result), state);
   return state;
 }
 
@@ -170,13 +167,13 @@ bool SSYacc::Parse() {
     }
     if (FTop == 0) {
       if (FTokenTextMode) {
-        PushEntry(nullptr, 0);
+        PushEntry(TRef<SSYaccStackElement>(), 0);
         if (FTextViews) FTexts[0] = {};
         else FTextCopies[0].clear();
       } else {
         TRef<SSYaccStackElement> initial = RecycledElement();
         initial->SetState(0);
-        PushEntry(initial.release(), 0);
+        PushEntry(std::move(initial), 0);
       }
     }
     int terminal = FHaveLookahead ? FLookTerminal : NextLookahead();
@@ -210,19 +207,14 @@ void SSYacc::RunElements(int terminal) {
   while (!FAccepted && !FAbort) {
     const std::int32_t action = terminal >= 0 ? actions[state * terminalCount + terminal] : 0;
     if (action > 0) {
-      SSYaccStackElement* element;
-      if (FPoolSize > 0) [[likely]] {
-        element = FPool[--FPoolSize];
-      } else {
-        element = StackElement().release();
-      }
+      TRef<SSYaccStackElement> element = RecycledElement();
       const SSLexLexeme& lookahead = *FLookahead;
       if (views) element->SetLexemeView(lookahead);
       else element->SetLexeme(lookahead);
       state = action - 1;
       element->SetState(state);
       element->SetSymbol(lookahead.Token());
-      PushEntry(element, state);
+      PushEntry(std::move(element), state);
       terminal = NextLookahead();
     } else if (action < 0) {
       const int production = -action - 1;
@@ -267,7 +259,7 @@ void SSYacc::RunTokenText(std::int32_t row, int terminal) {
   };
   auto room = [&] {
     if (top >= FStackRoom) [[unlikely]] {
-      GrowStack(nullptr);
+      GrowStack();
       reload();
     }
   };

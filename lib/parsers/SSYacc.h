@@ -163,9 +163,9 @@ class SSYacc {
     std::int32_t row;
   };
   int EntryState(std::size_t position) const;
-  void PushEntry(SSYaccStackElement* element, int state);
+  void PushEntry(TRef<SSYaccStackElement>&& element, int state);
   [[noreturn]] static void BadElementIndex();
-  void GrowStack(SSYaccStackElement* element);
+  void GrowStack();
 
   std::vector<TEntry> FStack;  // the live entries are [0, FTop)
   // Token-text mode: each entry's token text, beside FStack; copies when the lexer's bytes move.

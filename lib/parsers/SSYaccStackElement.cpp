@@ -6,31 +6,33 @@ namespace halyard {
 
 namespace {
 
-// Releases children without recursion, so that a deep tree (a long left-recursive list) cannot
-// exhaust the call stack: the children of an element about to go are taken over first.
-void ReleaseChildren(std::vector<TRef<SSYaccStackElement>>& children) {
-  std::vector<TRef<SSYaccStackElement>> work = std::move(children);
-  children.clear();
-  while (!work.empty()) {
-    TRef<SSYaccStackElement> element = std::move(work.back());
-    work.pop_back();
-    if (element && element->Use() == 1) element->TakeChildren(work);
-  }
-}
+// Elements whose count dropped to 0 while another element was being freed on this thread, linked
+// through their FNextWaiting: the outermost release frees them in turn, so that a deep tree (a
+// long left-recursive list) is freed in a fixed depth of native frames, and without asking for
+// memory, also when it has run out.
+thread_local SSYaccStackElement* tWaiting = nullptr;
+thread_local bool tFreeing = false;
 
 }  // namespace
 
-SSYaccStackElement::~SSYaccStackElement() { ReleaseChildren(FSubTree); }
-
-void SSYaccStackElement::TakeChildren(std::vector<TRef<SSYaccStackElement>>& into) {
-  for (auto& child : FSubTree) into.push_back(std::move(child));
-  FSubTree.clear();
-}
+SSYaccStackElement::~SSYaccStackElement() = default;
 
 std::int32_t SSYaccStackElement::_Release() {
-  std::int32_t left = --FUse;
-  if (left == 0) delete this;
-  return left;
+  const std::int32_t left = --FUse;
+  if (left != 0) return left;
+  if (tFreeing) {
+    FNextWaiting = tWaiting;
+    tWaiting = this;
+    return 0;
+  }
+  tFreeing = true;
+  delete this;
+  while (SSYaccStackElement* next = tWaiting) {
+    tWaiting = next->FNextWaiting;
+    delete next;
+  }
+  tFreeing = false;
+  return 0;
 }
 
 SSYaccStackElement* SSYaccStackElement::GetSubTree(int index) const {
@@ -42,13 +44,13 @@ void SSYaccStackElement::Clear() {
   FState = 0;
   FSymbol = 0;
   FHasLexeme = false;
-  if (!FSubTree.empty()) ReleaseChildren(FSubTree);
+  FSubTree.clear();
 }
 
 bool SSYaccStackElement::Recyclable() const { return IsPlainElement(); }
 
 bool SSYaccStackElement::IsPlainElement() const { return typeid(*this) == typeid(SSYaccStackElement); }
 
-void SSYaccStackElement::ClearSubTree() { ReleaseChildren(FSubTree); }
+void SSYaccStackElement::ClearSubTree() { FSubTree.clear(); }
 
 }  // namespace halyard

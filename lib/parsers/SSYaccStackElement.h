@@ -46,8 +46,6 @@ class SSYaccStackElement : public virtual IInterface {
   // The child at `index`, null outside the range.
   SSYaccStackElement* GetSubTree(int index) const;
   void AddChild(TRef<SSYaccStackElement> child) { FSubTree.push_back(std::move(child)); }
-  // Moves the children to `into`, leaving none.
-  void TakeChildren(std::vector<TRef<SSYaccStackElement>>& into);
 
   // Returns the element to its just-made condition so that the parser can use it again. A
   // subclass that overrides Recyclable to answer true clears its own fields here too.
@@ -92,6 +90,8 @@ class SSYaccStackElement : public virtual IInterface {
   bool FHasLexeme = false;
   SSLexLexeme FLexeme;
   std::vector<TRef<SSYaccStackElement>> FSubTree;
+  // While the element waits its turn to be freed (see _Release), the next one waiting.
+  SSYaccStackElement* FNextWaiting = nullptr;
 };
 
 }  // namespace halyard

@@ -23,15 +23,51 @@ constexpr std::string_view kUntyped = "_Untyped_";
   throw EebRTTIException("Class ancestor cycle: %s", {text});
 }
 
+// The number of distinct classes on the chain from `start` through its ancestors, and whether the
+// chain loops back to one of them after that many (Brent's cycle finding: no memory asked for,
+// as a class's freeing walks its chain).
+std::size_t DistinctOnChain(IRTTIClass* start, bool& loops) {
+  loops = false;
+  if (!start) return 0;
+  std::size_t power = 1;
+  std::size_t cycle = 1;
+  std::size_t length = 1;
+  TRef<IRTTIClass> mark(start);
+  for (TRef<IRTTIClass> cls = start->GetAncestor(); cls; cls = cls->GetAncestor(), ++cycle, ++length) {
+    if (cls == mark) {
+      loops = true;
+      break;
+    }
+    if (power == cycle) {
+      mark = cls;
+      power *= 2;
+      cycle = 0;
+    }
+  }
+  if (!loops) return length;
+  // The loop is `cycle` long; the classes before it are those until two walkers that far apart meet.
+  TRef<IRTTIClass> ahead(start);
+  for (std::size_t i = 0; i < cycle; ++i) ahead = ahead->GetAncestor();
+  std::size_t before = 0;
+  for (TRef<IRTTIClass> behind(start); behind != ahead; behind = behind->GetAncestor(), ++before)
+    ahead = ahead->GetAncestor();
+  return before + cycle;
+}
+
 // Calls `visit` for `start` and each of its ancestors in turn until it answers true. Models are
 // read from files: meeting a class twice raises instead of walking for ever.
 template <class F>
 bool WalkChain(IRTTIClass* start, F&& visit) {
-  std::vector<IRTTIClass*> seen;
-  for (TRef<IRTTIClass> cls(start); cls; cls = cls->GetAncestor()) {
-    if (std::find(seen.begin(), seen.end(), cls.get()) != seen.end()) RaiseCycle(seen, cls.get());
-    seen.push_back(cls.get());
+  bool loops = false;
+  const std::size_t distinct = DistinctOnChain(start, loops);
+  TRef<IRTTIClass> cls(start);
+  for (std::size_t i = 0; i < distinct; ++i, cls = cls->GetAncestor())
     if (visit(cls)) return true;
+  if (loops) {
+    std::vector<IRTTIClass*> chain;
+    for (TRef<IRTTIClass> walked(start); chain.size() < distinct; walked = walked->GetAncestor())
+      chain.push_back(walked.get());
+    RaiseCycle(chain, cls.get());
   }
   return false;
 }
@@ -107,9 +143,13 @@ void TRTTIClass::AddDescendant(const TRef<IRTTIClass>& aClass) {
   });
 }
 
+// Asks for no memory (a class's freeing runs it): a class of this kind that has no list of
+// descendants is not given one.
 void TRTTIClass::RemoveDescendant(const TRef<IRTTIClass>& aClass) {
   WalkChain(this, [&](const TRef<IRTTIClass>& cls) {
-    TRef<IRTTIElementList> descendants = cls->GetDescendants();
+    auto* own = dynamic_cast<TRTTIClass*>(cls.get());
+    TRef<IRTTIElementList> descendants = own ? own->FDescendants : cls->GetDescendants();
+    if (!descendants) return false;
     int index = descendants->IndexOfElement(aClass);
     if (index >= 0) descendants->Delete(index);
     return false;

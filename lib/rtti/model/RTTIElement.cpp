@@ -160,15 +160,23 @@ TRTTIElementList::TRTTIElementList(const std::vector<TRef<IRTTIElement>>& elemen
 
 TRTTIElementList::~TRTTIElementList() = default;
 
-std::string TRTTIElementList::IndexName(IRTTIElement* element) {
-  return element ? element->GetName() : std::string(kNullName);
+// A reference, so that taking an element out of the index (as freeing does) asks for no memory.
+const std::string& TRTTIElementList::IndexName(IRTTIElement* element) {
+  static const std::string nullName(kNullName);
+  return element ? element->GetName() : nullName;
 }
 
+// All or nothing: a failed allocation leaves both indexes as they were.
 void TRTTIElementList::IndexElement(IRTTIElement* element) {
-  ++FMembership[element];
   std::string name = IndexName(element);
   auto first = FNameIndex.lower_bound(name);
-  FNameIndex.emplace_hint(first, std::move(name), element);
+  const auto entry = FNameIndex.emplace_hint(first, std::move(name), element);
+  try {
+    ++FMembership[element];
+  } catch (...) {
+    FNameIndex.erase(entry);
+    throw;
+  }
 }
 
 void TRTTIElementList::UnindexElement(IRTTIElement* element) {
@@ -190,18 +198,22 @@ void TRTTIElementList::UnindexElement(IRTTIElement* element) {
   }
 }
 
+// Add, Insert and SetItems change the list whole or not at all: an element half added (held but
+// not indexed) would be missed by look-ups, and by whoever takes it out again.
 int TRTTIElementList::Add(const TRef<IRTTIElement>& element) {
   HALYARD_ASSERT(element != nullptr, "Adding null element to list");
-  FItems.push_back(element);
+  if (FItems.size() == FItems.capacity()) FItems.reserve(FItems.empty() ? 4 : 2 * FItems.size());
   IndexElement(element.get());
+  FItems.push_back(element);  // within the room made above
   return static_cast<int>(FItems.size()) - 1;
 }
 
 void TRTTIElementList::Insert(int index, const TRef<IRTTIElement>& element) {
   HALYARD_ASSERT(element != nullptr, "Adding null element to list");
   if (index < 0 || index > GetCount()) throw EListError(Format("List index out of bounds (%d)", {index}));
-  FItems.insert(FItems.begin() + index, element);
+  if (FItems.size() == FItems.capacity()) FItems.reserve(FItems.empty() ? 4 : 2 * FItems.size());
   IndexElement(element.get());
+  FItems.insert(FItems.begin() + index, element);  // within the room made above
   ForgetIds();
 }
 
@@ -388,9 +400,9 @@ void TRTTIElementList::SetItemByName(const std::string& name, const TRef<IRTTIEl
 void TRTTIElementList::SetItems(int index, const TRef<IRTTIElement>& value) {
   if (index < 0 || index >= GetCount()) throw EListError(Format("List index out of bounds (%d)", {index}));
   TRef<IRTTIElement> old = FItems[static_cast<std::size_t>(index)];
+  IndexElement(value.get());
   UnindexElement(old.get());
   FItems[static_cast<std::size_t>(index)] = value;
-  IndexElement(value.get());
   ForgetIds();
 }
 

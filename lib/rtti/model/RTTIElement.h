@@ -173,7 +173,7 @@ class TRTTIElementList : public TebInterfacedObject,
   using TNameIndex = std::multimap<std::string, IRTTIElement*>;
   void IndexElement(IRTTIElement* element);
   void UnindexElement(IRTTIElement* element);
-  static std::string IndexName(IRTTIElement* element);
+  static const std::string& IndexName(IRTTIElement* element);
 
   // Drops the id index; every change but an append calls it.
   void ForgetIds();
