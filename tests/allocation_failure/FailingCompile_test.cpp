@@ -123,6 +123,7 @@ std::string ParseKit(grammar::TGrammarTables& tables, const TKitParse& parse) {
 // outlives the parser: through shifts (long lexemes copied), reductions, the pool, the stack's
 // growth past its first room and past its bound, and error recovery.
 TEST(FailingCompileGrammarKit, NoElementOutlivesAParseWhoseAllocationFails) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
   grammar::TGrammarTables tables = grammar::BuildGrammar(kStatementsGrammar, "kit.grammar");
   const int count = 150;  // the stack passes 64 and 128 entries
   const int errors = (count + 3) / 7;
@@ -254,6 +255,7 @@ char ParseADLFailing(const std::string& text, void (*arm)(std::uint64_t), std::u
 // parse ends, fails or runs out of memory, and a parse afterwards reads as the untouched one.
 // (What the parser keeps is checked by the leak checker of the sanitized build.)
 TEST(FailingCompileADL, AnArchetypeParseWithAnyAllocationFailing) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
   std::string broken = kArchetype;
   broken.erase(broken.find("}\n                }"), 1);
   const struct {
@@ -363,6 +365,7 @@ std::string SweepCompile(const TCompileRoad& road, const TRef<IRTTIPackageManage
 // Compiles that import the model packages of the OCL registry's globals, which the program's
 // globals are built over; the registry as the GELLO start-up leaves it.
 TEST_F(FailingCompile, ACompileOverTheRegistryPackagesWithAnyAllocationFailing) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
   OCLRegistry().BuildDependencies();
   OCLRegistry().BuildHashes();
   const TCompileRoad roads[] = {
@@ -383,6 +386,7 @@ TEST_F(FailingCompile, ACompileOverTheRegistryPackagesWithAnyAllocationFailing) 
 // first, whatever failed. The registry, once made, lasts the process: the road runs in a process
 // of its own that makes none (the death test's style that starts the program afresh).
 TEST(FailingCompileOwnGlobals, ACompileOverAPackageOfThePackageManagerWithAnyAllocationFailing) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
