@@ -233,6 +233,40 @@ TEST_F(WindowHelpersTest, AWindowsSizeAndPlaceFollowTheRule) {
   }
 }
 
+// Beside a 1024 by 768 office screen, a second of 1280 by 1024 to its right: a look-up's place
+// kept on the second screen stays on it, within its area; one hanging off its far edge comes back
+// onto it, not onto the first; one across both goes to the screen holding most of it.
+TEST(WindowPlaceOnTwoScreens, AKeptPlaceStaysOnTheScreenThatHoldsIt) {
+  const QRect first(0, 0, 1024, 768);
+  const QRect second(1024, 0, 1280, 1024);
+  if (!EnsureApplicationOnScreens({first, second}))
+    GTEST_SKIP() << "the application was made on other screens";
+  const QMargins frame(kWindowFrameRoom / 2, kWindowTitleRoom, kWindowFrameRoom / 2,
+                       kWindowFrameRoom - kWindowTitleRoom);
+  const struct {
+    const char* Name;
+    QRect Kept;
+    QRect Placed;
+  } cases[] = {
+      {"inside the second", QRect(1300, 200, 900, 420), QRect(1300, 200, 900, 420)},
+      {"off the second's right edge", QRect(2100, 200, 900, 420),
+       QRect(second.right() - frame.right() - 899, 200, 900, 420)},
+      {"its title bar above the second", QRect(1300, -10, 900, 420),
+       QRect(1300, second.top() + kWindowTitleRoom, 900, 420)},
+      {"taller than the first, mostly on the second", QRect(900, 100, 600, 900),
+       QRect(second.left() + frame.left(), 100, 600, 900)},
+      {"mostly on the first", QRect(600, 100, 500, 400),
+       QRect(first.right() - frame.right() - 499, 100, 500, 400)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDialog lookup;
+    lookup.setGeometry(c.Kept);
+    ResizeWithinScreen(lookup, lookup.size());
+    EXPECT_EQ(lookup.geometry(), c.Placed);
+  }
+}
+
 TEST_F(WindowHelpersTest, NormalWindowRectOfWindowsOnly) {
   TRect r;
   EXPECT_FALSE(GetNormalWindowRect(nullptr, r));
