@@ -137,6 +137,84 @@ class ModalOwnersTest(ScratchTreeTest):
                 status, lines = self.reports(body, path)
                 self.assertEqual(status, 1 if reported else 0)
 
+    def test_a_window_given_modality_and_shown_takes_the_route_as_exec_does(self):
+        reported = [
+            ("  auto* form = new TfrmPlanted(nullptr);\n"
+             "  form->setWindowModality(Qt::ApplicationModal);\n  form->show();", 6,
+             "form->show();"),
+            ("  QProgressDialog wait(text, QString(), 0, 0, QApplication::activeWindow());\n"
+             "  wait.setWindowModality(Qt::ApplicationModal);\n  wait.show();", 6, "wait.show();"),
+            ("  TfrmPlanted form;\n  form.setModal(true);\n  form.show();", 6, "form.show();"),
+            ("  TfrmPlanted form;\n  form.setWindowModality(Qt::WindowModal);\n  form.show();", 6,
+             "form.show();"),
+        ]
+        for body, line, code in reported:
+            with self.subTest(body=body):
+                self.assertEqual(self.reports(function(body)),
+                                 (1, [f"{PLANTED}:{line}: a modal window shown without an owner: "
+                                      f"{code}"]))
+        passing = [
+            "  QWidget* owner = DialogOwnerWindow();\n"
+            "  QProgressDialog wait(text, QString(), 0, 0, owner);\n"
+            "  BelongToWindow(wait, owner);\n"
+            "  wait.setWindowModality(Qt::ApplicationModal);\n  wait.show();",
+            "  TfrmPlanted form(this);\n  form.setModal(true);\n  form.show();",
+            # Shown without modality: no modal run.
+            "  auto* form = new TfrmPlanted(nullptr);\n  form->show();",
+            "  TfrmPlanted form;\n  form.setWindowModality(Qt::NonModal);\n  form.show();",
+        ]
+        for body in passing:
+            with self.subTest(body=body):
+                self.assertEqual(self.reports(function(body)), (0, []))
+        member = ("namespace halyard {\n\nvoid TfrmPlanted::RunModal() {\n"
+                  "  setWindowModality(Qt::ApplicationModal);\n  show();\n}\n\n}\n")
+        self.assertEqual(self.reports(member),
+                         (1, [f"{PLANTED}:5: a modal window shown without an owner: show();"]))
+        self.assertEqual(self.reports(member.replace(
+            "  setWindowModality", "  BelongToWindow(*this, ShownOwnerWindow(nullptr));\n"
+            "  setWindowModality")), (0, []))
+
+    def test_a_windows_computed_size_or_place_goes_through_the_screens_rule(self):
+        header = ("lib/dialogs_ui/Planted.h",
+                  "class TfrmPlanted : public QDialog {};\nclass TPlantedPopUp : public QFrame {};\n"
+                  "class TPlantedPanel : public QFrame {};\nclass TfrmDerived : public TfrmPlanted {};\n")
+        popup = "TPlantedPopUp::TPlantedPopUp(QWidget* owner) : QFrame(owner, Qt::Tool) {}\n"
+
+        def member(cls, line):
+            return f"namespace halyard {{\n\nvoid {cls}::Grow() {{\n  {line}\n}}\n\n}}\n"
+
+        cases = [
+            (member("TfrmPlanted", "resize(width(), FOldHeight + grow);"), True),
+            (member("TfrmDerived", "this->move(x(), y() - 40);"), True),
+            (member("TPlantedPopUp", "move(place);"), True),
+            (member("TfrmPlanted", "setGeometry(QRect(at, size()));"), True),
+            # A window of such a class sized by another.
+            (member("TOther", "TfrmPlanted form;\n  form.move(FLeft, FTop);"), True),
+            # Any window placed from a screen's area worked out by hand.
+            (member("TOther", "const QRect area = screen->availableGeometry();\n"
+                              "  window.move(area.center());"), True),
+            (member("TfrmPlanted", "ResizeWithinScreen(*this, QSize(width(), FOldHeight + grow));"),
+             False),
+            (member("TfrmPlanted", "PlaceWithinScreen(*this, QRect(at, size()));"), False),
+            (member("TfrmPlanted", "resize(640, 360);"), False),
+            (member("TfrmPlanted", "FList->resize(width(), 20);"), False),
+            (member("TPlantedPanel", "resize(width(), FOldHeight + grow);"), False),
+            (member("TOther", "const QRect area = screen->availableGeometry();\n"
+                              "  auto* editor = new QLineEdit(viewport());\n"
+                              "  editor->setGeometry(QRect(at, area.size()));"), False),
+        ]
+        for text, reported in cases:
+            with self.subTest(text=text):
+                self.folder.cleanup()
+                os.makedirs(self.root, exist_ok=True)
+                self.write(*header)
+                self.write("lib/dialogs_ui/PlantedPopUp.cpp", popup)
+                status, lines = self.reports(text)
+                self.assertEqual(status, 1 if reported else 0, lines)
+                if reported:
+                    self.assertEqual(len(lines), 1)
+                    self.assertIn(": a window placed without the screen's rule: ", lines[0])
+
     def test_a_listed_site_passes_and_a_stale_entry_is_reported(self):
         self.write("tools/modal_owners_allowed.txt",
                    "# comment\n" + PLANTED + " | form.exec(); | made and routed by its opener\n")

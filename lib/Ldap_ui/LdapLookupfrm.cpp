@@ -191,13 +191,13 @@ TFrmHicLdapLookup::TFrmHicLdapLookup(QWidget* parent)
   FSearchState->Dispatcher = CreateMainThreadDispatcher();
 
   FGeometry = std::make_unique<TQtFormGeometry>(*this, kFormName);
-  bool restored = false;
   try {
-    if (TRef<IebSettings> settings = Framework()->Settings()) restored = settings->RestoreForm(*FGeometry);
+    if (TRef<IebSettings> settings = Framework()->Settings()) settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
-    restored = false;  // no settings: the default placement
+    // No settings: the default placement
   }
-  if (!restored) KeepWindowOnDesktop(*this);
+  // A kept place stays on its screen (a second one too), within the screen's area.
+  ResizeWithinScreen(*this, size());
   UpdateActions();
 }
 

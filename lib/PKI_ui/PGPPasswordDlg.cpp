@@ -89,11 +89,7 @@ bool TPGPPasswordDlg::OkEnabled() const {
 
 void TPGPPasswordDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (QScreen* screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreWithinScreen(*this);
 }
 
 void TPGPPasswordDlg::accept() {

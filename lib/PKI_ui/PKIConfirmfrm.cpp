@@ -62,7 +62,7 @@ TfrmPKIConfirm::TfrmPKIConfirm(QWidget* parent, std::function<int()> tokenCount,
   connect(FMoveEnd, &QTimer::timeout, this, [this] { SnapIntoMonitor(); });
   if (parent) {
     adjustSize();
-    move(parent->geometry().center() - rect().center());
+    CentreWithinScreen(*this, parent->geometry().center());
   }
 }
 

@@ -28,8 +28,8 @@
 #include "core/ebStorageIntf.h"
 #include "hl7/metadata/ProductIdentity.h"
 #include "platform/ebWinExec.h"
-#include "util/ebCommon.h"
 #include "ui/VCLUtilUI.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 
@@ -347,7 +347,7 @@ bool TConfigItemList::EditAt(const std::string& configClassName) {
   form.OpenAtClass = configClassName;
   if (FOffsetForm) {
     form.setWindowTitle(kEditPropertyCaption);
-    form.move(FLeft, FTop);
+    PlaceWithinScreen(form, QRect(QPoint(FLeft, FTop), form.size()));
   }
   form.ConfigItemList = this;
   std::string application, displayName, frameworkType;
@@ -378,7 +378,7 @@ bool TConfigItemList::EditSpecific(const std::string& configClassName) {
   form.SetConfigItem(&GetItems(index));
   if (FOffsetForm) {
     form.setWindowTitle(kEditPropertyCaption);
-    form.move(FLeft, FTop);
+    PlaceWithinScreen(form, QRect(QPoint(FLeft, FTop), form.size()));
   }
   form.btnHelp->setEnabled(true);
   BelongToWindow(form, DialogOwnerWindow());
@@ -391,7 +391,7 @@ bool TConfigItemList::EditTabbed(std::optional<TPosition> position) {
   form.Framework = FFramework;
   if (FOffsetForm) {
     form.setWindowTitle(kEditPropertyCaption);
-    form.move(FLeft, FTop);
+    PlaceWithinScreen(form, QRect(QPoint(FLeft, FTop), form.size()));
   }
   form.ConfigItemList = this;
   form.btnHelp->setEnabled(true);

@@ -51,14 +51,14 @@ TfrmPGPSingleLogin::TfrmPGPSingleLogin(QWidget* parent)
   resize(420, 300);
 
   FGeometry = std::make_unique<TQtFormGeometry>(*this, kFormName);
-  bool restored = false;
   try {
     if (TRef<IebSettings> settings = Framework()->Settings())
-      restored = settings->RestoreForm(*FGeometry);
+      settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
-    restored = false;  // no settings: the default placement
+    // No settings: the default placement
   }
-  if (!restored) KeepWindowOnDesktop(*this);
+  // A kept place stays on its screen (a second one too), within the screen's area.
+  ResizeWithinScreen(*this, size());
 }
 
 TfrmPGPSingleLogin::~TfrmPGPSingleLogin() {
@@ -97,7 +97,7 @@ void TfrmPGPSingleLogin::SetLines(const std::vector<std::string>& lines, int sel
   const int needed = widest + 2 * FlbUsers->frameWidth() + 2 * FlbUsers->spacing() + 8 +
                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FlbUsers) +
                      margins.left() + margins.right();
-  if (needed > width()) resize(std::min(needed, DesktopRect().Right - DesktopRect().Left), height());
+  if (needed > width()) ResizeWithinScreen(*this, QSize(needed, height()));
   FlbUsers->setCurrentRow(-1);
   FlbUsers->clearSelection();
   if (selected >= 0 && selected < FlbUsers->count()) FlbUsers->setCurrentRow(selected);

@@ -9,6 +9,7 @@
 
 #include "medication/UMIMSIntegration.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -37,8 +38,7 @@ TFrmMIMSSplashScreen::TFrmMIMSSplashScreen(QWidget* parent)
   Timer1.setSingleShot(true);
   Timer1.setInterval(1500);
   connect(&Timer1, &QTimer::timeout, this, &QWidget::close);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - rect().center());
+  CentreWithinScreen(*this);
 }
 
 TFrmMIMSSplashScreen* TFrmMIMSSplashScreen::ShowSplashScreen() {

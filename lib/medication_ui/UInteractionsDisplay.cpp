@@ -19,6 +19,7 @@
 #include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLView.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -172,11 +173,12 @@ void TQDHtmlPopUp::PopUpSize(int& width, int& height) {
 }
 
 void TQDHtmlPopUp::AlertRollUp(QPoint point, std::function<bool()> keepGoing,
-                               std::function<void()> onAbandon) {
+                               std::function<void()> onAbandon, int below) {
   FKeepGoing = std::move(keepGoing);
   FOnAbandon = std::move(onAbandon);
   const QPoint start(std::max(5, point.x() - width() - 12), point.y());
-  const QPoint place = ClearPlace(QPoint(start.x(), point.y() - height()));
+  const QPoint place =
+      ClearPlace(QPoint(start.x(), point.y() - height()), point, below < 0 ? point.y() : below);
   FTargetTop = place.y();
   // It rises into place only where no step of the way covers a control kept clear.
   const QRect swept = QRect(QPoint(place.x(), place.y()), QSize(width(), start.y() - place.y() + height()));
@@ -189,29 +191,26 @@ void TQDHtmlPopUp::AlertRollUp(QPoint point, std::function<bool()> keepGoing,
   FStep.start();
 }
 
-QPoint TQDHtmlPopUp::ClearPlace(QPoint wanted) const {
-  const QScreen* screen = QGuiApplication::screenAt(wanted);
-  if (!screen && parentWidget()) screen = parentWidget()->screen();
-  const QRect work = screen ? screen->availableGeometry() : QRect(wanted, size());
+QPoint TQDHtmlPopUp::ClearPlace(QPoint wanted, QPoint anchor, int below) const {
+  // The anchor's screen: the place wanted may lie above every screen.
+  const QRect work = AvailableAreaFor(*this, QRect(anchor, QSize(1, 1)));
   std::vector<QRect> obstacles;
   for (const QPointer<QWidget>& widget : FKeepClear)
     if (widget && widget->isVisible())
       obstacles.emplace_back(widget->mapToGlobal(QPoint(0, 0)), widget->size());
   const auto inside = [&](QPoint at) {
-    QRect placed(at, size());
-    if (placed.right() > work.right()) placed.moveRight(work.right());
-    if (placed.bottom() > work.bottom()) placed.moveBottom(work.bottom());
-    if (placed.left() < work.left()) placed.moveLeft(work.left());
-    if (placed.top() < work.top()) placed.moveTop(work.top());
-    return placed.topLeft();
+    return RectWithinArea(work, QRect(at, size()), WindowFrameRoom(*this)).topLeft();
   };
   const auto clear = [&](QPoint at) {
     const QRect placed(at, size());
     return std::none_of(obstacles.begin(), obstacles.end(),
                         [&](const QRect& obstacle) { return placed.intersects(obstacle); });
   };
-  if (clear(wanted)) return wanted;
+  // Without room above the anchor the pop-up opens below the box it belongs to, where the whole
+  // of it, its heading first, can be read.
+  if (wanted.y() < work.top() && below + height() - 1 <= work.bottom()) wanted.setY(below);
   const QPoint first = inside(wanted);
+  if (clear(first)) return first;
   // Beside, above or below each control in the way, the nearest such place that is clear.
   constexpr int kGap = 4;
   std::vector<QPoint> candidates;
@@ -622,6 +621,7 @@ void TInteractionsDisplay::ClickBox(int tag) {
   QLabel* box = CountBox(tag);
   if (!box) return;
   const QPoint anchor = box->mapToGlobal(QPoint(box->width(), 0));
+  FAnchorBottom = box->mapToGlobal(QPoint(0, box->height())).y();
   const TStringList lines = PopUpLines(tag);
   if (tag == ptSummary) {
     if (lines.Count() == 0) {
@@ -631,6 +631,7 @@ void TInteractionsDisplay::ClickBox(int tag) {
     if (OnSummaryDisplayed) OnSummaryDisplayed();
   }
   PopUpMessage(lines, anchor.x(), anchor.y());
+  FAnchorBottom = -1;
 }
 
 void TInteractionsDisplay::CloseAndFreePopUp() {
@@ -673,7 +674,9 @@ void TInteractionsDisplay::PopUpMessage(const TStringList& message, int xPos, in
         if (self) QMetaObject::invokeMethod(self.data(), [self] {
             if (self) self->HidePopup();
           }, Qt::QueuedConnection);
-      });
+      },
+      // Below the box clicked, else below the point.
+      FAnchorBottom >= 0 ? FAnchorBottom + 4 : yPos);
 }
 
 bool TInteractionsDisplay::eventFilter(QObject* watched, QEvent* event) {

@@ -55,8 +55,11 @@ class TQDHtmlPopUp : public QFrame {
   void PopUpSize(int& width, int& height);
   // Shows the pop-up rising in 20-pixel steps every 20 ms until its bottom edge sits on the point.
   // keepGoing is asked before each step; when it answers false, onAbandon runs and the roll-up
-  // stops.
-  void AlertRollUp(QPoint point, std::function<bool()> keepGoing, std::function<void()> onAbandon);
+  // stops. Where the screen has no room above the point, the pop-up opens with its top at
+  // `below` (the point's own y when negative) instead; wherever it goes, it stays whole on the
+  // screen's available area.
+  void AlertRollUp(QPoint point, std::function<bool()> keepGoing, std::function<void()> onAbandon,
+                   int below = -1);
   // Controls of the owner's window the pop-up never covers (the dose, the buttons that end the
   // item); it is moved above or below them, within the screen.
   void SetKeepClear(std::vector<QPointer<QWidget>> widgets) { FKeepClear = std::move(widgets); }
@@ -70,8 +73,9 @@ class TQDHtmlPopUp : public QFrame {
 
  private:
   void Step();
-  // The place nearest `wanted` inside the screen whose rectangle meets none of FKeepClear.
-  QPoint ClearPlace(QPoint wanted) const;
+  // The place nearest `wanted` inside the available area of the anchor's screen whose rectangle
+  // meets none of FKeepClear; with no room above, the place below (its top at `below`).
+  QPoint ClearPlace(QPoint wanted, QPoint anchor, int below) const;
   void keyPressEvent(QKeyEvent* event) override;
   std::string FText;
   std::vector<QPointer<QWidget>> FKeepClear;
@@ -178,6 +182,8 @@ class TInteractionsDisplay : public IInteractionsDisplay {
   TStringList FExcludedDrugs, FDrugInteractions, FAllergyInteractions, FWarnings;
   QPointer<TQDHtmlPopUp> FInteractionPopUp;
   std::vector<QPointer<QWidget>> FPopUpKeepClear;
+  // The foot of the box clicked, in screen coordinates, while its pop-up opens (-1 otherwise).
+  int FAnchorBottom = -1;
   // Escape in the owner's window closes the pop-up first.
   QPointer<QWidget> FWatchedWindow;
   QTimer Timer1;

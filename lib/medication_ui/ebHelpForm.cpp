@@ -75,7 +75,7 @@ void THelpForm::SetHTML(const std::string& html) {
   THelpPageSettings settings{windowTitle().toStdString(), height(), width()};
   THelpFormPresenter::ApplyPageSettings(html, settings);
   setWindowTitle(QString::fromStdString(settings.Caption));
-  resize(settings.Width, settings.Height);
+  ResizeWithinScreen(*this, QSize(settings.Width, settings.Height));
 }
 
 void THelpForm::SetHTML(TStream& Value) {
@@ -93,9 +93,9 @@ void THelpForm::ApplyInitialSize(int AHeight, int AWidth, bool centre) {
       THelpFormPresenter::InitialGeometry(AHeight, AWidth, available, centre, geometry());
   // A move marks the window placed: Qt then no longer centres it over its owner when it shows.
   if (centre)
-    setGeometry(wanted);
+    PlaceWithinScreen(*this, wanted);
   else
-    resize(wanted.size());
+    ResizeWithinScreen(*this, wanted.size());
 }
 
 namespace {

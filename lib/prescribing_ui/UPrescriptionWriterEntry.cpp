@@ -100,8 +100,11 @@ void RunSaveWithWait(const std::function<void()>& save) {
     save();
     return;
   }
-  QProgressDialog wait(AsPlainText(QString::fromUtf8(kSavingPrescription)), QString(), 0, 0,
-                       QApplication::activeWindow());
+  // The save has no asker of its own: the wait opens over the window in front (the writer),
+  // which has the focus back when it closes; also while the program is not the active one.
+  QWidget* owner = DialogOwnerWindow();
+  QProgressDialog wait(AsPlainText(QString::fromUtf8(kSavingPrescription)), QString(), 0, 0, owner);
+  BelongToWindow(wait, owner);
   wait.setWindowModality(Qt::ApplicationModal);
   wait.setMinimumDuration(0);
   wait.setCancelButton(nullptr);

@@ -265,11 +265,9 @@ void TSnomedTreePopup::PopupUnder(QWidget& control, QSize size) {
   const QScreen* screen = QGuiApplication::screenAt(at);
   if (!screen) screen = control.screen();
   const QRect work = screen ? screen->availableGeometry() : QRect(at, size);
-  if (at.x() + size.width() > work.right() + 1) at.setX(work.right() + 1 - size.width());
+  // Above the control where there is no room below it; within the screen either way.
   if (at.y() + size.height() > work.bottom() + 1) at.setY(controlRect.top() - size.height());
-  if (at.x() < work.left()) at.setX(work.left());
-  if (at.y() < work.top()) at.setY(work.top());
-  setGeometry(QRect(at, size));
+  PlaceWithinScreen(*this, QRect(at, size));
   show();
   FSizeGrip->PlaceInCorner();
   FSizeGrip->raise();

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTreeView>
@@ -153,20 +154,47 @@ TRef<IInterface> AutoWaitCursor() {
 }
 
 TRect FitRectInside(const TRect& bounds, const TRect& r) {
-  TRect result = r;
-  auto moveBy = [&result](int dx, int dy) {
-    result.Left += dx;
-    result.Right += dx;
-    result.Top += dy;
-    result.Bottom += dy;
-  };
-  moveBy(std::max(0, bounds.Left - result.Left), std::max(0, bounds.Top - result.Top));
-  moveBy(std::min(0, bounds.Right - result.Right), std::min(0, bounds.Bottom - result.Bottom));
-  result.Left = std::max(result.Left, bounds.Left);
-  result.Top = std::max(result.Top, bounds.Top);
-  result.Right = std::min(result.Right, bounds.Right);
-  result.Bottom = std::min(result.Bottom, bounds.Bottom);
-  return result;
+  return ToTRect(RectWithinArea(ToQRect(bounds), ToQRect(r), QMargins()));
+}
+
+QMargins WindowFrameRoom(const QWidget& window) {
+  const Qt::WindowType type = window.windowType();
+  if (window.windowFlags().testFlag(Qt::FramelessWindowHint) || type == Qt::Popup ||
+      type == Qt::ToolTip || type == Qt::SplashScreen)
+    return QMargins();
+  // The title bar above, the rest of the room below; half the room on either side.
+  return QMargins(kWindowFrameRoom / 2, kWindowTitleRoom, kWindowFrameRoom / 2,
+                  kWindowFrameRoom - kWindowTitleRoom);
+}
+
+QRect RectWithinArea(const QRect& area, const QRect& wanted, const QMargins& frame,
+                     QSize minimum) {
+  const QRect room = area.marginsRemoved(frame);
+  QRect placed(wanted.topLeft(),
+               wanted.size().boundedTo(room.size()).expandedTo(minimum.expandedTo(QSize(0, 0))));
+  if (placed.right() > room.right()) placed.moveRight(room.right());
+  if (placed.bottom() > room.bottom()) placed.moveBottom(room.bottom());
+  if (placed.left() < room.left()) placed.moveLeft(room.left());
+  if (placed.top() < room.top()) placed.moveTop(room.top());
+  return placed;
+}
+
+QRect AvailableAreaFor(const QWidget& window, const QRect& wanted) {
+  const QScreen* best = nullptr;
+  long bestShare = 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect share = screen->geometry().intersected(wanted);
+    const long size = share.isEmpty() ? 0 : static_cast<long>(share.width()) * share.height();
+    if (size > bestShare) {
+      best = screen;
+      bestShare = size;
+    }
+  }
+  const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  if (!best && owner) best = owner->screen();
+  if (!best) best = window.screen();
+  if (!best) best = QGuiApplication::primaryScreen();
+  return best ? best->availableGeometry() : wanted;
 }
 
 TRect ToTRect(const QRect& rect) {
@@ -187,28 +215,56 @@ TRect KeepRectOnDesktop(const TRect& r) {
   return FitRectInside(DesktopRect(), r);
 }
 
+namespace {
+
+// A window placed already: moved by the program or the user, or shown (which places it).
+bool Placed(const QWidget& window) {
+  return window.testAttribute(Qt::WA_Moved) || window.isVisible();
+}
+
+// Where `window` is to be sized: its place when it has one, else over its owner (where Qt
+// centres it), else where it stands.
+QRect SizingRect(const QWidget& window, QSize wanted) {
+  if (Placed(window)) return QRect(window.geometry().topLeft(), wanted);
+  const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  if (owner && owner != &window) {
+    QRect over(QPoint(), wanted);
+    over.moveCenter(owner->geometry().center());
+    return over;
+  }
+  return QRect(window.geometry().topLeft(), wanted);
+}
+
+}  // namespace
+
 QSize SizeWithinScreen(const QWidget& window, QSize wanted) {
-  const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : &window;
-  const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return wanted;
-  const QRect area = screen->availableGeometry();
-  QSize fitted = wanted.boundedTo(QSize(area.width() - kWindowFrameRoom,
-                                        area.height() - kWindowFrameRoom));
-  return fitted.expandedTo(window.minimumSize());
+  const QRect at = SizingRect(window, wanted);
+  return RectWithinArea(AvailableAreaFor(window, at), at, WindowFrameRoom(window),
+                        window.minimumSize())
+      .size();
 }
 
 void ResizeWithinScreen(QWidget& window, QSize wanted) {
-  window.resize(SizeWithinScreen(window, wanted));
-}
-
-void KeepWindowOnDesktop(QWidget& window) {
-  const QRect kept = ToQRect(KeepRectOnDesktop(ToTRect(window.geometry())));
+  const QRect at = SizingRect(window, wanted);
+  const QRect kept =
+      RectWithinArea(AvailableAreaFor(window, at), at, WindowFrameRoom(window), window.minimumSize());
   // Any move, even to where the window is, marks it as placed: Qt then no longer centres a
   // dialog over its owner when it shows.
-  if (window.testAttribute(Qt::WA_Moved) || window.isVisible())
+  if (Placed(window))
     window.setGeometry(kept);
   else
     window.resize(kept.size());
+}
+
+void PlaceWithinScreen(QWidget& window, const QRect& wanted) {
+  window.setGeometry(RectWithinArea(AvailableAreaFor(window, wanted), wanted,
+                                    WindowFrameRoom(window), window.minimumSize()));
+}
+
+void CentreWithinScreen(QWidget& window, std::optional<QPoint> centre) {
+  QRect wanted(QPoint(0, 0), window.size());
+  wanted.moveCenter(centre.value_or(AvailableAreaFor(window, window.geometry()).center()));
+  PlaceWithinScreen(window, wanted);
 }
 
 QWidget* DialogOwnerWindow() {
@@ -224,11 +280,47 @@ QWidget* ShownOwnerWindow(QWidget* preferred) {
   return window && window->isVisible() ? window : DialogOwnerWindow();
 }
 
+namespace {
+
+// Hands the keyboard focus back to the owner's window when the window it watches hides while it
+// holds the focus. A window manager does so for a transient window; without one nobody does: the
+// toolkit passes the focus on only from a window a modal one blocks, and a window given an owner
+// is not blocked by its owner.
+class TFocusBack : public QObject {
+ public:
+  TFocusBack(QWidget& window, QWidget& owner) : QObject(&window), FOwner(&owner) {
+    setObjectName(kName);
+    window.installEventFilter(this);
+  }
+  static constexpr const char* kName = "FocusBackToOwner";
+  void SetOwner(QWidget& owner) { FOwner = &owner; }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched == parent()) {
+      auto* window = static_cast<QWidget*>(watched);
+      // The toolkit's focus window is the platform's word, which the hiding has not reached yet.
+      const QWindow* focus = QGuiApplication::focusWindow();
+      if (FOwner && FOwner->isVisible() && focus && focus == window->windowHandle())
+        FOwner->activateWindow();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> FOwner;
+};
+
+}  // namespace
+
 void BelongToWindow(QWidget& window, QWidget* owner) {
   QWidget* top = owner ? owner->window() : nullptr;
   if (!top || top == &window || !window.isWindow()) return;
+  // Found by its name: the watcher has no type information of its own.
+  if (QObject* watcher = window.findChild<QObject*>(TFocusBack::kName, Qt::FindDirectChildrenOnly))
+    static_cast<TFocusBack*>(watcher)->SetOwner(*top);
+  else
+    new TFocusBack(window, *top);
   // A window made as a widget's child is transient for that widget's window already: the toolkit
-  // makes it so when it shows, and hands the focus back to it when it closes.
+  // makes it so when it shows.
   if (const QWidget* parent = window.parentWidget(); parent && parent->window() == top) return;
   // Both native windows exist from here on: the transient parent is a native window's.
   window.winId();

@@ -11,6 +11,7 @@
 #include "core/StringList.h"
 #include "core/Utf8.h"
 #include "ui/ebDialogs.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -102,7 +103,7 @@ void Tnewpopup::Prepare(const TStringList& items, const std::string& caption, in
   if (defaultIndex >= 0 && defaultIndex < FListBox1->count())
     FListBox1->setCurrentRow(defaultIndex);
   setWindowTitle(QString::fromStdString(caption));
-  if (width() < wanted) resize(wanted, height());
+  if (width() < wanted) ResizeWithinScreen(*this, QSize(wanted, height()));
   UpdateActions();
 }
 

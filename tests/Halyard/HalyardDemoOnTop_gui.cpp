@@ -15,6 +15,26 @@
 namespace halyard {
 namespace {
 
+// Report Details' right column of fields and the middle of its seventh row (DVA), as the fields
+// lie inside the window.
+constexpr int kReportRightColumn = 405;
+constexpr int kReportRowMiddle0 = 20;
+// The surname's "Details" beside it, once the fields are the main window's.
+constexpr int kReportDetailsButtonX = 268;
+constexpr int kReportRowMiddle6 = 20 + 6 * 28;
+// Inside Patient Details' summary page: the row of "DVA", its field and the colour box beside
+// it, and the "Known As" field.
+constexpr int kPatientDVAY = 280;
+constexpr int kPatientDVAFieldX = 400;
+constexpr int kPatientDVABoxX = 573;
+constexpr int kPatientKnownAsX = 400;
+constexpr int kPatientKnownAsY = 56;
+// Inside the "DVA Card": the caption of its "Orange" and its OK button.
+constexpr int kCardOrangeX = 60;
+constexpr int kCardOrangeY = 103;
+constexpr int kCardOKX = 120;
+constexpr int kCardOKY = 178;
+
 class DemoOnTopGui : public TDemoRoad {
  protected:
   // The window `window` is transient for (WM_TRANSIENT_FOR), or 0.
@@ -83,6 +103,33 @@ class DemoOnTopGui : public TDemoRoad {
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot(closedShot));
   }
+  // The "DVA Card" the window `asker` asked for: over it and transient for it; a number typed,
+  // "Orange" clicked, OK clicked; then the card gone, the focus back in `asker` and `asker`
+  // answering the keys (the picture `shot` of the card chosen).
+  void TheCardAnswersForItsAsker(xcb_window_t asker, const char* shot) {
+    xcb_window_t card = 0;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+          card = FocusedTopLevel(FX, FRoot);
+          return card != 0 && card != asker && WindowTitle(card) == "DVA Card";
+        },
+        10000))
+        << "the DVA card\n" << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return HasText(card); }, 5000));
+    EXPECT_EQ(TransientFor(card), asker) << "the card belongs to the window that asked";
+    EXPECT_TRUE(OpensOver(card, asker)) << "the card over the window that asked";
+    TKeyboard keys(FDisplay);
+    keys.Type("NX123456");
+    // "Orange", the second of the card's colours, by its caption.
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(ClickAndWaitForChange(card, kCardOrangeX, kCardOrangeY)) << "Orange chosen";
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot));
+    ClickIn(card, kCardOKX, kCardOKY);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, card); }, 10000)) << "OK closes it";
+    EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == asker; }, 10000))
+        << "the focus back in the window that asked";
+  }
   // A one-page letter as a word processor exports it.
   std::string WriteLetter(const std::string& name) {
     const std::string path = FProfile.File(name);
@@ -96,43 +143,9 @@ class DemoOnTopGui : public TDemoRoad {
   // top with the letter (FMain), the patient typed, "Utility", "Patient's Health Record...", the
   // log-in, the health record (FForm). Pictures are `shots` followed by the step.
   void ToTheHealthRecordOverAHandedInPDF(const std::string& shots) {
-    ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
-    const std::string letter = WriteLetter("Halyard letter.pdf");
-    FProgram = SpawnProgram({letter});
+    const xcb_window_t chooser = HandInALetter(shots);
+    if (chooser == 0 || FMain == 0) return;
     TKeyboard keys(FDisplay);
-    // The letter's message asks for the provider to send as first.
-    const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
-    const auto focusedOfProgram = [&] {
-      const xcb_window_t focused = FocusedTopLevel(FX, FRoot);
-      return focused != 0 &&
-                     WindowPid(FX, focused, pidAtom) == static_cast<std::uint32_t>(FProgram->Id())
-                 ? focused
-                 : xcb_window_t{0};
-    };
-    xcb_window_t chooser = 0;
-    ASSERT_TRUE(PollUntil(
-        [&] {
-          chooser = focusedOfProgram();
-          return chooser != 0 && WindowTitle(chooser) == kProviderListTitle && HasText(chooser);
-        },
-        30000))
-        << "the provider list\n" << ReadWhole(LogPath());
-    keys.Key(XK_End);
-    keys.Key(XK_Home);
-    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); }, 5000)) << "the provider's row";
-    keys.Key(XK_Return);
-    // Then the main window with the letter in it, kept on top.
-    EXPECT_TRUE(PollUntil(
-        [&] {
-          FMain = focusedOfProgram();
-          return FMain != 0 && FMain != chooser && KeptAbove(FMain);
-        },
-        30000))
-        << "the main window a PDF brings up is kept on top\n" << ReadWhole(LogPath());
-    ASSERT_NE(FMain, 0u);
-    EXPECT_TRUE(ScreenSettles());
-    EXPECT_TRUE(Shot((shots + "1-letter.png").c_str()));
-
     // The patient, then "Utility", "Patient's Health Record...": the provider list, if asked
     // again, and the log-in on the way.
     ClickIn(FMain, 450, 67);
@@ -150,6 +163,54 @@ class DemoOnTopGui : public TDemoRoad {
       keys.Key(XK_Return);
     }
     LogInToTheHealthRecord("alice", (shots + "2-health-record.png").c_str());
+  }
+  // A letter handed in on the command line as a PDF: the provider list (its window given back),
+  // then the main window kept on top with the letter (FMain, picture `shots` + "1-letter.png").
+  xcb_window_t HandInALetter(const std::string& shots) {
+    if (!StartDouble()) {
+      ADD_FAILURE() << ReadWhole(LogPath());
+      return 0;
+    }
+    const std::string letter = WriteLetter("Halyard letter.pdf");
+    FProgram = SpawnProgram({letter});
+    TKeyboard keys(FDisplay);
+    // The letter's message asks for the provider to send as first.
+    const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
+    const auto focusedOfProgram = [&] {
+      const xcb_window_t focused = FocusedTopLevel(FX, FRoot);
+      return focused != 0 &&
+                     WindowPid(FX, focused, pidAtom) == static_cast<std::uint32_t>(FProgram->Id())
+                 ? focused
+                 : xcb_window_t{0};
+    };
+    xcb_window_t chooser = 0;
+    if (!PollUntil(
+            [&] {
+              chooser = focusedOfProgram();
+              return chooser != 0 && WindowTitle(chooser) == kProviderListTitle &&
+                     HasText(chooser);
+            },
+            30000)) {
+      ADD_FAILURE() << "the provider list\n" << ReadWhole(LogPath());
+      return 0;
+    }
+    keys.Key(XK_End);
+    keys.Key(XK_Home);
+    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); }, 5000)) << "the provider's row";
+    keys.Key(XK_Return);
+    // Then the main window with the letter in it, kept on top.
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          FMain = focusedOfProgram();
+          return FMain != 0 && FMain != chooser && KeptAbove(FMain);
+        },
+        30000))
+        << "the main window a PDF brings up is kept on top\n" << ReadWhole(LogPath());
+    EXPECT_NE(FMain, 0u);
+    if (FMain == 0) return chooser;
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "1-letter.png").c_str()));
+    return chooser;
   }
   // The hand-in up to the health record, then its "Medications" page (the drug database's
   // splash on its first opening) and a current medication added; pictures `shots` followed by
@@ -229,6 +290,88 @@ TEST_F(DemoOnTopGui, TheAllergyInteractionsReportOpensOverTheRecordAfterAPDFHand
   ClickIn(summary, link.center().x(), link.center().y());
   ExpectTheReportOverTheRecord(seen, "demo-ontop-a6-interactions.png", 251,
                                "demo-ontop-a7-closed.png");
+}
+
+// After a PDF hand-in (the main window kept on top) the "DVA Card" opens over the window that
+// asks for it and belongs to it, where it stood under the main window and left the window that
+// asked deaf: Report Details' own DVA field (clicked, then F2), and, with the main window's
+// patient, Patient Details' card box (Report Details' "Details", then the box beside "DVA"). A
+// number typed, a colour clicked, OK clicked: the card closes, the window that asked has the
+// focus back and answers the keys. Pictures demo-ontop-d*.png.
+TEST_F(DemoOnTopGui, TheDVACardOpensOverTheWindowThatAsksAfterAPDFHandIn) {
+  const xcb_window_t chooser = HandInALetter("demo-ontop-d");
+  if (chooser == 0 || FMain == 0) return;
+  TKeyboard keys(FDisplay);
+  // 1. Report Details with no patient in the main window: its fields are its own. The DVA field
+  // (the right column's seventh row) clicked, then F2.
+  const xcb_window_t details =
+      ThroughTheDoorAgain({XK_r, XK_Return}, "Report Details", kProviderListTitle, 0);
+  ASSERT_NE(details, 0u) << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return Painted(details); }, 5000));
+  EXPECT_TRUE(OpensOver(details, FMain));
+  const QRect dvaField(kReportRightColumn, kReportRowMiddle6 - 7, 60, 14);
+  ClickIn(details, kReportRightColumn + 40, kReportRowMiddle6);
+  keys.Key(XK_F2);
+  TheCardAnswersForItsAsker(details, "demo-ontop-d2-report-card.png");
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(details), dvaField) > 5; }, 10000))
+      << "the card's number in Report Details' DVA field";
+  // Report Details answers the keys: the surname typed shows.
+  ClickIn(details, 209, kReportRowMiddle0);
+  keys.Type("Citizen");
+  EXPECT_TRUE(PollUntil(
+      [&] { return DarkColumns(Picture(details), QRect(100, kReportRowMiddle0 - 7, 60, 14)) > 5; },
+      10000))
+      << "the surname typed into Report Details";
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-ontop-d3-report-answers.png"));
+  // Report Details left by its Cancel.
+  const auto [width, height] = SizeOf(details);
+  ClickIn(details, width - 80, height - 22);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, details); }, 10000));
+
+  // 2. The patient typed into the main window, Report Details again: its fields are the main
+  // window's, and the surname's "Details" opens Patient Details.
+  ClickIn(FMain, 450, 67);
+  TypeThePatient(keys);
+  EXPECT_TRUE(ScreenSettles());
+  const xcb_window_t again =
+      ThroughTheDoorAgain({XK_r, XK_Return}, "Report Details", kProviderListTitle, 0);
+  ASSERT_NE(again, 0u) << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return Painted(again); }, 5000));
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-ontop-d4-report-patient.png"));
+  FSeen = ProgramWindows();
+  ClickIn(again, kReportDetailsButtonX, kReportRowMiddle0);
+  const xcb_window_t patient = WaitForNewWindow(FSeen, FProgram->Id());
+  ASSERT_NE(patient, 0u) << "Patient Details\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return Painted(patient); }, 5000));
+  EXPECT_TRUE(OpensOver(patient, again)) << "Patient Details over Report Details";
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-ontop-d5-patient-details.png"));
+  // The box beside "DVA" on the summary page, clicked.
+  ClickIn(patient, kPatientDVABoxX, kPatientDVAY);
+  TheCardAnswersForItsAsker(patient, "demo-ontop-d6-patient-card.png");
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        return DarkColumns(Picture(patient), QRect(kPatientDVAFieldX, kPatientDVAY - 7, 60, 14)) >
+               5;
+      },
+      10000))
+      << "the card's number in Patient Details' DVA field";
+  // Patient Details answers the keys: "Known As" typed shows.
+  ClickIn(patient, kPatientKnownAsX + 40, kPatientKnownAsY);
+  keys.Type("Jan");
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        return DarkColumns(Picture(patient),
+                           QRect(kPatientKnownAsX, kPatientKnownAsY - 7, 30, 14)) > 5;
+      },
+      10000))
+      << "Known As typed into Patient Details";
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-ontop-d7-patient-answers.png"));
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 // of each step is demo-details-*.png in the build folder.
 #include "Halyard/DemoRoad.h"
 
+#include <cstdlib>
+
+#include "ui/VCLUtilUI.h"
+
 namespace halyard {
 namespace {
 
@@ -40,8 +44,12 @@ TEST_F(DemoReportDetailsGui, ReportDetailsIsFilledByTabAlone) {
   ASSERT_NE(details, 0u) << "Report Details\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return Painted(details); }, 5000));
   EXPECT_TRUE(OpensOver(details, FMain)) << "Report Details over the main window";
-  EXPECT_LE((ScreenRect(details).center() - ScreenRect(FMain).center()).manhattanLength(), 4)
-      << "centred on it";
+  // Centred on it, as far as the room for a title bar above it on the screen lets it: the main
+  // window stands at the screen's top.
+  const QPoint off = ScreenRect(details).center() - ScreenRect(FMain).center();
+  EXPECT_LE(std::abs(off.x()), 4) << "centred across it";
+  EXPECT_TRUE(std::abs(off.y()) <= 4 || ScreenRect(details).top() == kWindowTitleRoom)
+      << "centred down it: " << ScreenRect(details).top();
   EXPECT_TRUE(Shot("demo-details-1-open.png"));
 
   // The surname clicked, then each field typed and left with Tab, row by row. The sex and the

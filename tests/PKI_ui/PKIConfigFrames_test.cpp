@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "PKI/LocalPKIKeys.h"
@@ -22,6 +23,7 @@
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -190,14 +192,19 @@ TEST_F(PKIConfigFramesTest, OptionsOpenBesideTheFrameForItsFramework) {
   auto setup = Frame<TFrPKISetup>();
   setup->SetFrameFramework(other);
   std::string tab;
-  QPoint where;
+  QRect where, expected;
   TConfigurationFrame* shown = nullptr;
+  // 30 pixels up and left of the frame's corner, within the screen with the frame's room.
+  const QPoint corner = setup->mapToGlobal(QPoint(0, 0));
   AnswerNextModal([&](QWidget& dialog) {
     if (auto* tabs = dialog.findChild<QTabWidget*>()) {
       tab = tabs->tabText(0).toStdString();
       shown = tabs->widget(0)->findChild<TConfigurationFrame*>();
     }
-    where = dialog.pos();
+    where = dialog.geometry();
+    expected = RectWithinArea(dialog.screen()->availableGeometry(),
+                              QRect(corner - QPoint(30, 30), where.size()), WindowFrameRoom(dialog),
+                              dialog.minimumSize());
     if (shown) {
       EXPECT_EQ(shown->FrameFramework().get(), other.get());
     }
@@ -206,9 +213,7 @@ TEST_F(PKIConfigFramesTest, OptionsOpenBesideTheFrameForItsFramework) {
   setup->actOptionsExecute();
   EXPECT_EQ(tab, "PKI Options");
   ASSERT_TRUE(shown);
-  const QPoint corner = setup->mapToGlobal(QPoint(0, 0));
-  // The offscreen platform adds a thin window frame to the position asked for.
-  EXPECT_LE((where - QPoint(corner.x() - 30, corner.y() - 30)).manhattanLength(), 4);
+  EXPECT_EQ(where, expected);
 }
 
 class TRecordingFrame : public TConfigurationFrame {

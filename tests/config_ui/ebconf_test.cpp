@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "support/FakeLogin.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -404,18 +407,22 @@ TEST_F(ConfigItemListTest, PrivateListsOpenAtTheirOriginOrInTheirOwnPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Caption);
     std::string caption, tab;
-    QPoint where;
+    QRect where, expected;
     AnswerNextModal([&](QWidget& dialog) {
       caption = dialog.windowTitle().toStdString();
       tab = dialog.findChild<QTabWidget*>()->tabText(0).toStdString();
-      where = dialog.pos();
+      where = dialog.geometry();
+      // At the origin less 30 each way, within the screen with the frame's room.
+      expected = RectWithinArea(dialog.screen()->availableGeometry(),
+                                QRect(QPoint(170, 120), dialog.size()), WindowFrameRoom(dialog),
+                                dialog.minimumSize());
       static_cast<QDialog&>(dialog).reject();
     });
     EXPECT_FALSE(EditConfigTabbedAt("TTestProxyPage", "Proxy", nullptr, c.Origin, nullptr));
     EXPECT_EQ(caption, c.Caption);
     EXPECT_EQ(tab, "Proxy");
     if (c.Origin) {
-      EXPECT_LE((where - QPoint(170, 120)).manhattanLength(), 4);
+      EXPECT_EQ(where, expected);
     }
   }
   // The page never joins the framework's own editor.

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -35,6 +37,7 @@
 #include "medication_ui/ebHelpForm.h"
 #include "terminology_ui/DrugConceptCombos.h"
 #include "ui/UiTestSupport.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -226,7 +229,10 @@ TEST_F(HelpFormImagesTest, TheAllergyListsFullReportOpensInTheHelpWindow) {
   ASSERT_TRUE(watch.Seen()) << "no help window came up";
   EXPECT_EQ(shown.Caption, "MIMS Interactions");
   EXPECT_NE(shown.Text.find("Amoxil 500 mg capsules - Penicillin"), std::string::npos);
-  EXPECT_EQ(shown.Size, QSize(800, 600));
+  // The list's 800 by 600, within the screen with the frame's room.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(shown.Size,
+            QSize(800, 600).boundedTo(area.size() - QSize(kWindowFrameRoom, kWindowFrameRoom)));
   EXPECT_TRUE(shown.Buttons);
   // It belongs to the window that asked (so that it stays above it, also above a main window
   // kept on top) and opens centred over it.

@@ -361,7 +361,7 @@ TEST_F(InteractionsDisplayTest, PopUpsRollUpToTheAnchorWithinTheLeftBound) {
     const char* footer;
   };
   for (const Case& c :
-       {Case{"close text", false, 900, "Press <a href=\"close\">here</a> to close."},
+       {Case{"close text", false, 700, "Press <a href=\"close\">here</a> to close."},
         Case{"acknowledge, far left", true, 10,
              "<a href=\"acknowledge\">Press here to acknowledge interactions were reviewed.</a>"}}) {
     Display->SetAcknowledgeRequired(c.acknowledge);
@@ -435,27 +435,39 @@ TEST(InteractionsDisplayPopUpOwner, ThePopUpBelongsToItsWindowAndClosesFourWays)
   }
 }
 
-// Wherever the controls kept clear sit around the anchor, the pop-up, once in place, covers none
-// of them and stays on the screen.
-TEST(InteractionsDisplayPopUpPlace, ThePopUpNeverCoversTheControlsKeptClear) {
+// Wherever the bar and the controls kept clear sit, the pop-up opened from a box, once in place,
+// lies whole on the screen's area, its heading first, and covers none of the controls: with room
+// above it sits on the box (its bottom edge on the anchor), without it opens below the box (the
+// record's bar near the screen's top, which keeps nothing clear; the writer's bar after its pane
+// was scrolled up, the dose and the buttons below it).
+TEST(InteractionsDisplayPopUpPlace, ThePopUpStaysWholeOnTheScreenAndNeverCoversTheControlsKeptClear) {
   EnsureApplication();
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  enum TWhere { eOnTheBox, eBelowTheBox, eAnywhere };
   const struct {
     const char* Name;
+    int BarTop;
     std::vector<QRect> Controls;  // in global coordinates
+    TWhere Where;
   } layouts[] = {
-      {"nothing kept clear", {}},
-      {"a button where the pop-up would rise", {QRect(380, 380, 120, 30)}},
-      {"the dose above, buttons below the anchor",
-       {QRect(300, 200, 200, 24), QRect(420, 430, 80, 28), QRect(505, 430, 80, 28)}},
-      {"a wide row over the whole rise", {QRect(0, 300, screen.width(), 120)}},
+      {"nothing kept clear", 460, {}, eOnTheBox},
+      {"a button where the pop-up would rise", 460, {QRect(380, 380, 120, 30)}, eAnywhere},
+      {"the dose above, buttons below the anchor", 460,
+       {QRect(300, 200, 200, 24), QRect(420, 430, 80, 28), QRect(505, 430, 80, 28)}, eAnywhere},
+      {"a wide row over the whole rise", 460, {QRect(0, 300, screen.width(), 120)}, eAnywhere},
+      {"the record's bar at the screen's top", screen.top() + 4, {}, eBelowTheBox},
+      {"the record's bar a little below the top", screen.top() + 60, {}, eBelowTheBox},
+      {"the writer's bar scrolled to the top, the dose and buttons below", screen.top() + 10,
+       {QRect(300, screen.top() + 200, 200, 24), QRect(420, screen.top() + 420, 80, 28)},
+       eAnywhere},
   };
   for (const auto& layout : layouts) {
     SCOPED_TRACE(layout.Name);
     TInteractionsDisplay display;
     display.resize(600, 38);
-    display.move(0, 460);
+    display.move(0, layout.BarTop);
     display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
     std::vector<std::unique_ptr<QWidget>> controls;
     std::vector<QPointer<QWidget>> keepClear;
     for (const QRect& place : layout.Controls) {
@@ -465,15 +477,26 @@ TEST(InteractionsDisplayPopUpPlace, ThePopUpNeverCoversTheControlsKeptClear) {
       keepClear.emplace_back(controls.back().get());
     }
     display.SetPopUpKeepClear(keepClear);
-    display.PopUpMessage(InteractionsListOf({"<p>one</p>", "<p>two</p>"}), 560, 440);
+    display.SetDrugInteractions(InteractionsListOf({"<p>one</p>", "<p>two</p>", "<p>three</p>"}));
+    QLabel* box = display.CountBox(TInteractionsDisplay::ptDrugDrug);
+    QTest::mouseClick(box, Qt::LeftButton);
     TQDHtmlPopUp* popUp = display.InteractionPopUp();
     ASSERT_NE(popUp, nullptr);
     for (int i = 0; i < 200 && popUp->RollingUp(); ++i) QTest::qWait(20);
     const QRect placed = popUp->frameGeometry();
+    const QRect boxRect(box->mapToGlobal(QPoint(0, 0)), box->size());
     EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
-    for (const QRect& control : layout.Controls)
+    for (const QRect& control : layout.Controls) {
       EXPECT_FALSE(placed.intersects(control))
           << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    }
+    if (layout.Where == eOnTheBox) {
+      EXPECT_EQ(placed.bottom() + 1, boxRect.top() - 12);
+    }
+    if (layout.Where == eBelowTheBox) {
+      EXPECT_LT(boxRect.top() - 12 - placed.height(), screen.top()) << "no room above";
+      EXPECT_GT(placed.top(), boxRect.bottom()) << "below the box";
+    }
     display.HidePopup();
   }
 }

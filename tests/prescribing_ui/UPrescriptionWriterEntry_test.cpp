@@ -208,6 +208,30 @@ TEST_F(PrescriptionSaveWaitTest, TheSaveRunsOnThePoolBehindAModalWait) {
   EXPECT_EQ(Manager->SaveThreads.back(), std::this_thread::get_id());
 }
 
+// The save has no asker of its own: its wait opens over the window in front, the writer shown
+// modally, also while the program is not the active one (no active window), where it stood
+// without an owner under a main window kept on top.
+TEST_F(PrescriptionSaveWaitTest, TheWaitBelongsToTheWindowInFrontWhileTheProgramIsInactive) {
+  QDialog writer;
+  writer.setWindowModality(Qt::ApplicationModal);
+  writer.show();
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  std::atomic<bool> release{false};
+  QWidget* owner = nullptr;
+  AnswerNextModal([&](QWidget& dialog) {
+    if (qobject_cast<QProgressDialog*>(&dialog) && dialog.parentWidget())
+      owner = dialog.parentWidget()->window();
+    release = true;
+  });
+  RunSaveWithWait([&] {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Manager->SavePrescription();
+  });
+  EXPECT_EQ(owner, &writer);
+  writer.hide();
+}
+
 // The real window for a prescription, closed by the test.
 class PrescriptionWriterWindowEntryTest : public TPrescriptionWriterTest {
  protected:

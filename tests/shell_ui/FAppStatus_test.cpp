@@ -22,6 +22,7 @@
 #include "hl7/RegisterHL7.h"
 #include "shell_ui/FAppStatus.h"
 #include "ui/UiTestSupport.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -209,8 +210,12 @@ TEST(AppStatus, OpensOverItsWindowWholeOnTheScreen) {
   QApplication::setActiveWindow(&main);
   TfrmStatus* window = TfrmStatus::ShowStatus();
   EXPECT_TRUE(area.contains(window->frameGeometry()));
-  EXPECT_GT(window->frameGeometry().center().x(), area.center().x());
-  EXPECT_GT(window->frameGeometry().center().y(), area.center().y());
+  // Centred on the main window as far as the screen lets it: towards the corner.
+  QRect over(QPoint(0, 0), window->size());
+  over.moveCenter(main.frameGeometry().center());
+  EXPECT_EQ(window->geometry(), RectWithinArea(area, over, WindowFrameRoom(*window)));
+  EXPECT_GE(window->frameGeometry().center().x(), area.center().x());
+  EXPECT_GE(window->frameGeometry().center().y(), area.center().y());
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

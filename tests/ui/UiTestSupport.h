@@ -26,6 +26,9 @@ void EnsureApplication();
 // this process (CTest runs each test in one of its own). Whether the screen is that size; a test
 // run beside others that made the application first skips.
 bool EnsureApplicationOnScreen(QSize size);
+// The same on offscreen screens at `screens` (the first the primary one): whether the
+// application has those screens.
+bool EnsureApplicationOnScreens(const std::vector<QRect>& screens);
 
 // Every shown button of `window` (but those in a scrolling area, reached by scrolling) lies
 // inside the available area of its screen, the window's frame too; the first that does not (its

@@ -45,23 +45,39 @@ bool HasDisplay() {
 }
 
 bool EnsureApplicationOnScreen(QSize size) {
+  return EnsureApplicationOnScreens({QRect(QPoint(0, 0), size)});
+}
+
+bool EnsureApplicationOnScreens(const std::vector<QRect>& screens) {
   if (!QCoreApplication::instance()) {
     // The offscreen platform's screens and window frames come from a file of its own, in a
     // folder of this process's, removed as it ends.
+    std::string name = "halyard-screen";
+    std::string list;
+    for (const QRect& screen : screens) {
+      name += "-" + std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+      list += std::string(list.empty() ? "" : ", ") + "{\"name\": \"Office " +
+              std::to_string(&screen - screens.data() + 1) + "\", \"x\": " +
+              std::to_string(screen.x()) + ", \"y\": " + std::to_string(screen.y()) +
+              ", \"width\": " + std::to_string(screen.width()) + ", \"height\": " +
+              std::to_string(screen.height()) +
+              ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}";
+    }
     const fs::path config = fs::path(MakeProcessFolder("halyard-screen")) /
-                            ("halyard-screen-" + std::to_string(size.width()) + "x" +
-                             std::to_string(size.height()) + "-" + std::to_string(::getpid()) +
-                             ".json");
-    std::ofstream(config) << "{\"windowFrameMargins\": true, \"screens\": [{\"name\": \"Office\", "
-                             "\"x\": 0, \"y\": 0, \"width\": "
-                          << size.width() << ", \"height\": " << size.height()
-                          << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
+                            (name + "-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(config) << "{\"windowFrameMargins\": true, \"screens\": [" << list << "]}";
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") +
                                    QByteArray::fromStdString(config.string()));
   }
   EnsureApplication();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen && screen->geometry().size() == size;
+  const QList<QScreen*> shown = QGuiApplication::screens();
+  if (shown.size() != static_cast<qsizetype>(screens.size())) return false;
+  for (std::size_t at = 0; at < screens.size(); ++at) {
+    bool found = false;
+    for (const QScreen* screen : shown) found = found || screen->geometry() == screens[at];
+    if (!found) return false;
+  }
+  return QGuiApplication::primaryScreen()->geometry() == screens.front();
 }
 
 std::string ButtonOutsideScreen(const QWidget& window) {

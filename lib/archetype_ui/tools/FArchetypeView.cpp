@@ -10,6 +10,7 @@
 #include "archetype_ui/tools/ArchetypeToolWidgets.h"
 #include "core/UserMessages.h"
 #include "ui/DPIUtil.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -32,7 +33,7 @@ TfrmArchetypeView::TfrmArchetypeView(QWidget* parent, const std::string& fileToO
     : QMainWindow(parent) {
   setWindowTitle(QString::fromLatin1(kArchetypeViewCaption));
   setObjectName(QString::fromLatin1(kArchetypeViewFormName));
-  resize(DPIUtil().ScaleInt(640), DPIUtil().ScaleInt(560));
+  ResizeWithinScreen(*this, QSize(DPIUtil().ScaleInt(640), DPIUtil().ScaleInt(560)));
 
   tbMain = addToolBar(QStringLiteral("Main"));
   tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

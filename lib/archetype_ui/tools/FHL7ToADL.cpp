@@ -40,7 +40,7 @@ QString MemoText(const std::string& text) {
 TfrmHL72ADL::TfrmHL72ADL(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromLatin1(kHL7ToADLCaption));
   setObjectName(QString::fromLatin1(kHL7ToADLFormName));
-  resize(DPIUtil().ScaleInt(720), DPIUtil().ScaleInt(560));
+  ResizeWithinScreen(*this, QSize(DPIUtil().ScaleInt(720), DPIUtil().ScaleInt(560)));
 
   tbMain = new QToolBar(this);
   tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

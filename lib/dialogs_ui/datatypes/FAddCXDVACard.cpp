@@ -20,6 +20,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7Validators.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -107,22 +108,23 @@ void TfrmAddCXDVACard::ExecuteOK() {
   accept();
 }
 
-bool TfrmAddCXDVACard::AddCX(TRef<IHL7CX>& cx, TCXType cxType) {
+bool TfrmAddCXDVACard::AddCX(TRef<IHL7CX>& cx, TCXType cxType, QWidget* asker) {
   cx = MakeRef<TSpecificCX>(cxType);
-  return EditCX(cx);
+  return EditCX(cx, asker);
 }
 
-bool TfrmAddCXDVACard::EditCX(const TRef<IHL7CX>& cx) {
+bool TfrmAddCXDVACard::EditCX(const TRef<IHL7CX>& cx, QWidget* asker) {
   TRef<IHL7CX> copy = MakeRef<TSpecificCX>(GetCXType(cx));
   AssignCX(cx, copy);
   auto dialog = std::make_unique<TfrmAddCXDVACard>();
   dialog->SetupCX(copy);
+  BelongToWindow(*dialog, ShownOwnerWindow(asker));
   if (dialog->exec() != QDialog::Accepted) return false;
   AssignCX(copy, cx);
   return true;
 }
 
-bool TfrmAddCXDVACard::EditDVACard(THL7EditingModel& model) {
+bool TfrmAddCXDVACard::EditDVACard(THL7EditingModel& model, QWidget* asker) {
   TRef<IPID> pid = model.PID();
   if (!pid) return false;
   TRef<IHL7CXList> identifiers = pid->GetInternal_ID_List();
@@ -143,7 +145,7 @@ bool TfrmAddCXDVACard::EditDVACard(THL7EditingModel& model) {
   if (!authority || !SameText(authority->GetNameSpaceID(), kDVAAuthority)) return false;
   TRef<IHL7CX> edited = MakeRef<TSpecificCX>(found);
   AssignCX(card, edited);
-  if (!EditCX(edited)) return false;
+  if (!EditCX(edited, asker)) return false;
   if (isNew)
     identifiers->Add(edited);
   else

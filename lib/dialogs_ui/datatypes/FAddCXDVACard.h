@@ -27,12 +27,14 @@ class TfrmAddCXDVACard : public QDialog {
 
   explicit TfrmAddCXDVACard(QWidget* parent = nullptr);
 
-  static bool AddCX(TRef<IHL7CX>& cx, TCXType cxType);
+  // The card opens over `asker`'s window (the window that asks; without one, the one
+  // DialogOwnerWindow gives), which has the focus back when the card closes.
+  static bool AddCX(TRef<IHL7CX>& cx, TCXType cxType, QWidget* asker = nullptr);
   // Edits `cx` itself: OK writes into it, Cancel leaves it untouched.
-  static bool EditCX(const TRef<IHL7CX>& cx);
+  static bool EditCX(const TRef<IHL7CX>& cx, QWidget* asker = nullptr);
   // The patient's card from the model's PID: added or replaced on OK, then the model's
   // fix-ups and a reload. A card issued by another authority than "AUSDVA" is not opened.
-  static bool EditDVACard(THL7EditingModel& model);
+  static bool EditDVACard(THL7EditingModel& model, QWidget* asker = nullptr);
 
   void SetupCX(const TRef<IHL7CX>& cx);
   void UpdateOK();

@@ -209,7 +209,7 @@ bool TFraCXList::AddCXType(TCXType cxType) {
     if (!TfrmAddCXHealthFund::AddCX(cx)) return false;
     ApplyUniqueStatusToCXList(cx, cxType);
   } else if (IsDVAKind(cxType)) {
-    if (!TfrmAddCXDVACard::AddCX(cx, cxType)) return false;
+    if (!TfrmAddCXDVACard::AddCX(cx, cxType, this)) return false;
     ApplySingleDVACardToCXList(cx);
   } else {
     if (!TfrmAddCX::AddCX(cxType, cx, TfrmAddCXViewMode::acxNormal)) return false;
@@ -276,7 +276,7 @@ void TFraCXList::EditSelected() {
   if (kind == TCXType::cxHealthFund)
     edited = TfrmAddCXHealthFund::EditCX(cx);
   else if (IsDVAKind(kind))
-    edited = TfrmAddCXDVACard::EditCX(cx);
+    edited = TfrmAddCXDVACard::EditCX(cx, this);
   else
     edited = TfrmAddCX::EditCX(kind, cx);
   if (!edited) return;

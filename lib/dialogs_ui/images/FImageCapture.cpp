@@ -54,7 +54,7 @@ void TfrmQDImageClient::LoadFromConfig() {
   int height = settings->GetHeight();
   if (width <= 0) width = screen.width() - 2 * left;
   if (height <= 0) height = screen.height() - 100;
-  setGeometry(left, top, width, height);
+  PlaceWithinScreen(*this, QRect(left, top, width, height));
 }
 
 void TfrmQDImageClient::SaveToConfig() {

@@ -106,8 +106,7 @@ void TfrmImageViewer::ShowImage(const QImage& bitmap, bool setup) {
   FBitmap = bitmap;
   FInfo->hide();
   if (setup) {
-    move(10, 10);
-    resize(bitmap.width() + 10, bitmap.height() + 10);
+    PlaceWithinScreen(*this, QRect(10, 10, bitmap.width() + 10, bitmap.height() + 10));
   }
   ShowScaled();
   show();
@@ -137,8 +136,8 @@ void TfrmImageViewer::ShowImage(const std::string& fileName, bool setup) {
   FInfo->addItem(QString::fromStdString("FileName=" + fileName));
   FInfo->show();
   if (setup) {
-    move(10, 10);
-    resize(FBitmap.width() + 10, FBitmap.height() + FInfo->maximumHeight() + 10);
+    PlaceWithinScreen(*this, QRect(10, 10, FBitmap.width() + 10,
+                                   FBitmap.height() + FInfo->maximumHeight() + 10));
   }
   ShowScaled();
   show();

@@ -131,14 +131,14 @@ TfrmDoctorLKU::TfrmDoctorLKU(QWidget* parent)
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
   FGeometry = std::make_unique<TQtFormGeometry>(*this, kDoctorFormName);
-  bool restored = false;
   try {
     if (TRef<IebSettings> settings = Framework()->Settings())
-      restored = settings->RestoreForm(*FGeometry);
+      settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
-    restored = false;
+    // Without settings: the default placement.
   }
-  if (!restored) KeepWindowOnDesktop(*this);
+  // A kept place stays on its screen (a second one too), within the screen's area.
+  ResizeWithinScreen(*this, size());
   UpdateActions();
 }
 

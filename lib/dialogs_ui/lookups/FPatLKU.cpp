@@ -279,14 +279,14 @@ TfrmPatLKU::TfrmPatLKU(QWidget* parent)
     if (saved > 0) edMatches->setText(QString::number(saved));
   }
   FGeometry = std::make_unique<TQtFormGeometry>(*this, kPatLKUSection);
-  bool restored = false;
   try {
     if (TRef<IebSettings> settings = Framework()->Settings())
-      restored = settings->RestoreForm(*FGeometry);
+      settings->RestoreForm(*FGeometry);
   } catch (const Exception&) {
-    restored = false;
+    // Without settings: the default placement.
   }
-  if (!restored) KeepWindowOnDesktop(*this);
+  // A kept place stays on its screen (a second one too), within the screen's area.
+  ResizeWithinScreen(*this, size());
 
   // The form sees the keys before its controls.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -306,7 +306,7 @@ void TfrmPatLKU::SavePlacement() {
   FPlacementSaved = true;
   try {
     // The placement is kept without the details pane.
-    if (Viewer->isVisible()) resize(width(), height() - Viewer->height());
+    if (Viewer->isVisibleTo(this)) ResizeWithinScreen(*this, QSize(width(), FHeightWithoutDetails));
     TRef<IFramework> framework = Framework();
     if (TRef<IebSettings> settings = framework->Settings()) settings->SaveForm(*FGeometry);
     if (TRef<IebStorage> user = framework->UserStorage()) {
@@ -576,10 +576,11 @@ void TfrmPatLKU::ToggleDetails() {
     return;
   }
   const bool show = !Viewer->isVisible();
+  if (show) FHeightWithoutDetails = height();
   Viewer->setVisible(show);
-  const int change = Viewer->sizeHint().height();
-  resize(width(), std::max(minimumHeight(), height() + (show ? change : -change)));
-  KeepWindowOnDesktop(*this);
+  // Opened, cut to the screen's area with the title bar on it; closed, the height before.
+  ResizeWithinScreen(*this, QSize(width(), show ? height() + Viewer->sizeHint().height()
+                                                : FHeightWithoutDetails));
   btnMoreDetail->setChecked(show);
   if (show) ShowSelectedDetails();
   lvPatients->setFocus();

@@ -161,6 +161,8 @@ class TfrmPatLKU : public QDialog {
   bool FSettingKind = false;
   bool FShownOnce = false;
   bool FPlacementSaved = false;
+  // The height before the details pane opened, which closing it gives back and the placement keeps.
+  int FHeightWithoutDetails = 0;
   int FOutstanding = 0;
 };
 

@@ -159,17 +159,17 @@ TFrmStaffLookup::TFrmStaffLookup(QWidget* parent)
   FSettingsForm->SetName(kStaffLookupFormName);
   FMatchesSetting = new TComponent(FSettingsForm.get());
   FMatchesSetting->SetName(kMatchesName);
-  bool restored = false;
   try {
     if (TRef<IebSettings> settings = Framework()->Settings()) {
-      restored = settings->RestoreForm(*FGeometry);
+      settings->RestoreForm(*FGeometry);
       const int matches = settings->RetrieveComponentSetting(*FMatchesSetting);
       if (matches > 0) FedMatches->setText(QString::number(matches));
     }
   } catch (const std::exception&) {
-    restored = false;  // no settings: the default placement and values
+    // No settings: the default placement and values
   }
-  if (!restored) KeepWindowOnDesktop(*this);
+  // A kept place stays on its screen (a second one too), within the screen's area.
+  ResizeWithinScreen(*this, size());
 
   try {
     FcomboCountry->setProperty("defaultCountry",
@@ -718,12 +718,12 @@ void TFrmStaffLookup::MoreDetailActionExecute() {
     FOldHeight = height();
     const int grow = std::max(FUpperPane->height() * 69 / 31, 240);
     FHTMLViewer->setVisible(true);
-    resize(width(), FOldHeight + grow);
+    // Cut to the screen's area, the title bar on it: on a small screen the pane gets less.
+    ResizeWithinScreen(*this, QSize(width(), FOldHeight + grow));
     ShowSelectedRow();
-    KeepWindowOnDesktop(*this);
   } else {
     FHTMLViewer->setVisible(false);
-    resize(width(), FOldHeight);
+    ResizeWithinScreen(*this, QSize(width(), FOldHeight));
   }
   FbtnMoreDetail->setChecked(P1Visible());
   FStaffListView->setFocus();
@@ -764,7 +764,8 @@ void TFrmStaffLookup::SavePlacement() {
   if (FPlacementSaved || FDownloadData) return;
   FPlacementSaved = true;
   try {
-    if (P1Visible()) resize(width(), height() - FHTMLViewer->height());
+    // The placement is kept without the details pane: the height it had before the pane opened.
+    if (P1Visible()) ResizeWithinScreen(*this, QSize(width(), FOldHeight));
     if (TRef<IebSettings> settings = Framework()->Settings()) settings->SaveForm(*FGeometry);
   } catch (const std::exception&) {
     // The placement is a convenience.

@@ -710,14 +710,14 @@ void TfrmOBRSetup::SetEditPaneVisible(bool value) {
       (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
   if (!value) {
     // The details only: as tall as they need.
-    resize(std::max(width(), sizeHint().width()), sizeHint().height());
+    ResizeWithinScreen(*this, QSize(std::max(width(), sizeHint().width()), sizeHint().height()));
   } else {
-    resize(std::max(width(), minimumSizeHint().width()),
-           std::max(height(), minimumSizeHint().height()));
+    ResizeWithinScreen(*this, QSize(std::max(width(), minimumSizeHint().width()),
+                                    std::max(height(), minimumSizeHint().height())));
     // A body of at least 250 pixels; the form grows to the work area less 100 when it is short.
     const int details = pnlDetails->sizeHint().height() + ebButtons1->sizeHint().height();
     if (details + 250 >= height() && height() < workArea.bottom() - 100)
-      resize(width(), workArea.bottom() - 100);
+      ResizeWithinScreen(*this, QSize(width(), workArea.bottom() - 100));
   }
   Centre();
 }
@@ -727,18 +727,15 @@ void TfrmOBRSetup::Centre() {
       (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
   if (isVisible()) {
     // Shown, the form keeps its column and is centred in the work area's height.
-    move(x(), std::max(workArea.top(), (workArea.bottom() - frameGeometry().height()) / 2));
+    const int frameTop = std::max(workArea.top(), (workArea.bottom() - frameGeometry().height()) / 2);
+    PlaceWithinScreen(*this, geometry().translated(0, frameTop - frameGeometry().top()));
     return;
   }
   // Before it shows, the form goes over the window it belongs to (the middle of the work area
   // when there is none), all of it inside the work area.
   const QWidget* owner = parentWidget() ? parentWidget()->window() : DialogOwnerWindow();
   const QRect over = owner && owner != this && owner->isVisible() ? owner->frameGeometry() : workArea;
-  QRect placed = frameGeometry();
-  placed.moveCenter(over.center());
-  placed.moveLeft(std::max(workArea.left(), std::min(placed.left(), workArea.right() - placed.width())));
-  placed.moveTop(std::max(workArea.top(), std::min(placed.top(), workArea.bottom() - placed.height())));
-  move(placed.topLeft());
+  CentreWithinScreen(*this, over.center());
 }
 
 TOBRSetupPastHistoryEditor& TfrmOBRSetup::PastHistoryEditor() {
@@ -1069,7 +1066,8 @@ void TfrmOBRSetup::AddAttachmentItem(const std::string& path, std::int64_t size)
   item->setToolTip(AsPlainText(QString::fromStdString(path)));
   pnlAttachments->setVisible(true);
   layout()->activate();
-  if (height() < minimumSizeHint().height()) resize(width(), minimumSizeHint().height());
+  if (height() < minimumSizeHint().height())
+    ResizeWithinScreen(*this, QSize(width(), minimumSizeHint().height()));
   listAttachments->setFixedHeight(listAttachments->sizeHintForRow(0) *
                                       std::min(listAttachments->count(), 3) +
                                   4 + 2 * listAttachments->frameWidth());

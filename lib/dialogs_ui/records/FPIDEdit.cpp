@@ -114,8 +114,7 @@ TFrmPIDEdit::TFrmPIDEdit(QWidget* parent)
   FOrigFormCaption = kPatientDetailsCaption;
   setMinimumSize(602, 439);
   resize(616, 452);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreWithinScreen(*this);
 
   ErrorHandler = new TRzErrorHandler(this);
   ErrorHandler->SetOKCaption(QStringLiteral("OK"));
@@ -916,7 +915,7 @@ void TFrmPIDEdit::EditHealthFund() {
 }
 
 void TFrmPIDEdit::EditDVACard() {
-  TfrmAddCXDVACard::EditDVACard(*HL7EditingModel1);
+  TfrmAddCXDVACard::EditDVACard(*HL7EditingModel1, this);
   UpdateDVAColour();
 }
 

@@ -555,7 +555,7 @@ void TfraSmallPIDEditor::EditDVA() {
   if (!SameText(card->GetAssigningAuthority()->GetNameSpaceID(), kDVAAuthority)) return;
   TRef<IHL7CX> copy = MakeRef<TSpecificCX>(TCXType::cxDVAWhite);
   AssignCX(card, copy);
-  if (!TfrmAddCXDVACard::EditCX(copy)) return;
+  if (!TfrmAddCXDVACard::EditCX(copy, this)) return;
   if (isNew)
     pid->GetInternal_ID_List()->Add(copy);
   else

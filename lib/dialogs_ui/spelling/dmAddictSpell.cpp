@@ -16,6 +16,7 @@
 #include "dialogs_ui/spelling/ebSpellDialog.h"
 #include "dialogs_ui/spelling/ebThesaurusDialog.h"
 #include "spelling/RegisterSpelling.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -33,10 +34,10 @@ void AvoidSelection(QWidget& dialog, QTextEdit& editor) {
   if (!frame.intersects(word)) return;
   constexpr int kGap = 8;
   const QRect screen = dialog.screen()->availableGeometry();
-  if (word.bottom() + kGap + frame.height() <= screen.bottom())
-    dialog.move(frame.x(), word.bottom() + kGap);
-  else
-    dialog.move(frame.x(), std::max(screen.top(), word.top() - kGap - frame.height()));
+  const int frameTop = word.bottom() + kGap + frame.height() <= screen.bottom()
+                           ? word.bottom() + kGap
+                           : word.top() - kGap - frame.height();
+  PlaceWithinScreen(dialog, dialog.geometry().translated(0, frameTop - frame.top()));
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ bool TdmAddictSpell::Check(QTextEdit* editor, TSpellCheckType type) {
           });
   dialog->Start(std::move(text), type, selectionStart, selectionEnd, cursor);
   if (!dialog->Checking()) return true;
-  if (FDialogPosition) dialog->move(*FDialogPosition);
+  if (FDialogPosition) PlaceWithinScreen(*dialog, QRect(*FDialogPosition, dialog->size()));
   dialog->show();
   AvoidSelection(*dialog, *editor);
   return true;

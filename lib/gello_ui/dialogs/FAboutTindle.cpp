@@ -147,11 +147,8 @@ void ShowAboutTindle(QWidget* parent) {
   TfrmAboutTindle form(TAboutTindleContacts::FromInstallation(), parent);
   form.adjustSize();
   // Centred on the screen, not on the window that opened it.
-  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-    QRect frame = form.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    form.move(frame.topLeft());
-  }
+  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    CentreWithinScreen(form, screen->availableGeometry().center());
   BelongToWindow(form, ShownOwnerWindow(parent));
   form.exec();
 }

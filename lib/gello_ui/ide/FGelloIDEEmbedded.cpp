@@ -24,6 +24,7 @@
 #include "gello_ui/ide/ebGelloV2IDE.h"
 #include "platform/Paths.h"
 #include "rtti/model/RTTIElementIntf.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -273,6 +274,8 @@ void TGELLO_IDE::RunModal() {
     others = std::make_unique<TEmbeddedOtherWindowsDisabled>(this);
     activateWindow();
   } else {
+    // Over the window that asked (the one in front without it), which has the focus back after.
+    BelongToWindow(*this, ShownOwnerWindow(previous));
     setWindowModality(Qt::ApplicationModal);
     show();
   }

@@ -357,8 +357,9 @@ void TfrmArchetypedEditor::FitModalHeight(bool atLeast500) {
   // fill the box, which fills the form between its bars.
   layout()->activate();
   const int chrome = height() - QDArchetypeEditorBox->geometry().height();
-  resize(width(), ArchetypedEditorHeight(screenHeight, QDArchetypeEditorBox->RootFrame()->height(),
-                                         chrome, atLeast500));
+  ResizeWithinScreen(*this, QSize(width(), ArchetypedEditorHeight(
+                                               screenHeight, QDArchetypeEditorBox->RootFrame()->height(),
+                                               chrome, atLeast500)));
   QDArchetypeEditorBox->verticalScrollBar()->setValue(0);
 }
 

@@ -123,7 +123,8 @@ TfrmClinicalGenomicChoice::TfrmClinicalGenomicChoice(QWidget* owner,
   FUpdateTimer->start();
 
   SetClinicalGenomicChoice(choice);
-  resize(std::max(359, sizeHint().width()), std::max(224, minimumSizeHint().height()));
+  ResizeWithinScreen(*this, QSize(std::max(359, sizeHint().width()),
+                                  std::max(224, minimumSizeHint().height())));
 }
 
 TfrmClinicalGenomicChoice::~TfrmClinicalGenomicChoice() = default;

@@ -180,10 +180,7 @@ bool TfrmPrescriptionTokenSelection::eventFilter(QObject* watched, QEvent* event
 void TfrmPrescriptionTokenSelection::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Centred on the screen, not on the owner.
-  if (QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - rect().center());
-  }
+  CentreWithinScreen(*this);
 }
 
 TTokenSelectionAnswer RunPrescriptionTokenSelection(QWidget* owner,

@@ -130,11 +130,8 @@ void WriterShowFullSizePicture(const QPixmap& picture, QWidget* parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new TWriterFullSizePicture(picture, &window));
   window.setFixedSize(picture.size());
-  if (const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen()) {
-    QRect frame(QPoint(0, 0), picture.size());
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
-  }
+  if (const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen())
+    CentreWithinScreen(window, screen->availableGeometry().center());
   BelongToWindow(window, ShownOwnerWindow(parent));
   window.exec();
 }

@@ -28,6 +28,7 @@
 #include "support/TestHelpers.h"
 #include "support/net/UdpResponder.h"
 #include "ui/UiTestSupport.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 namespace {
@@ -204,8 +205,12 @@ TEST_F(ImageClientFrameTest, NoServerFoundSaysSoAfterPlacingTheWindowForFirstUse
   {
     TfrmQDImageClient dialog;
     EXPECT_FALSE(dialog.LookforImageServer());
+    // The first use's place, 10 pixels in and as wide as the screen less 20, within the screen
+    // with the frame's room around it: the title bar on the screen, the sides inside.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(dialog.geometry(), QRect(10, 10, screen.width() - 20, screen.height() - 100));
+    EXPECT_EQ(dialog.geometry(), QRect(screen.left() + kWindowFrameRoom / 2,
+                                       screen.top() + kWindowTitleRoom,
+                                       screen.width() - kWindowFrameRoom, screen.height() - 100));
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Image Client ");
     EXPECT_EQ(dialog.Frame(), nullptr);
   }
@@ -317,7 +322,11 @@ TEST(ImageClientSmallWindows, PreviewSizesToItsFirstPicture) {
   first.fill(Qt::darkCyan);
   viewer.ShowImage(first, true);
   EXPECT_EQ(viewer.size(), QSize(650, 490));
-  EXPECT_EQ(viewer.pos(), QPoint(10, 10));
+  // At 10, 10, moved just far enough for the frame's room: the title bar on the screen.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(viewer.geometry().topLeft(),
+            QPoint(std::max(10, screen.left() + kWindowFrameRoom / 2),
+                   std::max(10, screen.top() + kWindowTitleRoom)));
   viewer.ShowImage(QImage(100, 100, QImage::Format_RGB32), false);
   EXPECT_EQ(viewer.size(), QSize(650, 490));
   viewer.close();

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -18,6 +20,7 @@
 #include "controls_ui/ebframeButton.h"
 #include "core/Exception.h"
 #include "dialogs_ui/DialogsLoopbackFixture.h"
+#include "dialogs_ui/LookupSmallScreen.h"
 #include "dialogs_ui/lookups/DPIDStore.h"
 #include "dialogs_ui/lookups/FAdvancedPatientSearch.h"
 #include "dialogs_ui/lookups/FPatLKU.h"
@@ -341,6 +344,40 @@ TEST_F(PatientLookupTest, DetailsShowTheChosenPatientAndTheMaximumIsKept) {
   TfrmPatLKU third;
   EXPECT_EQ(third.edMatches->text(), QStringLiteral("50"));
   RunningTestFramework().FUserStorage = nullptr;
+}
+
+// On a 1024 by 768 screen (offscreen) the details grow the window only as far as the screen's
+// area lets it, its title bar and its buttons on the screen; closing them gives the height back,
+// and the placement kept with them open opens the look-up again at the height it had without.
+using PatientLookupSmallScreen = TLookupOnSmallScreen<PatientLookupTest>;
+
+TEST_F(PatientLookupSmallScreen, TheDetailsGrowWithinTheScreenAndTheKeptPlaceHasTheHeightWithout) {
+  if (!FOnSmallScreen) GTEST_SKIP() << "the application was made on another screen";
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  int without = 0;
+  for (const bool closeFirst : {true, false, true}) {
+    SCOPED_TRACE(closeFirst ? "the details closed first" : "gone with the details open");
+    Script("QRY", std::string(kPatientReplyHead) + kPatientSmith + kPatientJones);
+    auto dialog = std::make_unique<TfrmPatLKU>();
+    // First as tall as a small screen holds, as a person may have left it; then as kept.
+    if (without == 0) dialog->resize(dialog->width(), area.height() - 120);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    if (without == 0) without = dialog->height();
+    EXPECT_EQ(dialog->height(), without) << "opened at the height kept without the details";
+    dialog->SetSearchText("SMITH");
+    PatientAwait(*dialog, [&dialog] { dialog->Search(); });
+    QTest::keyClick(dialog->lvPatients, Qt::Key_F5);
+    ASSERT_TRUE(dialog->Viewer->isVisible());
+    QCoreApplication::processEvents();
+    ExpectGrownWithinScreen(*dialog, without);
+    if (closeFirst) {
+      dialog->ToggleDetails();
+      EXPECT_FALSE(dialog->Viewer->isVisible());
+      EXPECT_EQ(dialog->height(), without);
+    }
+    dialog.reset();
+  }
 }
 
 TEST_F(PatientLookupTest, WhileASearchRunsTheDialogIsBusyAndStopDropsTheAnswer) {

@@ -1,9 +1,11 @@
 // Real-window smoke tests (Xvfb, CTest label gui): "Lookup Provider" against the loopback
-// server (a name typed, Enter, F5 for the details, OK) and "Staff Preview" with three buttons;
-// each saves a screenshot in the build folder.
+// server (a name typed, Enter, F5 for the details, OK), the same with its details on a small
+// screen below a panel, and "Staff Preview" with three buttons; each saves a screenshot in the
+// build folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <memory>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +22,11 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7client/calls/HL7Combo.h"
+#include "htmlview_ui/HTMLView.h"
+#include "support/FakeSettings.h"
 #include "ui/UiTestSupport.h"
+#include "ui/VCLUtilUI.h"
+#include "ui/WorkAreaPanel.h"
 
 namespace halyard {
 namespace {
@@ -56,6 +62,60 @@ TEST_F(StaffSmokeTest, LookupProviderFindsShowsDetailsAndAccepts) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   ASSERT_TRUE(dialog.SelectedSTF());
   EXPECT_EQ(dialog.SelectedSTF()->GetStaff_Name()->GetGivenName(), "Ann");
+}
+
+// On a 1024 by 768 screen below a 32-pixel panel (the root window's work area), F5's details grow
+// the look-up only as far as the area left: its title bar's room and its buttons inside it. F5
+// again gives the height back; closed with the details open and opened again, the look-up has
+// the height it had without them. Picture staff-lookup-panel-details.png.
+TEST_F(StaffSmokeTest, AboveASmallScreensPanelTheDetailsGrowWithinTheArea) {
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  const QRect area(0, 32, 1024, 736);
+  TWorkAreaPanel panel(area);
+  ASSERT_TRUE(panel.Applied()) << "the work area reached the screen";
+  TRef<TFakeSettings> settings = MakeRef<TFakeSettings>();
+  RunningTestFramework().FSettings = settings;
+  int without = 0;
+  for (const bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "opened again" : "opened first");
+    Script("MFQ", StaffFixtureReply({kSmokeFirst, kSmokeSecond}));
+    auto dialog = std::make_unique<TFrmStaffLookup>();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    if (!reopened) without = dialog->height();
+    EXPECT_EQ(dialog->height(), without);
+    dialog->Edit1()->setFocus();
+    QTest::keyClicks(dialog->Edit1(), "jones");
+    QTest::keyClick(dialog->Edit1(), Qt::Key_Return);
+    ASSERT_EQ(dialog->HaveResults(), 1);
+    QTest::keyClick(dialog->StaffListView(), Qt::Key_F5);
+    ASSERT_TRUE(dialog->P1Visible());
+    // Grown, laid out again and the chosen record's page in the pane.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          return dialog->height() > without && dialog->HTMLViewer()->height() > 100 &&
+                 dialog->HTMLViewer()->AllText().find("Jones") != std::string::npos;
+        },
+        5000));
+    const QRect window = dialog->geometry();
+    EXPECT_TRUE(area.contains(window.adjusted(-kWindowFrameRoom / 2, -kWindowTitleRoom,
+                                              kWindowFrameRoom / 2,
+                                              kWindowFrameRoom - kWindowTitleRoom)))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    EXPECT_EQ(ButtonOutsideScreen(*dialog), "");
+    if (!reopened) {
+      dialog->repaint();
+      EXPECT_TRUE(SaveScreenArea(QRect(0, 0, 1024, 768), std::string(HALYARD_SCREENSHOT_DIR) +
+                                                              "/staff-lookup-panel-details.png"));
+      QTest::keyClick(dialog->StaffListView(), Qt::Key_F5);
+      EXPECT_FALSE(dialog->P1Visible());
+      EXPECT_EQ(dialog->height(), without);
+      QTest::keyClick(dialog->StaffListView(), Qt::Key_F5);
+      EXPECT_TRUE(dialog->P1Visible());
+    }
+    dialog.reset();
+  }
+  RunningTestFramework().FSettings = nullptr;
 }
 
 TEST_F(StaffSmokeTest, StaffPreviewShowsTheRecordAndThreeButtons) {

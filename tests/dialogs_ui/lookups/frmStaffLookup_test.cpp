@@ -23,6 +23,7 @@
 
 #include "XML/LibxmlDocument.h"
 #include "controls_ui/SnomedFragmentChooser.h"
+#include "dialogs_ui/LookupSmallScreen.h"
 #include "dialogs_ui/StaffLookupTestSupport.h"
 #include "dialogs_ui/lookups/StaffLookupQuery.h"
 #include "dialogs_ui/lookups/frmStaffLookup.h"
@@ -323,6 +324,42 @@ TEST_F(StaffLookupDialogTest, KeysOutsideTheSearchEditTypeClearOrOpenTheDetails)
   dialog.edMatches()->setCursorPosition(2);
   QTest::keyClick(dialog.edMatches(), Qt::Key_Backspace);
   EXPECT_EQ(dialog.edMatches()->text().toStdString(), "2");
+}
+
+// On a 1024 by 768 screen (offscreen) More Detail grows the window only as far as the screen's
+// area lets it, its title bar and its buttons on the screen; closing the pane gives the height
+// back, and the placement kept with the pane open (closed by Cancel, or gone with the pane open)
+// opens the look-up again at the height it had without it.
+using StaffLookupSmallScreen = TLookupOnSmallScreen<StaffLookupDialogTest>;
+
+TEST_F(StaffLookupSmallScreen, MoreDetailGrowsWithinTheScreenAndTheKeptPlaceHasTheHeightWithout) {
+  if (!FOnSmallScreen) GTEST_SKIP() << "the application was made on another screen";
+  enum TEnd { ePaneClosedFirst, eCancelWithThePane, eGoneWithThePane };
+  int without = 0;
+  for (const TEnd end : {ePaneClosedFirst, eCancelWithThePane, eGoneWithThePane, ePaneClosedFirst}) {
+    SCOPED_TRACE(end == ePaneClosedFirst     ? "the pane closed first"
+                 : end == eCancelWithThePane ? "Cancel with the pane open"
+                                             : "gone with the pane open");
+    Script("MFQ", StaffFixtureReply({kStaffLookupJones, kStaffLookupSmith}));
+    auto dialog = std::make_unique<TFrmStaffLookup>();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    if (without == 0) without = dialog->height();
+    EXPECT_EQ(dialog->height(), without) << "opened at the height kept without the pane";
+    dialog->Edit1()->setText("jon");
+    dialog->LookupActionExecute();
+    QTest::keyClick(dialog->StaffListView(), Qt::Key_F5);
+    ASSERT_TRUE(dialog->P1Visible());
+    QCoreApplication::processEvents();
+    ExpectGrownWithinScreen(*dialog, without);
+    if (end == ePaneClosedFirst) {
+      QTest::keyClick(dialog->StaffListView(), Qt::Key_F5);
+      EXPECT_FALSE(dialog->P1Visible());
+      EXPECT_EQ(dialog->height(), without);
+    }
+    if (end != eGoneWithThePane) dialog->reject();
+    dialog.reset();
+  }
 }
 
 TEST_F(StaffLookupDialogTest, AddIsOfferedOnceAnEditorIsInstalledAndItsRecordIsTheChoice) {

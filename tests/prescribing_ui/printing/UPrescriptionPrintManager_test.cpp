@@ -12,11 +12,14 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -26,6 +29,8 @@
 #include "hl7/model/MedicationsIntf.h"
 #include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLView.h"
+#include "medication/URxPackList.h"
+#include "medication_ui/UInteractionsDisplay.h"
 #include "prescribing/PrescriptionTextFit.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
 #include "prescribing_ui/PrescribingUITestSupport.h"
@@ -303,6 +308,51 @@ TEST(SmallScreen, TheTallWindowsAndTheirButtonsFitInside) {
     const std::unique_ptr<QWidget> form = window.Make();
     EXPECT_EQ(ShownOutsideScreen(*form), "");
   }
+}
+
+// On a 1024 by 768 screen the writer's left pane scrolls; scrolled down until its interaction bar
+// sits at the window's top, the bar's pop-up has no room above it and still shows whole on the
+// screen, its heading first, clear of the dose and the buttons that end the item.
+TEST(SmallScreen, TheWritersInteractionPopUpAfterItsPaneIsScrolledShowsWhole) {
+  if (!EnsureApplicationOnScreen(QSize(1024, 768)))
+    GTEST_SKIP() << "the application was made on another screen";
+  TPrescribingUIParts parts;
+  // With a list of current medicines, which the interaction bar checks against.
+  TfrmPrescriptionWriter writer(nullptr, MakeRef<TRxPackList>(), nullptr,
+                                UITestPrescription(TPrescriptionSelectionType::psltPaper));
+  writer.Presenter().ValidUsers = [] { return TRef<IHL7XCNList>(); };
+  AnswerNextModal([](QWidget& box) { static_cast<QDialog&>(box).reject(); });
+  writer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&writer));
+  TInteractionsDisplay* display = writer.InteractionsDisplay();
+  ASSERT_NE(display, nullptr);
+  QScrollArea* pane = nullptr;
+  for (QWidget* at = display->parentWidget(); at && !pane; at = at->parentWidget())
+    pane = qobject_cast<QScrollArea*>(at);
+  ASSERT_NE(pane, nullptr);
+  pane->verticalScrollBar()->setValue(display->mapTo(pane->widget(), QPoint(0, 0)).y());
+  QCoreApplication::processEvents();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  TStringList interactions;
+  interactions.Add("Alphaprin 100 mg tablets - Testoprofen 200 mg tablets 60: may raise levels");
+  interactions.Add("Betaprin 5 mg tablets - Testoprofen 200 mg tablets 60: may lower levels");
+  display->SetDrugInteractions(interactions);
+  QLabel* box = display->CountBox(TInteractionsDisplay::ptDrugDrug);
+  QTest::mouseClick(box, Qt::LeftButton);
+  TQDHtmlPopUp* popUp = display->InteractionPopUp();
+  ASSERT_NE(popUp, nullptr);
+  for (int i = 0; i < 200 && popUp->RollingUp(); ++i) QTest::qWait(20);
+  const QRect placed = popUp->frameGeometry();
+  const int anchor = box->mapToGlobal(QPoint(0, 0)).y() - 12;
+  EXPECT_LT(anchor - placed.height(), area.top()) << "scrolled so far that no room is left above";
+  EXPECT_TRUE(area.contains(placed))
+      << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+  for (const char* name : {"edtDose", "btnPrintPreview", "btnSaveAndPrint", "btnCancel"})
+    if (QWidget* widget = writer.Widget(name); widget && widget->isVisible()) {
+      EXPECT_FALSE(placed.intersects(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())))
+          << widget->objectName().toStdString();
+    }
+  display->HidePopup();
 }
 
 TEST_F(PrescriptionPrinting, CancellingThePreviewReturnsCancel) {
