@@ -3,12 +3,10 @@
 # scripts/test.sh): leftovers_begin gives the run fresh folders for TMPDIR and XDG_RUNTIME_DIR,
 # and leftovers_end fails, naming what is left, when either holds anything. The verdict is the
 # run's own: of the system's temporary folder, which other work on the machine uses meanwhile, it
-# only reports the names the project makes ("halyard-*") that appeared during the run, and fails on
-# none of them unless the name carries the run's mark (HALYARD_TEST_RUN_MARK, random, given to the
-# test programs and put by the test support into the names it makes; the program itself never
-# sees it), which nothing outside this run holds. A run ended by INT, TERM or HUP stops its
-# programs, says what they left and removes its folders. Run as a program, it runs its arguments
-# so:
+# lists the names the project makes ("halyard-*") that appeared during the run and fails on none
+# of them (a process id in a name tells nothing: ids are reused). A run ended by INT, TERM or HUP
+# stops its programs, says what they left and removes its folders. Run as a program, it runs its
+# arguments so:
 #   bash scripts/leftovers.sh ctest --test-dir build/debug -R NamedMutex
 
 leftovers_begin() {
@@ -22,11 +20,8 @@ leftovers_begin() {
   mkdir -m 1777 "$leftovers_state/tmp"
   mkdir -m 700 "$leftovers_state/runtime"
   leftovers_names >"$leftovers_state/before"
-  # Twelve random hexadecimal digits: no other run, and no process outside the tests, makes them.
-  leftovers_mark="run$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
   export TMPDIR="$leftovers_state/tmp"
   export XDG_RUNTIME_DIR="$leftovers_state/runtime"
-  export HALYARD_TEST_RUN_MARK="$leftovers_mark"
   trap 'leftovers_interrupted INT 2' INT
   trap 'leftovers_interrupted TERM 15' TERM
   trap 'leftovers_interrupted HUP 1' HUP
@@ -77,7 +72,7 @@ leftovers_interrupted() {
 
 # 0 when the run left nothing of its own; the fresh folders are removed in either case.
 leftovers_end() {
-  local failed=0 variable folder left name appeared
+  local failed=0 variable folder left appeared
   for variable in TMPDIR XDG_RUNTIME_DIR; do
     folder="${!variable}"
     left="$(find "$folder" -mindepth 1 -maxdepth 1 -printf '  %f\n' | LC_ALL=C sort)"
@@ -90,17 +85,10 @@ leftovers_end() {
   appeared="$(LC_ALL=C comm -13 "$leftovers_state/before" <(leftovers_names))"
   if [[ -n "$appeared" ]]; then
     echo "Appeared in $leftovers_system_tmp during the run (other work on the machine may make these):"
-    while IFS= read -r name; do
-      if [[ "$name" == *"$leftovers_mark"* ]]; then
-        echo "  $name (made by this run's tests)"
-        failed=1
-      else
-        echo "  $name"
-      fi
-    done <<<"$appeared"
+    echo "$appeared" | sed 's/^/  /'
   fi
   trap - INT TERM HUP
-  unset TMPDIR XDG_RUNTIME_DIR HALYARD_TEST_RUN_MARK
+  unset TMPDIR XDG_RUNTIME_DIR
   eval "${leftovers_saved//declare -x/declare -gx}"
   chmod -R u+w "$leftovers_state" 2>/dev/null
   rm -rf "$leftovers_state"

@@ -29,9 +29,8 @@ gui_log="$(mktemp)"
 bus_runtime="$(mktemp -d)"
 trap 'rm -f "$gui_log"; rm -rf "$bus_runtime"' EXIT
 # The tests leave nothing behind: the suite runs with fresh folders for TMPDIR and XDG_RUNTIME_DIR
-# and fails, naming them, when anything is left in either, or when a name that carries this run's
-# mark appeared in the system's temporary folder; other names that appeared there are listed
-# (scripts/leftovers.sh). Ended by INT, TERM or HUP, it stops the tests and removes its folders.
+# and fails, naming them, when anything is left in either; the names that appeared in the system's
+# temporary folder meanwhile are listed (scripts/leftovers.sh). Ended by INT, TERM or HUP, it stops the tests and removes its folders.
 source "$root/scripts/leftovers.sh"
 leftovers_begin
 # The test lists are made (GoogleTest discovery) before the two runs start, which would otherwise

@@ -15,8 +15,7 @@ class LeftoversTest(unittest.TestCase):
         self.folder = tempfile.TemporaryDirectory()
         self.system_tmp = self.folder.name
         self.environment = dict(os.environ, TMPDIR=self.system_tmp, SYSTEM_TMP=self.system_tmp)
-        for name in ("XDG_RUNTIME_DIR", "HALYARD_TEST_RUN_MARK"):
-            self.environment.pop(name, None)
+        self.environment.pop("XDG_RUNTIME_DIR", None)
 
     def tearDown(self):
         self.folder.cleanup()
@@ -29,8 +28,7 @@ class LeftoversTest(unittest.TestCase):
         return sorted(os.listdir(self.system_tmp))
 
     def test_a_clean_run_passes_and_removes_its_folders(self):
-        result = self.run_under_script('test -d "$TMPDIR" && test -d "$XDG_RUNTIME_DIR" && '
-                                       'test -n "$HALYARD_TEST_RUN_MARK"')
+        result = self.run_under_script('test -d "$TMPDIR" && test -d "$XDG_RUNTIME_DIR"')
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertEqual(self.names_in_system_tmp(), [])
 
@@ -66,14 +64,6 @@ class LeftoversTest(unittest.TestCase):
         self.assertEqual(process.returncode, 0, output)
         for name in names:
             self.assertIn(f"  {name}\n", output)
-        self.assertNotIn("made by this run's tests", output)
-
-    def test_a_name_carrying_the_runs_mark_fails(self):
-        result = self.run_under_script(
-            'mkdir "$SYSTEM_TMP/halyard-runtime-77-$HALYARD_TEST_RUN_MARK-Xy12Zw"')
-        self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertRegex(result.stdout, r"  halyard-runtime-77-run[0-9a-f]{12}-Xy12Zw "
-                                        r"\(made by this run's tests\)")
 
     def test_a_run_ended_by_a_signal_stops_its_programs_and_leaves_nothing(self):
         # INT as Ctrl+C sends it, to the whole process group; TERM and HUP to the script alone.

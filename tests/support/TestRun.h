@@ -7,8 +7,8 @@
 namespace halyard {
 
 // The variables ("NAME=value") that give a program a test starts with an environment of its own
-// the run's temporary folder, this test program's runtime folder and the run's mark, so that what
-// it makes there goes with the run; those unset here are left out.
+// the run's temporary folder and this test program's runtime folder, so that what it makes there
+// goes with the run; those unset here are left out.
 std::vector<std::string> TestRunVariables();
 
 }  // namespace halyard
