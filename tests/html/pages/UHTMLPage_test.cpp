@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -130,8 +131,13 @@ class HTMLPageTest : public ::testing::Test {
     StopTestFramework();
   }
 
+  // A flag a stream the page keeps sets when it is freed: it outlives the page, which the fixture
+  // frees after the test's own variables are gone.
+  bool& FreedFlag() { return FreedFlags.emplace_back(false); }
+
   TRef<TLinesLog> Log = MakeRef<TLinesLog>();
   TRef<TFakeStorage> Settings = MakeRef<TFakeStorage>();
+  std::deque<bool> FreedFlags;
   TRef<THTMLPage> Page = MakeRef<THTMLPage>();
 };
 
@@ -154,8 +160,8 @@ TEST_F(HTMLPageTest, ResultKeysBelowTenMeanNoResult) {
 }
 
 TEST_F(HTMLPageTest, AnImageUnderANameInOtherCaseReplacesTheEntryAndFreesItsObject) {
-  bool firstFreed = false;
-  bool secondFreed = false;
+  bool& firstFreed = FreedFlag();
+  bool& secondFreed = FreedFlag();
   Page->AddImage("Chart.PNG", std::make_unique<TNotingPageStream>("first", firstFreed));
   Page->AddImage("other.png", std::make_unique<TStringStream>("other"));
   Page->AddImage("chart.png", std::make_unique<TNotingPageStream>("second", secondFreed));
@@ -199,7 +205,7 @@ TEST_F(HTMLPageTest, GraphicsAreEncodedIntoOnePageStreamAndStreamsComeBackAsStor
 TEST_F(HTMLPageTest, ClearGraphsEmptiesTheImagesAndTheButtonImagesAnswerAgain) {
   TMemoryStream* button = DisplayImages()->ButtonImage("Save_as.gif");
   ASSERT_NE(button, nullptr);
-  bool freed = false;
+  bool& freed = FreedFlag();
   Page->AddImage("SAVE_AS.GIF", std::make_unique<TNotingPageStream>("page's own", freed));
   Page->AddImage("graph.jpeg", std::make_unique<TNamedPageGraphic>("graph"));
   EXPECT_EQ(StreamBytes(Page->GetImageStream("save_as.gif")), "page's own");
@@ -308,7 +314,7 @@ TEST_F(HTMLPageTest, StreamsOfOtherClassesAreCopiedWholeIntoMemoryStreams) {
   // Past one copy block, and read from the start whatever the position.
   std::string big(2 * 1024 * 1024 + 17, '\0');
   for (std::size_t at = 0; at < big.size(); ++at) big[at] = static_cast<char>(at * 31 % 251);
-  bool foreignFreed = false;
+  bool& foreignFreed = FreedFlag();
   auto foreign = std::make_unique<TForeignPageStream>(big, foreignFreed);
   foreign->SetPosition(1000);
   Page->AddImageStream("big.bin", std::move(foreign));
@@ -317,7 +323,7 @@ TEST_F(HTMLPageTest, StreamsOfOtherClassesAreCopiedWholeIntoMemoryStreams) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(StreamText(*copy), big);
 
-  bool memoryFreed = false;
+  bool& memoryFreed = FreedFlag();
   auto memory = std::make_unique<TNotingPageStream>("as it is", memoryFreed);
   TStream* memoryStream = memory.get();
   Page->AddImageStream("kept.bin", std::move(memory));
@@ -329,7 +335,7 @@ TEST_F(HTMLPageTest, StreamsOfOtherClassesAreCopiedWholeIntoMemoryStreams) {
 }
 
 TEST_F(HTMLPageTest, ImagesThatCannotBeHandedOutRaise) {
-  bool freed = false;
+  bool& freed = FreedFlag();
   Page->AddImage("foreign.bin", std::make_unique<TForeignPageStream>("abc", freed));
   Page->AddImage("empty.png", std::unique_ptr<TStream>());
   ExpectRaises<EInvalidCast>([&] { Page->GetImageMemoryStream("foreign.bin"); },
