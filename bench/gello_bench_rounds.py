@@ -12,8 +12,11 @@ rounds, the ratio at the largest size over the one at the smallest (the median o
 own), the median geometric mean of the ratios per size, and the bytes per observation of each
 side's patient; beside them, where the bench reports it, the Lua-only run (`lua_only_ms`: the
 same loop in a process that holds only Lua's tables) and the bench's Lua over it, flagged `!`
-where they differ by more than 1.5x. Then the first runs over a freshly read record: per shape
-and size the first run, the steady run, their ratio and the compile; per size the read, the
+where they differ by more than 1.5x; then, where the bench reports it, the headline: GELLO alone
+over Lua alone (`ratio_alone`, each side in a process that holds only its own history of that
+series and size) per shape and size, GELLO alone's growth and the geometric means. Then the first
+runs over a freshly read record: per shape and size the first run, the steady run, their ratio and
+the compile; per size the read, the
 file's bytes alone, the message store's own parse, the record freed, and the record's bytes an
 observation untouched and after a run. With --report only, reads the rounds already in DIR.
 """
@@ -129,6 +132,7 @@ def report(rounds, title):
             means_alone.append(f"{statistics.median(per_round_alone):.2f}x" if per_round_alone else "-")
         print("| geometric mean | " + " | ".join(means) + " | |")
         print("| geometric mean against the Lua-only run | " + " | ".join(means_alone) + " | |")
+        report_alone(rounds, series, shapes, sizes)
         for n in sizes:
             got = [c[(series, shapes[0], n)] for _, c in rounds if (series, shapes[0], n) in c]
             if got:
@@ -159,6 +163,37 @@ def report(rounds, title):
               f"{median_of(got, 'record_bytes_per_obs'):.0f} B an observation untouched, "
               f"{min(after):.0f}-{max(after):.0f} after a run (Lua's tables "
               f"{median_of(got, 'lua_bytes_per_obs'):.0f})")
+
+
+def report_alone(rounds, series, shapes, sizes):
+    """The headline: GELLO alone over Lua alone, each side in a process of its own (`ratio_alone`);
+    per shape its growth (GELLO alone's time an observation at the largest size over the smallest),
+    and the geometric means per size. Rounds made before the runs alone have none of it."""
+    if not any("ratio_alone" in b for _, c in rounds for b in c.values()):
+        return
+    print(f"\n{series}, each side alone: GELLO-only ms / Lua-only ms, ratio (medians); GELLO alone's "
+          f"time an observation {sizes[-1]} / {sizes[0]}")
+    for shape in shapes:
+        cells = []
+        for n in sizes:
+            got = [c[(series, shape, n)] for _, c in rounds if (series, shape, n) in c]
+            g, lua, ratio = (median_of(got, k) for k in ("gello_only_ms", "lua_only_ms", "ratio_alone"))
+            cells.append("-" if ratio is None else f"{g:.3g} / {lua:.3g}, {ratio:.2f}x")
+        growth = [c[(series, shape, sizes[-1])]["gello_only_ms"] / sizes[-1] /
+                  (c[(series, shape, sizes[0])]["gello_only_ms"] / sizes[0])
+                  for _, c in rounds if (series, shape, sizes[-1]) in c and (series, shape, sizes[0]) in c
+                  and c[(series, shape, sizes[0])].get("gello_only_ms")]
+        grown = f"{statistics.median(growth):.2f}" if growth else "-"
+        print(f"| {shape} | " + " | ".join(cells) + f" | {grown} |")
+    means = []
+    for n in sizes:
+        per_round = []
+        for _, c in rounds:
+            ratios = [c[(series, s, n)].get("ratio_alone", 0) for s in shapes if (series, s, n) in c]
+            if ratios and all(x > 0 for x in ratios):
+                per_round.append(math.exp(sum(math.log(x) for x in ratios) / len(ratios)))
+        means.append(f"{statistics.median(per_round):.2f}x" if per_round else "-")
+    print("| geometric mean, each side alone | " + " | ".join(means) + " | |")
 
 
 def main():
