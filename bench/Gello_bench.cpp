@@ -779,7 +779,11 @@ int RunGelloOnly(const std::string& what) {
     patient = ReadRecordOnce(file, n, readSeconds, bytes);
     std::remove(file.c_str());
   }
+  // "<series>:<size>:<shape>" runs that shape only: the subject of a profile.
+  const std::size_t second = what.find(':', what.find(':') + 1);
+  const long only = second == std::string::npos ? -1 : std::atol(what.c_str() + second + 1);
   for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
+    if (only >= 0 && shape != static_cast<std::size_t>(only)) continue;
     const TRuleShape& rule = ShapeAt(shape);
     double compileSeconds = 0;
     TCompiledShape compiled =
