@@ -16,9 +16,10 @@ where they differ by more than 1.5x; then, where the bench reports it, the headl
 over Lua alone (`ratio_alone`, each side in a process that holds only its own history of that
 series and size) per shape and size, GELLO alone's growth and the geometric means. Then the first
 runs over a freshly read record: per shape and size the first run, the steady run, their ratio and
-the compile; per size the read, the
-file's bytes alone, the message store's own parse, the record freed, and the record's bytes an
-observation untouched and after a run. With --report only, reads the rounds already in DIR.
+the compile; per size the read, the file's bytes alone, the message store's own parse, the record
+freed, and the record's bytes an observation untouched and after a run; and, where the bench
+reports it, the read alone a result at a time with the compile after it. With --report only,
+reads the rounds already in DIR.
 """
 
 import argparse
@@ -70,6 +71,9 @@ def read_rounds(out, prefix):
         cases = {}
         for b in report["benchmarks"]:
             name = b["name"].split("/")
+            if name[0] == "BM_GelloRecordRead" and not b.get("error_occurred"):
+                cases[("read", 0, int(name[1]))] = b
+                continue
             if name[0] not in SERIES or b.get("error_occurred"):
                 continue
             cases[(SERIES[name[0]], int(name[1]), int(name[2]))] = b
@@ -88,7 +92,7 @@ def report(rounds, title):
     loads = [load for load, _ in rounds]
     print(f"\n## {title}: {len(rounds)} rounds, load average before each: {', '.join(loads)}")
     keys = sorted({k for _, cases in rounds for k in cases})
-    sizes = sorted({k[2] for k in keys})
+    sizes = sorted({k[2] for k in keys if k[0] != "read"})
     for series in ("tuples", "record"):
         shapes = sorted({k[1] for k in keys if k[0] == series})
         if not shapes:
@@ -138,6 +142,7 @@ def report(rounds, title):
             if got:
                 print(f"{series} at {n}: {got[0]['gello_bytes_per_obs']:.1f} B an observation, Lua "
                       f"{got[0]['lua_bytes_per_obs']:.1f}; read {median_of(got, 'read_ms'):.1f} ms")
+    report_read(rounds, sorted({k[2] for k in keys if k[0] == "read"}))
     shapes = sorted({k[1] for k in keys if k[0] == "first run"})
     if not shapes:
         return
@@ -163,6 +168,20 @@ def report(rounds, title):
               f"{median_of(got, 'record_bytes_per_obs'):.0f} B an observation untouched, "
               f"{min(after):.0f}-{max(after):.0f} after a run (Lua's tables "
               f"{median_of(got, 'lua_bytes_per_obs'):.0f})")
+
+
+def report_read(rounds, sizes):
+    """The record's read alone (BM_GelloRecordRead): per size the read a result at a time beside the
+    message store's parse, and the first and a second compile after the read (medians)."""
+    if not sizes:
+        return
+    print("\nthe record's read alone: us a result, ms (the message store's parse ms); compile after "
+          "it, first / second ms (medians)")
+    for n in sizes:
+        got = [c[("read", 0, n)] for _, c in rounds if ("read", 0, n) in c]
+        print(f"| {n} | {median_of(got, 'read_us_per_result'):.2f} us, {median_of(got, 'read_ms'):.4g} ms "
+              f"({median_of(got, 'er7_parse_ms'):.3g} ms) | {median_of(got, 'first_compile_ms'):.3g} / "
+              f"{median_of(got, 'later_compile_ms'):.3g} ms |")
 
 
 def report_alone(rounds, series, shapes, sizes):
