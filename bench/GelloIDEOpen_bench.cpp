@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTreeView>
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -176,7 +178,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 // The environment's load of a record as test data (asked for the file, read, the Data Explorer
 // filled from it and shown) beside the read alone over the same file: what the Data Explorer adds
-// to the wait before a run.
+// to the wait before a run. The record the tree held before is let go first, timed apart
+// (`release_ms`, the slowest of the iterations: the first lets go of nothing).
 void BM_GelloIDEOpenRecord(benchmark::State& state) {
   StartRecordFramework();
   const int n = static_cast<int>(state.range(0));
@@ -206,13 +209,19 @@ void BM_GelloIDEOpenRecord(benchmark::State& state) {
   };
   ide.show();
   QApplication::processEvents();
-  std::vector<double> opens, reads;
+  std::vector<double> releases, opens, reads;
   for (auto _ : state) {
     TGelloTabSheet* tab = ide.CurrentMemo();
     tab->SetTestData(nullptr);
     tab->SetDataExplorerRoot(nullptr);
     QApplication::processEvents();
+    // The record the Data Explorer's tree still holds, let go apart: the load below fills an
+    // empty tree.
     auto start = std::chrono::steady_clock::now();
+    ide.SetDataExplorerRoot(nullptr);
+    QApplication::processEvents();
+    releases.push_back(SecondsSince(start));
+    start = std::chrono::steady_clock::now();
     ide.LoadTestDataForClass(recordClass, std::string());
     QApplication::processEvents();
     opens.push_back(SecondsSince(start));
@@ -235,12 +244,13 @@ void BM_GelloIDEOpenRecord(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (opens.empty() || reads.empty()) return;
-  std::sort(opens.begin(), opens.end());
-  std::sort(reads.begin(), reads.end());
+  for (std::vector<double>* series : {&releases, &opens, &reads}) std::sort(series->begin(), series->end());
   const double open = opens[opens.size() / 2], read = reads[reads.size() / 2];
   state.counters["open_ms"] = 1e3 * open;
   state.counters["read_ms"] = 1e3 * read;
   state.counters["data_explorer_ms"] = 1e3 * (open - read);
+  // The first iteration's tree held nothing: the median is of the later ones' releases.
+  state.counters["release_ms"] = 1e3 * releases.back();
   state.counters["asked"] = asked;
 }
 BENCHMARK(BM_GelloIDEOpenRecord)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -253,9 +263,15 @@ constexpr const char* kOpenAndRunRule =
 
 // What a person waits for with a rule open in the environment and no test data yet: "Run" asks
 // for the file, reads it, fills the Data Explorer and runs the rule until its answer is shown in
-// the Results Explorer. Timed from the command to the answer shown; beside it, in the same
-// iteration, the load alone (the ask, the read and the Data Explorer) and the read alone, so
-// that the run's share and the Data Explorer's share stand apart from the read's.
+// the Results Explorer. Timed from the command to the answer shown (`open_and_run_ms`), with the
+// record of the iteration before still held by the Data Explorer's tree and by the last run, as
+// after an earlier run; then, in the same iteration and from the same state, its four steps each
+// timed alone: the release of that earlier record (`release_ms`), the file's read (`read_ms`),
+// the Data Explorer filled from the record and shown (`data_explorer_ms`) and "Run" with the
+// record loaded (`run_after_load_ms`); their sum beside the end-to-end figure, and the heap's
+// fall at the release (`released_bytes_per_result`, the least of the iterations). After them the
+// load as the environment makes it (`load_ms`: the ask, the read, the tree's earlier record let
+// go and the tree filled).
 void BM_GelloIDEOpenAndRun(benchmark::State& state) {
   StartRecordFramework();
   const int n = static_cast<int>(state.range(0));
@@ -284,37 +300,40 @@ void BM_GelloIDEOpenAndRun(benchmark::State& state) {
   const TRef<IRTTIClass> contextClass = tab->ContextClass();
   const std::string answer = std::to_string(n / 10);
   TVMRv2HL7ModelInputOutput format;
-  std::vector<double> runs, loads, reads, trees;
-  for (auto _ : state) {
-    ide.ResetRun();
-    tab->SetTestData(nullptr);
-    tab->SetDataExplorerRoot(nullptr);
-    QApplication::processEvents();
-    start = std::chrono::steady_clock::now();
+  std::vector<double> runs, loads, releases, freed, reads, trees, afterLoads, sums;
+  // "Run" to the answer shown; false, with the case skipped naming what was shown, where not.
+  auto runToAnswer = [&](std::vector<double>& times) {
+    const auto started = std::chrono::steady_clock::now();
     ide.Action("actProgramExecute")->trigger();
     const bool settled = ide.WaitForRunToSettle(1000000);
     QApplication::processEvents();
-    runs.push_back(SecondsSince(start));
-    state.PauseTiming();
+    times.push_back(SecondsSince(started));
     const TRef<IOCLAny> result = tab->vm() ? tab->vm()->GetLastResult() : nullptr;
-    if (!settled || !result || result->GetasString() != answer || !ide.ResultsExplorer()->model() ||
-        ide.ResultsExplorer()->model()->rowCount() == 0) {
-      state.SkipWithError(("the answer was not shown: " + (result ? result->GetasString() : std::string("none")) +
-                           " " + warning + " " + ide.StatusText())
-                              .c_str());
-      break;
-    }
+    if (settled && result && result->GetasString() == answer && ide.ResultsExplorer()->model() &&
+        ide.ResultsExplorer()->model()->rowCount() > 0)
+      return true;
+    state.SkipWithError(("the answer was not shown: " + (result ? result->GetasString() : std::string("none")) +
+                         " " + warning + " " + ide.StatusText())
+                            .c_str());
+    return false;
+  };
+  // The run's and the tab's holds of the record let go, as before "Run" with no test data; the
+  // Data Explorer's tree keeps its own.
+  auto clearTestData = [&] {
     ide.ResetRun();
     tab->SetTestData(nullptr);
     tab->SetDataExplorerRoot(nullptr);
     QApplication::processEvents();
-    start = std::chrono::steady_clock::now();
-    ide.LoadTestDataForClass(contextClass, std::string());
-    QApplication::processEvents();
-    loads.push_back(SecondsSince(start));
-    tab->SetTestData(nullptr);
-    tab->SetDataExplorerRoot(nullptr);
-    QApplication::processEvents();
+  };
+  for (auto _ : state) {
+    clearTestData();
+    if (!runToAnswer(runs)) break;
+    state.PauseTiming();
+    // The same wait, step by step, from the same state. The record of the run just made is held
+    // here while the read, the tree and the run are timed, so that none of them lets go of it
+    // last, and then let go of alone: its release; the heap's fall says that it was freed.
+    TRef<IRTTIClassInstance> previous = tab->TestData();
+    clearTestData();
     {
       TStringList errors;
       start = std::chrono::steady_clock::now();
@@ -322,15 +341,31 @@ void BM_GelloIDEOpenAndRun(benchmark::State& state) {
       reads.push_back(SecondsSince(start));
       // The tree filled from the record just read and shown, as the load fills it.
       start = std::chrono::steady_clock::now();
+      tab->SetTestData(data);
       ide.SetDataExplorerRoot(data);
       QApplication::processEvents();
       trees.push_back(SecondsSince(start));
-      ide.SetDataExplorerRoot(nullptr);
-      QApplication::processEvents();
     }
+    if (!runToAnswer(afterLoads)) break;
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    start = std::chrono::steady_clock::now();
+    previous = nullptr;
+    releases.push_back(SecondsSince(start));
+    freed.push_back(static_cast<double>(heapBefore) - static_cast<double>(mallinfo2().uordblks));
+    sums.push_back(releases.back() + reads.back() + trees.back() + afterLoads.back());
     state.ResumeTiming();
   }
-  if (runs.empty() || loads.empty() || reads.empty()) return;
+  // The load as the environment makes it (the ask, the read, the tree's earlier record let go and
+  // the tree filled), after the iterations: made between them, it would leave a second record
+  // held for the next "Run" to let go of.
+  for (int i = 0; i < 3 && !runs.empty(); ++i) {
+    clearTestData();
+    start = std::chrono::steady_clock::now();
+    ide.LoadTestDataForClass(contextClass, std::string());
+    QApplication::processEvents();
+    loads.push_back(SecondsSince(start));
+  }
+  if (runs.empty() || loads.empty() || sums.empty()) return;
   // The rule compiled again with the record loaded as its test data, beside its compile when
   // its file opened before any record was read.
   std::vector<double> compiles;
@@ -340,13 +375,19 @@ void BM_GelloIDEOpenAndRun(benchmark::State& state) {
     ide.Compile(false);
     compiles.push_back(SecondsSince(start));
   }
-  for (std::vector<double>* series : {&runs, &loads, &reads, &trees, &compiles}) std::sort(series->begin(), series->end());
-  const double run = runs[runs.size() / 2], load = loads[loads.size() / 2], read = reads[reads.size() / 2];
+  for (std::vector<double>* series : {&runs, &loads, &releases, &reads, &trees, &afterLoads, &sums, &compiles})
+    std::sort(series->begin(), series->end());
+  auto median = [](const std::vector<double>& series) { return series[series.size() / 2]; };
+  const double run = median(runs), sum = median(sums);
   state.counters["open_and_run_ms"] = 1e3 * run;
-  state.counters["load_ms"] = 1e3 * load;
-  state.counters["read_ms"] = 1e3 * read;
-  state.counters["data_explorer_ms"] = 1e3 * trees[trees.size() / 2];
-  state.counters["run_after_load_ms"] = 1e3 * (run - load);
+  state.counters["load_ms"] = 1e3 * median(loads);
+  state.counters["release_ms"] = 1e3 * median(releases);
+  state.counters["released_bytes_per_result"] = *std::min_element(freed.begin(), freed.end()) / n;
+  state.counters["read_ms"] = 1e3 * median(reads);
+  state.counters["data_explorer_ms"] = 1e3 * median(trees);
+  state.counters["run_after_load_ms"] = 1e3 * median(afterLoads);
+  state.counters["steps_sum_ms"] = 1e3 * sum;
+  state.counters["steps_over_open_and_run"] = sum / run;
   state.counters["rule_open_ms"] = 1e3 * compile;
   state.counters["compile_with_record_ms"] = 1e3 * compiles[compiles.size() / 2];
   state.counters["asked"] = asked;

@@ -14,10 +14,14 @@
 // and BM_GelloRecordShape over the record the program
 // reads from an ORU result for a rule run (TRecordHistory), each Lua loop reading tables nested
 // as the record nests its values. `read_ms` is the time the series' patient took to load.
-// Each history builds Lua's tables before it reads its patient, and every case reports beside
-// Lua's time a Lua-only run of the same loop (a process holding only Lua's tables). After the
-// two series, the first run of each shape over a freshly read record (BM_GelloRecordFirstRun)
-// and two rules of native calls by the machine's general path (BM_GelloNativeCalls).
+// Each history builds Lua's tables before it reads its patient. The headline ratio of each case
+// (`ratio_alone`) is of each side run alone: GELLO's loop over its patient in a process that holds
+// only that series' patient of that size, and Lua's loop in one that holds only Lua's tables of it
+// (this program started again for each), since whatever the bench's process held before slows
+// both sides; the in-turn times and their ratio (`ratio`) stay beside it. After the two series,
+// the first run of each shape over a freshly read record (BM_GelloRecordFirstRun), the read alone
+// a result at a time with the compile after it (BM_GelloRecordRead) and two rules of native
+// calls by the machine's general path (BM_GelloNativeCalls).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -374,6 +378,22 @@ double BuildLuaSide(lua_State* L, const std::function<void()>& push,
   return bytes;
 }
 
+// The patient as the program reads a model's record: its JSON text through the OCL JSON reader,
+// which keeps the texts and the numbers it can in the tuples; the read's seconds and the heap's
+// bytes it took.
+TRef<IOCLAny> ReadTuplePatient(const std::vector<TShapeObservation>& history, double& seconds, double& bytes) {
+  BenchModel();
+  const std::string json = PatientJSON(history);
+  const std::size_t heapBefore = mallinfo2().uordblks;
+  const auto start = std::chrono::steady_clock::now();
+  TRef<IOCLAny> patient = Supports<IOCLAny>(OCLCreateFromJSON(
+      ParseJSONText(json), TRef<IRTTIClass>(BenchModel().Patient.get()), nullptr, nullptr));
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  bytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
+  if (!patient) throw std::runtime_error("the patient's JSON gave no patient");
+  return patient;
+}
+
 // One size: the patient for GELLO and the same observations as a Lua table. Lua's table is
 // built first, from the generated values, and the patient read after it: built after the read,
 // Lua's tables would lie in the holes the read's temporaries leave in the heap, and its loops
@@ -385,17 +405,7 @@ struct TBenchHistory {
     LuaHistoryBytes = BuildLuaSide(
         L, [&] { PushTupleTable(L, history); }, [](std::size_t shape) { return std::string(LuaShapeAt(shape)); },
         Observations, Rules);
-    // The patient as the program reads a model's record: its JSON text through the OCL JSON
-    // reader, which keeps the texts and the numbers it can in the tuples.
-    BenchModel();
-    const std::string json = PatientJSON(history);
-    const std::size_t heapBefore = mallinfo2().uordblks;
-    const auto start = std::chrono::steady_clock::now();
-    Patient = Supports<IOCLAny>(OCLCreateFromJSON(
-        ParseJSONText(json), TRef<IRTTIClass>(BenchModel().Patient.get()), nullptr, nullptr));
-    ReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    GelloBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
-    if (!Patient) throw std::runtime_error("the patient's JSON gave no patient");
+    Patient = ReadTuplePatient(history, ReadSeconds, GelloBytes);
   }
   ~TBenchHistory() { lua_close(L); }
 
@@ -580,6 +590,17 @@ bool RecordHoldsForms(const TRef<IOCLAny>& value, int n, std::string& why) {
   return true;
 }
 
+// The record read once from `file`, with the read's seconds and the heap's bytes it took.
+TRef<IOCLAny> ReadRecordOnce(const std::string& file, int n, double& seconds, double& bytes) {
+  BenchModel();
+  const std::size_t heapBefore = mallinfo2().uordblks;
+  const auto start = std::chrono::steady_clock::now();
+  TRef<IOCLAny> record = ReadRecord(file, n);
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  bytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
+  return record;
+}
+
 // One size of the record: Lua's tables built first from the results' forms, then the ORU read.
 struct TRecordHistory {
   explicit TRecordHistory(int n) : L(luaL_newstate()) {
@@ -587,12 +608,7 @@ struct TRecordHistory {
     LuaTableBytes = BuildLuaSide(
         L, [&] { PushRecordTable(L, n); }, [](std::size_t shape) { return ForRecord(LuaShapeAt(shape), true); },
         Observations, Rules);
-    BenchModel();
-    const std::size_t heapBefore = mallinfo2().uordblks;
-    const auto start = std::chrono::steady_clock::now();
-    Record = ReadRecord(file, n);
-    ReadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    RecordBytes = static_cast<double>(mallinfo2().uordblks - heapBefore);
+    Record = ReadRecordOnce(file, n, ReadSeconds, RecordBytes);
     std::remove(file.c_str());
   }
   ~TRecordHistory() { lua_close(L); }
@@ -645,6 +661,16 @@ std::map<TSeries, std::map<std::size_t, std::map<int, double>>>& PerObservation(
   static std::map<TSeries, std::map<std::size_t, std::map<int, double>>> perObservation;
   return perObservation;
 }
+// The same of the runs alone: GELLO alone over Lua alone, and GELLO alone's seconds per
+// observation.
+std::map<TSeries, std::map<int, std::vector<double>>>& AloneRatios() {
+  static std::map<TSeries, std::map<int, std::vector<double>>> ratios;
+  return ratios;
+}
+std::map<TSeries, std::map<std::size_t, std::map<int, double>>>& AlonePerObservation() {
+  static std::map<TSeries, std::map<std::size_t, std::map<int, double>>> perObservation;
+  return perObservation;
+}
 
 // The rule compiled and loaded on a machine, with the seconds that took.
 TCompiledShape CompileSource(const std::string& source, bool fastForms, double& seconds) {
@@ -678,11 +704,14 @@ bool SameAnswerForCase(benchmark::State& state, double gello, const std::string&
   return false;
 }
 
-// The Lua-only run: the same loops over the same tables, built the same way, in a process that
-// holds nothing else (this program started again with kLuaOnlySwitch and "<series>:<size>"), so
-// that the bench's own Lua time can be told from what its process's heap does to Lua. One line a
-// shape: the shape's index, its median seconds (timed as the bench times Lua) and its answer.
+// The runs alone: each side's loops over its own history of one series and size, in a process
+// that holds nothing else (this program started again with kLuaOnlySwitch or kGelloOnlySwitch and
+// "<series>:<size>"), so that neither side's time carries what the bench's own process holds (the
+// other side's history, the sizes and series run before). The headline ratio is GELLO alone over
+// Lua alone. One line a shape: the shape's index, its median seconds (timed as the bench times
+// it) and its answer.
 constexpr const char* kLuaOnlySwitch = "--lua-only=";
+constexpr const char* kGelloOnlySwitch = "--gello-only=";
 
 double MedianSeconds(const std::function<void()>& run) {
   for (int i = 0; i < kWarmUps; ++i) run();
@@ -696,18 +725,28 @@ double MedianSeconds(const std::function<void()>& run) {
   return times[times.size() / 2];
 }
 
-int RunLuaOnly(const std::string& what) {
+// The series and size of a run alone, from "<series>:<size>"; false (with the reason written)
+// for anything else.
+bool AloneArgument(const char* option, const std::string& what, TSeries& series, int& n) {
   const std::size_t colon = what.find(':');
-  const std::string series = what.substr(0, colon);
-  const int n = colon == std::string::npos ? 0 : std::atoi(what.c_str() + colon + 1);
-  if ((series != "tuples" && series != "record") || n <= 0) {
-    std::fprintf(stderr, "%s wants tuples:<size> or record:<size>\n", kLuaOnlySwitch);
-    return 2;
+  const std::string name = what.substr(0, colon);
+  n = colon == std::string::npos ? 0 : std::atoi(what.c_str() + colon + 1);
+  if ((name != kSeriesNames[kTuples] && name != kSeriesNames[kRecord]) || n <= 0) {
+    std::fprintf(stderr, "%s wants tuples:<size> or record:<size>\n", option);
+    return false;
   }
+  series = name == kSeriesNames[kTuples] ? kTuples : kRecord;
+  return true;
+}
+
+int RunLuaOnly(const std::string& what) {
+  TSeries series = kTuples;
+  int n = 0;
+  if (!AloneArgument(kLuaOnlySwitch, what, series, n)) return 2;
   lua_State* L = luaL_newstate();
   int observations = LUA_NOREF;
   std::vector<int> rules;
-  if (series == "tuples")
+  if (series == kTuples)
     BuildLuaSide(
         L, [&] { PushTupleTable(L, GeneratedHistory(n)); },
         [](std::size_t shape) { return std::string(LuaShapeAt(shape)); }, observations, rules);
@@ -725,20 +764,59 @@ int RunLuaOnly(const std::string& what) {
   return 0;
 }
 
-struct TLuaOnly {
+// GELLO's side alone: the series' patient read as the bench reads it, without Lua, and each
+// shape compiled with fast forms and timed over it. A shape that does not compile answers NaN.
+int RunGelloOnly(const std::string& what) {
+  TSeries series = kTuples;
+  int n = 0;
+  if (!AloneArgument(kGelloOnlySwitch, what, series, n)) return 2;
+  double readSeconds = 0, bytes = 0;
+  TRef<IOCLAny> patient;
+  if (series == kTuples) {
+    patient = ReadTuplePatient(GeneratedHistory(n), readSeconds, bytes);
+  } else {
+    const std::string file = WriteResultFile(n, "alone");
+    patient = ReadRecordOnce(file, n, readSeconds, bytes);
+    std::remove(file.c_str());
+  }
+  // "<series>:<size>:<shape>" runs that shape only: the subject of a profile.
+  const std::size_t second = what.find(':', what.find(':') + 1);
+  const long only = second == std::string::npos ? -1 : std::atol(what.c_str() + second + 1);
+  for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
+    if (only >= 0 && shape != static_cast<std::size_t>(only)) continue;
+    const TRuleShape& rule = ShapeAt(shape);
+    double compileSeconds = 0;
+    TCompiledShape compiled =
+        CompileSource(series == kTuples ? ShapeSource(rule) : RecordSource(rule), true, compileSeconds);
+    double seconds = 0, answer = NAN;
+    if (compiled.machine) {
+      std::string text;
+      answer = GelloAnswer(compiled.machine->Execute(patient), text);
+      seconds = MedianSeconds([&] { benchmark::DoNotOptimize(compiled.machine->Execute(patient)); });
+    }
+    std::printf("%zu %.9g %.17g\n", shape, seconds, answer);
+  }
+  return 0;
+}
+
+struct TAloneRun {
   std::vector<double> seconds, answers;
+  // The shape's seconds where the run gave its answer and that answer is `expected`; else 0.
+  double SecondsAnswering(std::size_t shape, double expected) const {
+    return shape < answers.size() && SameAnswer(answers[shape], expected) ? seconds[shape] : 0;
+  }
 };
 
-// The Lua-only run of a series and size, made once in a child process and kept.
-const TLuaOnly& LuaOnlyRun(TSeries series, int n) {
-  static std::map<std::pair<TSeries, int>, TLuaOnly> runs;
-  auto found = runs.find({series, n});
+// The run alone of one side (`option`), series and size, made once in a child process and kept.
+const TAloneRun& AloneRun(const char* option, TSeries series, int n) {
+  static std::map<std::tuple<std::string, TSeries, int>, TAloneRun> runs;
+  const auto key = std::make_tuple(std::string(option), series, n);
+  auto found = runs.find(key);
   if (found != runs.end()) return found->second;
-  TLuaOnly& run = runs[{series, n}];
+  TAloneRun& run = runs[key];
   std::error_code error;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  const std::string command = "'" + self + "' " + kLuaOnlySwitch + kSeriesNames[series] + ":" +
-                              std::to_string(n);
+  const std::string command = "'" + self + "' " + option + kSeriesNames[series] + ":" + std::to_string(n);
   if (FILE* child = error ? nullptr : popen(command.c_str(), "r")) {
     std::size_t shape = 0;
     double seconds = 0, answer = 0;
@@ -776,10 +854,14 @@ void RunShape(benchmark::State& state, TSeries series, const std::string& source
                             [&] { benchmark::DoNotOptimize(history.RunLua(shape)); });
   }
   const double ratio = luaSeconds > 0 ? gelloSeconds / luaSeconds : 0;
-  const TLuaOnly& alone = LuaOnlyRun(series, n);
-  const double aloneSeconds = shape < alone.seconds.size() ? alone.seconds[shape] : 0;
-  if (shape >= alone.answers.size() || !SameAnswer(alone.answers[shape], lua)) {
+  const double aloneSeconds = AloneRun(kLuaOnlySwitch, series, n).SecondsAnswering(shape, lua);
+  if (aloneSeconds <= 0) {
     state.SkipWithError("the Lua-only run gave no answer or another one");
+    return;
+  }
+  const double gelloAloneSeconds = AloneRun(kGelloOnlySwitch, series, n).SecondsAnswering(shape, lua);
+  if (gelloAloneSeconds <= 0) {
+    state.SkipWithError("the GELLO-only run gave no answer or another one");
     return;
   }
   const double overAlone = aloneSeconds > 0 ? luaSeconds / aloneSeconds : 0;
@@ -794,14 +876,20 @@ void RunShape(benchmark::State& state, TSeries series, const std::string& source
   state.counters["lua_only_ms"] = 1e3 * aloneSeconds;
   state.counters["lua_over_lua_only"] = overAlone;
   state.counters["lua_apart"] = apart ? 1 : 0;
-  state.counters["ratio_lua_only"] = aloneSeconds > 0 ? gelloSeconds / aloneSeconds : 0;
+  state.counters["ratio_lua_only"] = gelloSeconds / aloneSeconds;
+  // The headline: each side alone in a process of its own.
+  state.counters["gello_only_ms"] = 1e3 * gelloAloneSeconds;
+  state.counters["gello_over_gello_only"] = gelloSeconds / gelloAloneSeconds;
+  state.counters["ratio_alone"] = gelloAloneSeconds / aloneSeconds;
   state.counters["compile_ms"] = 1e3 * compileSeconds;
   state.counters["gello_ns_per_obs"] = 1e9 * gelloSeconds / n;
   state.counters["gello_bytes_per_obs"] = gelloBytes / n;
   state.counters["lua_bytes_per_obs"] = luaBytes / n;
   state.counters["read_ms"] = 1e3 * readSeconds;
   Ratios()[series][n].push_back(ratio);
+  AloneRatios()[series][n].push_back(gelloAloneSeconds / aloneSeconds);
   PerObservation()[series][shape][n] = gelloSeconds / n;
+  AlonePerObservation()[series][shape][n] = gelloAloneSeconds / n;
 }
 
 void BM_GelloRuleShape(benchmark::State& state) {
@@ -914,6 +1002,51 @@ void BM_GelloRecordFirstRun(benchmark::State& state) {
 }
 BENCHMARK(BM_GelloRecordFirstRun)->Apply(RuleShapeArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The record's read alone (`ConvertHL7File`, as a rule run and the environment read a result
+// file), a result at a time, at 1,000, 100,000 and 300,000 results, beside the message store's own
+// parse of the same text and the file's bytes alone (the work the read cannot avoid); then, with
+// the record held as the environment holds its test data, the first compile of a rule after the
+// read and a second one: what the first allocations after a large read pay for the heap the read
+// leaves. Medians of five reads (three at 300,000).
+void BM_GelloRecordRead(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BenchModel();
+  const std::string file = WriteResultFile(n, "read");
+  const TReadFloor& floor = ReadFloorOfSize(file, n);
+  const std::string source = RecordSource(ShapeAt(1));
+  const int runs = n >= 300000 ? 3 : 5;
+  std::vector<double> reads, firstCompiles, laterCompiles;
+  for (auto _ : state) {
+    for (int i = 0; i < runs; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      TRef<IOCLAny> record = ReadRecord(file, n);
+      reads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      double first = 0, later = 0;
+      const bool compiled = CompileSource(source, true, first).machine && CompileSource(source, true, later).machine;
+      if (!compiled) {
+        state.SkipWithError("the rule does not compile");
+        std::remove(file.c_str());
+        return;
+      }
+      firstCompiles.push_back(first);
+      laterCompiles.push_back(later);
+      record = nullptr;
+    }
+  }
+  std::remove(file.c_str());
+  for (std::vector<double>* series : {&reads, &firstCompiles, &laterCompiles})
+    std::sort(series->begin(), series->end());
+  const double read = reads[reads.size() / 2];
+  state.counters["read_ms"] = 1e3 * read;
+  state.counters["read_us_per_result"] = 1e6 * read / n;
+  state.counters["er7_parse_ms"] = 1e3 * floor.parseSeconds;
+  state.counters["file_read_ms"] = 1e3 * floor.fileSeconds;
+  state.counters["read_over_parse"] = floor.parseSeconds > 0 ? read / floor.parseSeconds : 0;
+  state.counters["first_compile_ms"] = 1e3 * firstCompiles[firstCompiles.size() / 2];
+  state.counters["later_compile_ms"] = 1e3 * laterCompiles[laterCompiles.size() / 2];
+}
+BENCHMARK(BM_GelloRecordRead)->Arg(1000)->Arg(100000)->Arg(300000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Rules made of native calls, run by the machine's general path (fast forms off) over the
 // record: every call a native call by slot on a receiver already of the class the call was
 // resolved on. The profile subject for what a native call costs beside its own work.
@@ -945,34 +1078,45 @@ BENCHMARK(BM_GelloNativeCalls)->Args({11, 10000})->Args({12, 10000})->Iterations
 void BM_GelloRuleShapesSummary(benchmark::State& state) {
   for (auto _ : state) {
   }
-  for (const auto& [series, bySize] : Ratios()) {
-    for (const auto& [n, ratios] : bySize) {
-      double logSum = 0;
-      for (double ratio : ratios) logSum += std::log(ratio);
-      const double mean = ratios.empty() ? 0 : std::exp(logSum / static_cast<double>(ratios.size()));
-      std::fprintf(stderr, "%s: geometric mean of GELLO/Lua at %d observations: %.2fx\n",
-                   kSeriesNames[series], n, mean);
+  auto means = [](const std::map<TSeries, std::map<int, std::vector<double>>>& all, const char* what) {
+    for (const auto& [series, bySize] : all) {
+      for (const auto& [n, ratios] : bySize) {
+        double logSum = 0;
+        for (double ratio : ratios) logSum += std::log(ratio);
+        const double mean = ratios.empty() ? 0 : std::exp(logSum / static_cast<double>(ratios.size()));
+        std::fprintf(stderr, "%s: geometric mean of %s at %d observations: %.2fx\n", kSeriesNames[series], what,
+                     n, mean);
+      }
     }
-  }
-  for (const auto& [series, byShape] : PerObservation()) {
-    for (const auto& [shape, bySize] : byShape) {
-      if (bySize.count(kSizes[0]) == 0 || bySize.count(kSizes[2]) == 0) continue;
-      std::fprintf(stderr, "%s: %-24s time per observation at %d / at %d: %.2f\n",
-                   kSeriesNames[series], ShapeAt(shape).name, kSizes[2], kSizes[0],
-                   bySize.at(kSizes[2]) / bySize.at(kSizes[0]));
+  };
+  auto growth = [](const std::map<TSeries, std::map<std::size_t, std::map<int, double>>>& all, const char* what) {
+    for (const auto& [series, byShape] : all) {
+      for (const auto& [shape, bySize] : byShape) {
+        if (bySize.count(kSizes[0]) == 0 || bySize.count(kSizes[2]) == 0) continue;
+        std::fprintf(stderr, "%s: %-24s %s per observation at %d / at %d: %.2f\n", kSeriesNames[series],
+                     ShapeAt(shape).name, what, kSizes[2], kSizes[0], bySize.at(kSizes[2]) / bySize.at(kSizes[0]));
+      }
     }
-  }
+  };
+  means(AloneRatios(), "GELLO alone / Lua alone");
+  means(Ratios(), "GELLO/Lua in the bench's process");
+  growth(AlonePerObservation(), "GELLO alone's time");
+  growth(PerObservation(), "time");
 }
 BENCHMARK(BM_GelloRuleShapesSummary)->Iterations(1);
 
 }  // namespace
 }  // namespace halyard
 
-// The bench, or with --lua-only=<series>:<size> the Lua-only run of that series and size.
+// The bench, or with --lua-only=<series>:<size> or --gello-only=<series>:<size> the run alone of
+// that side, series and size.
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], halyard::kLuaOnlySwitch, std::strlen(halyard::kLuaOnlySwitch)) == 0)
       return halyard::RunLuaOnly(argv[i] + std::strlen(halyard::kLuaOnlySwitch));
+    if (std::strncmp(argv[i], halyard::kGelloOnlySwitch, std::strlen(halyard::kGelloOnlySwitch)) == 0)
+      return halyard::RunGelloOnly(argv[i] + std::strlen(halyard::kGelloOnlySwitch));
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -12,10 +12,14 @@ rounds, the ratio at the largest size over the one at the smallest (the median o
 own), the median geometric mean of the ratios per size, and the bytes per observation of each
 side's patient; beside them, where the bench reports it, the Lua-only run (`lua_only_ms`: the
 same loop in a process that holds only Lua's tables) and the bench's Lua over it, flagged `!`
-where they differ by more than 1.5x. Then the first runs over a freshly read record: per shape
-and size the first run, the steady run, their ratio and the compile; per size the read, the
-file's bytes alone, the message store's own parse, the record freed, and the record's bytes an
-observation untouched and after a run. With --report only, reads the rounds already in DIR.
+where they differ by more than 1.5x; then, where the bench reports it, the headline: GELLO alone
+over Lua alone (`ratio_alone`, each side in a process that holds only its own history of that
+series and size) per shape and size, GELLO alone's growth and the geometric means. Then the first
+runs over a freshly read record: per shape and size the first run, the steady run, their ratio and
+the compile; per size the read, the file's bytes alone, the message store's own parse, the record
+freed, and the record's bytes an observation untouched and after a run; and, where the bench
+reports it, the read alone a result at a time with the compile after it. With --report only,
+reads the rounds already in DIR.
 """
 
 import argparse
@@ -67,6 +71,9 @@ def read_rounds(out, prefix):
         cases = {}
         for b in report["benchmarks"]:
             name = b["name"].split("/")
+            if name[0] == "BM_GelloRecordRead" and not b.get("error_occurred"):
+                cases[("read", 0, int(name[1]))] = b
+                continue
             if name[0] not in SERIES or b.get("error_occurred"):
                 continue
             cases[(SERIES[name[0]], int(name[1]), int(name[2]))] = b
@@ -85,7 +92,7 @@ def report(rounds, title):
     loads = [load for load, _ in rounds]
     print(f"\n## {title}: {len(rounds)} rounds, load average before each: {', '.join(loads)}")
     keys = sorted({k for _, cases in rounds for k in cases})
-    sizes = sorted({k[2] for k in keys})
+    sizes = sorted({k[2] for k in keys if k[0] != "read"})
     for series in ("tuples", "record"):
         shapes = sorted({k[1] for k in keys if k[0] == series})
         if not shapes:
@@ -129,11 +136,13 @@ def report(rounds, title):
             means_alone.append(f"{statistics.median(per_round_alone):.2f}x" if per_round_alone else "-")
         print("| geometric mean | " + " | ".join(means) + " | |")
         print("| geometric mean against the Lua-only run | " + " | ".join(means_alone) + " | |")
+        report_alone(rounds, series, shapes, sizes)
         for n in sizes:
             got = [c[(series, shapes[0], n)] for _, c in rounds if (series, shapes[0], n) in c]
             if got:
                 print(f"{series} at {n}: {got[0]['gello_bytes_per_obs']:.1f} B an observation, Lua "
                       f"{got[0]['lua_bytes_per_obs']:.1f}; read {median_of(got, 'read_ms'):.1f} ms")
+    report_read(rounds, sorted({k[2] for k in keys if k[0] == "read"}))
     shapes = sorted({k[1] for k in keys if k[0] == "first run"})
     if not shapes:
         return
@@ -159,6 +168,51 @@ def report(rounds, title):
               f"{median_of(got, 'record_bytes_per_obs'):.0f} B an observation untouched, "
               f"{min(after):.0f}-{max(after):.0f} after a run (Lua's tables "
               f"{median_of(got, 'lua_bytes_per_obs'):.0f})")
+
+
+def report_read(rounds, sizes):
+    """The record's read alone (BM_GelloRecordRead): per size the read a result at a time beside the
+    message store's parse, and the first and a second compile after the read (medians)."""
+    if not sizes:
+        return
+    print("\nthe record's read alone: us a result, ms (the message store's parse ms); compile after "
+          "it, first / second ms (medians)")
+    for n in sizes:
+        got = [c[("read", 0, n)] for _, c in rounds if ("read", 0, n) in c]
+        print(f"| {n} | {median_of(got, 'read_us_per_result'):.2f} us, {median_of(got, 'read_ms'):.4g} ms "
+              f"({median_of(got, 'er7_parse_ms'):.3g} ms) | {median_of(got, 'first_compile_ms'):.3g} / "
+              f"{median_of(got, 'later_compile_ms'):.3g} ms |")
+
+
+def report_alone(rounds, series, shapes, sizes):
+    """The headline: GELLO alone over Lua alone, each side in a process of its own (`ratio_alone`);
+    per shape its growth (GELLO alone's time an observation at the largest size over the smallest),
+    and the geometric means per size. Rounds made before the runs alone have none of it."""
+    if not any("ratio_alone" in b for _, c in rounds for b in c.values()):
+        return
+    print(f"\n{series}, each side alone: GELLO-only ms / Lua-only ms, ratio (medians); GELLO alone's "
+          f"time an observation {sizes[-1]} / {sizes[0]}")
+    for shape in shapes:
+        cells = []
+        for n in sizes:
+            got = [c[(series, shape, n)] for _, c in rounds if (series, shape, n) in c]
+            g, lua, ratio = (median_of(got, k) for k in ("gello_only_ms", "lua_only_ms", "ratio_alone"))
+            cells.append("-" if ratio is None else f"{g:.3g} / {lua:.3g}, {ratio:.2f}x")
+        growth = [c[(series, shape, sizes[-1])]["gello_only_ms"] / sizes[-1] /
+                  (c[(series, shape, sizes[0])]["gello_only_ms"] / sizes[0])
+                  for _, c in rounds if (series, shape, sizes[-1]) in c and (series, shape, sizes[0]) in c
+                  and c[(series, shape, sizes[0])].get("gello_only_ms")]
+        grown = f"{statistics.median(growth):.2f}" if growth else "-"
+        print(f"| {shape} | " + " | ".join(cells) + f" | {grown} |")
+    means = []
+    for n in sizes:
+        per_round = []
+        for _, c in rounds:
+            ratios = [c[(series, s, n)].get("ratio_alone", 0) for s in shapes if (series, s, n) in c]
+            if ratios and all(x > 0 for x in ratios):
+                per_round.append(math.exp(sum(math.log(x) for x in ratios) / len(ratios)))
+        means.append(f"{statistics.median(per_round):.2f}x" if per_round else "-")
+    print("| geometric mean, each side alone | " + " | ".join(means) + " | |")
 
 
 def main():

@@ -1,6 +1,8 @@
 // Texts of String values: in place or in a shared block, and the sharing table of a record read.
 #include "ocl/OCLText.h"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -48,22 +50,39 @@ TOCLTextSharing::TOCLTextSharing() {
 
 TOCLTextSharing::~TOCLTextSharing() {
   if (FInUse) Open() = nullptr;
-  for (TOCLText::TBlock* block : FBlocks) TOCLText::ReleaseBlock(block);  // the table's count
+  for (const TSlot& slot : FSlots)
+    if (slot.Block) TOCLText::ReleaseBlock(slot.Block);  // the table's count
+}
+
+void TOCLTextSharing::Grow() {
+  std::vector<TSlot> slots(std::max(kFirstSlots, 2 * FSlots.size()));
+  const std::size_t mask = slots.size() - 1;
+  for (const TSlot& slot : FSlots) {
+    if (!slot.Block) continue;
+    std::size_t at = slot.Hash & mask;
+    while (slots[at].Block) at = (at + 1) & mask;
+    slots[at] = slot;
+  }
+  FSlots.swap(slots);
 }
 
 TOCLText::TBlock* TOCLTextSharing::Shared(std::string_view text) {
-  auto found = FBlocks.find(text);
-  if (found != FBlocks.end()) {
-    (*found)->Count.fetch_add(1, std::memory_order_relaxed);
-    return *found;
+  const std::size_t hash = std::hash<std::string_view>()(text);
+  // Room for one more first, so that a failed growth leaves the table as it was and makes no
+  // block.
+  if (2 * (FCount + 1) > FSlots.size()) Grow();
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t at = hash & mask;
+  for (; FSlots[at].Block; at = (at + 1) & mask) {
+    TOCLText::TBlock* block = FSlots[at].Block;
+    if (FSlots[at].Hash == hash && block->View() == text) {
+      block->Count.fetch_add(1, std::memory_order_relaxed);
+      return block;
+    }
   }
   TOCLText::TBlock* block = TOCLText::NewBlock(text);
-  try {
-    FBlocks.insert(block);
-  } catch (...) {
-    TOCLText::Free(block);
-    throw;
-  }
+  FSlots[at] = {hash, block};
+  ++FCount;
   block->Count.fetch_add(1, std::memory_order_relaxed);  // the table's and the new text's
   return block;
 }

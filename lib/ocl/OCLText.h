@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace halyard {
 
@@ -123,33 +123,29 @@ class TOCLTextSharing {
   TOCLTextSharing(const TOCLTextSharing&) = delete;
   TOCLTextSharing& operator=(const TOCLTextSharing&) = delete;
   // The distinct texts the table holds.
-  std::size_t Count() const { return FBlocks.size(); }
+  std::size_t Count() const { return FCount; }
 
  private:
   friend class TOCLText;
-  struct THash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>()(text);
-    }
-    std::size_t operator()(const TOCLText::TBlock* block) const noexcept { return (*this)(block->View()); }
-  };
-  struct TEqual {
-    using is_transparent = void;
-    static std::string_view ViewOf(std::string_view text) noexcept { return text; }
-    static std::string_view ViewOf(const TOCLText::TBlock* block) noexcept { return block->View(); }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const noexcept {
-      return ViewOf(a) == ViewOf(b);
-    }
+  // One place of the table: a block and the hash of its text, so that a look-up reads a block
+  // only where the hashes agree and a growth reads none. No block: the place is free.
+  struct TSlot {
+    std::size_t Hash = 0;
+    TOCLText::TBlock* Block = nullptr;
   };
   // The block of `text`, shared when the table has it, else made and kept (counted once for
   // the table).
   TOCLText::TBlock* Shared(std::string_view text);
-  // The table open on this thread, else null.
+  // The table's places twice as many (at least kFirstSlots), its blocks placed again by their
+  // hashes.
+  void Grow();
   static TOCLTextSharing*& Open();
 
-  std::unordered_set<TOCLText::TBlock*, THash, TEqual> FBlocks;
+  static constexpr std::size_t kFirstSlots = 256;
+  // Open addressing with linear probing over a power of two of places, at most half of them
+  // taken.
+  std::vector<TSlot> FSlots;
+  std::size_t FCount = 0;
   // False for a table opened inside another, which stays unused.
   bool FInUse = false;
 };

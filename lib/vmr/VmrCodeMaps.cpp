@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
@@ -47,6 +49,39 @@ TFound FindByOID(const std::string& oid) {
   return {};
 }
 
+// The maps' indexes over the generated rows, each made once on first use (a function's static:
+// its first use on two threads makes it once). A key held by several rows keeps its first row,
+// as a walk in row order finds it; the keys point into the rows' constant texts.
+using TNameIndex = std::unordered_map<std::string_view, const vmr_maps::TCodeSystemRow*>;
+using TUnitIndex = std::unordered_map<std::string_view, const char*>;
+
+const TNameIndex& NameIndex() {
+  static const TNameIndex index = [] {
+    TNameIndex made(2 * kCodeSystemRowCount);
+    for (std::size_t i = 0; i < kCodeSystemRowCount; ++i)
+      made.emplace(kCodeSystemRows[i].name, &kCodeSystemRows[i]);
+    return made;
+  }();
+  return index;
+}
+
+const TUnitIndex& UnitIndex() {
+  static const TUnitIndex index = [] {
+    TUnitIndex made(2 * kUnitRowCount);
+    for (std::size_t i = 0; i < kUnitRowCount; ++i)
+      made.emplace(kUnitRows[i].hl7, kUnitRows[i].ucum);
+    return made;
+  }();
+  return index;
+}
+
+// The first row of exactly that (already trimmed) name; null when no row has it.
+const vmr_maps::TCodeSystemRow* FindByName(std::string_view key) {
+  const TNameIndex& index = NameIndex();
+  const auto found = index.find(key);
+  return found == index.end() ? nullptr : found->second;
+}
+
 }  // namespace
 
 bool OIDHasRoot(const std::string& oid, const std::string& root) {
@@ -81,8 +116,7 @@ std::string CodingSystemNameToOID(const std::string& name, bool quiet) {
   const std::string key = Trim(name);
   // A row of exactly that name wins over a suffix reading of an earlier row, so HL7v2CX is the
   // map's own HL7v2CX row and not HL7 table 2.
-  for (std::size_t i = 0; i < kCodeSystemRowCount; ++i)
-    if (key == kCodeSystemRows[i].name) return kCodeSystemRows[i].oid;
+  if (const auto* row = FindByName(key)) return row->oid;
   for (std::size_t i = 0; i < kCodeSystemRowCount; ++i) {
     const auto& row = kCodeSystemRows[i];
     if (!row.canReasonOID || !BeginsWith(name, row.name)) continue;
@@ -129,20 +163,16 @@ std::string CodeSystemOIDToDisplay(const std::string& oid) {
 
 std::string CodingSystemNameToDisplay(const std::string& name) {
   if (name.empty()) return {};
-  const std::string key = Trim(name);
-  for (std::size_t i = 0; i < kCodeSystemRowCount; ++i)
-    if (key == kCodeSystemRows[i].name) return kCodeSystemRows[i].display;
-  return name;
+  const auto* row = FindByName(Trim(name));
+  return row ? row->display : name;
 }
 
 bool FindUCUMUnit(const std::string& code, std::string& ucum) {
-  for (std::size_t i = 0; i < kUnitRowCount; ++i) {
-    if (code == kUnitRows[i].hl7) {
-      ucum = kUnitRows[i].ucum;
-      return true;
-    }
-  }
-  return false;
+  const TUnitIndex& index = UnitIndex();
+  const auto found = index.find(std::string_view(code));
+  if (found == index.end()) return false;
+  ucum = found->second;
+  return true;
 }
 
 std::string UnitToUCUM(const std::string& code) {

@@ -1,6 +1,7 @@
 // OID roots, the code-system map between HL7 v2 coding-system names and OIDs, local hash codes
-// and the HL7 v2 to UCUM unit map. Free functions without state; the map rows are constant data
-// generated from tables/code_systems.tsv and tables/ucum_units.tsv.
+// and the HL7 v2 to UCUM unit map. Free functions; the map rows are constant data generated from
+// tables/code_systems.tsv and tables/ucum_units.tsv, and the exact-name and unit look-ups go
+// through indexes made once from those rows (the first row of a key wins).
 #pragma once
 
 #include <cstddef>

@@ -192,6 +192,29 @@ TEST_F(FailingAllocation, AStringFieldWhoseFirstReadFailsReadsWholeAfterwards) {
   }
 }
 
+// A sharing table that cannot grow, or cannot make the new text's block, for want of memory keeps
+// every text it held and shares them afterwards.
+TEST_F(FailingAllocation, ASharingTableThatCannotGrowKeepsItsTexts) {
+  TOCLTextSharing sharing;
+  std::vector<TOCLText> kept;
+  // Half of the table's first places taken: the next distinct text grows it.
+  for (int i = 0; i < 128; ++i) kept.emplace_back("shared text " + std::to_string(i));
+  for (std::uint64_t k = 1; k <= 2; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k) + " failing");
+    TArmed armed;
+    FailOnce(k);
+    EXPECT_THROW(TOCLText("one more text"), std::bad_alloc);
+  }
+  EXPECT_EQ(sharing.Count(), kept.size());
+  for (int i = 0; i < 128; ++i) {
+    const TOCLText again("shared text " + std::to_string(i));
+    EXPECT_TRUE(again.SharesBlockWith(kept[static_cast<std::size_t>(i)])) << i;
+  }
+  const TOCLText more("one more text"), same("one more text");
+  EXPECT_TRUE(more.SharesBlockWith(same));
+  EXPECT_EQ(sharing.Count(), kept.size() + 1);
+}
+
 // A small order of results read from an ORU: values with units, a text, a code, a point in time,
 // codes with and without display names, one name shared by two results; each result dated by
 // its own OBX-14 (the order's section is PHY).

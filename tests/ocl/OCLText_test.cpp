@@ -2,6 +2,8 @@
 // sharing table of a record's load, and a text set afterwards changing no other String.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <random>
 #include <string>
@@ -95,6 +97,29 @@ TEST(OCLText, LongTextsShareOneBlockOnlyWhileATableIsOpen) {
   EXPECT_EQ(kept.View(), code);
   TOCLText after(code);
   EXPECT_FALSE(after.SharesBlockWith(kept));
+}
+
+// A table of many distinct texts, grown many times over, shares each text with its own kind only
+// and holds each once.
+TEST(OCLText, ManyDistinctTextsShareEachWithItsOwnOnly) {
+  constexpr int kDistinct = 40000;
+  auto textOf = [](int i) { return "2020" + std::to_string(1000000 + i * 7919 % kDistinct) + "x"; };
+  std::vector<TOCLText> first, second;
+  {
+    TOCLTextSharing sharing;
+    for (int i = 0; i < kDistinct; ++i) first.emplace_back(textOf(i));
+    EXPECT_EQ(sharing.Count(), static_cast<std::size_t>(kDistinct));
+    for (int i = kDistinct - 1; i >= 0; --i) second.emplace_back(textOf(i));
+    EXPECT_EQ(sharing.Count(), static_cast<std::size_t>(kDistinct));
+  }
+  std::reverse(second.begin(), second.end());
+  int wrong = 0;
+  for (int i = 0; i < kDistinct; ++i) {
+    wrong += first[i].View() != textOf(i) || second[i].View() != textOf(i);
+    wrong += !first[i].SharesBlockWith(second[i]);
+    wrong += i > 0 && first[i].SharesBlockWith(first[i - 1]);
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 class OCLTextValues : public ::testing::Test {

@@ -1,6 +1,13 @@
 // OID roots, the code-system map, local hash codes and the unit map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/SysUtils.h"
 #include "ocl/units/ebGelloMeasure.h"
 #include "vmr/VmrCodeMaps.h"
 
@@ -188,6 +195,111 @@ TEST(UnitMap, EveryRowTheUnitsEngineReadsKeepsItsDimension) {
   TRef<IGelloMeasureUnits> ratio = GetUnitsByName("ms")->Divide(GetUnitsByName("s").get());
   EXPECT_FALSE(speed->Compatible(ratio.get()));
   EXPECT_FALSE(GetUnitsByName("s")->Compatible(GetUnitsByName("rad").get()));
+}
+
+// Walks over the generated rows in order, written from the maps' rules: the reference the
+// look-ups are swept against.
+std::optional<std::string> ScanUnit(const std::string& code) {
+  for (std::size_t i = 0; i < vmr_maps::kUnitRowCount; ++i)
+    if (code == vmr_maps::kUnitRows[i].hl7) return std::string(vmr_maps::kUnitRows[i].ucum);
+  return std::nullopt;
+}
+
+const vmr_maps::TCodeSystemRow* ScanName(const std::string& name) {
+  const std::string key = Trim(name);
+  for (std::size_t i = 0; i < vmr_maps::kCodeSystemRowCount; ++i)
+    if (key == vmr_maps::kCodeSystemRows[i].name) return &vmr_maps::kCodeSystemRows[i];
+  return nullptr;
+}
+
+// The OID of a name that is no local hash code: the first row of that trimmed name, else the
+// first suffix row that the untrimmed name begins with and whose rest keeps a number (its digits,
+// a leading "-", no leading zeros); empty when none.
+std::string ScanNameToOID(const std::string& name) {
+  if (const auto* row = ScanName(name)) return row->oid;
+  for (std::size_t i = 0; i < vmr_maps::kCodeSystemRowCount; ++i) {
+    const auto& row = vmr_maps::kCodeSystemRows[i];
+    const std::string prefix = row.name;
+    if (!row.canReasonOID || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string number;
+    for (std::size_t k = prefix.size(); k < name.size(); ++k)
+      if (std::isdigit(static_cast<unsigned char>(name[k])) || (k == prefix.size() && name[k] == '-'))
+        number += name[k];
+    number.erase(0, std::min(number.find_first_not_of('0'), number.size()));
+    if (!number.empty()) return std::string(row.oid) + "." + number;
+  }
+  return {};
+}
+
+std::string Changed(std::string text, int (*change)(int)) {
+  for (char& c : text) c = static_cast<char>(change(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Every key of the rows and texts around them that no row holds: blanks before or after, another
+// case, a character more or less, a numeric suffix of each kind.
+std::vector<std::string> SweepKeys() {
+  std::vector<std::string> keys = {"", " ", "\t", "MG/DL", "XYZ", "HL7v2", "HL7PRIORITY2", "HL7-",
+                                   "HL70000", "AUSNATA.", "AUSNATA.0017", std::string("mg\0", 3)};
+  auto around = [&keys](const std::string& key) {
+    for (const std::string& k :
+         {key, " " + key, key + " ", "\t" + key + "\r", Changed(key, ::toupper), Changed(key, ::tolower),
+          key + "0136", key + ".17", key + "000", key + "-5", key + "7x", key + "x",
+          key.empty() ? key : key.substr(0, key.size() - 1), key.empty() ? key : key.substr(1)})
+      keys.push_back(k);
+  };
+  for (std::size_t i = 0; i < vmr_maps::kUnitRowCount; ++i) {
+    around(vmr_maps::kUnitRows[i].hl7);
+    around(vmr_maps::kUnitRows[i].ucum);
+  }
+  for (std::size_t i = 0; i < vmr_maps::kCodeSystemRowCount; ++i) {
+    around(vmr_maps::kCodeSystemRows[i].name);
+    around(vmr_maps::kCodeSystemRows[i].display);
+  }
+  return keys;
+}
+
+TEST(MapLookups, EveryRowAndEveryTextNoRowHoldsAnswerAsTheWalkInRowOrder) {
+  int units = 0, names = 0, suffixed = 0, unknown = 0;
+  for (const std::string& key : SweepKeys()) {
+    SCOPED_TRACE("'" + key + "'");
+    const std::optional<std::string> ucum = ScanUnit(key);
+    std::string found = "untouched";
+    EXPECT_EQ(FindUCUMUnit(key, found), ucum.has_value());
+    EXPECT_EQ(found, ucum.value_or("untouched"));
+    EXPECT_EQ(UnitToUCUM(key), ucum.value_or(key));
+    if (IsLocalHashCode(key)) continue;
+    const auto* row = ScanName(key);
+    const std::string oid = ScanNameToOID(key);
+    EXPECT_EQ(CodingSystemNameToOID(key, true), oid);
+    if (oid.empty()) EXPECT_THROW(CodingSystemNameToOID(key, false), ECodeSystemUnknown);
+    EXPECT_EQ(CodingSystemNameToDisplay(key), key.empty() ? "" : row ? row->display : key);
+    units += ucum.has_value();
+    names += row != nullptr;
+    suffixed += !row && !oid.empty();
+    unknown += !ucum && oid.empty();
+  }
+  // The sweep reaches every kind of answer.
+  EXPECT_GT(units, static_cast<int>(vmr_maps::kUnitRowCount));
+  EXPECT_GT(names, static_cast<int>(vmr_maps::kCodeSystemRowCount));
+  EXPECT_GT(suffixed, 10);
+  EXPECT_GT(unknown, 1000);
+}
+
+// The indexes are made on their first use: threads that start together all get the rows' answers.
+TEST(MapLookups, FirstUseOnSeveralThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (std::size_t t = 0; t < wrong.size(); ++t)
+    threads.emplace_back([t, &wrong] {
+      for (std::size_t i = 0; i < vmr_maps::kUnitRowCount; ++i)
+        wrong[t] += UnitToUCUM(vmr_maps::kUnitRows[i].hl7) != *ScanUnit(vmr_maps::kUnitRows[i].hl7);
+      for (std::size_t i = 0; i < vmr_maps::kCodeSystemRowCount; ++i)
+        wrong[t] += CodingSystemNameToDisplay(vmr_maps::kCodeSystemRows[i].name) !=
+                    (*vmr_maps::kCodeSystemRows[i].name ? ScanName(vmr_maps::kCodeSystemRows[i].name)->display : "");
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int count : wrong) EXPECT_EQ(count, 0);
 }
 
 }  // namespace
