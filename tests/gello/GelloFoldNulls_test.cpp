@@ -175,10 +175,11 @@ TEST_F(GelloFoldNulls, EveryRuleAnswersAsWithItsConstantsComputedAtRunTime) {
               Compile(prelude + group.lets + "in " + runTime, false);
           ASSERT_TRUE(computed.ok) << runTime << ": " << JoinedMessages(computed.messages);
           EXPECT_EQ(answer, RunEveryRoute(computed, NewPatient())) << runTime;
-          if (const std::optional<std::string> defined = Defined(left, op, right))
+          if (const std::optional<std::string> defined = Defined(left, op, right)) {
             EXPECT_EQ(answer, *defined);
-          else if (op == "+")
+          } else if (op == "+") {
             EXPECT_TRUE(answer == "null" || answer.rfind("undefined: ", 0) == 0) << answer;
+          }
           Compilations.clear();
         }
       }

@@ -419,7 +419,9 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
       const TObservationCompilation& compiled = Compile(kLiteralPrelude + rule, false);
       ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? "" : compiled.messages[0]);
       ASSERT_TRUE(compiled.Result());
-      if (row.foldable) EXPECT_EQ(compiled.Result()->IsConstant(), value.constant);
+      if (row.foldable) {
+        EXPECT_EQ(compiled.Result()->IsConstant(), value.constant);
+      }
       EXPECT_EQ(RunEveryRoute(compiled, NewPatient(), LiteralOf), WithPlaceholder(row.literal, "V", "2500000"));
       const std::string json = RunEveryRoute(compiled, NewPatient(), JSONOf);
       const std::string part = R"("b":{"#type":"Integer","#value":2500000})";

@@ -272,7 +272,9 @@ TEST(MapLookups, EveryRowAndEveryTextNoRowHoldsAnswerAsTheWalkInRowOrder) {
     const auto* row = ScanName(key);
     const std::string oid = ScanNameToOID(key);
     EXPECT_EQ(CodingSystemNameToOID(key, true), oid);
-    if (oid.empty()) EXPECT_THROW(CodingSystemNameToOID(key, false), ECodeSystemUnknown);
+    if (oid.empty()) {
+      EXPECT_THROW(CodingSystemNameToOID(key, false), ECodeSystemUnknown);
+    }
     EXPECT_EQ(CodingSystemNameToDisplay(key), key.empty() ? "" : row ? row->display : key);
     units += ucum.has_value();
     names += row != nullptr;
