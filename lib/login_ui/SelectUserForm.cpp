@@ -15,6 +15,7 @@
 #include "ui/DPIUtil.h"
 #include "store/ebStorageBase.h"
 #include "ui/VCLUtilUI.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -56,6 +57,7 @@ TfrmPGPSingleLogin::TfrmPGPSingleLogin(QWidget* parent)
     if (TRef<IebSettings> settings = Framework()->Settings())
       restored = settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     restored = false;  // no settings: the default placement
   }
   if (!restored) KeepWindowOnDesktop(*this);

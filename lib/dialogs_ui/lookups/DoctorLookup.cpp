@@ -136,6 +136,7 @@ TfrmDoctorLKU::TfrmDoctorLKU(QWidget* parent)
     if (TRef<IebSettings> settings = Framework()->Settings())
       restored = settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     restored = false;
   }
   if (!restored) KeepWindowOnDesktop(*this);

@@ -167,6 +167,7 @@ TFrmStaffLookup::TFrmStaffLookup(QWidget* parent)
       if (matches > 0) FedMatches->setText(QString::number(matches));
     }
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     restored = false;  // no settings: the default placement and values
   }
   if (!restored) KeepWindowOnDesktop(*this);
@@ -175,6 +176,7 @@ TFrmStaffLookup::TFrmStaffLookup(QWidget* parent)
     FcomboCountry->setProperty("defaultCountry",
                                Q(FrameworkConfig()->EditingDefaults()->GetCountry()));
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     FcomboCountry->setProperty("defaultCountry", "AUS");
   }
   SetupDisplay();
