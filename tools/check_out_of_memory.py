@@ -1,14 +1,9 @@
 #!/usr/bin/env python3
-"""Checks that memory that runs out is never taken for data in the libraries of values and of the
-services that answer them: HL7 (model, XML, database, client), the ISO 21090 types, the OCL
-values, the class model, the record model, the rule language and its packages, the grammar kit,
-the utilities, archetypes, JSON, XML, terminology, medicines and prescribing, orders, the pages
-and conversions of results, configuration, stores, images, spelling, the repository and the
-modifiers. The floors of threads, transport, logging, the platform, the framework and the user
-interface, whose handlers are mostly the tops of threads, callbacks and event handlers where an
-exception that went on would end the program, are not read.
+"""Checks that memory that runs out is never taken for data anywhere in the program: every library
+under lib/ and every program under projects/ is read, the floors of threads, transport, logging,
+the platform and the user interface as well as those of the values and their services.
 
-A handler there that catches every exception (`catch (...)`, `catch (const std::exception&)` in
+A handler that catches every exception (`catch (...)`, `catch (const std::exception&)` in
 any spelling) and goes on with something in the failure's place (a value, a default, a null
 flavor, a logged line) starts with PassOnOutOfMemory (core/Exception.h), so that std::bad_alloc
 leaves it as it came. These handlers are outside the rule:
@@ -20,7 +15,10 @@ leaves it as it came. These handlers are outside the rule:
 - one in a destructor, which must swallow, or in a handler that never goes on, whose failure
   goes on whatever its clean-up meets;
 - one after a try that only writes a log line, itself empty or writing one: a log that fails is
-  no answer.
+  no answer;
+- one that only shows the failure to the person (an error box, a warning, the window's own
+  ShowError or ReportError, each given the failure) and at most returns with no value: the failure
+  is reported as a failure, and nothing is put in its place.
 
 A handler that must swallow for another reason (the top of a thread, a step of a destruction that
 is no destructor) is listed in out_of_memory_allowed.txt beside this file, one
@@ -36,10 +34,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_plain_text import blank_comments_and_strings  # noqa: E402
 
-FOLDERS = ("hl7", "hl7xml", "hl7db", "hl7client", "iso21090", "ocl", "rtti", "vmr", "gello", "cds",
-           "parsers", "util", "archetype", "json", "XML", "terminology", "medication", "prescribing",
-           "orders", "html", "convert", "config", "store", "images", "spelling", "repository",
-           "modifiers")
+FOLDERS = ("lib", "projects")
 SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".inc")
 ALLOWED = os.path.join("tools", "out_of_memory_allowed.txt")
 
@@ -56,6 +51,11 @@ LOGS = re.compile(r"[Ll]og")
 EARLY_OUT = re.compile(r"^(?:if\s*\(.*\)\s*)?return$")
 # A way out of a handler other than raising.
 LEAVES = re.compile(r"\b(?:return|continue|break|goto)\b")
+# A statement that shows the failure to the person, and a return with no value.
+SHOWS = re.compile(r"^(?:\w+\s*(?:\.|->)\s*)*(?:(?:ShowMessageBox|ShowBelowOnTop)\s*\(\s*"
+                   r"TMsgDlgType::mtError\b|ShowPlainMessageBox\s*\((?:[^,;]*,)?\s*"
+                   r"QMessageBox::Critical\b|"
+                   r"(?:ShowError|ShowWarning|ShowFailure|ReportError)\s*\()")
 DESTRUCTOR = re.compile(r"~\s*[A-Za-z_]\w*\s*\(\s*\)[^(){};]*$")
 
 
@@ -158,6 +158,14 @@ def only_logs(block):
     return bool(statements) and all(LOGS.search(s) or EARLY_OUT.match(s) for s in statements)
 
 
+def only_shows(body):
+    """Whether a handler only shows the failure to the person and at most returns with no value."""
+    statements = [s.strip(" \t\n{}") for s in body.split(";")]
+    statements = [s for s in statements if s]
+    return bool(statements) and any(SHOWS.match(s) for s in statements) and all(
+        SHOWS.match(s) or s == "return" for s in statements)
+
+
 def sites(text):
     """(line, text of the line) of each handler that may take memory that ran out for data."""
     code = blank_comments_and_strings(text)
@@ -181,7 +189,7 @@ def sites(text):
         brace = code.find("{", end)
         body = code[brace + 1:closing(code, brace, "{", "}")]
         never_goes_on = ENDS_RAISING.search(body) and not LEAVES.search(body)
-        if PASSES_ON.match(body) or CARRIES.search(body) or never_goes_on:
+        if PASSES_ON.match(body) or CARRIES.search(body) or never_goes_on or only_shows(body):
             continue
         if any(OUT_OF_MEMORY.match(t) for t in earlier_clauses(code, match.start())):
             continue
@@ -219,7 +227,7 @@ def check_tree(root):
     allowed = read_allowed(root)
     used = set()
     for folder in FOLDERS:
-        for base, dirs, files in os.walk(os.path.join(root, "lib", folder)):
+        for base, dirs, files in os.walk(os.path.join(root, folder)):
             dirs.sort()
             for name in sorted(files):
                 if not name.endswith(SUFFIXES):

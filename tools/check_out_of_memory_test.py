@@ -15,6 +15,11 @@ def function(handler_and_body, head="int F()"):
     return f"{head} {{\n  try {{\n    return G();\n  {handler_and_body}\n  return 0;\n}}\n"
 
 
+def shown_in(body):
+    """A function of a window whose handler of every exception has `body`."""
+    return function(f"}} catch (const std::exception& e) {{\n    {body}\n  }}", "void F()")
+
+
 class OutOfMemoryTest(ScratchTreeTest):
     SCRIPT = SCRIPT
 
@@ -108,18 +113,59 @@ class OutOfMemoryTest(ScratchTreeTest):
         result = self.run_script()
         self.assertEqual(result.stdout.splitlines(), [f"{PLANTED}:12: }} catch (...) {{"])
 
-    def test_the_libraries_of_values_are_read_and_the_others_are_not(self):
+    def test_every_library_and_program_is_read_and_nothing_else(self):
         text = function("} catch (...) {\n    return -1;\n  }")
-        for folder in ("hl7/types", "iso21090", "ocl", "gello", "util", "archetype"):
-            self.write(f"lib/{folder}/Planted.cpp", text)
-        self.write("lib/routing/Planted.cpp", text)
+        read = ["lib/hl7/types/Planted.cpp", "lib/routing/Planted.cpp", "lib/core/Planted.h",
+                "lib/shell_ui/Planted.cpp", "lib/gello_ui/ide/Planted.cpp",
+                "projects/Tindle/Planted.cpp"]
+        for path in read:
+            self.write(path, text)
         self.write("lib/vmr/Planted.txt", text)
         self.write("tests/vmr/Planted_test.cpp", text)
+        self.write("bench/Planted_bench.cpp", text)
         result = self.run_script()
         self.assertEqual(sorted(line.split(":")[0] for line in result.stdout.splitlines()),
-                         ["lib/archetype/Planted.cpp", "lib/gello/Planted.cpp",
-                          "lib/hl7/types/Planted.cpp", "lib/iso21090/Planted.cpp",
-                          "lib/ocl/Planted.cpp", "lib/util/Planted.cpp"])
+                         sorted(read))
+
+    def test_a_handler_that_only_shows_the_failure_to_the_person_passes(self):
+        shown = [
+            "ShowMessageBox(TMsgDlgType::mtError, e.what());",
+            "ShowMessageBox(TMsgDlgType::mtError, e.what());\n    return;",
+            "ReportError(e);",
+            "FPrompts.ShowError(e.what());",
+            "FView->ShowWarning(e.what());",
+            "ShowPlainMessageBox(QMessageBox::Critical, this, QString(), Q(e.what()));",
+            "ShowBelowOnTop(TMsgDlgType::mtError, e.what());\n    return;",
+        ]
+        for body in shown:
+            with self.subTest(body=body):
+                self.write(PLANTED, shown_in(body))
+                result = self.run_script()
+                self.assertEqual((result.returncode, result.stdout), (0, ""))
+        # Anything put in the failure's place, or a box that tells no error, is an answer.
+        answering = [
+            "ShowMessageBox(TMsgDlgType::mtError, e.what());\n    return -1;",
+            "ShowMessageBox(TMsgDlgType::mtError, e.what());\n    FValue = 0;",
+            "FValue = 0;\n    ReportError(e);",
+            "ShowMessageBox(TMsgDlgType::mtInformation, e.what());",
+            "ShowPlainMessageBox(QMessageBox::Information, this, Q(e.what()));",
+            "if (Loud()) ShowError(e.what());",
+            "return;",
+        ]
+        for body in answering:
+            with self.subTest(body=body):
+                self.write(PLANTED, shown_in(body))
+                result = self.run_script()
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(len(result.stdout.splitlines()), 1, result.stdout)
+
+    def test_a_digit_separator_before_a_handler_keeps_its_line(self):
+        text = ("const long kBig = 1'000'000'000;\nconst char kQuote = '\\'';\n" +
+                function("} catch (...) {\n    return -1;\n  }"))
+        self.write(PLANTED, text)
+        result = self.run_script()
+        line = text.split("\n").index("  } catch (...) {") + 1
+        self.assertEqual(result.stdout.splitlines(), [f"{PLANTED}:{line}: }} catch (...) {{"])
 
     def test_an_allowed_handler_passes_once_and_a_stale_entry_is_reported(self):
         handler = "} catch (...) {\n    return -1;\n  }"

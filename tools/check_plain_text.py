@@ -143,6 +143,15 @@ def checked(relative):
 LITERAL_OR_COMMENT_START = re.compile(r"""[/R"']""")
 
 
+def separates_digits(text, index):
+    """Whether the quote at `index` is a digit separator: the token before it is a number."""
+    start = index
+    while start > 0 and (text[start - 1].isalnum() or text[start - 1] in "_.'"):
+        start -= 1
+    token = text[start:index].lstrip(".")
+    return bool(token) and token[0].isdigit()
+
+
 def blank_comments_and_strings(text):
     """The text with comments removed and the insides of string and character literals blanked,
     lines and columns kept: names in them are not code."""
@@ -177,11 +186,16 @@ def blank_comments_and_strings(text):
             end = size if end < 0 else end + len(delimiter) + 2
             out.append('"' + re.sub(r"[^\n]", " ", text[index + 1:end - 1]) + '"')
             index = end
+        elif char == "'" and separates_digits(text, index):
+            # A digit separator (1'000'000) opens no literal.
+            out.append(char)
+            index += 1
         elif char in "\"'":
             end = index + 1
             while end < size and text[end] != char and text[end] != "\n":
                 end += 2 if text[end] == "\\" else 1
-            end = min(end + 1, size)
+            # A literal left open at the end of its line keeps the line's end.
+            end = min(end + 1 if end < size and text[end] == char else end, size)
             out.append(char + " " * max(0, end - index - 2) + (char if end - index > 1 else ""))
             index = end
         else:

@@ -225,5 +225,23 @@ void Build() {
                 self.write(relative, "// Clean.\n")
 
 
+
+class BlankingTest(unittest.TestCase):
+    """The blanking of comments and literals that the source checks read code through."""
+
+    def test_literals_are_blanked_and_every_line_and_column_is_kept(self):
+        cases = [
+            ("x = 'a' + u8'b';", "x = ' ' + u8' ';"),
+            # A quote between the digits of a number separates them and opens no literal.
+            ("n = 1'000'000 + 0x7f'ff + 1.5'0 + 'q';", "n = 1'000'000 + 0x7f'ff + 1.5'0 + ' ';"),
+            ('s = "it\'s"; // it\'s', 's = "    ";' + " " * 8),
+            # A literal left open at the end of its line ends there, the line's end kept.
+            ("a = 'open\nb = 1;", "a = '   '\nb = 1;"),
+        ]
+        for text, blanked in cases:
+            with self.subTest(text=text):
+                self.assertEqual(check_plain_text.blank_comments_and_strings(text), blanked)
+
+
 if __name__ == "__main__":
     unittest.main()

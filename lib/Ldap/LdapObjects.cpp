@@ -10,6 +10,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -475,6 +476,7 @@ void ldapConnection::Search(ldapentryList& results, const ldapAttribute* dns) {
         results.Append(scratch.GetDN(0), std::make_unique<ldapEntry>(*scratch.GetEntry(0)));
       }
     } catch (const std::exception&) {
+      PassOnOutOfMemory();
       // An entry that cannot be read is left out; the next DN is read.
     }
   }

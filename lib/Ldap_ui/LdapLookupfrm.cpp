@@ -26,6 +26,7 @@
 #include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
 #include "util/ebCommon.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -194,6 +195,7 @@ TFrmHicLdapLookup::TFrmHicLdapLookup(QWidget* parent)
   try {
     if (TRef<IebSettings> settings = Framework()->Settings()) settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // No settings: the default placement
   }
   // A kept place stays on its screen (a second one too), within the screen's area.
@@ -347,6 +349,7 @@ void TFrmHicLdapLookup::SearchFinished(std::unique_ptr<THicLdap> hicLdap,
       THicLdap::ExtractName(entry->GetAttributeValue("cn", 0), surname, firstname, initial,
                             pkiNumber);
     } catch (const std::exception&) {
+      PassOnOutOfMemory();
       continue;  // the filter has split every name it kept
     }
     auto* name = new QStandardItem(Q(surname + ", " + firstname + " " + initial));

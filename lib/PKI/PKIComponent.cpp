@@ -87,6 +87,7 @@ void Guarded(const std::string& context, F&& step) {
   } catch (const Exception& e) {
     LogException(e, context);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     LogException(Exception(e.what()), context);
   }
 }

@@ -739,6 +739,7 @@ void TPKIService::MimeDecode(const std::string& message, TRef<IPKIMimeResult>& r
   try {
     status = DecodeSMime(TextToAnsi(message), *decoded, error);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     status = kMimeStatusFailed;
     error = e.what();
   }

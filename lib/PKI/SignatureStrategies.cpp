@@ -23,6 +23,7 @@
 #include "hl7/er7/HL7DecoderIntf.h"
 #include "util/ebBase64.h"
 #include "util/ebMD5.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -86,6 +87,7 @@ TPKISignatureBytes EDData(const TOBXPlace& place) {
       return bytes;
     }
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return {};
   }
   return Utf8Bytes(data);

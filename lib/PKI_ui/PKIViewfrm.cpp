@@ -38,6 +38,7 @@
 #include "util/ebCommon.h"
 #include "util/ebString.h"
 #include "util/ebTimeZone.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -420,6 +421,7 @@ TfrmPKIView::TfrmPKIView(QWidget* parent, TRef<IPKIKeys> keys, TRef<IPKIConfig> 
     if (TRef<IFramework> framework = Framework())
       if (TRef<IebSettings> settings = framework->Settings()) settings->RestoreForm(*geometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // No settings: the default placement.
   }
   FGeometry = std::move(geometry);

@@ -1,5 +1,6 @@
 // What each half of the capture protocol accepts, and how a client is greeted.
 #include "capture/QDPrnProtocolServer.h"
+#include "core/Exception.h"
 
 #include <algorithm>
 
@@ -60,6 +61,7 @@ void TQdPrnProtocolServer::WaitForNewClient() {
       try {
         FServer->Disconnect();
       } catch (...) {
+        PassOnOutOfMemory();
         // Already gone.
       }
     }

@@ -112,6 +112,7 @@ void TEMFProcessor::Process(const TMetafile& metaFile, TMeasuringDC& dc, const T
       FLastFailure = e.Message();
       break;
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       // A page handler of another kind raising ends the pass the same way.
       FLastFailure = e.what();
       break;

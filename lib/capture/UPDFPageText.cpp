@@ -16,6 +16,7 @@
 #include "core/Encoding.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -285,6 +286,7 @@ void TPDFPageText::Read(const std::string& pdf) {
   try {
     objects = ReadCapturePDFPageObjects(pdf);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     // The text stands without the fonts' widths and the fields.
     Fail(std::string("The PDF's fonts and form fields cannot be read: ") + e.what());
   }
@@ -302,6 +304,7 @@ void TPDFPageText::Process(const TRect& interestRect, const TCapturedTextHandler
     try {
       PDFReportRun(run, interestRect, handler);
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       // A handler that fails ends the pass, as on a metafile page; what it had stays with it.
       FLastFailure = e.what();
       return;

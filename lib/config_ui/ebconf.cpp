@@ -51,6 +51,7 @@ class TConfigStoreSnapshot {
       }
       FTaken = true;
     } catch (const std::exception&) {
+      PassOnOutOfMemory();
       // A store that cannot be read whole is left as it is.
     }
   }
@@ -322,6 +323,7 @@ int TConfigItemList::Add(const std::string& className, const std::string& tabNam
     FList.push_back(std::make_unique<TConfigItem>(className, tabName, model, FFramework));
     return Count() - 1;
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return -1;
   }
 }

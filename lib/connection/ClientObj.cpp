@@ -72,6 +72,7 @@ std::string TebHL7Client::Exchange(std::string result, const std::function<std::
   try {
     if (TRef<IHL7Connect> server = ServerObject(FConnectionName)) result = send(*server);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     HandleException(e);
   }
   if (token != 0) monitor->AddingResponse(token, result, nullptr);
@@ -109,6 +110,7 @@ void TebHL7Client::GetUnspecifiedData(const std::string& url, TStream& outStream
     if (TRef<IHL7Connect> server = ServerObject(FConnectionName))
       server->GetUnspecifiedData(url, outStream, contentType, messageType);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     HandleException(e);
   }
 }

@@ -230,6 +230,7 @@ void TConnectionManager::InitialiseGroup(const std::string& group) {
     FLastCheck = CurrentTime();
     FonLAN = connection->GetEncryptionType() == etNone;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     LogManagerException(e, kInitialiseGroupPlace);
     FServerContacted = false;
     FLastCheck = CurrentTime();
@@ -244,6 +245,7 @@ void TConnectionManager::InitializeServer(const std::string& server) {
     FServerContacted = IsServerContactable(server);
     FLastCheck = CurrentTime();
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     LogManagerException(e, kInitializeServerPlace);
     FServerContacted = false;
     FLastCheck = CurrentTime();

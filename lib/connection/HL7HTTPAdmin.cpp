@@ -196,6 +196,7 @@ bool THL7HTTPAdminClient::HTTPServerAlive(const std::string& ServerName, const s
     alive = reply.Body == kOK;
     UnicodeAware = CharsetIsUtf8(reply.ContentType);
   } catch (...) {
+    PassOnOutOfMemory();
     LogCurrentException("THL7HTTPAdminClient.HTTPServerAlive");
     alive = false;
   }
@@ -244,6 +245,7 @@ bool THL7HTTPAdminClient::HTTPServerDBAlive(const std::string& ServerName, const
     ErrorMessage = reply.Body;
     ExceptionFactory().RaiseFromMemento(reply.Body);
   } catch (...) {
+    PassOnOutOfMemory();
     LogCurrentException("THL7HTTPAdminClient.HTTPServerDBAlive");
   }
   return false;
@@ -361,6 +363,7 @@ bool LLPServerAlive(const std::string& Address, int Port) {
   try {
     client = std::make_unique<TidHL7>();
   } catch (...) {
+    PassOnOutOfMemory();
     LogCurrentException("LLPServerAlive");
     return false;
   }
@@ -381,6 +384,7 @@ bool LLPServerAlive(const std::string& Address, int Port) {
     client->Stop();
     return alive;
   } catch (...) {
+    PassOnOutOfMemory();
     return false;
   }
 }

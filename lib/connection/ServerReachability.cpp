@@ -183,6 +183,13 @@ std::string RunRace(const std::vector<std::string>& servers, bool stf) {
     for (std::size_t position = 0; position < servers.size(); ++position) {
       const std::string& server = servers[position];
       TServerActiveThread* thread = nullptr;
+      // A thread made and never started leaves the registry however this server's turn ends.
+      struct TUnstartedThread {
+        TServerActiveThread*& Thread;
+        ~TUnstartedThread() {
+          if (Thread != nullptr && !Thread->Started()) DiscardUnstartedThread(Thread);
+        }
+      } unstarted{thread};
       try {
         if (racing.size() >= MAXIMUM_WAIT_OBJECTS) throw Exception("Too many servers to race");
         TServerContactCheck check = MakeServerCheck(server);
@@ -193,8 +200,8 @@ std::string RunRace(const std::vector<std::string>& servers, bool stf) {
         waits.AddThread(*thread);
         racing.push_back(server);
       } catch (...) {
+        PassOnOutOfMemory();
         LogRaceFailure(place);
-        if (thread != nullptr && !thread->Started()) DiscardUnstartedThread(thread);
       }
     }
     if (!racing.empty()) {

@@ -1,4 +1,5 @@
 #include "controls_ui/ebControlEffects.h"
+#include "core/Exception.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -49,6 +50,7 @@ void TEffectController::Tick() {
     try {
       effect->Step(carryOn);
     } catch (...) {
+      PassOnOutOfMemory();
       // One effect failing must not stop the others.
     }
   }

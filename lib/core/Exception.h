@@ -112,8 +112,8 @@ template <typename E>
 // default, a null flavor, a logged line) starts with PassOnOutOfMemory: std::bad_alloc leaves the
 // handler as it came, to a caller that can tell a failure from an answer, and only the failures of
 // the data become answers. A handler that rethrows, one after a catch of std::bad_alloc of its own
-// and a destructor's, which must swallow, need it not. tools/check_out_of_memory.py holds the
-// libraries of values to it. Call it only inside a handler.
+// and a destructor's, which must swallow, need it not. tools/check_out_of_memory.py holds every
+// library and program to it. Call it only inside a handler.
 void PassOnOutOfMemory();
 // As above, for a handler that holds the exception (no rethrow to read its class).
 void PassOnOutOfMemory(const std::exception& error);

@@ -6,6 +6,7 @@
 #include "core/StrCase.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -112,6 +113,7 @@ void TSignalServer::TriggerEvent(const std::string& key, const TRef<ISubScribe>&
     try {
       entry->Subscriber->Notify(key, *this);
     } catch (...) {
+      PassOnOutOfMemory();
       std::shared_ptr<const Exception> error = CurrentException();
       if (error) LogDeliveryError(*error);
       return;

@@ -75,6 +75,7 @@ const TStringList& TRemoteableStringlist::GetList() {
   } catch (const Exception& e) {
     LogFetchFailure(e);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     LogFetchFailure(Exception(e.what()));
   }
   return FList;

@@ -183,6 +183,7 @@ void TBaseMessage::ExecuteInThread() {
     MessageSent = true;
     if (FileExists(PersistFile)) std::filesystem::remove(PersistFile);
   } catch (const std::exception& raised) {
+    PassOnOutOfMemory(raised);
     if (const auto* e = dynamic_cast<const Exception*>(&raised)) {
       LogQueueException(*e, "TBaseMessage.ExecuteInThread-1");
     }

@@ -473,6 +473,7 @@ void THL7DoIt::Execute(TExecution kind, bool useHeaders) {
     FOutTranslator->SetIndividualMessages(false);
     ExecuteMessages(kind, useHeaders);
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     ExceptionFactory().ReRaiseException(this, error);
   }
 }

@@ -17,6 +17,7 @@
 #include "htmlview_ui/HTMLView.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -215,6 +216,7 @@ bool TMessagePreviewDialog::Execute(QWidget* owner, IMessagePreviewSource& sourc
     framework = Framework();
     if (TRef<IebSettings> settings = framework->Settings()) settings->RestoreForm(geometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
   }
   BelongToWindow(dialog, ShownOwnerWindow(owner));
   const bool confirmed = dialog.exec() == QDialog::Accepted;
@@ -223,6 +225,7 @@ bool TMessagePreviewDialog::Execute(QWidget* owner, IMessagePreviewSource& sourc
     if (TRef<IebSettings> settings = framework->Settings()) settings->SaveForm(geometry);
     if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
   }
   return confirmed;
 }

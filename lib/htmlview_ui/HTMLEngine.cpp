@@ -15,6 +15,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "core/CharClass.h"
@@ -871,6 +872,9 @@ void THTMLEngineDocument::Load(std::string_view html) {
   try {
     impl.Document =
         litehtml::document::createFromUTF8(engineText.c_str(), &impl.Container, &EngineContext());
+  } catch (const std::bad_alloc&) {
+    impl.Document.reset();
+    throw;
   } catch (const std::exception&) {
     impl.Document.reset();
   }

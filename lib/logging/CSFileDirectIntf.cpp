@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -14,6 +15,7 @@
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 #include "platform/Paths.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -307,6 +309,9 @@ bool TebCSFileDirect::OpenLogFile(const std::string& fileName) {
     }
   } catch (const ECSFileDirect&) {
     throw;
+  } catch (const std::bad_alloc&) {
+    FLogFile.reset();
+    throw;
   } catch (const std::exception&) {
     FLogFile.reset();
     if (!FSilentErrors)
@@ -326,6 +331,7 @@ bool TebCSFileDirect::JumpToEndOfFile() {
     FLogFile->Seek(0, soEnd);
     return true;
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return false;
   }
 }
@@ -364,6 +370,7 @@ void TebCSFileDirect::CutTornTail(const std::string& fileName) {
     const std::int64_t tornStart = TornTailStart(fileName);
     if (tornStart >= 0) FLogFile->SetSize(tornStart);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // A file that cannot be read back is appended to as it is.
   }
 }

@@ -18,6 +18,7 @@
 #include "platform/WinComputerName.h"
 #include "util/ebMD5.h"
 #include "util/ebTimeZone.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -1033,6 +1034,7 @@ void TebCodeSite::SendFileAsHex(const std::string& msg, const std::string& fileN
     TFileStream stream(fileName, fmOpenRead | fmShareDenyNone);
     SendStreamAsHex(msg, stream, false, sizeLimit);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     SendError("CodeSite is unable to read " + QuotedName(fileName));
   }
 }
@@ -1048,6 +1050,7 @@ void TebCodeSite::SendTextFile(const std::string& msg, const std::string& fileNa
     list.SetText(DecodeBufferText(ReadFileToString(fileName), teANSI));
     SendLines(mtTextFile, msg, std::vector<std::string>(list.begin(), list.end()), "Text File");
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     SendError("CodeSite is unable to read " + QuotedName(fileName));
   }
 }

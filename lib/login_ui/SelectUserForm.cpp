@@ -15,6 +15,7 @@
 #include "ui/DPIUtil.h"
 #include "store/ebStorageBase.h"
 #include "ui/VCLUtilUI.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -55,6 +56,7 @@ TfrmPGPSingleLogin::TfrmPGPSingleLogin(QWidget* parent)
     if (TRef<IebSettings> settings = Framework()->Settings())
       settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // No settings: the default placement
   }
   // A kept place stays on its screen (a second one too), within the screen's area.

@@ -158,6 +158,7 @@ void TebMIMSSelectionCombo::TimerTick() {
     } catch (...) {
     }
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     FSearchError = e.what();
   }
   FLastFilter.clear();

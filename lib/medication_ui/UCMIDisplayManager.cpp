@@ -245,6 +245,7 @@ void TCMIDisplayManager::ShowCMI(const TRef<IConsumerMedicinesInformation>& item
   try {
     found = RetrieveCMIHTML(item->GetCode(), html);
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogCMIFetchFailure(item->GetCode(), error);
   }
   if (!found) {
@@ -264,6 +265,7 @@ void TCMIDisplayManager::ShowPDF(const TRef<IConsumerMedicinesInformation>& item
       if (!bytes.empty()) stream->Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     }
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogCMIFetchFailure(item->GetCode(), error);
   }
   // Only a real PDF goes to the desktop's viewer.
@@ -282,6 +284,7 @@ void TCMIDisplayManager::ShowPDF(const TRef<IConsumerMedicinesInformation>& item
   } catch (const ESpawnError& error) {
     FHooks.Error(kCMIViewerMissing);
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     FHooks.Error(std::string(kCMIOpenFailedPrefix) + error.what());
   }
 }

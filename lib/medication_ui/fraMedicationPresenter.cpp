@@ -344,6 +344,7 @@ TRef<IQDMedicationItem> TMedicationEntryPresenter::GetMedicationItem() {
     try {
       return HL7TSToDateTime(text);
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       // A malformed date is left out of the item rather than failing the whole medication.
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(1, std::string("Medication ") + what + " date \"" + text + "\" unreadable",
@@ -380,6 +381,7 @@ bool TMedicationEntryPresenter::IsValidated(bool isPastMedication,
       try {
         end = HL7TSToDateTime(endDate);
       } catch (const std::exception&) {
+        PassOnOutOfMemory();
         end = kHL7NullDate;
       }
       if (end == kHL7NullDate) errorMessage = Format(kPastMedicationEndDateError, {text, endDate});

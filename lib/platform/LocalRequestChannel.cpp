@@ -225,6 +225,7 @@ void TLocalCommandListener::ServeConnection(int fd) {
     try {
       done = FHandler(line);
     } catch (...) {
+      PassOnOutOfMemory();
       done = false;
     }
   }

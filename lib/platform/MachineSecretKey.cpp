@@ -20,6 +20,7 @@
 #include "core/ebLogIntf.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -86,6 +87,7 @@ bool AnyEncipheredValues(const std::string& fileName) {
     try {
       if (probe(fileName)) return true;
     } catch (...) {
+      PassOnOutOfMemory();
       return true;  // unknown is not "none"
     }
   }

@@ -16,6 +16,7 @@
 #include "platform/ElfUtil.h"
 #include "platform/Paths.h"
 #include "platform/VersionRecord.h"
+#include "core/Exception.h"
 
 namespace halyard {
 namespace {
@@ -178,6 +179,7 @@ std::string TModuleVersion::BuildDescription() const {
   try {
     return LoadVersionRecord(FModulePathName).Description;
   } catch (...) {
+    PassOnOutOfMemory();
     return "";
   }
 }

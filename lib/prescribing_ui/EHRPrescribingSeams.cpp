@@ -232,6 +232,7 @@ TEHRDrugDatabaseBranding TEHRPrescribing::Branding() {
     branding.LogoPNG = EHRBrandingLogoPNG(integration->GetImageBitmap());
     return branding;
   } catch (const std::exception& failure) {
+    PassOnOutOfMemory(failure);
     if (!FBrandingFailureLogged) {
       FBrandingFailureLogged = true;
       const auto* known = dynamic_cast<const Exception*>(&failure);

@@ -543,6 +543,7 @@ std::string ProviderCacheAddress(const std::string& providerNumber) {
     const TRef<ISTFCache> cache = GetSTFCache();
     if (cache) stf = Supports<ISTF>(cache->STFFromProviderNo(providerNumber, "UPIN", false, true));
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     PrintLog(2, "ProviderCacheAddress", error.what());
   }
   if (!stf) return {};

@@ -237,6 +237,7 @@ void TProviderCopies::Print(const TRef<IHL7XCN>& provider, const std::function<v
   try {
     print();
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     PrintLog(1, FLocation, name + ": " + error.what());
     FNotPrinted += (FNotPrinted.empty() ? "" : ", ") + name;
   }
@@ -490,6 +491,7 @@ void TPrinterManager::SetupPrintPropertiesForProviderList(const std::vector<std:
       log->SendException(e, kProviderPaperLocation, true);
     SetStatus("Failed to retrieve provider print preferences, default to standard A4");
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     PrintLog(llError, kProviderPaperLocation, e.what());
     SetStatus("Failed to retrieve provider print preferences, default to standard A4");
   }

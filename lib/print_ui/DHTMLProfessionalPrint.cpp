@@ -147,6 +147,7 @@ void TdmProfessionalPrint::AcceptPushedFiles() {
       std::error_code error;
       std::filesystem::remove(source, error);
     } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       PrintLog(2, "TdmProfessionalPrint.AcceptPushedFiles",
                std::string(name) + ": " + error.what());
     }

@@ -271,6 +271,7 @@ std::string TArchiveManager::FindNewTargetArchiveFromBaseName(const std::string&
     try {
       OpenWorkingCopy(candidate);
     } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       LogRoutingException(error, kNewTargetPlace);
       candidate = FZIPStorePath + stem + kFallbackSuffix;
       OpenWorkingCopy(candidate);
@@ -330,6 +331,7 @@ std::int64_t TArchiveManager::Execute(int olderThanDays, const TStringList* excl
     try {
       AddFileToArchive(ArchiveNameForDate(date), name);
     } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       LogRoutingException(error, kExecutePlace);
       ++errors;
       AddFileToArchive(FallbackArchiveNameForDate(date), name);

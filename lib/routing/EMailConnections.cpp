@@ -352,6 +352,7 @@ std::string TMIMEConnection::SendHL7Message(const std::string& message) {
       PostSMIME(part, controlID, providerID);
       msa->SetAcknowledgement_Code("AA");
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       TRef<IFramework> framework = Framework();
       if (TRef<IebLog> log = framework ? framework->Log() : nullptr)
         log->SendString(llError, kMIMESendError, e.what());

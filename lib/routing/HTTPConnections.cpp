@@ -26,6 +26,7 @@
 #include "util/ebString.h"
 #include "wlt/WltExceptions.h"
 #include "wlt/wltHTTP_SB_SSL_Pool.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -411,6 +412,7 @@ bool TProxyHTTPConnection::ServerAlive() {
   try {
     return SendAdminMessage("METHOD=ALIVE", "ALL") == "OK";
   } catch (...) {
+    PassOnOutOfMemory();
     return false;
   }
 }

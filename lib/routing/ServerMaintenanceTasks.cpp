@@ -204,6 +204,7 @@ void TServerMaintenanceTaskManager::ExecuteTasks(int hour) {
     try {
       RunTask(*item);
     } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       LogRoutingException(error, kExecuteTasksPlace);
       MailTaskFailure(TaskMessageName(*item->TaskClass), error);
     }
@@ -230,6 +231,7 @@ bool TServerMaintenanceTaskManager::ExecuteTaskNow(const TServerMaintenanceTaskC
   try {
     RunTask(*item);
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogRoutingException(error, kExecuteNowPlace);
     errorMessage = ExceptionClassAndMessage(error, ":");
     MailTaskFailure(TaskMessageName(taskClass), error);

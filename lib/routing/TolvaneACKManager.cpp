@@ -496,6 +496,7 @@ bool TTolvaneACKManager::CheckACKSSync() {
     checker->Execute();
     return true;
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogRoutingException(error, kCheckSyncPlace);
     ShowStatusMessage(kCheckSyncErrorText, {std::string(error.what())}, 1);
     return false;
@@ -563,6 +564,7 @@ void TACKChecker::CheckACKFolders() {
       ScanDirectory(piece, true);
     }
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogRoutingException(error, kFoldersPlace);
     ShowStatusMessage(kThreadErrorText, {std::string(error.what())}, 1);
   }
@@ -625,6 +627,7 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int d
       }
     }
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogRoutingException(error, kScanPlace);
     ShowStatusMessage(kScanErrorText, {folder, std::string(error.what())}, 1);
   }
@@ -648,6 +651,7 @@ bool TACKChecker::IsFileHL7(const std::string& fileName) {
     FCombo->LoadFromString(bytes.substr(start));
     return true;
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogRoutingException(error, kIsHL7Place);
     return false;
   }
@@ -726,6 +730,7 @@ static bool IsMyServerHD(const TRef<IHL7HD>& hd) {
                                    details->GetOld_Practice_IDs_List(),
                                    details->GetAlternative_Practice_IDs_List());
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogRoutingException(error, kVanishedPlace);
     return false;
   }
@@ -798,6 +803,7 @@ void TACKChecker::CheckForFilesThatHaveVanished() {
     // Handed on once the entries are marked (or gone) in the saved store, as matched ones are.
     for (const auto& [ack, sender] : forwarded) FManager.Hooks().AckForSender(ack, sender, true);
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     LogRoutingException(error, kVanishedPlace);
   }
 }

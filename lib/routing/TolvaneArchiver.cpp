@@ -198,6 +198,7 @@ bool TTolvaneArchiver::FindSentMessage(const std::string& entityIdentifier,
       try {
         combo.LoadFromFile(folder + name);
       } catch (const std::exception& error) {
+        PassOnOutOfMemory(error);
         LogRoutingException(error, kFindPlace);
       }
       THL7MsgTranslator& decoder = combo.HL7Decoder();

@@ -77,6 +77,7 @@ int TRunNumberManager::RunNumberForPractice(const std::string& practiceName) {
       ini.UpdateFile();
       return result;
     } catch (...) {
+      PassOnOutOfMemory();
       // A full disk fails with the program's exceptions, the lock file's folder may fail with
       // the standard library's: either way the attempt is over.
       if (TRef<IebLog> log = FrameworkLog())

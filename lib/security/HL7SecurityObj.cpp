@@ -22,6 +22,7 @@
 #include "security/SecurityExceptions.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -274,6 +275,7 @@ bool THL7Security::HasPermissionToSendReportType(const TRef<IHL7CE>& universalSe
     TRef<IHL7CEList> list(MakeRef<TCEDecoder>(reports).get());
     return CEInList(universalServiceID, list);
   } catch (...) {
+    PassOnOutOfMemory();
     const std::shared_ptr<const Exception> failure = CurrentException();
     try {
       if (TRef<IebLog> log = Framework()->Log()) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "security/UserSubsystemIntf.h"
+#include "core/Exception.h"
 
 namespace halyard {
 namespace {
@@ -21,6 +22,7 @@ TRef<IUserSubsystemInternal> UserSubsystemInternal() {
   try {
     return Supports<IUserSubsystemInternal>(GetUserSubsystem());
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return nullptr;  // no user subsystem in this program
   }
 }

@@ -70,6 +70,7 @@ std::string BodyFTFromRTF(const std::string& rtf, const std::string& plainText) 
     rtf2hl7::TRTF2QD converter;
     return converter.Convert(rtf);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // The letter still goes, as the text the editor shows.
     return plainText;
   }

@@ -367,6 +367,7 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
     RefuseBeforeSending(e.ClassName() + ":" + e.Message());
     return false;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     SendRoadLog(Exception(e.what()), kConstructLocation);
     RefuseBeforeSending(e.what());
     return false;

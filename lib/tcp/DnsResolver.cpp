@@ -20,6 +20,7 @@
 #include "core/SysUtils.h"
 #include "tcp/TcpExceptions.h"
 #include "wlt/wltSockAddr.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -309,6 +310,7 @@ void THostResolver::ResolveMX(const std::string& domain, TStringList& list) {
     }
     for (const std::string& address : OrderMXAddresses(std::move(entries))) list.Add(address);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
   }
 }
 

@@ -40,6 +40,7 @@
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
 #include "util/ebString.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -551,6 +552,7 @@ void TfrmSnomed::RunQuery() {
     query->SetRetrieveMinimalSet(cbMinimal->isChecked());
     AddToHistory(text);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     SetQueryError(QString::fromStdString(e.what()));
     return;
   }

@@ -115,6 +115,7 @@ TSnomedControl::TSnomedControl(QWidget* parent) : QWidget(parent) {
   try {
     FUseEmbeddedSnomed = FrameworkConfig()->SnomedConfig()->GetUseEmbeddedCodes();
   } catch (...) {
+    PassOnOutOfMemory();
     LogUpdateFailure();
   }
 }
@@ -148,6 +149,7 @@ TSnomedControlKind TSnomedControl::DesiredControl() {
       return TSnomedControlKind::SnomedLite;
     if (SnomedLiteManager()->HaveData(TSnomedDBType::sdbMain)) return TSnomedControlKind::SnomedLite;
   } catch (...) {
+    PassOnOutOfMemory();
     LogUpdateFailure();
   }
   // An empty subset finds nothing; the look-up combo at least asks the server.

@@ -91,6 +91,7 @@ void TSnomedResultSetCombo::ChangeTimerTick() {
     SetCount(FResultSet->Count());
     FLastFilter = filter;
   } catch (...) {
+    PassOnOutOfMemory();
     LogCurrentException(std::string(metaObject()->className()) + ".ChangeTimerTick");
     SetCount(0);
     FLastFilter.clear();
@@ -160,6 +161,7 @@ void TebSnomedLiteSelectionCombo::SetTopLevelConcept(TsmTopLevelConcept value) {
     else
       ResultSet()->SetFilter(filter);
   } catch (...) {
+    PassOnOutOfMemory();
     LogCurrentException("TebSnomedLiteSelectionCombo.SetTopLevelConcept");
   }
   SetCount(ResultSet()->Count());
@@ -197,6 +199,7 @@ void TebSnomedLiteSelectionCombo::DoNewSelected() {
     try {
       (*handlers[i])(this);
     } catch (...) {
+      PassOnOutOfMemory();
       LogCurrentException("TebSnomedLiteSelectionCombo.DoNewSelected-" + std::to_string(i + 1));
     }
   }

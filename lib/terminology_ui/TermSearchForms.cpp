@@ -13,6 +13,7 @@
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
 #include "terminology_ui/TermTreeModel.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -65,6 +66,7 @@ void TTermFormPlacement::Restore() {
   try {
     if (TRef<IebSettings> settings = Framework()->Settings()) settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // No saved place: the dialog keeps its designed one.
   }
 }

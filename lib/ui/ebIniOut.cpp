@@ -415,6 +415,7 @@ void TIniOut::Load() {
       TextToProperty(form, *target, property,
                      storage->ReadString(line.Section, line.Key, line.Default));
     } catch (const std::exception&) {
+      PassOnOutOfMemory();
       // A line the store cannot serve is passed over.
     }
   }
@@ -433,6 +434,7 @@ void TIniOut::Save() {
       if (!property.isValid()) continue;
       storage->WriteString(line.Section, line.Key, PropertyToText(form, *target, property));
     } catch (const std::exception&) {
+      PassOnOutOfMemory();
       // A line the store cannot take is passed over.
     }
   }

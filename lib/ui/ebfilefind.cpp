@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -129,6 +130,7 @@ void TfrmSearch::ExecuteSearch() {
       folders.push_back(FRoots[rootIndex]);
       SearchFolders(folders);
     } catch (const std::exception&) {
+      PassOnOutOfMemory();
       // A root that cannot be searched is skipped; the next one follows.
     }
   }

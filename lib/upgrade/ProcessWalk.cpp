@@ -2,6 +2,7 @@
 #include "upgrade/ProcessWalk.h"
 
 #include "platform/ProcessInfo.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -9,6 +10,7 @@ std::string ParentProcessExeName() {
   try {
     return ProcessExeName(ParentProcessId());
   } catch (...) {
+    PassOnOutOfMemory();
     return {};
   }
 }

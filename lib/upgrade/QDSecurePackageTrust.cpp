@@ -10,6 +10,7 @@
 #include "PKI/IPKI.h"
 #include "wlt/wltCertStorage.h"
 #include "wlt/wltX509.h"
+#include "core/Exception.h"
 
 #ifndef HALYARD_PACKAGE_SIGNING_OID
 #error "HALYARD_PACKAGE_SIGNING_OID is defined by lib/upgrade/CMakeLists.txt"
@@ -30,6 +31,7 @@ std::vector<std::string> PKITrustedCertificates() {
         },
         nullptr);
   } catch (...) {
+    PassOnOutOfMemory();
     // A table that cannot be read trusts nothing more than the system bundle.
   }
   return found;
@@ -51,6 +53,7 @@ std::vector<std::string> PKIRevocationLists() {
       OPENSSL_free(der);
     }
   } catch (...) {
+    PassOnOutOfMemory();
     // Without a PKI service only the package's own CRLs are checked.
   }
   return found;

@@ -30,6 +30,7 @@
 #include "upgrade/ebRecursiveFileUtils.h"
 #include "wlt/wltCertStorage.h"
 #include "wlt/wltX509.h"
+#include "core/Exception.h"
 
 namespace halyard {
 namespace {
@@ -598,6 +599,7 @@ void VerifyPackage(TStream& stream, IwltCertStorage& trusted, const TPackageFile
         try {
           onError(FormatUpgradeText(kUnableToVerifySignature, {name}), error);
         } catch (...) {
+          PassOnOutOfMemory();
           // The caller's report may fail; the verification goes on.
         }
       }

@@ -36,6 +36,7 @@ bool Logged(const char* location, Body&& body) {
   } catch (const Exception& e) {
     UpgradeLogError(e, location);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     UpgradeLogError(Exception(e.what()), location);
   }
   return false;
@@ -146,6 +147,7 @@ bool TryUpgradeUsingServer(const TRef<IServerDiscovery>& server, const std::stri
     search.SaveServerDefinition(serverName, server);
     return search.CheckForUpdatesAndChangeover(serverName, packageName);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     UpgradeLogText(kErrorLevel, kUsingServerText, serverName);
     const auto* own = dynamic_cast<const Exception*>(&e);
     UpgradeLogError(own != nullptr ? *own : Exception(e.what()), kUsingServerLocation);

@@ -117,6 +117,7 @@ bool TUpgradeOnStartupLogic::CheckUpgradeNow(const TLogicEvent& showModal,
     }
     return true;
   } catch (...) {
+    PassOnOutOfMemory();
     return false;
   }
 }
@@ -136,6 +137,7 @@ void TUpgradeOnStartupLogic::TryUpgrade() {
     }
     FState = ssFinished;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     FState = ssFailed;
     ClearProblems();
     const auto* own = dynamic_cast<const Exception*>(&e);
@@ -315,6 +317,7 @@ std::string TUpgradeOnStartupLogic::ReadUpgradeID(const std::string& folder) {
     if (file.bad()) return kUpgradeIDNotFound;
     return DecodeText(bytes, teWindows1252);
   } catch (...) {
+    PassOnOutOfMemory();
     return kUpgradeIDNotFound;
   }
 }

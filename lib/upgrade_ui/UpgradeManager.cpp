@@ -308,6 +308,7 @@ void TUpgradeManager::DoUpdatesPending() {
     try {
       FOnNotifyUpgradeChangeOver(*this);
     } catch (...) {
+      PassOnOutOfMemory();
       return;  // the window could not get ready: no changeover
     }
   }

@@ -12,6 +12,7 @@
 #include "wlt/WltExceptions.h"
 #include "wlt/wltURI.h"
 #include "wlt/wltUtil.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -191,6 +192,7 @@ void THTTPSClientPool::DiscardClient(const TRef<IHTTPSClient>& client) {
   try {
     client->http().Disconnect();
   } catch (...) {
+    PassOnOutOfMemory();
     // The client goes anyway; a failing close changes nothing for the caller.
   }
 }

@@ -116,6 +116,7 @@ void AddExplorerContextMenu(const std::string& program) {
       std::filesystem::create_directories(std::filesystem::path(path).parent_path());
       WriteFileAtomically(path, file.Text, 0644);
     } catch (const std::exception&) {
+      PassOnOutOfMemory();
       ShowMessageBox(TMsgDlgType::mtInformation, Format(kPDFVerbFailedText, {path}));
       return;
     }

@@ -18,6 +18,7 @@ void LogRaisedAt(IebLog& log, const char* location, Body&& body) {
   } catch (const Exception& e) {
     log.SendException(e, location, true);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     log.SendString(llError, location, e.what());
   }
 }

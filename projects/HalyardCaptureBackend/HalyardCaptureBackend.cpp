@@ -225,6 +225,7 @@ std::string CaptureJobThroughReceiver(const TCaptureJob& job, const std::string&
   } catch (const Exception& e) {
     reason = e.Message();
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     reason = e.what();
   }
   return std::string();
@@ -272,6 +273,7 @@ int RunCaptureBackend(const TCaptureJob& job, const TBackendLog& log) {
     SubmitToForwardQueue(job, "/proc/self/fd/" + std::to_string(file.Get()));
     log("INFO: Halyard capture: sent to \"" + job.ForwardQueue + "\"");
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     log("ERROR: Halyard capture: cannot print on \"" + job.ForwardQueue + "\": " + e.what());
     result = kBackendFailed;
   }

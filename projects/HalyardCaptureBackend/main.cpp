@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "HalyardCaptureBackend/HalyardCaptureBackend.h"
@@ -53,8 +54,14 @@ int main(int argc, char** argv) {
   job.ForwardQueue = ForwardQueueOfURI(uri ? uri : "");
   // A test names its own receiver; the program's is that of the job's user.
   if (const char* target = std::getenv("HALYARD_CAPTURE_TARGET")) job.TargetName = target;
-  return RunCaptureBackend(job, [](const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-  });
+  try {
+    return RunCaptureBackend(job, [](const std::string& line) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fflush(stderr);
+    });
+  } catch (const std::exception& e) {
+    // Memory that ran out on the way: the job fails as a job, never as a crash of the backend.
+    std::fprintf(stderr, "ERROR: Halyard capture: %s\n", e.what());
+    return kBackendFailed;
+  }
 }

@@ -7,9 +7,14 @@
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/RegisterGelloUI.h"
 #include "gello_ui/ide/FGelloIDE.h"
+#include "ui/ebApplication.h"
+#include "ui/ebCrashReportUI.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  // A failure that leaves a window's action (memory that ran out) is shown in a box, as in the
+  // program: none may cross Qt's frames.
+  halyard::TebApplication application(argc, argv);
+  halyard::InstallCrashReportWindow();
   QApplication::setApplicationName("Tindle");
   halyard::RegisterGello();
   halyard::RegisterGelloUI();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <regex>
 #include <string>
 #include <thread>
@@ -38,6 +39,8 @@ struct TReachFakeServer {
   bool Reachable = true;
   bool Held = false;
   bool Raises = false;
+  bool OutOfMemory = false;     // its check runs out of memory
+  bool NoMemoryToMake = false;  // memory runs out making its check
   std::atomic<int> Checks{0};
   std::atomic<bool> Done{false};
 };
@@ -94,6 +97,7 @@ class ServerRaces : public ::testing::Test {
       MadeServers.fetch_add(1);
       auto found = Servers.find(name);
       if (found == Servers.end()) throw EHL7ConnectException("no such server " + name);
+      if (found->second->NoMemoryToMake) throw std::bad_alloc();
       std::shared_ptr<TReachFakeServer> server = found->second;
       return [this, server] { return Answer(*server); };
     });
@@ -125,6 +129,7 @@ class ServerRaces : public ::testing::Test {
     }
     server.Done = true;
     if (server.Raises) throw Exception("check failed");
+    if (server.OutOfMemory) throw std::bad_alloc();
     return server.Reachable;
   }
   void ReleaseHeld() {
@@ -376,6 +381,22 @@ TEST_F(ServerRaces, AServerThatCannotBeMadeIsLoggedAndDoesNotRace) {
   EXPECT_EQ(FindActiveSTFServerForGroup("Clinic"), "Up");
   EXPECT_EQ(Log->CallsWith(llError, "FindActiveSTFServerForGroupinThread").size(), 1u);
   EXPECT_EQ(raising->Checks.load(), 1) << "a check that raises counts as unreachable";
+}
+
+TEST_F(ServerRaces, MemoryThatRunsOutInACheckNeverWinsAndInMakingOneReachesTheCaller) {
+  // A check that runs out of memory ends at once: its thread must not end the wait as a winner.
+  AddServer("Exhausted", true)->OutOfMemory = true;
+  AddServer("Up", true, 150ms);
+  Groups["Clinic"] = {{"Exhausted", "Up"}, {"Exhausted", "Up"}};
+  EXPECT_EQ(FindActiveServerForGroup("Clinic"), "Up");
+  EXPECT_EQ(ServerStatusEntry("Exhausted"), "") << "the exhausted server is not recorded";
+  // Memory that runs out making a server's check is no unreachable server: the race's caller
+  // hears of it, and no thread made for the race is left behind.
+  ClearConnectionCaches();
+  AddServer("Unmade", true)->NoMemoryToMake = true;
+  Groups["Other"] = {{"Up", "Unmade"}, {"Up", "Unmade"}};
+  EXPECT_THROW(FindActiveServerForGroup("Other"), std::bad_alloc);
+  EXPECT_EQ(Log->CallsWith(llError, "FindActiveServerForGroupinThread").size(), 0u);
 }
 
 TEST_F(ServerRaces, AWinnerThatEndsBeforeTheWaitStillWins) {

@@ -636,6 +636,7 @@ TRef<IHL7CEList> HL7TableChoices(const std::string& query) {
                                   : GetHL7TableLookup()->HL7Table(table, false);
       if (rows && rows->GetCount() > 0) return rows;
     } catch (...) {
+      PassOnOutOfMemory();
       LogArchetypeValueException("HL7TableChoices");
     }
   }

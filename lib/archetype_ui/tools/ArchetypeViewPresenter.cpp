@@ -75,6 +75,7 @@ std::vector<std::unique_ptr<TArchetypeTreeModel::TNode>>& TArchetypeTreeModel::C
         node.Children.push_back(std::move(child));
       }
     } catch (const std::exception&) {
+      PassOnOutOfMemory();
     }
   }
   return node.Children;
@@ -115,6 +116,7 @@ bool TArchetypeTreeModel::hasChildren(const QModelIndex& parent) const {
   try {
     return node->Item && node->Item->Count() > 0;
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return false;
   }
 }
@@ -127,6 +129,7 @@ QVariant TArchetypeTreeModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DecorationRole && index.column() == 0)
       return ArchetypeTreeIcon(node->Item->ImageIndex());
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // A text the item cannot give shows as none (see ChildrenOf).
   }
   return {};

@@ -16,6 +16,7 @@
 #include "core/ebStorageIntf.h"
 #include "ui/DPIUtil.h"
 #include "ui/VCLUtilUI.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -91,6 +92,7 @@ TfrmHL72ADL::TfrmHL72ADL(QWidget* parent) : QDialog(parent) {
   try {
     if (TRef<IebSettings> settings = Framework()->Settings()) settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
   }
   Refresh();
 }

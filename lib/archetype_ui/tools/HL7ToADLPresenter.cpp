@@ -1,5 +1,7 @@
 #include "archetype_ui/tools/HL7ToADLPresenter.h"
 
+#include <new>
+
 #include "archetype/adl/HL7toADL.h"
 #include "core/Exception.h"
 #include "core/UserMessages.h"
@@ -68,6 +70,10 @@ void THL7ToADLPresenter::LoadHL7File(const std::string& fileName) {
         break;
       }
     }
+  } catch (const std::bad_alloc&) {
+    FLines.clear();
+    Changed();
+    throw;
   } catch (const std::exception& e) {
     FLines.clear();
     Changed();

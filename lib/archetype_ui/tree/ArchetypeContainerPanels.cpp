@@ -213,6 +213,7 @@ TRef<IOCLAny> TArchetypeContainerPanel::CalculateCumulativeCodes() {
     // The container's own observation is the rule's root.
     return FCumulative->Execute(TRef<IOCLAny>(GetObservation().get()), Supports<IOCLAny>(Model()), nullptr, 0);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     if (TRef<IebLog> log = FrameworkLog()) {
       if (const auto* own = dynamic_cast<const Exception*>(&e)) {
         log->SendException(*own, kCumulativeLocation, true);

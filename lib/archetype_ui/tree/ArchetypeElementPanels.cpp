@@ -53,6 +53,7 @@ std::string OCLText(const TRef<IOCLAny>& value) {
   try {
     return value ? value->Display() : std::string();
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return std::string();
   }
 }
@@ -206,6 +207,7 @@ void TDataElementPanel::InitialiseValue() {
     }
     FInitialised = true;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     // The rule is tried again at the next call.
     if (tracing) ElementPanelTrace(kOnInitExceptionTrace, rule->SourceText() + "\r\n" + e.what());
     AddToDebugEntry(logID, ElementExceptionClass(e) + ":" + e.what());

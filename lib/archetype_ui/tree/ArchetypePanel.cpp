@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "archetype/Archetype.h"
@@ -502,6 +503,7 @@ void TArchetypePanel::Validate(TebErrorHandler* errors) {
                                ModelAsOCL(Model()), message, logID);
     MarkRuleStopped(*rule, logID);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     AddToDebugEntry(logID, ExceptionClassOf(e) + ":" + e.what());
     message = e.what();
     answer = rtti_false;
@@ -594,6 +596,9 @@ void TArchetypePanel::RunVisibleRule(const TRef<IObservation>& root) {
     } else if (answer == rtti_true) {
       SetVisible(true);
     }
+  } catch (const std::bad_alloc&) {
+    SetVisible(true);
+    throw;
   } catch (const std::exception& e) {
     if (TRef<IebLog> log = FrameworkLog()) {
       log->SendString(0, Format(kIsVisibleErrorLog, {PanelClassName()}), e.what());
@@ -628,6 +633,9 @@ void TArchetypePanel::RunCalculatedRule(const TRef<IObservation>& root) {
     } else {
       SetCalculatedValue(value);
     }
+  } catch (const std::bad_alloc&) {
+    Clear();
+    throw;
   } catch (const std::exception& e) {
     Clear();
     AddToDebugEntry(logID, ExceptionClassOf(e) + ":" + e.what());
@@ -657,6 +665,9 @@ void TArchetypePanel::CalculateBroadcast() {
         } else if (value) {
           SetCalculatedValue(value);
         }
+      } catch (const std::bad_alloc&) {
+        Clear();
+        throw;
       } catch (const std::exception& e) {
         Clear();
         AddToDebugEntry(logID, ExceptionClassOf(e) + ":" + e.what());
@@ -677,6 +688,9 @@ void TArchetypePanel::CalculateBroadcast() {
         } else {
           SetVisible(FDataItem->VisibleAtStart());
         }
+      } catch (const std::bad_alloc&) {
+        SetVisible(FDataItem->VisibleAtStart());
+        throw;
       } catch (const std::exception& e) {
         SetVisible(FDataItem->VisibleAtStart());
         AddToDebugEntry(logID, ExceptionClassOf(e) + ":" + e.what());

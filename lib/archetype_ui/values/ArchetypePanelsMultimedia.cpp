@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <filesystem>
+#include <new>
 
 #include "archetype_ui/values/ArchetypeValuePanelSupport.h"
 #include "capture/EMFMetafile.h"
@@ -34,6 +35,7 @@
 #include "ui/DPIUtil.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -272,6 +274,10 @@ void TMultimediaModel::ShowED(const TRef<IHL7ED>& ed) {
       return;
     }
     ShowPicture(picture);
+  } catch (const std::bad_alloc&) {
+    FPicture = QImage();
+    FPictureVisible = false;
+    throw;
   } catch (const std::exception&) {
     FPicture = QImage();
     FPictureVisible = false;
@@ -326,6 +332,7 @@ bool TMultimediaModel::PictureArrived(const std::string& imageName,
       picture = DecodeReceivedPicture(bytes, PictureFormatForSubType(subType));
     }
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return false;
   }
   if (picture.isNull()) return false;

@@ -30,6 +30,7 @@ void PostOriginalValue(TArchetypePanel& panel, const std::string& originalValue)
       status->SetStatusText(name + " original value = " + originalValue, kOriginalValueStatusCode);
     }
   } catch (...) {
+    PassOnOutOfMemory();
     // The status line is a courtesy; the panel goes on without it.
   }
 }
@@ -125,6 +126,7 @@ void TPQArchetypePanel::RunReferenceRangeRule() {
     // The edit keeps its range.
     AddToDebugEntry(logID, e.ClassName() + ":" + e.what());
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     AddToDebugEntry(logID, std::string("Exception:") + e.what());
   }
 }

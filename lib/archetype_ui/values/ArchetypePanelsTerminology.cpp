@@ -16,6 +16,7 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "terminology/ebTerminologyParser.h"
 #include "terminology_ui/SnomedSelectionCombos.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -132,6 +133,7 @@ void TFragmentSnomedArchetypePanel::ReadDataElement(TDataElement* elementMetadat
       try {
         FSnomedLookup->SetFragmentName(fragment);
       } catch (...) {
+        PassOnOutOfMemory();
         LogArchetypeValueException("TFragmentSnomedArchetypePanel.ReadDataElement");
       }
     } else if (TRef<IebLog> log = FrameworkLog()) {

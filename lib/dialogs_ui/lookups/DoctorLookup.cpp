@@ -135,6 +135,7 @@ TfrmDoctorLKU::TfrmDoctorLKU(QWidget* parent)
     if (TRef<IebSettings> settings = Framework()->Settings())
       settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // Without settings: the default placement.
   }
   // A kept place stays on its screen (a second one too), within the screen's area.

@@ -595,6 +595,7 @@ void TfrmLookupHPIIFromHI::ProcessReplyText(const std::string& reply) {
     request.CheckForErrors();
     ReadLookupReply(request);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     SetStatus('E', e.what());
   }
 }

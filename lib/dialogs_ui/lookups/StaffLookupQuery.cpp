@@ -266,6 +266,7 @@ bool TryWriteSTFToXMLGenie(THL7MsgTranslator& translator, std::string& xml, std:
     xml = doc.WriteToString();
     return true;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     error = e.what();
     if (const auto* failure = dynamic_cast<const Exception*>(&e)) {
       if (TRef<IebLog> log = FrameworkLog())

@@ -166,6 +166,7 @@ TFrmStaffLookup::TFrmStaffLookup(QWidget* parent)
       if (matches > 0) FedMatches->setText(QString::number(matches));
     }
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // No settings: the default placement and values
   }
   // A kept place stays on its screen (a second one too), within the screen's area.
@@ -175,6 +176,7 @@ TFrmStaffLookup::TFrmStaffLookup(QWidget* parent)
     FcomboCountry->setProperty("defaultCountry",
                                Q(FrameworkConfig()->EditingDefaults()->GetCountry()));
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     FcomboCountry->setProperty("defaultCountry", "AUS");
   }
   SetupDisplay();

@@ -176,6 +176,7 @@ TfrmOBRSetup::TfrmOBRSetup(QWidget* owner) : QDialog(owner) {
         settings->RestoreForm(geometry);
       }
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // A store that cannot give the placement leaves the default one.
   }
   FrmClient1 = std::make_unique<TFrmClient>(this);
@@ -578,6 +579,7 @@ void TfrmOBRSetup::RestoreToolbarState() {
     if (!state.empty())
       pnlEditDock->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // An unreadable file leaves the toolbar where it is made.
   }
 }

@@ -19,6 +19,7 @@
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
 #include "ui/VCLUtilUI.h"
+#include "core/Exception.h"
 
 namespace halyard {
 namespace {
@@ -39,6 +40,7 @@ TModuleVersion AboutRunningVersion() {
   try {
     return TModuleVersion(ExecutablePath());
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return TModuleVersion();
   }
 }
@@ -53,6 +55,7 @@ TAboutTindleContacts TAboutTindleContacts::FromInstallation() {
     contacts.EmailSupport = store.ReadString(kAboutTindleContactsKey, kAboutTindleEmailValue);
     contacts.Telephone = store.ReadString(kAboutTindleContactsKey, kAboutTindleTelephoneValue);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // An unreadable store shows no addresses.
   }
   return contacts;

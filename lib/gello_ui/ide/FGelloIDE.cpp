@@ -25,6 +25,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <iostream>
+#include <new>
 
 #include "cds/GelloStartup.h"
 #include "cds/ide/GelloIDE_Impl.h"
@@ -621,6 +622,7 @@ TRef<IRTTIGlobals> TGELLO_IDE::BaseGlobals() {
   try {
     return OCLRegistry().Globals();
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return nullptr;
   }
 }
@@ -822,6 +824,7 @@ bool TGELLO_IDE::CompileText(const std::string& text, std::string& errorText, bo
     errorText = ok ? std::string() : FirstParseError(yacc);
     return ok;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     errorText = e.what();
     return false;
   }
@@ -846,6 +849,9 @@ bool TGELLO_IDE::CompileCurrentMemo(bool buildAll) {
         try {
           tab->Build(FastOptimizations());
           HookModuleTabs();
+        } catch (const std::bad_alloc&) {
+          tab->Setvm(nullptr);
+          throw;
         } catch (const std::exception& e) {
           const auto* own = dynamic_cast<const Exception*>(&e);
           AddMessage(std::string(kBuildVMFailed) + (own ? own->ClassName() : std::string("Exception")) + ": " +
@@ -1002,6 +1008,7 @@ void TGELLO_IDE::Run(bool step) {
     try {
       FRun.Start(vm, root->TestData(), root->ContextClass(), root->ModuleURI());
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       // A machine that cannot start is reported; it never ends the window.
       AddMessage(Format(kGelloVMException, {std::string(e.what())}));
       return;
@@ -1020,6 +1027,9 @@ void TGELLO_IDE::StepperTick() {
   TGelloTick tick = TGelloTick::Ended;
   try {
     tick = FRun.Tick();
+  } catch (const std::bad_alloc&) {
+    FRun.Reset();
+    throw;
   } catch (const std::exception& e) {
     AddMessage(Format(kGelloVMException, {std::string(e.what())}));
     FRun.Reset();
@@ -1204,6 +1214,7 @@ void TGELLO_IDE::RemoteExecute(const std::string& contextID, const std::string& 
     remote->ExecuteGello(tab->Memo()->Text(), withoutData ? nullptr : Supports<IOCLAny>(tab->TestData()), nullptr,
                          gello_version_unspecified);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     FMessageLines.Add(e.what());
   }
   SyncMessagesList();
@@ -1236,6 +1247,7 @@ bool TGELLO_IDE::LoadTestDataForClass(const TRef<IRTTIClass>& aClass, const std:
       RefreshDataExplorer();
     }
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     errors.Add(e.what());
   }
   for (int i = 0; i < errors.Count(); ++i) AddMessage(errors[i]);

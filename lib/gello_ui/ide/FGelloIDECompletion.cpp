@@ -6,6 +6,7 @@
 #include "gello_ui/editor/GelloMemo.h"
 #include "gello_ui/ide/FGelloIDE.h"
 #include "gello_ui/ide/ebGelloIDETabSheet.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -27,6 +28,7 @@ TGelloCompletionLists TGELLO_IDE::AutoCompletePopup1GetAutoCompleteList() {
   try {
     return BuildGelloCompletionLists(TGelloHintState::FromCompiler(*tab->GelloYacc()));
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     // The pop-up opens while the user types: a failure is told in the status bar, not in a box.
     SetStatusText(e.what());
     return {};

@@ -17,6 +17,7 @@
 #include "gello_ui/ide/ebGelloIDETabSheet.h"
 #include "platform/AtomicFile.h"
 #include "ui/PlainText.h"
+#include "core/Exception.h"
 
 namespace halyard {
 namespace {
@@ -262,6 +263,7 @@ bool TGelloIDETabs::SaveCurrentToFile(const std::string& fileName) {
     writer.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
     writer.Commit();
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     FHost.ShowError(std::string(kUnableToSaveFile) + e.what());
     return false;
   }

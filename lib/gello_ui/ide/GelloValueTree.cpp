@@ -79,6 +79,7 @@ TGelloDataNode GelloDataNode(const TRef<IRTTIClassInstance>& container, int inde
     else if (ValueTreeIsObject(node.Value))
       node.HasChildren = node.Value->GetInstanceType()->GetPropertyCount() > 0;
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // A value that cannot be read leaves the node as far as it got.
   }
   return node;
@@ -99,6 +100,7 @@ int GelloDataChildCount(const TRef<IRTTIClassInstance>& value, bool hideNulls, i
       return present;
     }
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // A value that cannot be counted shows no children.
   }
   return 0;
@@ -112,6 +114,7 @@ int GelloDataRootCount(const TRef<IRTTIClassInstance>& root) {
     TRef<IRTTIClass> type = root->GetInstanceType();
     return type ? type->GetPropertyCount() : 0;
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     return 0;
   }
 }
@@ -143,6 +146,7 @@ std::string GelloDataCellText(const TGelloDataNode* node, int column) {
         return {};
     }
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     return ValueTreeFailureText(e);
   }
 }

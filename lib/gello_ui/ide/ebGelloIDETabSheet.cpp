@@ -288,6 +288,7 @@ bool TGelloTabSheet::SaveEmbedded() {
     SetModified(false);
     return true;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     if (FOnError)
       FOnError(e.what());
     else

@@ -61,6 +61,7 @@
 #include "vmr/VmrISOToHL7.h"
 #include "vmr/ebGelloHL7Intf.h"
 #include "ui/VCLUtilUI.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -264,6 +265,7 @@ void TfrmArchetypedEditor::RestorePlacement() {
   try {
     if (TRef<IebSettings> settings = Framework()->Settings()) settings->RestoreForm(*FGeometry);
   } catch (const std::exception&) {
+    PassOnOutOfMemory();
     // No settings: the default placement.
   }
 }

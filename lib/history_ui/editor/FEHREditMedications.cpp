@@ -215,6 +215,7 @@ void TEHRMedicationsPresenter::RunMyHRRetrieval(IEHRPrescribing& prescribing,
   } catch (const Exception& failure) {
     error = failure.ClassName() + ": " + failure.Message();
   } catch (const std::exception& failure) {
+    PassOnOutOfMemory(failure);
     error = std::string("Exception: ") + failure.what();
   }
 }

@@ -2,6 +2,7 @@
 
 #include "core/ebFrame.h"
 #include "core/ebStatusIntf.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -11,6 +12,7 @@ void RaiseHistoryStatusEvent(int eventType, const std::string& text, int value) 
     if (TRef<IStatusManager> manager = Framework()->StatusManager())
       manager->TriggerStatusEvent(eventType, text, value, nullptr);
   } catch (...) {
+    PassOnOutOfMemory();
     // Without a running framework nobody listens.
   }
 }

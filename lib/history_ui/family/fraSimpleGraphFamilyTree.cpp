@@ -43,6 +43,7 @@
 #include "terminology_ui/SnomedSelectionCombos.h"
 #include "ui/PlainText.h"
 #include "util/ebConst.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -896,6 +897,7 @@ bool TfraFamilyTree::Print() {
       manager->SetLastSelectedPrinter(system->PrinterIndex());
     return true;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
     return false;
   }

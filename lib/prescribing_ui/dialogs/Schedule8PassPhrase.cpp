@@ -62,6 +62,7 @@ bool PassPhraseUnlocksSigningKey(const std::string& passPhrase) {
         return true;
     return false;
   } catch (const std::exception&) {  // an unreadable ring or a failing PKI proves nothing
+    PassOnOutOfMemory();
     return false;
   }
 }

@@ -8,6 +8,7 @@
 #include "prescribing/PrescriptionImages.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
 #include "prescribing/ebPrescriptionIntf.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -39,6 +40,7 @@ std::string TPrescriptionPreviewPresenter::Render() {
     FPrintable = true;
     return page;
   } catch (const std::exception& failure) {
+    PassOnOutOfMemory(failure);
     FFailure = failure.what();
   }
   return "<html><head><title>" + std::string(kPrescriptionPreviewCaption) +

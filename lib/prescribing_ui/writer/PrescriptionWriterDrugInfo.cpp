@@ -25,6 +25,7 @@
 #include "medication/URxPack.h"
 #include "medication_ui/HelpFormPresenter.h"
 #include "prescribing/ebMedicationItem.h"
+#include "core/Exception.h"
 
 namespace halyard {
 
@@ -109,6 +110,7 @@ void TPrescriptionWriterPresenter::ShowAdditionalInformation() {
     try {
       html = TPrescriptionInformationHTMLGenerator::Generate(FSelectedPrescribable, false);
     } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       WriterLogDrugInfoFailure("ShowAdditionalInformation", error.what());
     }
   }
@@ -224,6 +226,7 @@ void TPrescriptionWriterPresenter::ShowProductImages(const std::string& prodCode
     try {
       list->Load(prodCode, formCode, packCode);
     } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       // The pictures are an aid: without them the pack is still prescribed.
       WriterLogDrugInfoFailure("ShowProductImages", error.what());
     }
@@ -259,6 +262,7 @@ void TPrescriptionWriterPresenter::actProductInformationExecute() {
       found = GenerateMIMSProductInformationHTML(FProdCode, html,
                                                  MakeRef<TMedicationHTMLAdapterCorrish>());
     } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       // The monograph could not be fetched: the user hears that there is none to show.
       WriterLogDrugInfoFailure("actProductInformationExecute", error.what());
     }

@@ -110,6 +110,7 @@ TEPrescribingQueries::TEPrescribingQueries() : FLink(MakeRef<TLink>()) {
     try {
       return DispatchToGlobalThreadPool(MakeRef<TEPrescribingStatusJob>(std::move(job)));
     } catch (const std::exception&) {
+      PassOnOutOfMemory();
       return false;  // the pool has been shut down
     }
   };
@@ -139,6 +140,7 @@ bool TEPrescribingQueries::Start(TQuery query, TApply apply) {
       try {
         FLink->Dispatcher = CreateMainThreadDispatcher();
       } catch (const std::exception&) {
+        PassOnOutOfMemory();
         return false;
       }
     }
@@ -180,6 +182,7 @@ TRef<ISTF> TPrescriptionWriterPresenter::SelectedPrescriberSTF() {
   try {
     return Supports<ISTF>(HL7STFCache()->STFFromProviderNo(providerNumber, "UPIN", false, true));
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     // The cache is shut down or not served: the same as a provider without a record.
     if (const TRef<IebLog> log = FrameworkLog()) {
       log->SendString(2, "Unable to retrieve the prescriber's staff record", e.what());

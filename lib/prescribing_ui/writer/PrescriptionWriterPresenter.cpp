@@ -384,6 +384,7 @@ void TPrescriptionWriterPresenter::RestoreMedication(const TRef<IQDMedicationIte
       try {
         item.SetPack(LookupPack(item.GetDrugID()));
       } catch (const std::exception& e) {
+        PassOnOutOfMemory(e);
         FView.ShowWarning(Format(kWriterPackLookupFailed, {item.GetName(), e.what()}));
         stop = true;
         return;
