@@ -82,7 +82,6 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "html_ui/MessagePreview.h"
 #include "ui/ClientErrHnd.h"
 #include "platform/Paths.h"
@@ -1082,10 +1081,9 @@ QMenu* TfrmHalyard::PopupTrayMenu(const QPoint& where) {
     return trayMenu;
   }
   // The same actions, in a menu of the modal window's: the program's own menu, which the window
-  // (a record among them) only holds while it is open, so no entry of it is an edit there.
+  // (a record among them) only holds while it is open.
   auto* menu = new QMenu(modal);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  MarkChangesNothing(*menu);
   FillMenu(menu, TrayMenu());
   RefreshActions();
   menu->popup(where);
