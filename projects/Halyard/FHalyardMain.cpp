@@ -83,6 +83,7 @@
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "html_ui/MessagePreview.h"
+#include "ui/BringForward.h"
 #include "ui/ClientErrHnd.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
@@ -487,10 +488,7 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actShowWindow") {
     ShowWindow(false);
     // A modal editor stays in front of the window it blocks.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      modal->raise();
-      modal->activateWindow();
-    }
+    if (QWidget* modal = QApplication::activeModalWidget()) BringForward(*modal);
   } else if (action == "actNewMessage") {
     StartNewMessage();
     ShowWindow(false);
@@ -803,9 +801,8 @@ void TfrmHalyard::ShowWindow(bool stayOnTop) {
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != stayOnTop)
     setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
   if (!kept.isEmpty() && (hidden || !isVisible())) restoreGeometry(kept);
-  show();
-  raise();
-  activateWindow();
+  // Minimized by its title bar's button since, it comes back too.
+  BringForward(*this);
 }
 
 void TfrmHalyard::SetupForPDFMessage(const std::string& fileName) {

@@ -81,6 +81,7 @@
 #include "medication/ebHTMLMIMSReport.h"
 #include "security/HL7SecurityIntf.h"
 #include "terminology_ui/SnomedControl.h"
+#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
@@ -638,8 +639,7 @@ bool TfrmEHREdit::Execute() {
       if (other == this || !SameEditorPatient(other->FPID, FPID)) continue;
       ShowMessageBox(TMsgDlgType::mtInformation,
                      Format(kEHREditorAlreadyOpen, {EHRFirstFamilyName(FPID), EHRFirstGivenName(FPID)}));
-      other->raise();
-      other->activateWindow();
+      BringForward(*other);
       deleteLater();
       return false;
     }
