@@ -22,15 +22,20 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebControlGrid.h"
+#include "core/StringList.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/grid/fraPastIllness.h"
 #include "history_ui/grid/fraPastIllnessList.h"
+#include "history_ui/pages/AllergyInteractionsIntf.h"
 #include "history_ui/pages/fraAllergyList.h"
+#include "htmlview_ui/HTMLView.h"
+#include "medication_ui/UInteractionsDisplay.h"
 #include "support/FakeLogin.h"
 #include "terminology_ui/SnomedControl.h"
 
@@ -128,8 +133,9 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
     });
     poll.start();
     open();
-    QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 3000);
-    return seen;
+    const bool closed =
+        QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 3000);
+    return seen && closed;
   }
   // A right click at `at` in `widget`, through the window as the mouse makes it, so that the
   // window system's context menu event follows.
@@ -159,6 +165,21 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
       }
     });
     return came;
+  }
+  // The allergy list's interactions pop-up, raised as the interaction check raises it and
+  // rolled up; null when it did not come.
+  static TQDHtmlPopUp* RaiseInteractionPopUp(TfrmEHREdit& form) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
+    auto* display = dynamic_cast<TInteractionsDisplay*>(form.Allergies->InteractionsDisplay);
+    if (!display) return nullptr;
+    TStringList lines;
+    lines.Add("<p align=\"left\"><b>Penicillin allergy</b>: Amoxil 500 mg capsules</p>");
+    const QPoint at = display->mapToGlobal(QPoint(display->width() / 2, 0));
+    display->PopUpMessage(lines, at.x(), at.y());
+    TQDHtmlPopUp* popUp = display->InteractionPopUp();
+    if (!popUp || !QTest::qWaitFor([&] { return popUp->isVisible() && !popUp->RollingUp(); }, 5000))
+      return nullptr;
+    return popUp;
   }
   // The tool bar button of `action` in `list`, clicked as a mouse does.
   static void ClickTool(QWidget& list, QAction* action) {
@@ -305,6 +326,13 @@ TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
         {"0499999A=CITIZEN^Jane", UserLevelToText(TwoCapabilityUserLevel(17, 18))});
     RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(security.HL7Security());
   }
+  // The allergy list's interactions shown as the program shows them, in the drug database's
+  // display with its pop-ups.
+  SetInteractionsDisplayFactory(
+      [](QWidget* parent) -> IInteractionsDisplay* { return new TInteractionsDisplay(parent); });
+  struct TDefaultDisplay {
+    ~TDefaultDisplay() { SetInteractionsDisplayFactory({}); }
+  } restore;
   const std::string shutdown = "Shut down and lose them?";
   const struct {
     const char* Way;
@@ -444,6 +472,42 @@ TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
          EXPECT_GT(calendars, 0) << "the record has dates with calendars";
        },
        false},
+      {"the interaction pop-up closed by its close button",
+       [](TfrmEHREdit& form) {
+         QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
+         ASSERT_FALSE(popUp.isNull());
+         QTest::mouseClick(popUp->CloseButton(), Qt::LeftButton);
+         EXPECT_TRUE(QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
+       },
+       false},
+      {"the interaction pop-up closed by its \"Press here to close.\" link",
+       [](TfrmEHREdit& form) {
+         QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
+         ASSERT_FALSE(popUp.isNull());
+         // The link found as a person finds it, by the pointing hand over it, near the foot.
+         QWidget* text = popUp->View()->viewport();
+         std::optional<QPoint> link;
+         for (int y = text->height() - 4; y > text->height() / 2 && !link; y -= 3)
+           for (int x = 4; x < text->width() - 4 && !link; x += 3) {
+             QTest::mouseMove(text, QPoint(x, y));
+             if (text->cursor().shape() == Qt::PointingHandCursor) link = QPoint(x, y);
+           }
+         ASSERT_TRUE(link.has_value()) << "the link in the pop-up";
+         QTest::mouseClick(text, Qt::LeftButton, {}, *link);
+         EXPECT_TRUE(QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
+       },
+       false},
+      {"a click in the interaction pop-up's text, then Escape",
+       [](TfrmEHREdit& form) {
+         QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
+         ASSERT_FALSE(popUp.isNull());
+         QTest::mouseClick(popUp->View()->viewport(), Qt::LeftButton, {}, QPoint(12, 8));
+         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form,
+                         Qt::Key_Escape);
+         EXPECT_TRUE(QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
+         EXPECT_TRUE(form.isVisible()) << "Escape closed the pop-up, not the record";
+       },
+       false},
       {"a completer's list closed with Escape, the letters rubbed out",
        [](TfrmEHREdit& form) {
          QLineEdit* illness = IllnessField(form);
@@ -455,7 +519,7 @@ TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
          // The terms come as the terminology answers, in a list or a window of their own; Escape
          // closes what came.
          QWidget* terms = nullptr;
-         QTest::qWaitFor(
+         const bool came = QTest::qWaitFor(
              [&] {
                terms = QApplication::activePopupWidget();
                for (QWidget* top : QApplication::topLevelWidgets())
@@ -464,7 +528,7 @@ TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
                return terms != nullptr;
              },
              1000);
-         if (terms) {
+         if (came && terms) {
            QTest::keyClick(terms->focusWidget() ? terms->focusWidget() : terms, Qt::Key_Escape);
            EXPECT_FALSE(terms->isVisible()) << "Escape closed the terms";
          }
