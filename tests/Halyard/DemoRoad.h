@@ -461,11 +461,12 @@ class TDemoRoad : public ::testing::Test {
     return dark > 50;
   }
 
-  // A click at `at` inside `window`, as a person clicks with the mouse.
-  void ClickIn(xcb_window_t window, int x, int y) {
+  // A click at `at` inside `window`, as a person clicks with the mouse (with the right button
+  // when `button` is 3).
+  void ClickIn(xcb_window_t window, int x, int y, unsigned button = 1) {
     MoveIn(window, x, y);
     if (HasFatalFailure()) return;
-    ClickPointer(FDisplay);
+    ClickPointer(FDisplay, button);
   }
 
   ScopedFolder FProfile{"demo-road"};

@@ -65,7 +65,7 @@ class DemoTrayShutdownGui : public TDemoRoad {
   }
   // The same, then the question that comes once painted, or 0. Picture `shot`-asks as well.
   xcb_window_t ShutDownFromTheTray(TTrayHost& tray, xcb_window_t icon, const std::string& shot,
-                                  const std::string& asker = "EHR Editor") {
+                                   const std::string& asker = "EHR Editor") {
     const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, shot);
     if (before.empty()) return 0;
     const xcb_window_t question = WaitForAnotherWindow(before);
@@ -249,6 +249,113 @@ TEST_F(DemoTrayShutdownGui, OverTheUnchangedHealthRecordTheTraysWindowsChangeNot
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
 }
 
+// Over the health record left as it opened, what a person opens in it and closes again changes
+// nothing: the current medications' context menu opened by the right button (the list empty,
+// as a new patient's is), each date's calendar on the patient data opened by its button and the
+// social situation's text menu, each closed by Escape; then Cancel closes the record unasked,
+// and Shutdown asks nothing and ends the program with 0, nothing sent. Changed by a letter typed
+// into the social situation, the record asks on Cancel (No keeps it) and on Shutdown.
+class DemoTrayRecordPopUpsGui : public DemoTrayShutdownGui {
+ protected:
+  // The pop-up a click with `button` at `x`, `y` in the record opens, closed by Escape; picture
+  // `shot` while it is up.
+  void OpenAndEscape(int x, int y, unsigned button, const std::string& shot) {
+    const std::vector<xcb_window_t> before = ProgramWindows();
+    ClickIn(FForm, x, y, button);
+    const xcb_window_t popUp = WaitForAnotherWindow(before);
+    ASSERT_NE(popUp, 0u) << "the pop-up";
+    EXPECT_TRUE(PollUntil([&] { return halyard::IsViewable(FX, popUp); }, 5000));
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot.c_str()));
+    TKeyboard(FDisplay).Key(XK_Escape);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, popUp); }, 10000))
+        << "Escape closes the pop-up";
+    EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "and leaves the record";
+    EXPECT_TRUE(ScreenSettles());
+  }
+  // The road to the record, its pages' pop-ups opened and closed; false when it was not reached.
+  bool ToTheRecordsPopUps(TTrayHost& tray, xcb_window_t& icon, const std::string& shots) {
+    icon = StartFromTheTray(tray, shots);
+    if (icon == 0) return false;
+    ThroughTheDoor({XK_h}, 0);
+    if (HasFatalFailure()) return false;
+    LogInToTheHealthRecord("alice", (shots + "-4-health-record.png").c_str());
+    if (HasFatalFailure() || FForm == 0) return false;
+    const int before = ShownWindows();
+    ClickIn(FForm, kMedicationsTab, 24);
+    WaitForTheSplash(before);
+    OpenAndEscape(313, 313, 3, shots + "-5-medications-menu.png");
+    ClickIn(FForm, kPatientDataTab, 24);
+    EXPECT_TRUE(ScreenSettles());
+    OpenAndEscape(575, 112, 1, shots + "-6-date-ceased-calendar.png");
+    OpenAndEscape(608, 268, 1, shots + "-7-last-drank-calendar.png");
+    OpenAndEscape(kSocialX, kSocialY, 3, shots + "-8-social-situation-menu.png");
+    return !HasFailure();
+  }
+  // The record's Cancel, its tabs and the social situation's text, in the record.
+  static constexpr int kCancelX = 948;
+  static constexpr int kCancelY = 696;
+  static constexpr int kMedicationsTab = 251;
+  static constexpr int kPatientDataTab = 349;
+  static constexpr int kSocialX = 500;
+  static constexpr int kSocialY = 625;
+};
+
+TEST_F(DemoTrayRecordPopUpsGui, OverTheUnchangedRecordItsMenusAndCalendarsChangeNothing) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheRecordsPopUps(tray, icon, "demo-tray-p"));
+  // Cancel, clicked: the record closes unasked.
+  const std::vector<xcb_window_t> shown = ProgramWindows();
+  ClickIn(FForm, kCancelX, kCancelY);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
+      << "Cancel closes the unchanged record";
+  EXPECT_TRUE(ScreenSettles());
+  for (xcb_window_t window : ProgramWindows())
+    EXPECT_NE(std::find(shown.begin(), shown.end(), window), shown.end()) << "a question";
+  EXPECT_TRUE(Shot("demo-tray-p-9-cancelled.png"));
+  // Shutdown asks nothing: the program ends at once.
+  const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-p-10");
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Shutdown ends the program unasked";
+  EXPECT_EQ(FProgram->ExitCode(), 0);
+  FProgram.reset();
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+TEST_F(DemoTrayRecordPopUpsGui, OverTheChangedRecordCancelAndShutdownBothAsk) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheRecordsPopUps(tray, icon, "demo-tray-c"));
+  TKeyboard keys(FDisplay);
+  ClickIn(FForm, kSocialX, kSocialY);
+  const QImage before = Picture(FForm);
+  keys.Type("s");
+  EXPECT_TRUE(PollUntilChanged(FForm, before)) << "the letter typed";
+  EXPECT_TRUE(ScreenSettles());
+  // Cancel asks; No (Escape) keeps the record.
+  const std::vector<xcb_window_t> shown = ProgramWindows();
+  ClickIn(FForm, kCancelX, kCancelY);
+  const xcb_window_t question = WaitForAnotherWindow(shown);
+  ASSERT_NE(question, 0u) << "Cancel asks about the change";
+  EXPECT_TRUE(PollUntil([&] { return HasText(question); }, 5000));
+  EXPECT_TRUE(Shot("demo-tray-c-9-cancel-asks.png"));
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, question); }, 10000));
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "No keeps the record";
+  // Shutdown asks too; Yes ends the program with nothing sent.
+  const xcb_window_t again = ShutDownFromTheTray(tray, icon, "demo-tray-c-10");
+  ASSERT_NE(again, 0u);
+  keys.Alt(XK_y);
+  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Yes ends the program";
+  EXPECT_EQ(FProgram->ExitCode(), 0);
+  FProgram.reset();
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
 // The same road to the archetyped form the practice's template server holds, the form changed
 // or left as it opened.
 class DemoTrayShutdownArchetypedGui : public DemoTrayShutdownGui {
@@ -270,7 +377,7 @@ void DemoTrayShutdownArchetypedGui::Walk(bool changed) {
   ThroughTheDoor({XK_h}, 0);
   if (HasFatalFailure()) return;
   TheArchetypedFormThroughTheDoor(changed ? "demo-tray-a-4-archetyped-form.png"
-                                            : "demo-tray-u-4-archetyped-form.png");
+                                          : "demo-tray-u-4-archetyped-form.png");
   if (HasFatalFailure() || FForm == 0) return;
   const std::string title = WindowTitle(FForm);
   TKeyboard keys(FDisplay);
@@ -316,8 +423,7 @@ TEST_F(DemoTrayShutdownArchetypedGui,
   Walk(true);
 }
 
-TEST_F(DemoTrayShutdownArchetypedGui,
-       ShutdownFromTheTrayOverTheUnchangedArchetypedFormEndsAtOnce) {
+TEST_F(DemoTrayShutdownArchetypedGui, ShutdownFromTheTrayOverTheUnchangedArchetypedFormEndsAtOnce) {
   Walk(false);
 }
 

@@ -7,13 +7,16 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHash>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -68,6 +71,13 @@ std::optional<QString> ValueOf(const QWidget& widget) {
       return std::nullopt;
     return kind + line->text();
   }
+  // A spin box's text is written only once it shows: its value is read.
+  if (const auto* spin = qobject_cast<const QSpinBox*>(&widget))
+    return kind + QString::number(spin->value());
+  if (const auto* spin = qobject_cast<const QDoubleSpinBox*>(&widget))
+    return kind + QString::number(spin->value(), 'g', 17);
+  if (const auto* date = qobject_cast<const QDateTimeEdit*>(&widget))
+    return kind + date->dateTime().toString(Qt::ISODateWithMs);
   if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&widget)) return kind + spin->text();
   if (const auto* combo = qobject_cast<const QComboBox*>(&widget))
     return kind + combo->currentText();

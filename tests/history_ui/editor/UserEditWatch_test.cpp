@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -60,6 +62,15 @@ struct TWatchedWindow {
     layout->addWidget(Filter);
     History = new QListWidget(Window.get());
     layout->addWidget(History);
+    // A page not yet shown, with a count on it.
+    Pages = new QTabWidget(Window.get());
+    Pages->addTab(new QWidget, QStringLiteral("First"));
+    auto* second = new QWidget;
+    auto* secondLayout = new QVBoxLayout(second);
+    Count = new QSpinBox(second);
+    secondLayout->addWidget(Count);
+    Pages->addTab(second, QStringLiteral("Second"));
+    layout->addWidget(Pages);
     Context = new QMenu(Window.get());
     LookUp = Context->addAction(QStringLiteral("Show Information"));
     Add = Context->addAction(QStringLiteral("Add"));
@@ -83,6 +94,8 @@ struct TWatchedWindow {
   QListWidget* Rows = nullptr;
   QComboBox* Filter = nullptr;
   QListWidget* History = nullptr;
+  QTabWidget* Pages = nullptr;
+  QSpinBox* Count = nullptr;
   QMenu* Context = nullptr;
   QAction* LookUp = nullptr;
   QAction* Add = nullptr;
@@ -158,6 +171,20 @@ TEST(UserEditWatch, WhatTheWindowHoldsDecidesNotWhatWasOpenedOrClicked) {
     bool Changes;
   } cases[] = {
       {"nothing done", [](TWatchedWindow&) {}, false},
+      // A spin box writes its text only once it shows.
+      {"a page shown for the first time",
+       [](TWatchedWindow& w) {
+         w.Pages->setCurrentIndex(1);
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Window.get()));
+         ASSERT_TRUE(w.Count->isVisible());
+       },
+       false},
+      {"a count stepped on a page shown later",
+       [](TWatchedWindow& w) {
+         w.Pages->setCurrentIndex(1);
+         QTest::keyClick(w.Count, Qt::Key_Up);
+       },
+       true},
       {"the program's menu opened and closed with Escape",
        [](TWatchedWindow& w) {
          QAction *about, *shutdown;
