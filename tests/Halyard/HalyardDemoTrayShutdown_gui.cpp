@@ -12,6 +12,7 @@
 #include "Halyard/TrayHost.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace halyard {
 namespace {
@@ -354,6 +355,146 @@ TEST_F(DemoTrayRecordPopUpsGui, OverTheChangedRecordCancelAndShutdownBothAsk) {
   EXPECT_EQ(FProgram->ExitCode(), 0);
   FProgram.reset();
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+// Under a window manager (openbox, when installed; skipped without one), the main window
+// minimized comes back by each door a person uses: the tray's "Show Halyard" and "Create new
+// message (blank)", and a letter handed in as a PDF by a second start, the letter in view
+// (demo-wm-*.png). Minimized as a title bar's button does it: the window manager iconifies the
+// window (WM_STATE Iconic, _NET_WM_STATE_HIDDEN) on the client's request.
+class DemoWindowManagerGui : public DemoTrayShutdownGui {
+ protected:
+  ~DemoWindowManagerGui() override { FWindowManager.reset(); }
+  // openbox on the display, once it manages windows; false when none is installed or it did not.
+  bool StartWindowManager() {
+    const char* const candidates[] = {"/usr/bin/openbox", "/usr/local/bin/openbox"};
+    const char* found = nullptr;
+    for (const char* path : candidates)
+      if (!found && std::filesystem::exists(path)) found = path;
+    if (!found) return false;
+    TSpawnRequest request;
+    request.Arguments = {found, "--sm-disable"};
+    request.Environment = ProfileEnvironment();
+    FWindowManager = std::make_unique<TChildProcess>(request);
+    const xcb_atom_t check = Atom(FX, "_NET_SUPPORTING_WM_CHECK");
+    return PollUntil([&] { return Property32(FRoot, check, XCB_ATOM_WINDOW) != 0; }, 10000);
+  }
+  // The first 32-bit value of the window's property, 0 without it.
+  std::uint32_t Property32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(FX, xcb_get_property(FX, 0, window, property, type, 0, 1), nullptr);
+    std::uint32_t value = 0;
+    if (reply && xcb_get_property_value_length(reply) >= 4)
+      value = *static_cast<std::uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+  }
+  // WM_STATE's state: 1 normal, 3 iconic, 0 when the window manager set none.
+  std::uint32_t WindowState(xcb_window_t window) {
+    const xcb_atom_t state = Atom(FX, "WM_STATE");
+    return Property32(window, state, state);
+  }
+  // The window iconified as its title bar's minimize button asks (ICCCM WM_CHANGE_STATE).
+  bool Minimize(xcb_window_t window, const std::string& shot) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom(FX, "WM_CHANGE_STATE");
+    message.data.data32[0] = 3;  // IconicState
+    xcb_send_event(FX, 0, FRoot,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(FX);
+    const bool minimized = PollUntil(
+        [&] { return WindowState(window) == 3 && !halyard::IsViewable(FX, window); }, 10000);
+    EXPECT_TRUE(minimized) << "the main window minimized";
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot.c_str()));
+    return minimized;
+  }
+  // The main window back: managed as normal, shown, not hidden, painted; picture `shot`.
+  void ExpectBack(const std::string& shot) {
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          return WindowState(FMain) == 1 && halyard::IsViewable(FX, FMain) &&
+                 !HasWindowState(FMain, "_NET_WM_STATE_HIDDEN");
+        },
+        20000))
+        << "the main window back, state " << WindowState(FMain);
+    EXPECT_TRUE(PollUntil([&] { return Painted(FMain); }, 10000)) << "the main window painted";
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot.c_str()));
+  }
+  static constexpr int kNewMessageRow = 77;
+  std::unique_ptr<TChildProcess> FWindowManager;
+};
+
+TEST_F(DemoWindowManagerGui, TheMinimizedMainWindowComesBackByEachDoor) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  const xcb_window_t icon = StartFromTheTray(tray, "demo-wm");
+  ASSERT_NE(icon, 0u);
+  if (!StartWindowManager()) GTEST_SKIP() << "no window manager (openbox) to run";
+  ASSERT_TRUE(PollUntil([&] { return WindowState(FMain) == 1; }, 10000))
+      << "the window manager manages the main window";
+  const struct {
+    const char* Door;
+    int Row;
+  } doors[] = {{"show", kShowRow}, {"new-message", kNewMessageRow}};
+  for (const auto& door : doors) {
+    SCOPED_TRACE(door.Door);
+    const std::string shots = std::string("demo-wm-") + door.Door;
+    ASSERT_TRUE(Minimize(FMain, shots + "-1-minimized.png"));
+    const xcb_window_t menu = OpenTheTrayMenu(tray, icon, (shots + "-2-menu.png").c_str());
+    ASSERT_NE(menu, 0u);
+    ClickIn(menu, 60, door.Row);
+    ExpectBack(shots + "-3-back.png");
+  }
+  // A letter handed in as a PDF by a second start, twice: the first keeps the main window on top
+  // from then on (a native window made anew), the second finds it so. The provider to send as
+  // may be asked first (the list, focused by the window manager, answered by the keys); then the
+  // main window comes back with the letter in it.
+  TKeyboard keys(FDisplay);
+  const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
+  const auto focusedClient = [&]() -> xcb_window_t {
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(FX, xcb_get_input_focus(FX), nullptr);
+    const xcb_window_t window = focus ? focus->focus : 0;
+    std::free(focus);
+    return window != 0 &&
+                   WindowPid(FX, window, pidAtom) == static_cast<std::uint32_t>(FProgram->Id())
+               ? window
+               : xcb_window_t{0};
+  };
+  for (const char* round : {"pdf", "pdf-again"}) {
+    SCOPED_TRACE(round);
+    const std::string shots = std::string("demo-wm-") + round;
+    ASSERT_TRUE(Minimize(FMain, shots + "-1-minimized.png"));
+    auto second = SpawnProgram({WriteLetter(std::string(round) + " letter.pdf")});
+    xcb_window_t chooser = 0;
+    if (PollUntil(
+            [&] {
+              chooser = focusedClient();
+              return chooser != 0 && WindowTitle(chooser) == kProviderListTitle && HasText(chooser);
+            },
+            5000)) {
+      EXPECT_TRUE(Shot((shots + "-2-provider-list.png").c_str()));
+      ChooseTheFirstProvider(chooser);
+    }
+    // The main window found as the focused one (kept on top, it may be a native window anew).
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          const xcb_window_t focused = focusedClient();
+          if (focused == 0 || WindowTitle(focused).rfind("Halyard - ", 0) != 0) return false;
+          FMain = focused;
+          return true;
+        },
+        20000))
+        << "the main window has the focus";
+    ExpectBack(shots + "-3-back.png");
+    EXPECT_EQ(second->Wait(20000), TWaitOutcome::Ended) << "the second start hands the letter in";
+  }
 }
 
 // The same road to the archetyped form the practice's template server holds, the form changed
