@@ -1,6 +1,6 @@
 // Whether what a window holds differs from what it held once its loading ended: the values of
 // its edit controls (a text, a choice, a date, a ticked box, the rows of its lists) read again
-// and compared with those taken then, in the order the controls stand. Nothing a person only
+// and compared, control by control, with those taken then. Nothing a person only
 // looks at (a menu, a calendar, a pop-up, a tool window, a tool tip, a report) is read, so none
 // of them is a change; a row added then deleted, or a value typed back to what it was, leaves
 // the window as it was.
