@@ -364,7 +364,13 @@ TEST_F(DemoTrayRecordPopUpsGui, OverTheChangedRecordCancelAndShutdownBothAsk) {
 // window (WM_STATE Iconic, _NET_WM_STATE_HIDDEN) on the client's request.
 class DemoWindowManagerGui : public DemoTrayShutdownGui {
  protected:
-  ~DemoWindowManagerGui() override { FWindowManager.reset(); }
+  // The window manager ends with the test: left running, it would manage the next test's
+  // windows, and it holds the test's output open.
+  void TearDown() override {
+    if (FWindowManager) FWindowManager->Kill();
+    FWindowManager.reset();
+    DemoTrayShutdownGui::TearDown();
+  }
   // openbox on the display, once it manages windows; false when none is installed or it did not.
   bool StartWindowManager() {
     const char* const candidates[] = {"/usr/bin/openbox", "/usr/local/bin/openbox"};
@@ -373,7 +379,7 @@ class DemoWindowManagerGui : public DemoTrayShutdownGui {
       if (!found && std::filesystem::exists(path)) found = path;
     if (!found) return false;
     TSpawnRequest request;
-    request.Arguments = {found, "--sm-disable"};
+    request.Arguments = {"/bin/sh", "-c", "exec \"$0\" --sm-disable >/dev/null 2>&1", found};
     request.Environment = ProfileEnvironment();
     FWindowManager = std::make_unique<TChildProcess>(request);
     const xcb_atom_t check = Atom(FX, "_NET_SUPPORTING_WM_CHECK");
