@@ -1,6 +1,7 @@
 #include "controls_ui/ebFormManager.h"
 
 #include "core/StrCase.h"
+#include "ui/BringForward.h"
 
 namespace halyard {
 
@@ -69,9 +70,7 @@ void TFrmClient::SignalFired(const std::string& key, ISignalServer& server) {
   TCustomSigClient::SignalFired(key, server);
   if (key == Identity()) {
     if (QWidget* form = Form()) {
-      if (form->isHidden()) form->show();
-      form->raise();
-      form->activateWindow();
+      BringForward(*form);
     }
   } else if (SameText(key, kFormShutdown)) {
     if (OnCloseRequested) OnCloseRequested(this);

@@ -17,7 +17,6 @@
 #include "core/UserMessages.h"
 #include "core/ebLogIntf.h"
 #include "ebobj/ebFrameUtil.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
@@ -161,9 +160,6 @@ TfrMedication::TfrMedication(QWidget* parent)
   mniDisplayCMI = PopupMenu1->addAction(QStringLiteral("Display CMI"));
   mniDisplayCMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   PrescriptionTypedevmode1 = PopupMenu1->addAction(QStringLiteral("Prescription Type (dev mode)"));
-  // The look-ups show the medicine's information and leave the record as it was.
-  MarkChangesNothing(*OpenMIMSmedinfo1);
-  MarkChangesNothing(*mniDisplayCMI);
   connect(WritePrescription1, &QAction::triggered, this, [this] { WritePrescription1Click(); });
   connect(OpenMIMSmedinfo1, &QAction::triggered, this, [this] { OpenMIMSmedinfo1Click(); });
   connect(mniDisplayCMI, &QAction::triggered, this, [this] { mniDisplayCMIClick(); });

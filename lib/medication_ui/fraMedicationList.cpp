@@ -100,6 +100,8 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
   FDisplay = new TInteractionsDisplay(this);
   FDisplay->setObjectName("InteractionsDisplay");
   FDisplay->SetAcknowledgeRequired(false);
+  // The severity only filters the interactions shown; the record holds none of it.
+  if (QComboBox* severity = FDisplay->SeverityCombo()) MarkShowsOnly(*severity);
   FDisplay->OnShowFullDrugInteractionDetails = [this] {
     if (ShowHTML) ShowHTML(kMedicationInteractionsCaption, FDrugInteractionHTML);
   };
@@ -128,11 +130,6 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
   actPrintMedicationList = MedicationListAction(this, "Print", "Print medication list", nullptr);
   actGenericSort->setCheckable(true);
   actDateSort->setCheckable(true);
-  // What these do leaves the record as it was: a view, a report, a leaflet, a print; and a
-  // prescription, whose saving the form keeps track of itself.
-  for (QAction* viewing : {actWritePrescription, actReprescribe, actExpandAll, actCollapseAll,
-                           actInteractions, actMIMSLookup, actCMI, actPrintMedicationList})
-    MarkChangesNothing(*viewing);
 
   FToolbar->addAction(actWritePrescription);
   QAction* represcribeButton = FToolbar->addAction(tr("Re-prescribe"));

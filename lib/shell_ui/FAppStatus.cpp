@@ -30,6 +30,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "hl7client/calls/DVQQGenerate.h"
 #include "shell_ui/WindowPlacement.h"
+#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/ebStatusClient.h"
 
@@ -280,8 +281,7 @@ TfrmStatus* TfrmStatus::ShowStatus() {
     PlaceWindowOnScreen(*window, QApplication::activeWindow());
   }
   window->Run(&TAppStatusPresenter::ShowClient);
-  window->show();
-  window->raise();
+  BringForward(*window);
   return window.data();
 }
 

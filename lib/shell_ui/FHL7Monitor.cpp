@@ -18,6 +18,7 @@
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "shell_ui/WindowPlacement.h"
+#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/ebStatusClient.h"
 
@@ -297,8 +298,7 @@ void THL7MonitorComponent::Execute(bool stayOnTop) {
     PlaceWindowOnScreen(*window, QApplication::activeWindow());
   }
   window->SetStayOnTop(stayOnTop);
-  window->show();
-  window->raise();
+  BringForward(*window);
 }
 
 bool THL7MonitorComponent::Active() { return GetHL7Monitor()->Active(); }

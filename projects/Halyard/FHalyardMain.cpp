@@ -82,8 +82,8 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "html_ui/MessagePreview.h"
+#include "ui/BringForward.h"
 #include "ui/ClientErrHnd.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
@@ -488,10 +488,7 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actShowWindow") {
     ShowWindow(false);
     // A modal editor stays in front of the window it blocks.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      modal->raise();
-      modal->activateWindow();
-    }
+    if (QWidget* modal = QApplication::activeModalWidget()) BringForward(*modal);
   } else if (action == "actNewMessage") {
     StartNewMessage();
     ShowWindow(false);
@@ -804,9 +801,8 @@ void TfrmHalyard::ShowWindow(bool stayOnTop) {
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != stayOnTop)
     setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
   if (!kept.isEmpty() && (hidden || !isVisible())) restoreGeometry(kept);
-  show();
-  raise();
-  activateWindow();
+  // Minimized by its title bar's button since, it comes back too.
+  BringForward(*this);
 }
 
 void TfrmHalyard::SetupForPDFMessage(const std::string& fileName) {
@@ -1082,10 +1078,9 @@ QMenu* TfrmHalyard::PopupTrayMenu(const QPoint& where) {
     return trayMenu;
   }
   // The same actions, in a menu of the modal window's: the program's own menu, which the window
-  // (a record among them) only holds while it is open, so no entry of it is an edit there.
+  // (a record among them) only holds while it is open.
   auto* menu = new QMenu(modal);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  MarkChangesNothing(*menu);
   FillMenu(menu, TrayMenu());
   RefreshActions();
   menu->popup(where);

@@ -37,9 +37,9 @@ void MovePointer(Display* display, int x, int y) {
   XSync(display, False);
 }
 
-void ClickPointer(Display* display) {
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+void ClickPointer(Display* display, unsigned button) {
+  XTestFakeButtonEvent(display, button, True, CurrentTime);
+  XTestFakeButtonEvent(display, button, False, CurrentTime);
   XSync(display, False);
 }
 

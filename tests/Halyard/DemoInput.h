@@ -21,9 +21,10 @@ void CloseXDisplay(Display* display);
 void PressKey(Display* display, KeySym keysym);
 void ReleaseKey(Display* display, KeySym keysym);
 
-// The pointer moved to (x, y) of the root window; the first button clicked where it is.
+// The pointer moved to (x, y) of the root window; a button (the first unless told, 3 the right
+// one) clicked where it is.
 void MovePointer(Display* display, int x, int y);
-void ClickPointer(Display* display);
+void ClickPointer(Display* display, unsigned button = 1);
 
 // The keyboard of the display, as a person types on it.
 class TKeyboard {

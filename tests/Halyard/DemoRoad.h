@@ -12,6 +12,8 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QScreen>
 
@@ -231,6 +233,39 @@ class TDemoRoad : public ::testing::Test {
     return PollUntil([&] { return std::filesystem::exists(FProfile.File("port")); }, 10000);
   }
 
+  // `state` ("_NET_WM_STATE_ABOVE": kept above others) is among the window's _NET_WM_STATE.
+  bool HasWindowState(xcb_window_t window, const char* state) {
+    const xcb_atom_t wanted = Atom(FX, state);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        FX, xcb_get_property(FX, 0, window, Atom(FX, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+        nullptr);
+    bool found = false;
+    if (reply) {
+      const auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(reply));
+      for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+        found = found || atoms[i] == wanted;
+    }
+    std::free(reply);
+    return found;
+  }
+  // The provider list asked for before a letter goes (`chooser`): its first provider chosen by
+  // the keys as a person does (End, Home, Return).
+  void ChooseTheFirstProvider(xcb_window_t chooser) {
+    TKeyboard keys(FDisplay);
+    keys.Key(XK_End);
+    keys.Key(XK_Home);
+    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); }, 5000)) << "the provider's row";
+    keys.Key(XK_Return);
+  }
+  // A one-page letter as a word processor exports it.
+  std::string WriteLetter(const std::string& name) {
+    const std::string path = FProfile.File(name);
+    QPdfWriter writer(QString::fromStdString(path));
+    QPainter painter(&writer);
+    painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignLeft,
+                     QStringLiteral("Dear Dr Carter,\n\nPlease see Jane Citizen."));
+    return path;
+  }
   // The program started in the profile with `arguments`, as a person starts it there.
   std::unique_ptr<TChildProcess> SpawnProgram(const std::vector<std::string>& arguments = {}) {
     TSpawnRequest request;
@@ -461,11 +496,12 @@ class TDemoRoad : public ::testing::Test {
     return dark > 50;
   }
 
-  // A click at `at` inside `window`, as a person clicks with the mouse.
-  void ClickIn(xcb_window_t window, int x, int y) {
+  // A click at `at` inside `window`, as a person clicks with the mouse (with the right button
+  // when `button` is 3).
+  void ClickIn(xcb_window_t window, int x, int y, unsigned button = 1) {
     MoveIn(window, x, y);
     if (HasFatalFailure()) return;
-    ClickPointer(FDisplay);
+    ClickPointer(FDisplay, button);
   }
 
   ScopedFolder FProfile{"demo-road"};

@@ -7,9 +7,6 @@
 // raises the two together), where a window of its own would stay under the main window. The
 // display has no window manager, so what one would do is read from the windows' properties. A
 // picture of each step is demo-ontop-*.png in the build folder.
-#include <QPainter>
-#include <QPdfWriter>
-
 #include "Halyard/DemoRoad.h"
 
 namespace halyard {
@@ -47,21 +44,6 @@ class DemoOnTopGui : public TDemoRoad {
       owner = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
     std::free(reply);
     return owner;
-  }
-  // The window asks to be kept above others (_NET_WM_STATE_ABOVE among its _NET_WM_STATE).
-  bool KeptAbove(xcb_window_t window) {
-    const xcb_atom_t above = Atom(FX, "_NET_WM_STATE_ABOVE");
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        FX, xcb_get_property(FX, 0, window, Atom(FX, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
-        nullptr);
-    bool found = false;
-    if (reply) {
-      const auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(reply));
-      for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-        found = found || atoms[i] == above;
-    }
-    std::free(reply);
-    return found;
   }
   // The interactions report, a window other than `seen`, shown for the record: it belongs to
   // the record that asked (the window manager keeps it above the record, so above the main
@@ -130,15 +112,6 @@ class DemoOnTopGui : public TDemoRoad {
     EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == asker; }, 10000))
         << "the focus back in the window that asked";
   }
-  // A one-page letter as a word processor exports it.
-  std::string WriteLetter(const std::string& name) {
-    const std::string path = FProfile.File(name);
-    QPdfWriter writer(QString::fromStdString(path));
-    QPainter painter(&writer);
-    painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignLeft,
-                     QStringLiteral("Dear Dr Carter,\n\nPlease see Jane Citizen."));
-    return path;
-  }
   // A letter handed in on the command line as a PDF: the provider list, the main window kept on
   // top with the letter (FMain), the patient typed, "Utility", "Patient's Health Record...", the
   // log-in, the health record (FForm). Pictures are `shots` followed by the step.
@@ -173,7 +146,6 @@ class DemoOnTopGui : public TDemoRoad {
     }
     const std::string letter = WriteLetter("Halyard letter.pdf");
     FProgram = SpawnProgram({letter});
-    TKeyboard keys(FDisplay);
     // The letter's message asks for the provider to send as first.
     const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
     const auto focusedOfProgram = [&] {
@@ -194,15 +166,12 @@ class DemoOnTopGui : public TDemoRoad {
       ADD_FAILURE() << "the provider list\n" << ReadWhole(LogPath());
       return 0;
     }
-    keys.Key(XK_End);
-    keys.Key(XK_Home);
-    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); }, 5000)) << "the provider's row";
-    keys.Key(XK_Return);
+    ChooseTheFirstProvider(chooser);
     // Then the main window with the letter in it, kept on top.
     EXPECT_TRUE(PollUntil(
         [&] {
           FMain = focusedOfProgram();
-          return FMain != 0 && FMain != chooser && KeptAbove(FMain);
+          return FMain != 0 && FMain != chooser && HasWindowState(FMain, "_NET_WM_STATE_ABOVE");
         },
         30000))
         << "the main window a PDF brings up is kept on top\n" << ReadWhole(LogPath());

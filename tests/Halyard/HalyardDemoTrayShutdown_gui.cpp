@@ -12,6 +12,7 @@
 #include "Halyard/TrayHost.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace halyard {
 namespace {
@@ -65,7 +66,7 @@ class DemoTrayShutdownGui : public TDemoRoad {
   }
   // The same, then the question that comes once painted, or 0. Picture `shot`-asks as well.
   xcb_window_t ShutDownFromTheTray(TTrayHost& tray, xcb_window_t icon, const std::string& shot,
-                                  const std::string& asker = "EHR Editor") {
+                                   const std::string& asker = "EHR Editor") {
     const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, shot);
     if (before.empty()) return 0;
     const xcb_window_t question = WaitForAnotherWindow(before);
@@ -249,6 +250,259 @@ TEST_F(DemoTrayShutdownGui, OverTheUnchangedHealthRecordTheTraysWindowsChangeNot
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
 }
 
+// Over the health record left as it opened, what a person opens in it and closes again changes
+// nothing: the current medications' context menu opened by the right button (the list empty,
+// as a new patient's is), each date's calendar on the patient data opened by its button and the
+// social situation's text menu, each closed by Escape; then Cancel closes the record unasked,
+// and Shutdown asks nothing and ends the program with 0, nothing sent. Changed by a letter typed
+// into the social situation, the record asks on Cancel (No keeps it) and on Shutdown.
+class DemoTrayRecordPopUpsGui : public DemoTrayShutdownGui {
+ protected:
+  // The pop-up a click with `button` at `x`, `y` in the record opens, closed by Escape; picture
+  // `shot` while it is up.
+  void OpenAndEscape(int x, int y, unsigned button, const std::string& shot) {
+    const std::vector<xcb_window_t> before = ProgramWindows();
+    ClickIn(FForm, x, y, button);
+    const xcb_window_t popUp = WaitForAnotherWindow(before);
+    ASSERT_NE(popUp, 0u) << "the pop-up";
+    EXPECT_TRUE(PollUntil([&] { return halyard::IsViewable(FX, popUp); }, 5000));
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot.c_str()));
+    TKeyboard(FDisplay).Key(XK_Escape);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, popUp); }, 10000))
+        << "Escape closes the pop-up";
+    EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "and leaves the record";
+    EXPECT_TRUE(ScreenSettles());
+  }
+  // The road to the record, its pages' pop-ups opened and closed; false when it was not reached.
+  bool ToTheRecordsPopUps(TTrayHost& tray, xcb_window_t& icon, const std::string& shots) {
+    icon = StartFromTheTray(tray, shots);
+    if (icon == 0) return false;
+    ThroughTheDoor({XK_h}, 0);
+    if (HasFatalFailure()) return false;
+    LogInToTheHealthRecord("alice", (shots + "-4-health-record.png").c_str());
+    if (HasFatalFailure() || FForm == 0) return false;
+    const int before = ShownWindows();
+    ClickIn(FForm, kMedicationsTab, 24);
+    WaitForTheSplash(before);
+    OpenAndEscape(313, 313, 3, shots + "-5-medications-menu.png");
+    ClickIn(FForm, kPatientDataTab, 24);
+    EXPECT_TRUE(ScreenSettles());
+    OpenAndEscape(575, 112, 1, shots + "-6-date-ceased-calendar.png");
+    OpenAndEscape(608, 268, 1, shots + "-7-last-drank-calendar.png");
+    OpenAndEscape(kSocialX, kSocialY, 3, shots + "-8-social-situation-menu.png");
+    return !HasFailure();
+  }
+  // The record's Cancel, its tabs and the social situation's text, in the record.
+  static constexpr int kCancelX = 948;
+  static constexpr int kCancelY = 696;
+  static constexpr int kMedicationsTab = 251;
+  static constexpr int kPatientDataTab = 349;
+  static constexpr int kSocialX = 500;
+  static constexpr int kSocialY = 625;
+};
+
+TEST_F(DemoTrayRecordPopUpsGui, OverTheUnchangedRecordItsMenusAndCalendarsChangeNothing) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheRecordsPopUps(tray, icon, "demo-tray-p"));
+  // Cancel, clicked: the record closes unasked.
+  const std::vector<xcb_window_t> shown = ProgramWindows();
+  ClickIn(FForm, kCancelX, kCancelY);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
+      << "Cancel closes the unchanged record";
+  EXPECT_TRUE(ScreenSettles());
+  for (xcb_window_t window : ProgramWindows())
+    EXPECT_NE(std::find(shown.begin(), shown.end(), window), shown.end()) << "a question";
+  EXPECT_TRUE(Shot("demo-tray-p-9-cancelled.png"));
+  // Shutdown asks nothing: the program ends at once.
+  const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-p-10");
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Shutdown ends the program unasked";
+  EXPECT_EQ(FProgram->ExitCode(), 0);
+  FProgram.reset();
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+TEST_F(DemoTrayRecordPopUpsGui, OverTheChangedRecordCancelAndShutdownBothAsk) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheRecordsPopUps(tray, icon, "demo-tray-c"));
+  TKeyboard keys(FDisplay);
+  ClickIn(FForm, kSocialX, kSocialY);
+  const QImage before = Picture(FForm);
+  keys.Type("s");
+  EXPECT_TRUE(PollUntilChanged(FForm, before)) << "the letter typed";
+  EXPECT_TRUE(ScreenSettles());
+  // Cancel asks; No (Escape) keeps the record.
+  const std::vector<xcb_window_t> shown = ProgramWindows();
+  ClickIn(FForm, kCancelX, kCancelY);
+  const xcb_window_t question = WaitForAnotherWindow(shown);
+  ASSERT_NE(question, 0u) << "Cancel asks about the change";
+  EXPECT_TRUE(PollUntil([&] { return HasText(question); }, 5000));
+  EXPECT_TRUE(Shot("demo-tray-c-9-cancel-asks.png"));
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, question); }, 10000));
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "No keeps the record";
+  // Shutdown asks too; Yes ends the program with nothing sent.
+  const xcb_window_t again = ShutDownFromTheTray(tray, icon, "demo-tray-c-10");
+  ASSERT_NE(again, 0u);
+  keys.Alt(XK_y);
+  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Yes ends the program";
+  EXPECT_EQ(FProgram->ExitCode(), 0);
+  FProgram.reset();
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+// Under a window manager (openbox, when installed; skipped without one), the main window
+// minimized comes back by each door a person uses: the tray's "Show Halyard" and "Create new
+// message (blank)", and a letter handed in as a PDF by a second start, the letter in view
+// (demo-wm-*.png). Minimized as a title bar's button does it: the window manager iconifies the
+// window (WM_STATE Iconic, _NET_WM_STATE_HIDDEN) on the client's request.
+class DemoWindowManagerGui : public DemoTrayShutdownGui {
+ protected:
+  // The window manager ends with the test: left running, it would manage the next test's
+  // windows, and it holds the test's output open.
+  void TearDown() override {
+    if (FWindowManager) FWindowManager->Kill();
+    FWindowManager.reset();
+    DemoTrayShutdownGui::TearDown();
+  }
+  // openbox on the display, once it manages windows; false when none is installed or it did not.
+  bool StartWindowManager() {
+    const char* const candidates[] = {"/usr/bin/openbox", "/usr/local/bin/openbox"};
+    const char* found = nullptr;
+    for (const char* path : candidates)
+      if (!found && std::filesystem::exists(path)) found = path;
+    if (!found) return false;
+    TSpawnRequest request;
+    request.Arguments = {"/bin/sh", "-c", "exec \"$0\" --sm-disable >/dev/null 2>&1", found};
+    request.Environment = ProfileEnvironment();
+    FWindowManager = std::make_unique<TChildProcess>(request);
+    const xcb_atom_t check = Atom(FX, "_NET_SUPPORTING_WM_CHECK");
+    return PollUntil([&] { return Property32(FRoot, check, XCB_ATOM_WINDOW) != 0; }, 10000);
+  }
+  // The first 32-bit value of the window's property, 0 without it.
+  std::uint32_t Property32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(FX, xcb_get_property(FX, 0, window, property, type, 0, 1), nullptr);
+    std::uint32_t value = 0;
+    if (reply && xcb_get_property_value_length(reply) >= 4)
+      value = *static_cast<std::uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+  }
+  // WM_STATE's state: 1 normal, 3 iconic, 0 when the window manager set none.
+  std::uint32_t WindowState(xcb_window_t window) {
+    const xcb_atom_t state = Atom(FX, "WM_STATE");
+    return Property32(window, state, state);
+  }
+  // The window iconified as its title bar's minimize button asks (ICCCM WM_CHANGE_STATE).
+  bool Minimize(xcb_window_t window, const std::string& shot) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom(FX, "WM_CHANGE_STATE");
+    message.data.data32[0] = 3;  // IconicState
+    xcb_send_event(FX, 0, FRoot,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(FX);
+    const bool minimized = PollUntil(
+        [&] { return WindowState(window) == 3 && !halyard::IsViewable(FX, window); }, 10000);
+    EXPECT_TRUE(minimized) << "the main window minimized";
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot.c_str()));
+    return minimized;
+  }
+  // The main window back: managed as normal, shown, not hidden, painted; picture `shot`.
+  void ExpectBack(const std::string& shot) {
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          return WindowState(FMain) == 1 && halyard::IsViewable(FX, FMain) &&
+                 !HasWindowState(FMain, "_NET_WM_STATE_HIDDEN");
+        },
+        20000))
+        << "the main window back, state " << WindowState(FMain);
+    EXPECT_TRUE(PollUntil([&] { return Painted(FMain); }, 10000)) << "the main window painted";
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot.c_str()));
+  }
+  static constexpr int kNewMessageRow = 77;
+  std::unique_ptr<TChildProcess> FWindowManager;
+};
+
+TEST_F(DemoWindowManagerGui, TheMinimizedMainWindowComesBackByEachDoor) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  const xcb_window_t icon = StartFromTheTray(tray, "demo-wm");
+  ASSERT_NE(icon, 0u);
+  if (!StartWindowManager()) GTEST_SKIP() << "no window manager (openbox) to run";
+  ASSERT_TRUE(PollUntil([&] { return WindowState(FMain) == 1; }, 10000))
+      << "the window manager manages the main window";
+  const struct {
+    const char* Door;
+    int Row;
+  } doors[] = {{"show", kShowRow}, {"new-message", kNewMessageRow}};
+  for (const auto& door : doors) {
+    SCOPED_TRACE(door.Door);
+    const std::string shots = std::string("demo-wm-") + door.Door;
+    ASSERT_TRUE(Minimize(FMain, shots + "-1-minimized.png"));
+    const xcb_window_t menu = OpenTheTrayMenu(tray, icon, (shots + "-2-menu.png").c_str());
+    ASSERT_NE(menu, 0u);
+    ClickIn(menu, 60, door.Row);
+    ExpectBack(shots + "-3-back.png");
+  }
+  // A letter handed in as a PDF by a second start, twice: the first keeps the main window on top
+  // from then on (a native window made anew), the second finds it so. The provider to send as
+  // may be asked first (the list, focused by the window manager, answered by the keys); then the
+  // main window comes back with the letter in it.
+  TKeyboard keys(FDisplay);
+  const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
+  const auto focusedClient = [&]() -> xcb_window_t {
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(FX, xcb_get_input_focus(FX), nullptr);
+    const xcb_window_t window = focus ? focus->focus : 0;
+    std::free(focus);
+    return window != 0 &&
+                   WindowPid(FX, window, pidAtom) == static_cast<std::uint32_t>(FProgram->Id())
+               ? window
+               : xcb_window_t{0};
+  };
+  for (const char* round : {"pdf", "pdf-again"}) {
+    SCOPED_TRACE(round);
+    const std::string shots = std::string("demo-wm-") + round;
+    ASSERT_TRUE(Minimize(FMain, shots + "-1-minimized.png"));
+    auto second = SpawnProgram({WriteLetter(std::string(round) + " letter.pdf")});
+    xcb_window_t chooser = 0;
+    if (PollUntil(
+            [&] {
+              chooser = focusedClient();
+              return chooser != 0 && WindowTitle(chooser) == kProviderListTitle && HasText(chooser);
+            },
+            5000)) {
+      EXPECT_TRUE(Shot((shots + "-2-provider-list.png").c_str()));
+      ChooseTheFirstProvider(chooser);
+    }
+    // The main window found as the focused one (kept on top, it may be a native window anew).
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          const xcb_window_t focused = focusedClient();
+          if (focused == 0 || WindowTitle(focused).rfind("Halyard - ", 0) != 0) return false;
+          FMain = focused;
+          return true;
+        },
+        20000))
+        << "the main window has the focus";
+    ExpectBack(shots + "-3-back.png");
+    EXPECT_EQ(second->Wait(20000), TWaitOutcome::Ended) << "the second start hands the letter in";
+  }
+}
+
 // The same road to the archetyped form the practice's template server holds, the form changed
 // or left as it opened.
 class DemoTrayShutdownArchetypedGui : public DemoTrayShutdownGui {
@@ -270,7 +524,7 @@ void DemoTrayShutdownArchetypedGui::Walk(bool changed) {
   ThroughTheDoor({XK_h}, 0);
   if (HasFatalFailure()) return;
   TheArchetypedFormThroughTheDoor(changed ? "demo-tray-a-4-archetyped-form.png"
-                                            : "demo-tray-u-4-archetyped-form.png");
+                                          : "demo-tray-u-4-archetyped-form.png");
   if (HasFatalFailure() || FForm == 0) return;
   const std::string title = WindowTitle(FForm);
   TKeyboard keys(FDisplay);
@@ -316,8 +570,7 @@ TEST_F(DemoTrayShutdownArchetypedGui,
   Walk(true);
 }
 
-TEST_F(DemoTrayShutdownArchetypedGui,
-       ShutdownFromTheTrayOverTheUnchangedArchetypedFormEndsAtOnce) {
+TEST_F(DemoTrayShutdownArchetypedGui, ShutdownFromTheTrayOverTheUnchangedArchetypedFormEndsAtOnce) {
   Walk(false);
 }
 

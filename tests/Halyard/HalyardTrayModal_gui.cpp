@@ -1,10 +1,12 @@
 // Under Xvfb (CTest label gui): with a modal window up (as the health-record editor is) the tray
 // icon's menu still opens, over the modal window, with Show and Shutdown usable; Show brings the
-// main window back and leaves the modal one in front (tray-menu-modal.png).
+// main window back and leaves the modal one in front (tray-menu-modal.png); and every door to the
+// main window brings it back from minimized.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -16,8 +18,11 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "Halyard/FHalyardMain.h"
+#include "Halyard/TrayHost.h"
 #include "PKI/PKIGlobal.h"
 #include "config/RegisterConfig.h"
 #include "hl7/RegisterHL7.h"
@@ -25,7 +30,6 @@
 #include "parsers/DateEditParser.h"
 #include "ui/ScreenGrab.h"
 #include "ui/UiTestSupport.h"
-#include "Halyard/TrayHost.h"
 
 #include <unistd.h>
 
@@ -82,11 +86,13 @@ TEST_F(TrayModalGui, TheTrayMenuOpensOverAModalWindowWithShowAndShutdownUsable) 
     QAction* show = window.ActionByName("actShowWindow");
     QAction* shutdown = window.ActionByName("actShutdown");
     showUsable = menu && InMenu(*menu, show) && show->isEnabled() && show->isVisible();
-    shutdownUsable = menu && InMenu(*menu, shutdown) && shutdown->isEnabled() && shutdown->isVisible();
+    shutdownUsable =
+        menu && InMenu(*menu, shutdown) && shutdown->isEnabled() && shutdown->isVisible();
     if (menu) {
       EXPECT_TRUE(WaitForScreenPainting(menu)) << "the tray menu painted on the screen";
     }
-    editor.screen()->grabWindow(0).save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/tray-menu-modal.png"));
+    editor.screen()->grabWindow(0).save(
+        QStringLiteral(HALYARD_SCREENSHOT_DIR "/tray-menu-modal.png"));
     if (show) {
       if (menu) menu->close();
       show->trigger();
@@ -119,7 +125,8 @@ TEST_F(TrayModalGui, AClickOnTheTrayIconOpensItsMenuOverAModalWindow) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return tray.DockedBy(getpid()) > 0; }, 10000)) << "docked";
   const auto iconWindow = [] {
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (widget->inherits("QSystemTrayIconSys") && widget->windowHandle()) return widget->windowHandle();
+      if (widget->inherits("QSystemTrayIconSys") && widget->windowHandle())
+        return widget->windowHandle();
     return static_cast<QWindow*>(nullptr);
   };
   ASSERT_NE(iconWindow(), nullptr) << "the icon has a window of its own";
@@ -180,6 +187,56 @@ TEST_F(TrayModalGui, AClickOnTheTrayIconOpensItsMenuOverAModalWindow) {
   EXPECT_TRUE(shutdownOffered);
   EXPECT_TRUE(openedOverQuestion) << "the menu opened over a question asked over the modal window";
   EXPECT_TRUE(openedAfterQuestion) << "the menu opened once the question went";
+}
+
+// Without a window manager: the main window minimized (by its title bar's button, as Qt records
+// it) comes back by every door the program has to it: the tray's Show and Create new message
+// (blank), a letter captured from the clipboard, a PDF hand-in's window kept on top, a send's
+// outcome and Help; minimized from maximized it comes back maximized (main-window-door-back.png).
+TEST_F(TrayModalGui, EveryDoorBringsTheMinimizedMainWindowBack) {
+  TMainWindowHost host;
+  host.TrayAvailable = true;
+  TfrmHalyard window(host);
+  const struct {
+    const char* Door;
+    std::function<void(TfrmHalyard&)> Open;
+  } doors[] = {
+      {"the tray's Show Halyard",
+       [](TfrmHalyard& w) { w.ActionByName("actShowWindow")->trigger(); }},
+      {"the tray's Create new message (blank)",
+       [](TfrmHalyard& w) { w.ActionByName("actNewMessage")->trigger(); }},
+      {"a letter captured from the clipboard",
+       [](TfrmHalyard& w) {
+         QGuiApplication::clipboard()->setText(QStringLiteral("Dear Doctor, a letter."));
+         w.StartMessageFromClipboard();
+       }},
+      {"a PDF hand-in, kept on top", [](TfrmHalyard& w) { w.ShowWindow(true); }},
+      {"a send's outcome", [](TfrmHalyard& w) { w.ShowWindowForOutcome(); }},
+      {"Help", [](TfrmHalyard& w) { w.ActionByName("actHelp")->trigger(); }},
+  };
+  for (const bool maximized : {false, true}) {
+    for (const auto& door : doors) {
+      SCOPED_TRACE(std::string(door.Door) + (maximized ? ", maximized before" : ""));
+      window.ShowWindow(false);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      window.setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+      // Minimized as the title bar's button does it: the state the window system reports.
+      window.setWindowState(window.windowState() | Qt::WindowMinimized);
+      ASSERT_TRUE(window.windowState().testFlag(Qt::WindowMinimized));
+      door.Open(window);
+      EXPECT_FALSE(window.windowState().testFlag(Qt::WindowMinimized)) << "still minimized";
+      EXPECT_EQ(window.windowState().testFlag(Qt::WindowMaximized), maximized)
+          << "the maximized state as it was";
+      EXPECT_TRUE(window.isVisible());
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the active window";
+      EXPECT_NE(QGuiApplication::screenAt(window.frameGeometry().center()), nullptr)
+          << "on a screen";
+    }
+  }
+  EXPECT_TRUE(
+      window.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/main-window-door-back.png")));
+  window.ShowWindow(false);
+  window.hide();
 }
 
 }  // namespace

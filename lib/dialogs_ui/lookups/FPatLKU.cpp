@@ -38,6 +38,7 @@
 #include "hl7client/lookups/HL7LookupProducers.h"
 #include "html_ui/PatientDetailsHTMLViewer.h"
 #include "store/ebStorageBase.h"
+#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
 
@@ -453,8 +454,7 @@ void TfrmPatLKU::AdvancedSearch() {
 void TfrmPatLKU::AddPatient() {
   if (Busy()) return;
   if (!FModel->AddPID()) {
-    raise();
-    activateWindow();
+    BringForward(*this);
     return;
   }
   {

@@ -83,6 +83,7 @@
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
 #include "store/IniFiles.h"
+#include "ui/BringForward.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/DPIUtil.h"
 #include "ui/PlainText.h"
@@ -924,8 +925,7 @@ void TfrmOBRSetup::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmOBRSetup::CloseRequested() {
-  raise();
-  activateWindow();
+  BringForward(*this);
   const auto answer = ShowPlainMessageBox(
       QMessageBox::Question, this, windowTitle(), kSaveThisReport,
       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
@@ -986,9 +986,7 @@ void TfrmOBRSetup::ShowNonModal() {
 }
 
 void TfrmOBRSetup::ShowAgain() {
-  show();
-  raise();
-  activateWindow();
+  BringForward(*this);
 }
 
 // ---- Actions ------------------------------------------------------------------------------------
@@ -1409,8 +1407,7 @@ bool TfrmOBRSetup::ShowORUSetupForWord(QWidget* owner, THL7EditingModel* model,
   // first, so that the dialog opens over the program rather than behind the word processor.
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (top == form.get() || !top->isVisible() || !qobject_cast<QMainWindow*>(top)) continue;
-    top->raise();
-    top->activateWindow();
+    BringForward(*top);
     break;
   }
   if (!RunModal(*form, showMode)) return false;

@@ -54,6 +54,7 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilSegments.h"
 #include "hl7client/calls/HL7SPRProcess.h"
+#include "ui/BringForward.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
@@ -621,9 +622,7 @@ TFrmPIDEdit* TFrmPIDEdit::EditPIDNonModal(const TRef<IPID>& pid) {
       ShowMessageBox(TMsgDlgType::mtInformation,
                      Format(kEditorAlreadyOpen, {name ? name->GetFamilyName() : std::string(),
                                                  name ? name->GetGivenName() : std::string()}));
-      editor->show();
-      editor->raise();
-      editor->activateWindow();
+      BringForward(*editor);
       return editor;
     }
   auto* form = new TFrmPIDEdit(nullptr);
@@ -724,9 +723,7 @@ void TFrmPIDEdit::CancelClick() {
 }
 
 void TFrmPIDEdit::CloseRequested() {
-  show();
-  raise();
-  activateWindow();
+  BringForward(*this);
   const TRef<IHL7XPN> name = FirstName(HL7EditingModel1->PID());
   const std::string who =
       name ? "(" + name->GetGivenName() + " " + name->GetFamilyName() + ")" : std::string();

@@ -81,6 +81,7 @@
 #include "medication/ebHTMLMIMSReport.h"
 #include "security/HL7SecurityIntf.h"
 #include "terminology_ui/SnomedControl.h"
+#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
@@ -393,8 +394,11 @@ void TfrmEHREdit::BuildPages() {
   connect(ok, &QPushButton::clicked, actOK, &QAction::trigger);
   connect(cancel, &QPushButton::clicked, actCancel, &QAction::trigger);
   FEdits = new TUserEditWatch(this);
-  FEdits->Ignore(ok);
-  FEdits->Ignore(cancel);
+  // Filled after the record shows (the referral's defaults) or from the servers after it opened:
+  // read apart, taken again once filled.
+  FEdits->LoadsApart(*pcEHR->widget(tsReferral));
+  if (FScriptHistory) FEdits->LoadsApart(*FScriptHistory->Widget());
+  if (pnlMyHRMedicationsMain) FEdits->LoadsApart(*pnlMyHRMedicationsMain);
   connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
   connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
   connect(actCancel, &QAction::changed, cancel, [this, cancel] { cancel->setEnabled(actCancel->isEnabled()); });
@@ -635,8 +639,7 @@ bool TfrmEHREdit::Execute() {
       if (other == this || !SameEditorPatient(other->FPID, FPID)) continue;
       ShowMessageBox(TMsgDlgType::mtInformation,
                      Format(kEHREditorAlreadyOpen, {EHRFirstFamilyName(FPID), EHRFirstGivenName(FPID)}));
-      other->raise();
-      other->activateWindow();
+      BringForward(*other);
       deleteLater();
       return false;
     }
@@ -684,6 +687,7 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     if (ShowReferralPage) {
       FillReferralDefaults();
+      FEdits->Loaded(*pcEHR->widget(tsReferral));
       pcEHR->setCurrentIndex(tsReferral);
     } else {
       pcEHR->setTabVisible(tsReferral, false);
@@ -694,6 +698,9 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   });
   QApplication::restoreOverrideCursor();
   if (pcEHR->currentIndex() == tsMedications) MedicationsPageEntry();
+  // Loaded and shown: what the record holds unchanged (the first time only).
+  FEdits->Baseline();
+  if (!FLoadedMedicationRows) FLoadedMedicationRows = MedicationRows();
 }
 
 void TfrmEHREdit::changeEvent(QEvent* event) {
@@ -805,6 +812,7 @@ void TfrmEHREdit::PrescriptionHistoryCompleted(const TRef<IInterface>& prescript
   FScriptHistory->SetMedications(prescriptions);
   pnlScriptHistoryLoading->hide();
   FScriptHistory->Widget()->show();
+  FEdits->Loaded(*FScriptHistory->Widget());
   if (FHistoryRetrieval) FHistoryRetrieval->Terminate();
 }
 
@@ -814,6 +822,7 @@ void TfrmEHREdit::PrescriptionHistoryFailed(const std::string& reason) {
   lblScriptHistoryStatus->show();
   // The frame comes back so that another range can be asked for.
   FScriptHistory->Widget()->show();
+  FEdits->Loaded(*FScriptHistory->Widget());
 }
 
 void TfrmEHREdit::StartMyHRRetrieval() {
@@ -858,6 +867,7 @@ void TfrmEHREdit::ShowMyHRState() {
                          QString::fromStdString(item->Indication())});
   }
   actMyHRMedicationsDataImport->setEnabled(false);
+  FEdits->Loaded(*pnlMyHRMedicationsMain);
 }
 
 void TfrmEHREdit::MyHRImport() {
@@ -1036,7 +1046,25 @@ bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
   return true;
 }
 
-bool TfrmEHREdit::HasChanges() const { return (FEdits && FEdits->Changed()) || ChangesMustBeSaved(); }
+TfrmEHREdit::TMedicationRows TfrmEHREdit::MedicationRows() const {
+  TMedicationRows rows;
+  for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
+    if (!list) continue;
+    for (int row = 0; row < list->Count(); ++row) {
+      const TRef<IEHRMedicationItem> item = list->MedicationItem(row);
+      rows.emplace_back(item, item ? item->Text() : std::string());
+    }
+    // Where one list ends: a row moved to the past list is a change.
+    rows.emplace_back(nullptr, std::string());
+  }
+  return rows;
+}
+
+bool TfrmEHREdit::HasChanges() const {
+  // Never shown, the person has changed nothing; shown, its values were taken as it showed.
+  if (!FEdits || !FLoadedMedicationRows) return ChangesMustBeSaved();
+  return FEdits->Changed() || *FLoadedMedicationRows != MedicationRows() || ChangesMustBeSaved();
+}
 
 bool TfrmEHREdit::CanCancel() const {
   // A prescription already sent leaves the lists changed; the person may still leave the record

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,11 @@ class TfrmEHREdit : public QDialog {
   bool FLeavingConfirmed = false;
   bool FFirstShowDone = false;
   TUserEditWatch* FEdits = nullptr;
+  // The medication lists' rows as loading left them: each row's item and its text. Read from
+  // the lists themselves, which may hold rows no control of the form shows.
+  using TMedicationRows = std::vector<std::pair<TRef<IEHRMedicationItem>, std::string>>;
+  TMedicationRows MedicationRows() const;
+  std::optional<TMedicationRows> FLoadedMedicationRows;
   bool FExistingMessageLoaded = false;
   bool FMessageLoaded = false;
   bool FPageChangingActive = false;

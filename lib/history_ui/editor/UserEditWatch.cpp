@@ -1,90 +1,170 @@
 #include "history_ui/editor/UserEditWatch.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
-#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
-#include <QKeyEvent>
-#include <QMenu>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QHash>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTabBar>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
+#include "controls_ui/ebControlGrid.h"
 #include "ui/ebDialogs.h"
 
 namespace halyard {
 
 namespace {
 
-constexpr const char* kChangesNothingProperty = "halyardChangesNothing";
+constexpr const char* kShowsOnlyProperty = "halyardShowsOnly";
 
-bool Marked(const QObject* object) {
-  return object && object->property(kChangesNothingProperty).toBool();
-}
-
-// The button, or the action it stands for, changes nothing. In a menu, the entry a click or a
-// key chooses is the menu's active action; a menu marked as a whole marks the submenus it opens
-// (theirs are added to it later, when it is filled).
-bool MarkedChangingNothing(const QWidget* widget) {
-  if (Marked(widget)) return true;
-  if (const auto* tool = qobject_cast<const QToolButton*>(widget))
-    return Marked(tool->defaultAction());
-  if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
-    if (Marked(menu->activeAction())) return true;
-    for (const QWidget* at = menu->parentWidget(); qobject_cast<const QMenu*>(at);
-         at = at->parentWidget())
-      if (Marked(at)) return true;
+// Under (or being) a control read apart other than `root` itself, which is what is read; or
+// marked as only choosing what is shown.
+bool Apart(const QWidget* widget, const QWidget& root, const std::vector<const QWidget*>& apart) {
+  for (const QWidget* at = widget; at; at = at->parentWidget()) {
+    if (at->property(kShowsOnlyProperty).toBool()) return true;
+    if (at == &root) return false;
+    if (std::find(apart.begin(), apart.end(), at) != apart.end()) return true;
   }
   return false;
 }
 
-bool IsPopup(const QWidget* window) { return window->windowType() == Qt::Popup; }
-
-// A key that edits text: a printable character without Control or Alt, Backspace, Delete.
-bool EditingKey(const QKeyEvent& key) {
-  return (!key.text().isEmpty() && key.text().at(0).isPrint() &&
-          !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) ||
-         key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete;
-}
-
-bool ChoosingKey(const QKeyEvent& key) {
-  return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-}
-
-// What a person does in a dialog that is an edit of it: text typed (not a space that presses a
-// push button), a box ticked, a row or an entry chosen, a value stepped; never the dialog's own
-// push buttons (OK, Cancel, Close, Copy).
-bool EditsInDialog(const QWidget* widget, const QEvent& event, bool popup) {
-  const auto* button = qobject_cast<const QAbstractButton*>(widget);
-  if (event.type() == QEvent::KeyPress) {
-    const auto& key = static_cast<const QKeyEvent&>(event);
-    if (popup) return EditingKey(key) || ChoosingKey(key);
-    if (button) return button->isCheckable() && key.key() == Qt::Key_Space;
-    return EditingKey(key);
+void AppendRows(const QAbstractItemModel& model, const QModelIndex& parent, QStringList& lines) {
+  const int rows = model.rowCount(parent);
+  const int columns = model.columnCount(parent);
+  for (int row = 0; row < rows; ++row) {
+    QString line = QStringLiteral("row");
+    for (int column = 0; column < columns; ++column) {
+      const QModelIndex index = model.index(row, column, parent);
+      line += QLatin1Char('\t') + index.data(Qt::DisplayRole).toString();
+      const QVariant check = index.data(Qt::CheckStateRole);
+      if (check.isValid()) line += QLatin1Char('\t') + QString::number(check.toInt());
+    }
+    lines.push_back(line);
+    const QModelIndex first = model.index(row, 0, parent);
+    if (model.hasChildren(first)) AppendRows(model, first, lines);
   }
-  if (popup) return true;
-  if (button) return button->isCheckable();
-  for (const QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget())
-    if (qobject_cast<const QAbstractItemView*>(at) || qobject_cast<const QAbstractSpinBox*>(at) ||
-        (qobject_cast<const QAbstractSlider*>(at) && !qobject_cast<const QScrollBar*>(at)))
-      return true;
-  return false;
+}
+
+// The value a person can set in `widget`, when it holds one.
+std::optional<QString> ValueOf(const QWidget& widget) {
+  const QString kind = QString::fromLatin1(widget.metaObject()->className()) + QLatin1Char(':');
+  if (const auto* line = qobject_cast<const QLineEdit*>(&widget)) {
+    // A spin box's or a drop-down list's own line is read as that control.
+    if (qobject_cast<const QAbstractSpinBox*>(widget.parentWidget()) ||
+        qobject_cast<const QComboBox*>(widget.parentWidget()))
+      return std::nullopt;
+    return kind + line->text();
+  }
+  // A spin box's text is written only once it shows: its value is read.
+  if (const auto* spin = qobject_cast<const QSpinBox*>(&widget))
+    return kind + QString::number(spin->value());
+  if (const auto* spin = qobject_cast<const QDoubleSpinBox*>(&widget))
+    return kind + QString::number(spin->value(), 'g', 17);
+  if (const auto* date = qobject_cast<const QDateTimeEdit*>(&widget))
+    return kind + date->dateTime().toString(Qt::ISODateWithMs);
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&widget)) return kind + spin->text();
+  if (const auto* combo = qobject_cast<const QComboBox*>(&widget))
+    return kind + combo->currentText();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+    // A tool button is a command or a view's toggle (a sort, a tool bar's extension), not a value.
+    if (!button->isCheckable() || qobject_cast<const QToolButton*>(button)) return std::nullopt;
+    return kind + (button->isChecked() ? "1" : "0");
+  }
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
+    if (plain->isReadOnly()) return std::nullopt;
+    return kind + plain->toPlainText();
+  }
+  if (const auto* text = qobject_cast<const QTextEdit*>(&widget)) {
+    if (text->isReadOnly()) return std::nullopt;
+    return kind + text->toPlainText();
+  }
+  if (const auto* slider = qobject_cast<const QAbstractSlider*>(&widget)) {
+    if (qobject_cast<const QScrollBar*>(&widget)) return std::nullopt;
+    return kind + QString::number(slider->value());
+  }
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget)) {
+    // A drop-down list's rows are its choices, not its value: they go to its pop-up when it
+    // first opens.
+    for (const QWidget* at = view->parentWidget(); at; at = at->parentWidget())
+      if (qobject_cast<const QComboBox*>(at)) return std::nullopt;
+    QStringList rows;
+    if (view->model()) AppendRows(*view->model(), view->rootIndex(), rows);
+    return kind + rows.join(QLatin1Char('\n'));
+  }
+  if (const auto* grid = qobject_cast<const TebControlGrid*>(&widget)) {
+    // The rows' order: each row's own values are read from its controls.
+    QString order = kind;
+    for (int index = 0; index < grid->Count(); ++index)
+      order +=
+          QString::number(reinterpret_cast<quintptr>(grid->Panel(index)), 16) + QLatin1Char(' ');
+    return order;
+  }
+  return std::nullopt;
+}
+
+bool IsPopup(const QWidget* window) {
+  return window->windowType() == Qt::Popup;
 }
 
 // A dialog's result that leaves what it edited unused.
-bool Cancelled(int result) { return result == QDialog::Rejected || result == mrCancel; }
+bool Cancelled(int result) {
+  return result == QDialog::Rejected || result == mrCancel;
+}
 
 }  // namespace
 
-void MarkChangesNothing(QObject& buttonOrAction) {
-  buttonOrAction.setProperty(kChangesNothingProperty, true);
+void MarkShowsOnly(QWidget& control) {
+  control.setProperty(kShowsOnlyProperty, true);
+}
+
+TControlValues EditableValues(const QWidget& root, const std::vector<const QWidget*>& apart) {
+  TControlValues values;
+  const QWidget* window = root.window();
+  std::vector<QWidget*> controls{const_cast<QWidget*>(&root)};
+  for (QWidget* widget : root.findChildren<QWidget*>()) controls.push_back(widget);
+  for (QWidget* widget : controls) {
+    // A pop-up, a tool window or a dialog of the window's is no part of what it holds.
+    if (widget->window() != window || Apart(widget, root, apart)) continue;
+    if (std::optional<QString> value = ValueOf(*widget)) values.push_back({widget, *value});
+  }
+  return values;
+}
+
+bool SameValues(const TControlValues& then, const TControlValues& now) {
+  QHash<const QWidget*, const QString*> held;
+  for (const TControlValue& value : now) held.insert(value.Control.data(), &value.Value);
+  qsizetype found = 0;
+  for (const TControlValue& value : then) {
+    // Gone since (its address may hold another control by now).
+    if (value.Control.isNull()) return false;
+    const auto at = held.constFind(value.Control.data());
+    if (at != held.constEnd()) {
+      if (**at != value.Value) return false;
+      ++found;
+      continue;
+    }
+    // A list a pop-up took for its own when it first opened (a completer's) was never a value.
+    if (IsPopup(value.Control->window())) continue;
+    return false;
+  }
+  // No control is new.
+  return found == static_cast<qsizetype>(now.size());
 }
 
 TUserEditWatch::TUserEditWatch(QWidget* window) : QObject(window), FWindow(window) {
@@ -95,76 +175,86 @@ TUserEditWatch::~TUserEditWatch() {
   if (qApp) qApp->removeEventFilter(this);
 }
 
+std::vector<const QWidget*> TUserEditWatch::PartRoots() const {
+  std::vector<const QWidget*> roots;
+  for (const TPart& part : FParts)
+    if (part.Root) roots.push_back(part.Root);
+  return roots;
+}
+
 bool TUserEditWatch::Changed() const {
-  if (FChanged) return true;
+  if (FChanged || !FWindow) return FChanged;
   // An editing dialog still open: its edits may yet reach the window.
-  return std::any_of(FEditedDialogs.begin(), FEditedDialogs.end(),
-                     [](const QPointer<QDialog>& dialog) { return dialog && dialog->isVisible(); });
-}
-
-void TUserEditWatch::Reset() {
-  FChanged = false;
-  FEditedDialogs.clear();
-}
-
-void TUserEditWatch::Ignore(QWidget* widget) { FIgnored.emplace_back(widget); }
-
-bool TUserEditWatch::Owned(const QWidget* widget) const {
-  // Across windows too: a combo's list and a date's calendar are windows of their own.
-  for (const QWidget* at = widget; at; at = at->parentWidget())
-    if (at == FWindow) return true;
+  for (const TShownDialog& shown : FDialogs)
+    if (shown.Dialog && shown.Dialog->isVisible() &&
+        !SameValues(shown.Values, EditableValues(*shown.Dialog)))
+      return true;
+  if (!FBaseline) return true;
+  const std::vector<const QWidget*> roots = PartRoots();
+  if (!SameValues(*FBaseline, EditableValues(*FWindow, roots))) return true;
+  for (const TPart& part : FParts) {
+    if (!part.Root) continue;
+    if (!part.Values || !SameValues(*part.Values, EditableValues(*part.Root, roots))) return true;
+  }
   return false;
 }
 
-bool TUserEditWatch::Ignored(const QWidget* widget) const {
-  for (const QPointer<QWidget>& ignored : FIgnored)
-    if (ignored == widget) return true;
-  return qobject_cast<const QTabBar*>(widget) || qobject_cast<const QScrollBar*>(widget) ||
-         MarkedChangingNothing(widget);
+void TUserEditWatch::Baseline() {
+  if (FBaseline || !FWindow) return;
+  const std::vector<const QWidget*> roots = PartRoots();
+  FBaseline = EditableValues(*FWindow, roots);
+  for (TPart& part : FParts)
+    if (part.Root && !part.Values) part.Values = EditableValues(*part.Root, roots);
+}
+
+void TUserEditWatch::LoadsApart(QWidget& part) {
+  for (const TPart& known : FParts)
+    if (known.Root == &part) return;
+  FParts.push_back(TPart{&part, std::nullopt});
+}
+
+void TUserEditWatch::Loaded(QWidget& part) {
+  const std::vector<const QWidget*> roots = PartRoots();
+  for (TPart& known : FParts)
+    if (known.Root == &part) known.Values = EditableValues(part, roots);
 }
 
 QDialog* TUserEditWatch::DialogOf(const QWidget* widget) const {
   const QWidget* window = widget->window();
   while (window && window != FWindow && IsPopup(window))
     window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-  if (!window || window == FWindow) return nullptr;
-  return qobject_cast<QDialog*>(const_cast<QWidget*>(window));
+  if (!window || window == FWindow || qobject_cast<const QMessageBox*>(window)) return nullptr;
+  // Only the window's own: across windows, a dialog's owner is its parent.
+  for (const QWidget* at = window; at; at = at->parentWidget())
+    if (at == FWindow) return qobject_cast<QDialog*>(const_cast<QWidget*>(window));
+  return nullptr;
 }
 
-void TUserEditWatch::NoteDialogEdit(QDialog* dialog) {
-  for (const QPointer<QDialog>& edited : FEditedDialogs)
-    if (edited == dialog) return;
-  FEditedDialogs.emplace_back(dialog);
+void TUserEditWatch::WatchDialog(QDialog* dialog) {
+  FDialogs.erase(std::remove_if(FDialogs.begin(), FDialogs.end(),
+                                [](const TShownDialog& shown) { return shown.Dialog.isNull(); }),
+                 FDialogs.end());
+  for (TShownDialog& shown : FDialogs)
+    if (shown.Dialog == dialog) {
+      // Shown again: what it holds now is where its edits start.
+      shown.Values = EditableValues(*dialog);
+      return;
+    }
+  FDialogs.push_back(TShownDialog{dialog, EditableValues(*dialog)});
   connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-    if (!Cancelled(result)) FChanged = true;
-    FEditedDialogs.erase(std::remove(FEditedDialogs.begin(), FEditedDialogs.end(), dialog),
-                         FEditedDialogs.end());
+    for (const TShownDialog& shown : FDialogs)
+      if (shown.Dialog == dialog && !Cancelled(result) &&
+          !SameValues(shown.Values, EditableValues(*dialog)))
+        FChanged = true;
   });
 }
 
 bool TUserEditWatch::eventFilter(QObject* watched, QEvent* event) {
-  if (FChanged || !FWindow || !watched->isWidgetType()) return false;
-  const auto type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::MouseButtonRelease) return false;
-  auto* widget = static_cast<QWidget*>(watched);
-  // A disabled control does nothing with a click: the window sees it only on its way to the
-  // parent.
-  if (!widget->isEnabled() || !Owned(widget) || Ignored(widget)) return false;
-  // A tool tip only tells: a click on it closes it.
-  if (widget->window()->windowType() == Qt::ToolTip) return false;
-  const bool popup = widget->window() != FWindow;
-  if (QDialog* dialog = DialogOf(widget)) {
-    // A message box only tells or asks: its answer, by key or button, is no edit.
-    if (qobject_cast<QMessageBox*>(dialog)) return false;
-    if (EditsInDialog(widget, *event, IsPopup(widget->window()))) NoteDialogEdit(dialog);
+  if (event->type() != QEvent::Show || FChanged || !FWindow || !watched->isWidgetType())
     return false;
-  }
-  if (type == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (EditingKey(*key) || (popup && ChoosingKey(*key))) FChanged = true;
-  } else if (popup || qobject_cast<QAbstractButton*>(widget)) {
-    FChanged = true;
-  }
+  auto* widget = static_cast<QWidget*>(watched);
+  if (!widget->isWindow()) return false;
+  if (QDialog* dialog = DialogOf(widget); dialog == widget) WatchDialog(dialog);
   return false;
 }
 

@@ -1,22 +1,23 @@
-// Whether the person has changed anything in a window since a point in time: keys that edit
-// (printable text, Backspace, Delete, a space on a button), clicks on the window's enabled
-// buttons and any click in a pop-up the window owns (a list, a calendar, a menu). Buttons named
-// as not editing (OK, Cancel), buttons, actions and menus marked as changing nothing
-// (MarkChangesNothing: a view's Expand, a report, a look-up, a prescription whose saving is
-// tracked on its own), disabled controls, tab bars, scroll bars and tool tips do not count; when unsure, a change is assumed, so that a question is
-// asked rather than work lost.
+// Whether what a window holds differs from what it held once its loading ended: the values of
+// its edit controls (a text, a choice, a date, a ticked box, the rows of its lists) read again
+// and compared, control by control, with those taken then. Nothing a person only
+// looks at (a menu, a calendar, a pop-up, a tool window, a tool tip, a report) is read, so none
+// of them is a change; a row added then deleted, or a value typed back to what it was, leaves
+// the window as it was.
 //
-// A box the window raised is no part of it: what a person does in a message box (a refusal, a
-// warning, a question), by any key or button, changes nothing in the window. In any other dialog
-// the window owns, the edits made there (text typed, a box ticked, a row or a list entry chosen)
-// become the window's change when the dialog closes other than cancelled; a dialog closed with
-// Cancel or Escape leaves the window as it was, and a dialog with only its own buttons pressed
-// (a report's OK) changes nothing.
+// Parts of the window that load on their own after it opened (a history fetched from a server)
+// are read apart and taken again when their loading ends. A dialog the window raises (not a
+// message box, which only tells or asks) is read when it shows and again when it closes: closed
+// other than cancelled with a value changed, the window has changed (what a dialog edits may be
+// held where no control of the window shows it). Before the values were first taken the window
+// cannot tell, and counts as changed.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -25,42 +26,70 @@ class QWidget;
 
 namespace halyard {
 
-// Marks a button, or an action whose tool buttons and menu entries are its, as one whose use
-// changes nothing in the record (it shows, opens or prints; or what it makes is tracked by the
-// form itself); a menu marked so changes nothing by any of its entries or its submenus' (a menu
-// of the program's own that the record only holds while it is open).
-void MarkChangesNothing(QObject& buttonOrAction);
+// One control's value: its text, choice, date, tick, its view's rows or its grid's order.
+struct TControlValue {
+  QPointer<QWidget> Control;
+  QString Value;
+};
+using TControlValues = std::vector<TControlValue>;
+
+// The values a person can set in `root`, a control each: line edits, spin and date boxes,
+// drop-down lists, check boxes and radio buttons, editable texts, the rows of item views and the
+// order of a grid's rows; only controls in `root`'s own window (not its pop-ups or dialogs), and
+// none inside a control listed in `apart`.
+TControlValues EditableValues(const QWidget& root, const std::vector<const QWidget*>& apart = {});
+// The same controls hold the same values: none gone (a row deleted), none new (a row added),
+// none changed. Read by control, not by place, so that a control raised or moved in the window
+// is the same control.
+bool SameValues(const TControlValues& then, const TControlValues& now);
+
+// Marks a control whose value only chooses what a view shows (the interactions' severity), and
+// not what the window holds: EditableValues leaves it out.
+void MarkShowsOnly(QWidget& control);
 
 class TUserEditWatch : public QObject {
  public:
   explicit TUserEditWatch(QWidget* window);
   ~TUserEditWatch() override;
 
-  // Also true while a dialog of the window holds edits not yet closed either way.
+  // What the window holds differs from what it held when Baseline (and each part's Loaded) took
+  // it; also true while a dialog of the window holds edits not yet closed either way, and before
+  // Baseline.
   bool Changed() const;
-  // Nothing changed from now on (a load that filled the window is not the person's change).
-  void Reset();
+  // The window's loading has ended: its values now are what it holds unchanged. Only the first
+  // call takes them.
+  void Baseline();
+  bool HasBaseline() const { return FBaseline.has_value(); }
+  // `part` loads on its own: read apart from the rest of the window. Declared before Baseline.
+  void LoadsApart(QWidget& part);
+  // `part`'s loading has ended: its values now are what it holds unchanged.
+  void Loaded(QWidget& part);
   // Marks a change made by other means (a row added by code on the person's request).
   void MarkChanged() { FChanged = true; }
-  // A control whose use changes nothing.
-  void Ignore(QWidget* widget);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool Owned(const QWidget* widget) const;
-  bool Ignored(const QWidget* widget) const;
-  // The dialog (not the window, not a pop-up) that `widget` is in, walking out of pop-ups to the
-  // window that owns them; null when that is the watched window or a window of another kind.
+  struct TPart {
+    QPointer<QWidget> Root;
+    std::optional<TControlValues> Values;
+  };
+  std::vector<const QWidget*> PartRoots() const;
+  // The dialog (not the window, not a pop-up) that `widget` is, or is in, walking out of pop-ups
+  // to the window that owns them; null when that is the watched window, a message box, or a
+  // window the watched one does not own.
   QDialog* DialogOf(const QWidget* widget) const;
-  // The dialog holds an edit of the person's: the window changes when it closes other than
-  // cancelled.
-  void NoteDialogEdit(QDialog* dialog);
+  void WatchDialog(QDialog* dialog);
 
   QPointer<QWidget> FWindow;
-  std::vector<QPointer<QWidget>> FIgnored;
-  std::vector<QPointer<QDialog>> FEditedDialogs;
+  std::optional<TControlValues> FBaseline;
+  std::vector<TPart> FParts;
+  struct TShownDialog {
+    QPointer<QDialog> Dialog;
+    TControlValues Values;
+  };
+  std::vector<TShownDialog> FDialogs;
   bool FChanged = false;
 };
 

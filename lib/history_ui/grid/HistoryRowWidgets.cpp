@@ -4,7 +4,6 @@
 #include <QToolButton>
 
 #include "controls_ui/ebControlGrid.h"
-#include "history_ui/editor/UserEditWatch.h"
 
 namespace halyard {
 
@@ -47,7 +46,6 @@ void SetUpExpandButtons(QToolButton* expand, QToolButton* collapse) {
   for (QToolButton* button : {expand, collapse}) {
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    MarkChangesNothing(*button);
   }
 }
 

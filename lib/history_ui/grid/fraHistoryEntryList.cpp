@@ -11,7 +11,6 @@
 
 #include "controls_ui/ebControlGrid.h"
 #include "history/model/ebPastHistory.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
 #include "history_ui/grid/fraHistoryEntry.h"
 #include "terminology_ui/SnomedControl.h"
@@ -41,8 +40,6 @@ TfrHistoryEntryList::TfrHistoryEntryList(QWidget* parent, const char* formName,
   RzToolbar1->addSeparator();
   RzToolbar1->addAction(actExpandAll);
   RzToolbar1->addAction(actCollapseAll);
-  MarkChangesNothing(*actExpandAll);
-  MarkChangesNothing(*actCollapseAll);
 
   if (registerPanelClass) registerPanelClass();
   ebControlGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

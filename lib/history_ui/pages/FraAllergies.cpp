@@ -11,7 +11,6 @@
 #include "controls_ui/HL7LookupComboBox.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "hl7/IAL1Gen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
@@ -111,7 +110,6 @@ TfrAllergies::TfrAllergies(QWidget* parent)
   for (QToolButton* button : {imgCollapsed, imgExpanded}) {
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    MarkChangesNothing(*button);
   }
   imgExpanded->hide();
 

@@ -20,7 +20,6 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/pages/AllergyInteractionsIntf.h"
 #include "history_ui/pages/FraAllergies.h"
 #include "hl7/IAL1Gen.h"
@@ -60,8 +59,6 @@ TfrAllergyList::TfrAllergyList(QWidget* parent)
   toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   for (QAction* action : {actADD, actDelete, actExpandAll, actCollapseAll})
     toolbar->addAction(action);
-  MarkChangesNothing(*actExpandAll);
-  MarkChangesNothing(*actCollapseAll);
   // The class is registered at start-up; a list made before that still finds it.
   RegisterAllergiesPanel();
   ebControlGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,22 +9,33 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/ebControlGrid.h"
+#include "core/StringList.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/grid/fraPastIllness.h"
 #include "history_ui/grid/fraPastIllnessList.h"
+#include "history_ui/pages/AllergyInteractionsIntf.h"
+#include "history_ui/pages/fraAllergyList.h"
+#include "htmlview_ui/HTMLView.h"
+#include "medication_ui/UInteractionsDisplay.h"
 #include "support/FakeLogin.h"
 #include "terminology_ui/SnomedControl.h"
 
@@ -88,7 +99,8 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
       // A box without the answer is the test's own, answered by the test.
       if (!box || !box->isVisible() || !box->button(answer)) return;
       Questions.push_back(box->text().toStdString());
-      if (Questions.size() == 1) box->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr-cancel-asks.png"));
+      if (Questions.size() == 1)
+        box->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr-cancel-asks.png"));
       box->button(answer)->click();
     });
     watch->start();
@@ -106,6 +118,84 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
   // The user acting may prescribe.
   void LogInAPrescriber() {
     RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(ehr_test::JaneCitizenRights(true));
+  }
+  // Escape pressed in the pop-up (a menu, a calendar, a completer's list) that `open` brings
+  // up, once it is up, also while `open` waits in the pop-up's own loop; whether one came.
+  static bool EscapedPopUp(const std::function<void()>& open) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&seen] {
+      QWidget* popup = QApplication::activePopupWidget();
+      if (!popup || !popup->isVisible()) return;
+      seen = true;
+      QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    });
+    poll.start();
+    open();
+    const bool closed =
+        QTest::qWaitFor([&] { return seen && !QApplication::activePopupWidget(); }, 3000);
+    return seen && closed;
+  }
+  // A right click at `at` in `widget`, through the window as the mouse makes it, so that the
+  // window system's context menu event follows.
+  static void RightClick(QWidget& widget, QPoint at) {
+    QTest::mouseClick(widget.window()->windowHandle(), Qt::RightButton, {},
+                      widget.mapTo(widget.window(), at));
+  }
+  // Each enabled page of the record in turn, made the current one and laid out.
+  static void ForEachPage(TfrmEHREdit& form, const std::function<void(QWidget& page)>& visit) {
+    for (int page = 0; page < form.pcEHR->count(); ++page) {
+      if (!form.pcEHR->isTabEnabled(page) || !form.pcEHR->isTabVisible(page)) continue;
+      form.pcEHR->setCurrentIndex(page);
+      QCoreApplication::processEvents();
+      visit(*form.pcEHR->currentWidget());
+    }
+  }
+  // On each page, each shown and enabled control that `target` gives something to open by (null:
+  // nothing), opened by `open` and its pop-up closed with Escape: how many pop-ups came.
+  static int PopUpsEscaped(TfrmEHREdit& form, const std::function<QWidget*(QWidget&)>& target,
+                           const std::function<void(QWidget&)>& open) {
+    int came = 0;
+    ForEachPage(form, [&](QWidget& page) {
+      for (QWidget* widget : page.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !widget->isEnabled()) continue;
+        if (QWidget* by = target(*widget))
+          if (EscapedPopUp([&] { open(*by); })) ++came;
+      }
+    });
+    return came;
+  }
+  // The allergy list's interactions pop-up, raised as the interaction check raises it and
+  // rolled up; null when it did not come.
+  static TQDHtmlPopUp* RaiseInteractionPopUp(TfrmEHREdit& form) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
+    auto* display = dynamic_cast<TInteractionsDisplay*>(form.Allergies->InteractionsDisplay);
+    if (!display) return nullptr;
+    TStringList lines;
+    lines.Add("<p align=\"left\"><b>Penicillin allergy</b>: Amoxil 500 mg capsules</p>");
+    const QPoint at = display->mapToGlobal(QPoint(display->width() / 2, 0));
+    display->PopUpMessage(lines, at.x(), at.y());
+    TQDHtmlPopUp* popUp = display->InteractionPopUp();
+    if (!popUp || !QTest::qWaitFor([&] { return popUp->isVisible() && !popUp->RollingUp(); }, 5000))
+      return nullptr;
+    return popUp;
+  }
+  // The tool bar button of `action` in `list`, clicked as a mouse does.
+  static void ClickTool(QWidget& list, QAction* action) {
+    for (QToolBar* bar : list.findChildren<QToolBar*>())
+      if (QWidget* button = bar->widgetForAction(action)) {
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << action->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+      }
+    FAIL() << "no button for " << action->text().toStdString();
+  }
+  // The first illness's field, where the person types.
+  static QLineEdit* IllnessField(TfrmEHREdit& form) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+    auto* row = dynamic_cast<TebPastIllnessPanel*>(form.frPMH->Row(0));
+    return row ? qobject_cast<QLineEdit*>(row->Frame()->edSMCode->InnerWidget()) : nullptr;
   }
   std::vector<std::string> Questions;
   std::unique_ptr<QTimer> FWatch;
@@ -222,11 +312,27 @@ TEST_F(EHRCancelGui, EveryWayOutAsksAboutChangesAndYesLeavesWithoutSending) {
   }
 }
 
-// "Cancel changes?" only after a change: a click on a disabled button changes nothing, whichever
-// way the record is left, nor does a view of its lists (Expand, Collapse), while a letter typed
-// asks on every way out.
-TEST_F(EHRCancelGui, AClickOnADisabledButtonIsNoChange) {
+// "Cancel changes?" only when what the record holds changed, whichever way it is left: a click on
+// a disabled button, a view of its lists (Expand, Collapse), each list's context menu and each
+// date's calendar closed with Escape, a completer's list closed, a box answered change nothing;
+// a letter typed, a row, an allergy or a medication added ask. A row added then deleted, or a
+// letter typed then rubbed out, leave the record as it was.
+TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
   ehr_test::TInstalledMedicationFakes fakes;
+  // The allergies and medications pages open for a user who may view the drug database.
+  {
+    THL7Security security;
+    security.AcceptSecurityToken(
+        {"0499999A=CITIZEN^Jane", UserLevelToText(TwoCapabilityUserLevel(17, 18))});
+    RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(security.HL7Security());
+  }
+  // The allergy list's interactions shown as the program shows them, in the drug database's
+  // display with its pop-ups.
+  SetInteractionsDisplayFactory(
+      [](QWidget* parent) -> IInteractionsDisplay* { return new TInteractionsDisplay(parent); });
+  struct TDefaultDisplay {
+    ~TDefaultDisplay() { SetInteractionsDisplayFactory({}); }
+  } restore;
   const std::string shutdown = "Shut down and lose them?";
   const struct {
     const char* Way;
@@ -328,14 +434,164 @@ TEST_F(EHRCancelGui, AClickOnADisabledButtonIsNoChange) {
          });
        },
        true},
-      {"a letter typed",
+      {"each list's context menu closed with Escape, by the mouse",
+       [](TfrmEHREdit& form) {
+         // A list's own menu comes where a row is: not every list has one there.
+         const int menus = PopUpsEscaped(
+             form,
+             [](QWidget& widget) -> QWidget* {
+               const Qt::ContextMenuPolicy policy = widget.contextMenuPolicy();
+               return policy == Qt::CustomContextMenu ||
+                              (policy == Qt::ActionsContextMenu && !widget.actions().isEmpty())
+                          ? &widget
+                          : nullptr;
+             },
+             [](QWidget& widget) { RightClick(widget, QPoint(8, 8)); });
+         EXPECT_GT(menus, 0) << "the record's lists have context menus";
+       },
+       false},
+      {"a text's context menu closed with Escape",
+       [](TfrmEHREdit& form) {
+         QLineEdit* illness = IllnessField(form);
+         ASSERT_NE(illness, nullptr);
+         EXPECT_TRUE(EscapedPopUp([illness] { RightClick(*illness, illness->rect().center()); }));
+       },
+       false},
+      {"each date's calendar closed with Escape",
+       [](TfrmEHREdit& form) {
+         const int calendars = PopUpsEscaped(
+             form,
+             [](QWidget& widget) -> QWidget* {
+               // The calendar button the date holds.
+               if (!qobject_cast<THL7DateEdit*>(&widget)) return nullptr;
+               for (QToolButton* tool : widget.findChildren<QToolButton*>())
+                 if (tool->isVisible()) return tool;
+               return nullptr;
+             },
+             [](QWidget& button) { QTest::mouseClick(&button, Qt::LeftButton); });
+         EXPECT_GT(calendars, 0) << "the record has dates with calendars";
+       },
+       false},
+      {"the interaction pop-up closed by its close button",
+       [](TfrmEHREdit& form) {
+         QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
+         ASSERT_FALSE(popUp.isNull());
+         QTest::mouseClick(popUp->CloseButton(), Qt::LeftButton);
+         EXPECT_TRUE(QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
+       },
+       false},
+      {"the interaction pop-up closed by its \"Press here to close.\" link",
+       [](TfrmEHREdit& form) {
+         QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
+         ASSERT_FALSE(popUp.isNull());
+         // The link found as a person finds it, by the pointing hand over it, near the foot.
+         QWidget* text = popUp->View()->viewport();
+         std::optional<QPoint> link;
+         for (int y = text->height() - 4; y > text->height() / 2 && !link; y -= 3)
+           for (int x = 4; x < text->width() - 4 && !link; x += 3) {
+             QTest::mouseMove(text, QPoint(x, y));
+             if (text->cursor().shape() == Qt::PointingHandCursor) link = QPoint(x, y);
+           }
+         ASSERT_TRUE(link.has_value()) << "the link in the pop-up";
+         QTest::mouseClick(text, Qt::LeftButton, {}, *link);
+         EXPECT_TRUE(QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
+       },
+       false},
+      {"a click in the interaction pop-up's text, then Escape",
+       [](TfrmEHREdit& form) {
+         QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
+         ASSERT_FALSE(popUp.isNull());
+         QTest::mouseClick(popUp->View()->viewport(), Qt::LeftButton, {}, QPoint(12, 8));
+         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form,
+                         Qt::Key_Escape);
+         EXPECT_TRUE(QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
+         EXPECT_TRUE(form.isVisible()) << "Escape closed the pop-up, not the record";
+       },
+       false},
+      {"a completer's list closed with Escape, the letters rubbed out",
+       [](TfrmEHREdit& form) {
+         QLineEdit* illness = IllnessField(form);
+         ASSERT_NE(illness, nullptr);
+         illness->setFocus();
+         illness->end(false);
+         const QString before = illness->text();
+         QTest::keyClicks(illness, QStringLiteral("as"));
+         // The terms come as the terminology answers, in a list or a window of their own; Escape
+         // closes what came.
+         QWidget* terms = nullptr;
+         const bool came = QTest::qWaitFor(
+             [&] {
+               terms = QApplication::activePopupWidget();
+               for (QWidget* top : QApplication::topLevelWidgets())
+                 if (!terms && top != &form && top->isVisible() && qobject_cast<QDialog*>(top))
+                   terms = top;
+               return terms != nullptr;
+             },
+             1000);
+         if (came && terms) {
+           QTest::keyClick(terms->focusWidget() ? terms->focusWidget() : terms, Qt::Key_Escape);
+           EXPECT_FALSE(terms->isVisible()) << "Escape closed the terms";
+         }
+         QTest::keyClick(illness, Qt::Key_Backspace);
+         QTest::keyClick(illness, Qt::Key_Backspace);
+         EXPECT_EQ(illness->text(), before) << "typed back";
+       },
+       false},
+      {"a row added, then deleted",
        [](TfrmEHREdit& form) {
          form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
-         auto* row = dynamic_cast<TebPastIllnessPanel*>(form.frPMH->Row(0));
-         ASSERT_NE(row, nullptr);
-         auto* illness = qobject_cast<QLineEdit*>(row->Frame()->edSMCode->InnerWidget());
+         const int rows = form.frPMH->Count();
+         ClickTool(*form.frPMH, form.frPMH->actADD);
+         ASSERT_EQ(form.frPMH->Count(), rows + 1);
+         form.frPMH->ebControlGrid1->SetItemIndex(rows);
+         ClickTool(*form.frPMH, form.frPMH->actDelete);
+         ASSERT_EQ(form.frPMH->Count(), rows);
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+       },
+       false},
+      {"a letter typed, then rubbed out",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPatientData);
+         QPlainTextEdit* notes = nullptr;
+         for (QPlainTextEdit* text : form.pcEHR->currentWidget()->findChildren<QPlainTextEdit*>())
+           if (!notes && text->isVisible() && !text->isReadOnly()) notes = text;
+         ASSERT_NE(notes, nullptr) << "the patient data have a text";
+         const QString before = notes->toPlainText();
+         notes->setFocus();
+         notes->moveCursor(QTextCursor::End);
+         QTest::keyClick(notes, Qt::Key_S);
+         EXPECT_NE(notes->toPlainText(), before);
+         QTest::keyClick(notes, Qt::Key_Backspace);
+         EXPECT_EQ(notes->toPlainText(), before) << "typed back";
+       },
+       false},
+      {"a letter typed",
+       [](TfrmEHREdit& form) {
+         QLineEdit* illness = IllnessField(form);
          ASSERT_NE(illness, nullptr);
          QTest::keyClick(illness, Qt::Key_S);
+       },
+       true},
+      {"a row added",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+         ClickTool(*form.frPMH, form.frPMH->actADD);
+       },
+       true},
+      {"an allergy added",
+       [](TfrmEHREdit& form) {
+         ASSERT_TRUE(form.pcEHR->isTabEnabled(TfrmEHREdit::tsAllergies));
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
+         ASSERT_TRUE(form.Allergies->isVisible());
+         ASSERT_TRUE(form.Allergies->actADD->isEnabled());
+         ClickTool(*form.Allergies, form.Allergies->actADD);
+       },
+       true},
+      {"a medication added by the Insert key",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+         form.SetLastActiveEditingPane(5);
+         QTest::keyClick(&form, Qt::Key_Insert);
        },
        true},
   };

@@ -1,17 +1,29 @@
-// The edit watch offscreen over a window and the pop-ups it holds: a menu of the program's own
-// that the window only holds (as the tray's menu over a modal record), a context menu's look-up
-// and a tool tip change nothing, whether chosen by the mouse or by the keys, in a submenu too;
-// a context menu's other entries and a drop-down list's choice are still a change.
+// The edit watch offscreen over a window: what the window holds read again and compared with
+// what it held once loaded. Menus (the program's own, a context menu's look-up), a tool tip, a
+// calendar and a drop-down list opened and closed change nothing, by the mouse or the keys; a row
+// deleted, a letter typed, another entry chosen do; a row added then deleted and a letter typed
+// then rubbed out leave the window as it was. A part that loads later is taken once it has; a
+// dialog's edits count when it closes other than cancelled.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
-#include <QLabel>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -24,8 +36,9 @@
 namespace halyard {
 namespace {
 
-// A window with a drop-down list and its watch, and a context menu of its own: a look-up
-// marked as changing nothing and an entry that deletes a row.
+// A window with a drop-down list, a text, a box, a date, a list of rows, a filter marked as only
+// choosing what is shown, and a part that fills later; a context menu with a look-up (which does
+// nothing here), Add and Delete.
 struct TWatchedWindow {
   TWatchedWindow() {
     Window = std::make_unique<QDialog>();
@@ -33,19 +46,59 @@ struct TWatchedWindow {
     List = new QComboBox(Window.get());
     List->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
     layout->addWidget(List);
+    Text = new QLineEdit(QStringLiteral("aspirin"), Window.get());
+    layout->addWidget(Text);
+    Box = new QCheckBox(QStringLiteral("No Known Allergies"), Window.get());
+    layout->addWidget(Box);
+    Date = new QDateEdit(QDate(2026, 5, 1), Window.get());
+    Date->setCalendarPopup(true);
+    layout->addWidget(Date);
+    Rows = new QListWidget(Window.get());
+    Rows->addItems({QStringLiteral("asthma"), QStringLiteral("gout")});
+    layout->addWidget(Rows);
+    Filter = new QComboBox(Window.get());
+    Filter->addItems({QStringLiteral("All"), QStringLiteral("Severe")});
+    MarkShowsOnly(*Filter);
+    layout->addWidget(Filter);
+    History = new QListWidget(Window.get());
+    layout->addWidget(History);
+    // A page not yet shown, with a count on it.
+    Pages = new QTabWidget(Window.get());
+    Pages->addTab(new QWidget, QStringLiteral("First"));
+    auto* second = new QWidget;
+    auto* secondLayout = new QVBoxLayout(second);
+    Count = new QSpinBox(second);
+    secondLayout->addWidget(Count);
+    Pages->addTab(second, QStringLiteral("Second"));
+    layout->addWidget(Pages);
     Context = new QMenu(Window.get());
     LookUp = Context->addAction(QStringLiteral("Show Information"));
-    MarkChangesNothing(*LookUp);
+    Add = Context->addAction(QStringLiteral("Add"));
     Delete = Context->addAction(QStringLiteral("Delete"));
+    QObject::connect(Add, &QAction::triggered, Rows, [this] { Rows->addItem(QString()); });
+    QObject::connect(Delete, &QAction::triggered, Rows,
+                     [this] { delete Rows->takeItem(Rows->count() - 1); });
     Watch = new TUserEditWatch(Window.get());
-    Window->resize(300, 200);
+    Watch->LoadsApart(*History);
+    Window->resize(300, 400);
     Window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    EXPECT_TRUE(Watch->Changed()) << "before its values are taken the window cannot tell";
+    Watch->Baseline();
   }
   std::unique_ptr<QDialog> Window;
   QComboBox* List = nullptr;
+  QLineEdit* Text = nullptr;
+  QCheckBox* Box = nullptr;
+  QDateEdit* Date = nullptr;
+  QListWidget* Rows = nullptr;
+  QComboBox* Filter = nullptr;
+  QListWidget* History = nullptr;
+  QTabWidget* Pages = nullptr;
+  QSpinBox* Count = nullptr;
   QMenu* Context = nullptr;
   QAction* LookUp = nullptr;
+  QAction* Add = nullptr;
   QAction* Delete = nullptr;
   TUserEditWatch* Watch = nullptr;
 };
@@ -76,20 +129,62 @@ void KeyToEntry(QMenu& menu, QAction* entry) {
 QMenu* ProgramMenu(QWidget& window, QAction*& about, QMenu*& admin, QAction*& shutdown) {
   auto* menu = new QMenu(&window);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  MarkChangesNothing(*menu);
   about = menu->addAction(QStringLiteral("About"));
   admin = menu->addMenu(QStringLiteral("Admin"));
   shutdown = admin->addAction(QStringLiteral("Shutdown"));
   return menu;
 }
 
-TEST(UserEditWatch, AMenuOfTheProgramsALookUpAndATipChangeNothingAndOtherChoicesDo) {
+// A dialog of the window's with a field, OK and Cancel, shown modally; `answer` done once up.
+void RunDialog(QWidget& window, const std::function<void(QDialog&)>& answer) {
+  QDialog dialog(&window);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLineEdit(&dialog));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  QTimer::singleShot(0, &dialog, [&] {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    answer(dialog);
+    if (dialog.isVisible()) {
+      ADD_FAILURE() << "the answer closes the dialog";
+      dialog.reject();
+    }
+  });
+  dialog.exec();
+}
+
+void ChooseEntry(QComboBox& list, int row) {
+  list.showPopup();
+  QWidget* popup = list.view()->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+  const QRect place = list.view()->visualRect(list.model()->index(row, 0));
+  QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+TEST(UserEditWatch, WhatTheWindowHoldsDecidesNotWhatWasOpenedOrClicked) {
   EnsureApplication();
   const struct {
     const char* What;
     std::function<void(TWatchedWindow&)> Do;
     bool Changes;
   } cases[] = {
+      {"nothing done", [](TWatchedWindow&) {}, false},
+      // A spin box writes its text only once it shows.
+      {"a page shown for the first time",
+       [](TWatchedWindow& w) {
+         w.Pages->setCurrentIndex(1);
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Window.get()));
+         ASSERT_TRUE(w.Count->isVisible());
+       },
+       false},
+      {"a count stepped on a page shown later",
+       [](TWatchedWindow& w) {
+         w.Pages->setCurrentIndex(1);
+         QTest::keyClick(w.Count, Qt::Key_Up);
+       },
+       true},
       {"the program's menu opened and closed with Escape",
        [](TWatchedWindow& w) {
          QAction *about, *shutdown;
@@ -98,26 +193,6 @@ TEST(UserEditWatch, AMenuOfTheProgramsALookUpAndATipChangeNothingAndOtherChoices
          ASSERT_TRUE(Opened(*menu, *w.Window));
          QTest::keyClick(menu, Qt::Key_Escape);
          EXPECT_TRUE(menu.isNull() || !menu->isVisible());
-       },
-       false},
-      {"the program's menu: an entry clicked",
-       [](TWatchedWindow& w) {
-         QAction *about, *shutdown;
-         QMenu* admin;
-         QMenu* menu = ProgramMenu(*w.Window, about, admin, shutdown);
-         ASSERT_TRUE(Opened(*menu, *w.Window));
-         ClickEntry(*menu, about);
-       },
-       false},
-      {"the program's menu: an entry of its submenu clicked",
-       [](TWatchedWindow& w) {
-         QAction *about, *shutdown;
-         QMenu* admin;
-         QMenu* menu = ProgramMenu(*w.Window, about, admin, shutdown);
-         ASSERT_TRUE(Opened(*menu, *w.Window));
-         ClickEntry(*menu, admin->menuAction());
-         ASSERT_TRUE(QTest::qWaitForWindowExposed(admin));
-         ClickEntry(*admin, shutdown);
        },
        false},
       {"the program's menu: an entry of its submenu chosen by the keys",
@@ -137,10 +212,10 @@ TEST(UserEditWatch, AMenuOfTheProgramsALookUpAndATipChangeNothingAndOtherChoices
          ClickEntry(*w.Context, w.LookUp);
        },
        false},
-      {"a context menu's look-up chosen by the keys",
+      {"a context menu closed with Escape",
        [](TWatchedWindow& w) {
          ASSERT_TRUE(Opened(*w.Context, *w.Window));
-         KeyToEntry(*w.Context, w.LookUp);
+         QTest::keyClick(w.Context, Qt::Key_Escape);
        },
        false},
       {"a tool tip clicked",
@@ -157,25 +232,104 @@ TEST(UserEditWatch, AMenuOfTheProgramsALookUpAndATipChangeNothingAndOtherChoices
          QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(3, 3));
        },
        false},
-      {"a context menu's row deleted by a click",
+      {"a date's calendar opened and closed with Escape",
+       [](TWatchedWindow& w) {
+         // The drop-down arrow, clicked as a mouse does.
+         QTest::mouseClick(w.Date, Qt::LeftButton, {},
+                           QPoint(w.Date->width() - 6, w.Date->height() / 2));
+         QCalendarWidget* calendar = w.Date->calendarWidget();
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar->window()));
+         QTest::keyClick(
+             calendar->window()->focusWidget() ? calendar->window()->focusWidget() : calendar,
+             Qt::Key_Escape);
+         EXPECT_FALSE(calendar->window()->isVisible());
+       },
+       false},
+      {"a drop-down list opened and closed with Escape",
+       [](TWatchedWindow& w) {
+         w.List->showPopup();
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.List->view()->window()));
+         QTest::keyClick(w.List->view(), Qt::Key_Escape);
+       },
+       false},
+      {"a drop-down list's own entry chosen again",
+       [](TWatchedWindow& w) { ChooseEntry(*w.List, 0); }, false},
+      {"the interactions' severity chosen", [](TWatchedWindow& w) { ChooseEntry(*w.Filter, 1); },
+       false},
+      {"a row added, then deleted, by the context menu",
+       [](TWatchedWindow& w) {
+         ASSERT_TRUE(Opened(*w.Context, *w.Window));
+         ClickEntry(*w.Context, w.Add);
+         ASSERT_TRUE(Opened(*w.Context, *w.Window));
+         KeyToEntry(*w.Context, w.Delete);
+       },
+       false},
+      {"a letter typed, then rubbed out",
+       [](TWatchedWindow& w) {
+         QTest::keyClick(w.Text, Qt::Key_S);
+         QTest::keyClick(w.Text, Qt::Key_Backspace);
+       },
+       false},
+      {"the part filled after loading, once it has",
+       [](TWatchedWindow& w) {
+         w.History->addItem(QStringLiteral("Amoxil 500 mg"));
+         w.Watch->Loaded(*w.History);
+       },
+       false},
+      {"a dialog's field typed in, then Escape",
+       [](TWatchedWindow& w) {
+         RunDialog(*w.Window, [](QDialog& dialog) {
+           QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_S);
+           QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Escape);
+         });
+       },
+       false},
+      {"a dialog closed with OK untouched",
+       [](TWatchedWindow& w) {
+         RunDialog(*w.Window, [](QDialog& dialog) {
+           QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                             Qt::LeftButton);
+         });
+       },
+       false},
+      {"a message box answered",
+       [](TWatchedWindow& w) {
+         QMessageBox box(QMessageBox::Question, QStringLiteral("Record"), QStringLiteral("Really?"),
+                         QMessageBox::Yes | QMessageBox::No, w.Window.get());
+         QTimer::singleShot(0, &box, [&box] {
+           ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+           QTest::keyClick(&box, Qt::Key_Y);
+         });
+         box.exec();
+       },
+       false},
+      {"a row deleted by a click",
        [](TWatchedWindow& w) {
          ASSERT_TRUE(Opened(*w.Context, *w.Window));
          ClickEntry(*w.Context, w.Delete);
        },
        true},
-      {"a context menu's row deleted by the keys",
+      {"a row added by the keys",
        [](TWatchedWindow& w) {
          ASSERT_TRUE(Opened(*w.Context, *w.Window));
-         KeyToEntry(*w.Context, w.Delete);
+         KeyToEntry(*w.Context, w.Add);
        },
        true},
-      {"a drop-down list's entry chosen by a click",
+      {"a drop-down list's other entry chosen", [](TWatchedWindow& w) { ChooseEntry(*w.List, 2); },
+       true},
+      {"a letter typed", [](TWatchedWindow& w) { QTest::keyClick(w.Text, Qt::Key_S); }, true},
+      {"a box ticked by Space", [](TWatchedWindow& w) { QTest::keyClick(w.Box, Qt::Key_Space); },
+       true},
+      {"a date stepped", [](TWatchedWindow& w) { QTest::keyClick(w.Date, Qt::Key_Up); }, true},
+      {"the part filled after loading, before it said so",
+       [](TWatchedWindow& w) { w.History->addItem(QStringLiteral("Amoxil 500 mg")); }, true},
+      {"a dialog's field typed in, then OK",
        [](TWatchedWindow& w) {
-         w.List->showPopup();
-         QWidget* popup = w.List->view()->window();
-         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
-         const QRect row = w.List->view()->visualRect(w.List->model()->index(2, 0));
-         QTest::mouseClick(w.List->view()->viewport(), Qt::LeftButton, {}, row.center());
+         RunDialog(*w.Window, [](QDialog& dialog) {
+           QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_S);
+           QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                             Qt::LeftButton);
+         });
        },
        true},
   };

@@ -1,0 +1,17 @@
+// The one way a window the person asked for comes back: a window shown again (the main window
+// from the notification area, a letter handed in, a form asked for a second time) may have been
+// minimized by its title bar's button since, and show(), raise() and activateWindow() leave a
+// minimized window where it is.
+#pragma once
+
+class QWidget;
+
+namespace halyard {
+
+// Brings `window`'s top-level window to the front: out of the minimized state (only that: a
+// maximized window comes back maximized), on a screen that is there (a window whose middle lies
+// on no screen, left on one since unplugged, moves to the top left of the available area of the
+// screen Qt gives it), shown, raised and made the active window.
+void BringForward(QWidget& window);
+
+}  // namespace halyard
