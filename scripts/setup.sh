@@ -15,7 +15,7 @@ packages=(
   libexif-dev libsane-dev qt6-image-formats-plugins
   libldap-dev slapd ldap-utils
   libp11-dev softhsm2 xmlsec1
-  xvfb xauth dbus dbus-x11 desktop-file-utils
+  xvfb xauth dbus dbus-x11 desktop-file-utils openbox
   libx11-dev libxtst-dev
   libcups2-dev libfontconfig-dev libfreetype-dev
   cups-daemon cups-client cups-filters ghostscript
