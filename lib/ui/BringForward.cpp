@@ -1,8 +1,9 @@
 #include "ui/BringForward.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
+
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -10,11 +11,10 @@ void BringForward(QWidget& window) {
   QWidget& top = *window.window();
   const Qt::WindowStates state = top.windowState();
   if (state & Qt::WindowMinimized) top.setWindowState(state & ~Qt::WindowMinimized);
+  // One whose middle is on no screen (a screen taken away) is put back by the screen's rule.
   if (!(top.windowState() & Qt::WindowMaximized) &&
-      !QGuiApplication::screenAt(top.frameGeometry().center())) {
-    QScreen* screen = top.screen() ? top.screen() : QGuiApplication::primaryScreen();
-    if (screen) top.move(screen->availableGeometry().topLeft());
-  }
+      !QGuiApplication::screenAt(top.frameGeometry().center()))
+    PlaceWithinScreen(top, top.geometry());
   top.show();
   top.raise();
   top.activateWindow();

@@ -10,8 +10,8 @@ namespace halyard {
 
 // Brings `window`'s top-level window to the front: out of the minimized state (only that: a
 // maximized window comes back maximized), on a screen that is there (a window whose middle lies
-// on no screen, left on one since unplugged, moves to the top left of the available area of the
-// screen Qt gives it), shown, raised and made the active window.
+// on no screen, left on one since unplugged, is placed within an available area by
+// PlaceWithinScreen), shown, raised and made the active window.
 void BringForward(QWidget& window);
 
 }  // namespace halyard
