@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Shows that the GELLO rule generator's test, and the tests of the walks over deep values, find the
-faults they guard against.
+"""Shows that the GELLO rule generator's test, the tests of the walks over deep values and the
+literal tables find the faults they guard against.
 
 Copies the source tree (as it stands, uncommitted changes included) to a scratch folder, builds
 gello_tests there in a build folder of its own (configured as scripts/build.sh configures a Debug
@@ -31,6 +31,8 @@ ROOT = Path(__file__).resolve().parent.parent
 TEST_REGEX = r"^GelloRuleGenerator\."
 # The walks over values nested a hundred thousand deep, on a 1 MB stack.
 DEEP_VALUES = r"^GelloDeepValues\."
+# The literal tables: collection and tuple literals read back wherever they stand.
+LITERAL_TABLES = r"^GelloLiteralArguments\."
 
 
 @dataclass
@@ -141,6 +143,12 @@ MUTANTS = [
            "    return TPair{element, probe};",
            "    return TPair{element, nullptr};",
            tests=DEEP_VALUES),
+    # A collection class found by name holding another element class of that name (a tuple's).
+    Mutant("collection-class-by-name-alone", "collection class reused by its name alone",
+           "lib/gello/GelloScopes.cpp",
+           "if (found && found->GetElementType() == elementType) return found;",
+           "if (found) return found;",
+           tests=LITERAL_TABLES),
     Mutant("json-form-recursing", "recursive walk", "lib/ocl/ebOCLJSON.cpp",
            "      case TJSONForm::Compact:\n        json = Compact(any);",
            "      case TJSONForm::Compact:\n        json = any->GetasCompactJSON();",

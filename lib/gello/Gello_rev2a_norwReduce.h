@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/StringList.h"
@@ -182,18 +184,11 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIPackage> ImportPackage(SSYaccStackElement* node, const std::string& packageName, bool allowCompile,
                                    const std::string& packageDir);
   // The class of a collection of `elementType` of the kind of `baseType`, made once per
-  // compilation in the package scope.
+  // compilation in the package scope and found there again by name, where the class of that name
+  // holds `elementType` itself. Classes of one name may differ (every tuple literal's class is
+  // named "Tuple": "Sequence(Tuple)" may be the registry's, of the part-less Tuple, or another
+  // literal's): a collection of such an element class is made once for it alone.
   TRef<IRTTIClass> NewCollection(const TRef<IRTTIClass>& baseType, const TRef<IRTTIClass>& elementType);
-  // The class of a collection of `elementType` itself: NewCollection's, unless the class of that
-  // name holds another element class of the same name (every tuple literal's class is named
-  // "Tuple", so "Sequence(Tuple)" may be the registry's, of the part-less Tuple, or another
-  // literal's); then a class of its own, so that the elements keep their parts.
-  TRef<IRTTIClass> CollectionOfElements(const TRef<IRTTIClass>& baseType, const TRef<IRTTIClass>& elementType);
-  // CallCollectionType (GelloScopes.cpp) with the receiver's element class kept where the answer
-  // holds the receiver's elements: a class of the same name found in its place is not it.
-  TRef<IRTTIClass> CallCollectionClass(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& receiverType,
-                                       const TRef<IRTTIClass>& resultType, const TRef<IRTTIElementList>& args,
-                                       SSYaccStackElement* at);
   // Whether a value of `actualType` may stand where `formalType` is expected.
   bool IsClassCompatible(const TRef<IRTTIClass>& formalType, const TRef<IRTTIClass>& actualType);
   static bool IsConstant(IRTTIValue* value);
@@ -318,6 +313,9 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   std::int32_t FCompileCountdown = 0;
   // The tuple classes of the keyword literals being read, innermost last.
   std::vector<TRef<IRTTIClass>> FTupleLiteralClasses;
+  // The collection classes made for an element class whose name finds another class's
+  // collection, by the collection's name and the element class.
+  std::map<std::pair<std::string, const IRTTIClass*>, TRef<IRTTIClass>> FCollectionsOfOwnElements;
   bool FBuildParseTree = false;
   bool FSyntaxOnly = false;
   bool FGrammarOnly = false;

@@ -222,7 +222,7 @@ bool Gello_rev2a_norwYaccClass::TupleTypeOrNameAction(int production, TGelloTree
       return true;
     case 67: {  // GELLOType ::= CollectionType GELLOType_1; no element type is Any
       TRef<IRTTIClass> element = El(1)->NodeType ? El(1)->NodeType : FGlobals->Get_Any();
-      result.NodeType = CollectionOfElements(CollectionBase(result.GetValue()), element);
+      result.NodeType = NewCollection(CollectionBase(result.GetValue()), element);
       result.NodeType->SetResolved(true);
       return true;
     }

@@ -406,6 +406,9 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
       {"Sequence{1}->collect(i | Sequence{Tuple{b = V + i - 1}})", "Sequence{Sequence{Tuple{b=V}}}",
        "->first()->first().b", false},
       {"Set{1}->collect(i | Tuple{b = V + i - 1})", "Bag{Tuple{b=V}}", "->asSequence()->first().b", false},
+      // Collections of tuples an operator or a call makes from its receiver's.
+      {"let dd = Set{Tuple{b = V}} - Set{Tuple{b = 3}}\ndd", "Set{Tuple{b=V}}", "->asSequence()->first().b", false},
+      {"Sequence{Tuple{b = V}}->subSequence(1, 1)", "Sequence{Tuple{b=V}}", "->first().b", false},
   };
   struct TValue {
     const char* written;
