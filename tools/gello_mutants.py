@@ -143,7 +143,24 @@ MUTANTS = [
            "    return TPair{element, probe};",
            "    return TPair{element, nullptr};",
            tests=DEEP_VALUES),
-    # A collection class found by name holding another element class of that name (a tuple's).
+    # The element class of a collection of tuples: two tuple literals of the same parts taken as
+    # strangers, or as alike whatever the places of their parts; one's part classes not widened;
+    # a collection class found by name holding another tuple class.
+    Mutant("tuple-conformance-dropped", "tuples of the same parts widened to the part-less Tuple",
+           "lib/rtti/model/RTTIClass.cpp",
+           "type->IsGeneric() || TupleConformsTo(type, target);",
+           "type->IsGeneric();",
+           tests=LITERAL_TABLES),
+    Mutant("tuple-conformance-by-name", "tuple parts matched by name, not place",
+           "lib/rtti/model/RTTIClass.cpp",
+           "    TRef<IRTTIProperty> theirs = other->GetProperties(i);",
+           "    TRef<IRTTIProperty> theirs = other->GetPropertyByName(mine->GetName());",
+           tests=LITERAL_TABLES),
+    Mutant("tuple-parts-not-widened", "tuple parts of other classes not widened",
+           "lib/gello/Gello_rev2a_norwTypes.cpp",
+           "  if (!widens) return nullptr;",
+           "  if (true) return nullptr;",
+           tests=LITERAL_TABLES),
     Mutant("collection-class-by-name-alone", "collection class reused by its name alone",
            "lib/gello/GelloScopes.cpp",
            "if (found && found->GetElementType() == elementType) return found;",

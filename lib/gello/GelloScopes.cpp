@@ -403,7 +403,7 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallCollectionType(const TRef<IRTTIM
   // A receiver of no element class yet (an empty literal's) takes the added one's, as a literal
   // takes its first element's.
   if (element == untyped) return NewCollection(base, added);
-  TRef<IRTTIClass> widened = WidenedElementClass(element, added, FGlobals->Get_Any());
+  TRef<IRTTIClass> widened = WidenedElementType(element, added);
   CompileError(at, kGelloDemotedElementClass + widened->GetName(), ekWarning);
   return NewCollection(base, widened);
 }

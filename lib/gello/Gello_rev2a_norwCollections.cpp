@@ -70,9 +70,15 @@ void Gello_rev2a_norwYaccClass::AppendCollectionElement(TGelloTreeElement& resul
     return;
   }
   if (!valueType || !result.NodeType || ConformsTo(valueType, result.NodeType)) return;
-  TRef<IRTTIClass> type = WidenedElementClass(result.NodeType, valueType, FGlobals->Get_Any());
+  TRef<IRTTIClass> type = WidenedElementType(result.NodeType, valueType);
   CompileError(element, kGelloDemotedElementClass + type->GetName(), ekWarning);
   result.NodeType = type;
+}
+
+TRef<IRTTIClass> Gello_rev2a_norwYaccClass::WidenedElementType(const TRef<IRTTIClass>& soFar,
+                                                              const TRef<IRTTIClass>& value) {
+  if (TRef<IRTTIClass> tuple = WidenedTupleClass(soFar, value)) return tuple;
+  return WidenedElementClass(soFar, value, FGlobals->Get_Any());
 }
 
 void Gello_rev2a_norwYaccClass::CollectionLiteral(TGelloTreeElement& result) {

@@ -286,6 +286,14 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIClass> CollectionBase(const std::string& keyword);
   void RangeElement(TGelloTreeElement& result);
   void AppendCollectionElement(TGelloTreeElement& result, TGelloTreeElement* element, bool first);
+  // The element class of a collection whose elements so far are of `soFar` once one of `value`
+  // joins them (WidenedElementClass, short of Any); two tuple classes of the same parts in the
+  // same places widen part by part (WidenedTupleClass).
+  TRef<IRTTIClass> WidenedElementType(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value);
+  // A new tuple class of the parts of `soFar`, each of the class its part and `value`'s part of
+  // that name widen to, where both conform to it; null where the two are not tuple classes of the
+  // same parts in the same places, or a part's classes have no such class short of Any.
+  TRef<IRTTIClass> WidenedTupleClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value);
   void CollectionLiteral(TGelloTreeElement& result);
   bool FoldBinary(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* B);
   // Tuple and class literals, type expressions and qualified names; false for another production.

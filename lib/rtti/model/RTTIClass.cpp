@@ -3,6 +3,7 @@
 #include "rtti/model/RTTIClass.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "core/Exception.h"
@@ -485,7 +486,28 @@ void TRTTIClass::PrepareForMultiThreading() {
 }
 
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
-  return type == target || type->HasAncestor(target) || type->IsGeneric();
+  return type == target || type->HasAncestor(target) || type->IsGeneric() || TupleConformsTo(type, target);
+}
+
+bool TuplePartsByPlace(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
+                       const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each) {
+  if (!one || !other || !one->GetIsTuple() || !other->GetIsTuple()) return false;
+  const int count = one->GetPropertyCount();
+  if (count != other->GetPropertyCount()) return false;
+  for (int i = 0; i < count; ++i) {
+    TRef<IRTTIProperty> mine = one->GetProperties(i);
+    TRef<IRTTIProperty> theirs = other->GetProperties(i);
+    if (!mine || !theirs || mine->GetName() != theirs->GetName() || !each(mine, theirs)) return false;
+  }
+  return true;
+}
+
+bool TupleConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
+  return TuplePartsByPlace(type, target, [](const TRef<IRTTIProperty>& part, const TRef<IRTTIProperty>& asked) {
+    TRef<IRTTIClass> partType = part->GetPropertyType();
+    TRef<IRTTIClass> askedType = asked->GetPropertyType();
+    return partType && askedType && ConformsTo(partType, askedType);
+  });
 }
 
 TRef<IRTTIClass> WidenedElementClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value,
