@@ -76,8 +76,8 @@ void Gello_rev2a_norwYaccClass::AppendCollectionElement(TGelloTreeElement& resul
 }
 
 TRef<IRTTIClass> Gello_rev2a_norwYaccClass::WidenedElementType(const TRef<IRTTIClass>& soFar,
-                                                              const TRef<IRTTIClass>& value) {
-  if (TRef<IRTTIClass> tuple = WidenedTupleClass(soFar, value)) return tuple;
+                                                               const TRef<IRTTIClass>& value, int depth) {
+  if (TRef<IRTTIClass> tuple = WidenedTupleClass(soFar, value, depth)) return tuple;
   return WidenedElementClass(soFar, value, FGlobals->Get_Any());
 }
 

@@ -288,12 +288,13 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   void AppendCollectionElement(TGelloTreeElement& result, TGelloTreeElement* element, bool first);
   // The element class of a collection whose elements so far are of `soFar` once one of `value`
   // joins them (WidenedElementClass, short of Any); two tuple classes of the same parts in the
-  // same places widen part by part (WidenedTupleClass).
-  TRef<IRTTIClass> WidenedElementType(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value);
+  // same places widen part by part (WidenedTupleClass). `depth`: the tuples these are parts of.
+  TRef<IRTTIClass> WidenedElementType(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value, int depth = 0);
   // A new tuple class of the parts of `soFar`, each of the class its part and `value`'s part of
   // that name widen to, where both conform to it; null where the two are not tuple classes of the
-  // same parts in the same places, or a part's classes have no such class short of Any.
-  TRef<IRTTIClass> WidenedTupleClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value);
+  // same parts in the same places, a part's classes have no such class short of Any, or the
+  // tuples lie deeper than ConformsTo compares (kTupleConformanceDepth).
+  TRef<IRTTIClass> WidenedTupleClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value, int depth = 0);
   void CollectionLiteral(TGelloTreeElement& result);
   bool FoldBinary(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* B);
   // Tuple and class literals, type expressions and qualified names; false for another production.

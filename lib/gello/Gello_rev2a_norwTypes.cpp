@@ -26,7 +26,8 @@ TRef<IRTTIClass> NewTupleClass(const TRef<IRTTIClass>& tupleBase) {
 }  // namespace
 
 TRef<IRTTIClass> Gello_rev2a_norwYaccClass::WidenedTupleClass(const TRef<IRTTIClass>& soFar,
-                                                             const TRef<IRTTIClass>& value) {
+                                                              const TRef<IRTTIClass>& value, int depth) {
+  if (depth >= kTupleConformanceDepth) return nullptr;
   std::vector<TRef<IRTTIProperty>> parts;
   const bool widens =
       TuplePartsByPlace(soFar, value, [&](const TRef<IRTTIProperty>& mine, const TRef<IRTTIProperty>& theirs) {
@@ -36,7 +37,7 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::WidenedTupleClass(const TRef<IRTTICl
         // A part of the null literal's class takes the other's, as any class admits a null.
         TRef<IRTTIClass> part = ConformsTo(added, held)   ? held
                                 : ConformsTo(held, added) ? added
-                                                          : WidenedElementType(held, added);
+                                                          : WidenedElementType(held, added, depth + 1);
         if (!part || !ConformsTo(added, part) || !ConformsTo(held, part)) return false;
         parts.push_back(MakeRef<TRTTIProperty>(mine->GetName(), part));
         return true;

@@ -485,8 +485,23 @@ void TRTTIClass::PrepareForMultiThreading() {
   GetLazyLoaderVTable();
 }
 
+namespace {
+
+// ConformsTo, the parts of tuples asked of at most `depth` levels further in.
+bool ConformsWithin(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target, int depth) {
+  if (type == target || type->HasAncestor(target) || type->IsGeneric()) return true;
+  return depth > 0 &&
+         TuplePartsByPlace(type, target, [depth](const TRef<IRTTIProperty>& part, const TRef<IRTTIProperty>& asked) {
+           TRef<IRTTIClass> partType = part->GetPropertyType();
+           TRef<IRTTIClass> askedType = asked->GetPropertyType();
+           return partType && askedType && ConformsWithin(partType, askedType, depth - 1);
+         });
+}
+
+}  // namespace
+
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
-  return type == target || type->HasAncestor(target) || type->IsGeneric() || TupleConformsTo(type, target);
+  return ConformsWithin(type, target, kTupleConformanceDepth);
 }
 
 bool TuplePartsByPlace(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
@@ -500,14 +515,6 @@ bool TuplePartsByPlace(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& othe
     if (!mine || !theirs || mine->GetName() != theirs->GetName() || !each(mine, theirs)) return false;
   }
   return true;
-}
-
-bool TupleConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
-  return TuplePartsByPlace(type, target, [](const TRef<IRTTIProperty>& part, const TRef<IRTTIProperty>& asked) {
-    TRef<IRTTIClass> partType = part->GetPropertyType();
-    TRef<IRTTIClass> askedType = asked->GetPropertyType();
-    return partType && askedType && ConformsTo(partType, askedType);
-  });
 }
 
 TRef<IRTTIClass> WidenedElementClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value,
