@@ -427,7 +427,9 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
       const TObservationCompilation& compiled = Compile(kLiteralPrelude + rule, false);
       ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? "" : compiled.messages[0]);
       ASSERT_TRUE(compiled.Result());
-      if (row.foldable) EXPECT_EQ(compiled.Result()->IsConstant(), value.constant);
+      if (row.foldable) {
+        EXPECT_EQ(compiled.Result()->IsConstant(), value.constant);
+      }
       EXPECT_EQ(RunEveryRoute(compiled, NewPatient(), LiteralOf), WithPlaceholder(row.literal, "V", "2500000"));
       const std::string json = RunEveryRoute(compiled, NewPatient(), JSONOf);
       const std::string part = R"("b":{"#type":"Integer","#value":2500000})";
@@ -544,7 +546,9 @@ TEST_F(GelloLiteralArguments, TuplesOfTheSamePartsShareTheirElementClass) {
         for (const TShape* shape : {&a, &b}) {
           for (const TPart& part : *shape) {
             const std::string named = "\"" + std::string(part.name) + "\":{\"#type\":\"" + kinds[part.kind].type;
-            if (part.kind != Null) EXPECT_NE(json.find(named), std::string::npos) << json;
+            if (part.kind != Null) {
+              EXPECT_NE(json.find(named), std::string::npos) << json;
+            }
           }
         }
         Compilations.clear();
