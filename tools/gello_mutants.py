@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Shows that the GELLO rule generator's test, and the tests of the walks over deep values, find the
-faults they guard against.
+"""Shows that the GELLO rule generator's test, the tests of the walks over deep values and the
+literal tables find the faults they guard against.
 
 Copies the source tree (as it stands, uncommitted changes included) to a scratch folder, builds
 gello_tests there in a build folder of its own (configured as scripts/build.sh configures a Debug
@@ -31,6 +31,8 @@ ROOT = Path(__file__).resolve().parent.parent
 TEST_REGEX = r"^GelloRuleGenerator\."
 # The walks over values nested a hundred thousand deep, on a 1 MB stack.
 DEEP_VALUES = r"^GelloDeepValues\."
+# The literal tables: collection and tuple literals read back wherever they stand.
+LITERAL_TABLES = r"^GelloLiteralArguments\."
 
 
 @dataclass
@@ -141,6 +143,34 @@ MUTANTS = [
            "    return TPair{element, probe};",
            "    return TPair{element, nullptr};",
            tests=DEEP_VALUES),
+    # The element class of a collection of tuples: two tuple literals of the same parts taken as
+    # strangers, or as alike whatever the places of their parts; one's part classes not widened;
+    # a collection class found by name holding another tuple class.
+    Mutant("tuple-conformance-dropped", "tuples of the same parts widened to the part-less Tuple",
+           "lib/rtti/model/RTTIClass.cpp",
+           "  return depth > 0 &&\n         TuplePartsByPlace(",
+           "  return false &&\n         TuplePartsByPlace(",
+           tests=LITERAL_TABLES),
+    Mutant("tuple-conformance-by-name", "tuple parts matched by name, not place",
+           "lib/rtti/model/RTTIClass.cpp",
+           "    TRef<IRTTIProperty> theirs = other->GetProperties(i);",
+           "    TRef<IRTTIProperty> theirs = other->GetPropertyByName(mine->GetName());",
+           tests=LITERAL_TABLES),
+    Mutant("tuple-parts-not-widened", "tuple parts of other classes not widened",
+           "lib/gello/Gello_rev2a_norwTypes.cpp",
+           "  if (!widens) return nullptr;",
+           "  if (true) return nullptr;",
+           tests=LITERAL_TABLES),
+    Mutant("tuple-parts-compared-without-bound", "recursive walk",
+           "lib/rtti/model/RTTIClass.h",
+           "inline constexpr int kTupleConformanceDepth = 256;",
+           "inline constexpr int kTupleConformanceDepth = 1000000;",
+           tests=r"^GelloDeepRules\.TuplesBesideTuples"),
+    Mutant("collection-class-by-name-alone", "collection class reused by its name alone",
+           "lib/gello/GelloScopes.cpp",
+           "if (found && found->GetElementType() == elementType) return found;",
+           "if (found) return found;",
+           tests=LITERAL_TABLES),
     Mutant("json-form-recursing", "recursive walk", "lib/ocl/ebOCLJSON.cpp",
            "      case TJSONForm::Compact:\n        json = Compact(any);",
            "      case TJSONForm::Compact:\n        json = any->GetasCompactJSON();",

@@ -105,7 +105,7 @@ void Gello_rev2a_norwYaccClass::ClassAction(int production, TGelloTreeElement& r
     case 228: {  // ClassDefName ::= CollectionType ( ClassDefName )
       result.SetValue(El(0)->GetValue() + "(" + El(2)->GetValue() + ")");
       TRef<IRTTIClass> element = El(2)->NodeType ? El(2)->NodeType : FGlobals->Get_Any();
-      result.NodeType = CollectionOfElements(CollectionBase(El(0)->GetValue()), element);
+      result.NodeType = NewCollection(CollectionBase(El(0)->GetValue()), element);
       result.Elem = nullptr;
       return;
     }
@@ -204,7 +204,7 @@ void Gello_rev2a_norwYaccClass::ModelCollectionClassName(TGelloTreeElement& resu
     if (TRef<IRTTIScope> top = TopScope()) top->GetMembers()->Add(made);
     base = made;
   }
-  result.NodeType = CollectionOfElements(base, element);
+  result.NodeType = NewCollection(base, element);
   result.NodeType->SetResolved(true);
   result.Elem = nullptr;
 }

@@ -290,8 +290,8 @@ void Gello_rev2a_norwYaccClass::ResolveCollectionMethod(TGelloTreeElement& resul
   if (method->GetName() == "collect") {
     TRef<IRTTIClass> collected = argumentCount > 0 ? ValueTypeOf(arguments->GetItems(0)) : nullptr;
     if (!collected) collected = FGlobals->Get_Any();
-    type = CollectionOfElements(T->IsClass(FGlobals->Get_Sequence()) ? FGlobals->Get_Sequence() : FGlobals->Get_Bag(),
-                                collected);
+    type = NewCollection(T->IsClass(FGlobals->Get_Sequence()) ? FGlobals->Get_Sequence() : FGlobals->Get_Bag(),
+                         collected);
   } else if (method->GetName() == "flatten") {
     TRef<IRTTIClass> innermost = elementType;
     while (innermost && innermost->IsCollection() && innermost->GetElementType())
@@ -300,9 +300,9 @@ void Gello_rev2a_norwYaccClass::ResolveCollectionMethod(TGelloTreeElement& resul
     TRef<IRTTIClass> base = declared && declared->IsClass(FGlobals->Get_Sequence()) ? FGlobals->Get_Sequence()
                             : declared && declared->IsClass(FGlobals->Get_Set())   ? FGlobals->Get_Set()
                                                                                    : FGlobals->Get_Bag();
-    type = CollectionOfElements(base, innermost);
+    type = NewCollection(base, innermost);
   } else if (genericResult) {
-    type = CallCollectionClass(method, T, declared, arguments, body);
+    type = CallCollectionType(method, T, declared, arguments, body);
   } else if (declared == genericT) {
     type = elementType;
   } else {

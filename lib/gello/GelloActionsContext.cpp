@@ -62,7 +62,7 @@ void Gello_rev2a_norwYaccClass::ContextAction(int production, TGelloTreeElement&
         CompileError(El(2), kContextElementNotFound, ekError);
         element = FGlobals->Get_Any();
       }
-      result.NodeType = CollectionOfElements(CollectionBase(result.GetValue()), element);
+      result.NodeType = NewCollection(CollectionBase(result.GetValue()), element);
       result.Elem = nullptr;
       return;
     }

@@ -274,7 +274,7 @@ void Gello_rev2a_norwYaccClass::ImplicitCollect(TGelloTreeElement& result, const
   TRef<IRTTIClass> attributeType = attribute->GetPropertyType();
   const bool sequence = type->IsClass(FGlobals->Get_Sequence());
   TRef<IRTTIClass> resultType =
-      attributeType ? CollectionOfElements(sequence ? FGlobals->Get_Sequence() : FGlobals->Get_Bag(), attributeType) : nullptr;
+      attributeType ? NewCollection(sequence ? FGlobals->Get_Sequence() : FGlobals->Get_Bag(), attributeType) : nullptr;
   auto iterator = MakeRef<TRTTIProperty>(NewIteratorID(), elementType);
   TRef<IRTTIElementList> body = NewElementList();
   body->Add(MakeRef<TRTTIPropertyRef>(
@@ -402,11 +402,11 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallResultType(const TRef<IRTTIMetho
   const bool collectionOfT = declared && declared->GetElementType() == genericT;
   if (method->GetCollectionOp()) {
     CompileError(operand->GetTail(), method->GetName() + " is a collection operator. use \"->\" instead.", ekError);
-    return collectionOfT ? CallCollectionClass(method, objectType, declared, args, arguments) : declared;
+    return collectionOfT ? CallCollectionType(method, objectType, declared, args, arguments) : declared;
   }
   if (collectionOfT) {
     CompileError(operand->GetTail(), kCollectionResultWithDot, ekWarning);
-    return CallCollectionClass(method, objectType, declared, args, arguments);
+    return CallCollectionType(method, objectType, declared, args, arguments);
   }
   auto last = args->GetCount() > 0 ? Supports<IRTTIValue>(args->GetItems(args->GetCount() - 1)) : nullptr;
   TRef<IRTTIClass> lastType = last ? last->GetValueType() : nullptr;

@@ -123,6 +123,7 @@ void Gello_rev2a_norwYaccClass::Initialize() {
   FCompileDeadline = rule ? *rule : std::chrono::steady_clock::now() + kGelloRuleTimeBudget;
   FCompileCountdown = kGelloCompileStride;
   FTupleLiteralClasses.clear();
+  FCollectionsOfOwnElements.clear();
   TRef<TRTTIElementStack> scopes = MakeRef<TRTTIElementStack>();
   TRef<TRTTIElementStack> withs = MakeRef<TRTTIElementStack>();
   FScopeItems = scopes.get();
@@ -377,12 +378,23 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::NewCollection(const TRef<IRTTIClass>
   const std::string baseName = baseType->GetName();
   const std::string name = baseName.substr(0, baseName.find('(')) + "(" + elementType->GetName() + ")";
   TRef<IRTTIScope> container;
-  if (auto found = Supports<IRTTIClass>(SearchScopeStack(name, InterfaceIdOf<IRTTIClass>(), container)))
-    return found;
+  auto found = Supports<IRTTIClass>(SearchScopeStack(name, InterfaceIdOf<IRTTIClass>(), container));
+  if (found && found->GetElementType() == elementType) return found;
+  // The class of this name holds another element class: this element class gets one of its own,
+  // kept aside, since the name finds the other.
+  TRef<IRTTIClass>* own = nullptr;
+  if (found) {
+    own = &FCollectionsOfOwnElements[{name, elementType.get()}];
+    if (*own) return *own;
+  }
   auto cls = MakeRef<TRTTIClass>(PackageQualifiedName(name), baseType, elementType);
   cls->SetInstanceIntf(baseType->GetInstanceIntf());
   cls->SetResolved(true);
-  FPackageScope->AddMember(cls);
+  if (own) {
+    *own = cls;
+  } else {
+    FPackageScope->AddMember(cls);
+  }
   return cls;
 }
 
@@ -424,7 +436,7 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallCollectionType(const TRef<IRTTIM
   // A receiver of no element class yet (an empty literal's) takes the added one's, as a literal
   // takes its first element's.
   if (element == untyped) return NewCollection(base, added);
-  TRef<IRTTIClass> widened = WidenedElementClass(element, added, FGlobals->Get_Any());
+  TRef<IRTTIClass> widened = WidenedElementType(element, added);
   CompileError(at, kGelloDemotedElementClass + widened->GetName(), ekWarning);
   return NewCollection(base, widened);
 }

@@ -70,9 +70,15 @@ void Gello_rev2a_norwYaccClass::AppendCollectionElement(TGelloTreeElement& resul
     return;
   }
   if (!valueType || !result.NodeType || ConformsTo(valueType, result.NodeType)) return;
-  TRef<IRTTIClass> type = WidenedElementClass(result.NodeType, valueType, FGlobals->Get_Any());
+  TRef<IRTTIClass> type = WidenedElementType(result.NodeType, valueType);
   CompileError(element, kGelloDemotedElementClass + type->GetName(), ekWarning);
   result.NodeType = type;
+}
+
+TRef<IRTTIClass> Gello_rev2a_norwYaccClass::WidenedElementType(const TRef<IRTTIClass>& soFar,
+                                                               const TRef<IRTTIClass>& value, int depth) {
+  if (TRef<IRTTIClass> tuple = WidenedTupleClass(soFar, value, depth)) return tuple;
+  return WidenedElementClass(soFar, value, FGlobals->Get_Any());
 }
 
 void Gello_rev2a_norwYaccClass::CollectionLiteral(TGelloTreeElement& result) {
@@ -80,48 +86,11 @@ void Gello_rev2a_norwYaccClass::CollectionLiteral(TGelloTreeElement& result) {
   TRef<IRTTIElementList> values = elements->Elems ? elements->Elems : NewElementList();
   TRef<IRTTIClass> elementType = elements->NodeType;
   if (!elementType) elementType = values->GetCount() == 0 ? FGlobals->Get_Untyped() : FGlobals->Get_Any();
-  result.NodeType = CollectionOfElements(CollectionBase(El(0)->GetValue()), elementType);
+  result.NodeType = NewCollection(CollectionBase(El(0)->GetValue()), elementType);
   result.NodeType->SetResolved(true);
   result.NodeValue = MakeRef<TRTTICollectionValue>(result.NodeType, values);
   result.Elems = nullptr;
   result.Elem = nullptr;
-}
-
-TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CollectionOfElements(const TRef<IRTTIClass>& baseType,
-                                                                const TRef<IRTTIClass>& elementType) {
-  TRef<IRTTIClass> found = NewCollection(baseType, elementType);
-  if (!found || found->GetElementType() == elementType) return found;
-  const std::string baseName = baseType->GetName();
-  auto own = MakeRef<TRTTIClass>(PackageQualifiedName(baseName.substr(0, baseName.find('(')) + "(" +
-                                                     elementType->GetName() + ")"),
-                                 baseType, elementType);
-  own->SetInstanceIntf(baseType->GetInstanceIntf());
-  own->SetResolved(true);
-  return own;
-}
-
-TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallCollectionClass(const TRef<IRTTIMethod>& method,
-                                                               const TRef<IRTTIClass>& receiverType,
-                                                               const TRef<IRTTIClass>& resultType,
-                                                               const TRef<IRTTIElementList>& args,
-                                                               SSYaccStackElement* at) {
-  TRef<IRTTIClass> type = CallCollectionType(method, receiverType, resultType, args, at);
-  TRef<IRTTIClass> element = receiverType && receiverType->IsCollection() ? receiverType->GetElementType() : nullptr;
-  if (!type || type == receiverType || !type->IsCollection() || !element) return type;
-  TRef<IRTTIClass> held = type->GetElementType();
-  if (!held || held == element || held->GetName() != element->GetName()) return type;
-  // The answer holds the receiver's elements unless the call widened their class for its argument.
-  const int count = args ? args->GetCount() : 0;
-  if (method && GelloBuildsFromArgument(method->GetName()) && count > 0) {
-    auto last = Supports<IRTTIValue>(args->GetItems(count - 1));
-    TRef<IRTTIClass> added = GelloAddedClass(method->GetName(), last ? last->GetValueType() : nullptr);
-    if (added && added != FGlobals->Get_Untyped() && !added->IsGeneric() && !ConformsTo(added, element))
-      return type;
-  }
-  const TRef<IRTTIClass> base = type->IsClass(FGlobals->Get_Sequence()) ? FGlobals->Get_Sequence()
-                                : type->IsClass(FGlobals->Get_Set())    ? FGlobals->Get_Set()
-                                                                        : FGlobals->Get_Bag();
-  return CollectionOfElements(base, element);
 }
 
 }  // namespace halyard

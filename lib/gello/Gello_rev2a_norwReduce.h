@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/StringList.h"
@@ -184,18 +186,11 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIPackage> ImportPackage(SSYaccStackElement* node, const std::string& packageName, bool allowCompile,
                                    const std::string& packageDir);
   // The class of a collection of `elementType` of the kind of `baseType`, made once per
-  // compilation in the package scope.
+  // compilation in the package scope and found there again by name, where the class of that name
+  // holds `elementType` itself. Classes of one name may differ (every tuple literal's class is
+  // named "Tuple": "Sequence(Tuple)" may be the registry's, of the part-less Tuple, or another
+  // literal's): a collection of such an element class is made once for it alone.
   TRef<IRTTIClass> NewCollection(const TRef<IRTTIClass>& baseType, const TRef<IRTTIClass>& elementType);
-  // The class of a collection of `elementType` itself: NewCollection's, unless the class of that
-  // name holds another element class of the same name (every tuple literal's class is named
-  // "Tuple", so "Sequence(Tuple)" may be the registry's, of the part-less Tuple, or another
-  // literal's); then a class of its own, so that the elements keep their parts.
-  TRef<IRTTIClass> CollectionOfElements(const TRef<IRTTIClass>& baseType, const TRef<IRTTIClass>& elementType);
-  // CallCollectionType (GelloScopes.cpp) with the receiver's element class kept where the answer
-  // holds the receiver's elements: a class of the same name found in its place is not it.
-  TRef<IRTTIClass> CallCollectionClass(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& receiverType,
-                                       const TRef<IRTTIClass>& resultType, const TRef<IRTTIElementList>& args,
-                                       SSYaccStackElement* at);
   // Whether a value of `actualType` may stand where `formalType` is expected.
   bool IsClassCompatible(const TRef<IRTTIClass>& formalType, const TRef<IRTTIClass>& actualType);
   static bool IsConstant(IRTTIValue* value);
@@ -303,6 +298,15 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIClass> CollectionBase(const std::string& keyword);
   void RangeElement(TGelloTreeElement& result);
   void AppendCollectionElement(TGelloTreeElement& result, TGelloTreeElement* element, bool first);
+  // The element class of a collection whose elements so far are of `soFar` once one of `value`
+  // joins them (WidenedElementClass, short of Any); two tuple classes of the same parts in the
+  // same places widen part by part (WidenedTupleClass). `depth`: the tuples these are parts of.
+  TRef<IRTTIClass> WidenedElementType(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value, int depth = 0);
+  // A new tuple class of the parts of `soFar`, each of the class its part and `value`'s part of
+  // that name widen to, where both conform to it; null where the two are not tuple classes of the
+  // same parts in the same places, a part's classes have no such class short of Any, or the
+  // tuples lie deeper than ConformsTo compares (kTupleConformanceDepth).
+  TRef<IRTTIClass> WidenedTupleClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value, int depth = 0);
   void CollectionLiteral(TGelloTreeElement& result);
   bool FoldBinary(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* B);
   // Tuple and class literals, type expressions and qualified names; false for another production.
@@ -330,6 +334,9 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   std::int32_t FCompileCountdown = 0;
   // The tuple classes of the keyword literals being read, innermost last.
   std::vector<TRef<IRTTIClass>> FTupleLiteralClasses;
+  // The collection classes made for an element class whose name finds another class's
+  // collection, by the collection's name and the element class.
+  std::map<std::pair<std::string, const IRTTIClass*>, TRef<IRTTIClass>> FCollectionsOfOwnElements;
   bool FBuildParseTree = false;
   bool FSyntaxOnly = false;
   bool FGrammarOnly = false;

@@ -1,4 +1,6 @@
 // The GELLO compiler's tuple and class literals, type expressions and qualified names.
+#include <vector>
+
 #include "core/SysUtils.h"
 #include "gello/GelloLetConstant.h"
 #include "gello/Gello_rev2a_norwReduce.h"
@@ -22,6 +24,29 @@ TRef<IRTTIClass> NewTupleClass(const TRef<IRTTIClass>& tupleBase) {
 }
 
 }  // namespace
+
+TRef<IRTTIClass> Gello_rev2a_norwYaccClass::WidenedTupleClass(const TRef<IRTTIClass>& soFar,
+                                                              const TRef<IRTTIClass>& value, int depth) {
+  if (depth >= kTupleConformanceDepth) return nullptr;
+  std::vector<TRef<IRTTIProperty>> parts;
+  const bool widens =
+      TuplePartsByPlace(soFar, value, [&](const TRef<IRTTIProperty>& mine, const TRef<IRTTIProperty>& theirs) {
+        TRef<IRTTIClass> held = mine->GetPropertyType();
+        TRef<IRTTIClass> added = theirs->GetPropertyType();
+        if (!held || !added) return false;
+        // A part of the null literal's class takes the other's, as any class admits a null.
+        TRef<IRTTIClass> part = ConformsTo(added, held)   ? held
+                                : ConformsTo(held, added) ? added
+                                                          : WidenedElementType(held, added, depth + 1);
+        if (!part || !ConformsTo(added, part) || !ConformsTo(held, part)) return false;
+        parts.push_back(MakeRef<TRTTIProperty>(mine->GetName(), part));
+        return true;
+      });
+  if (!widens) return nullptr;
+  TRef<IRTTIClass> widened = NewTupleClass(FGlobals->Get_Tuple());
+  for (const TRef<IRTTIProperty>& part : parts) widened->AddMember(part);
+  return widened;
+}
 
 TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CollectionBase(const std::string& keyword) {
   if (keyword == "Set") return FGlobals->Get_Set();
@@ -222,7 +247,7 @@ bool Gello_rev2a_norwYaccClass::TupleTypeOrNameAction(int production, TGelloTree
       return true;
     case 67: {  // GELLOType ::= CollectionType GELLOType_1; no element type is Any
       TRef<IRTTIClass> element = El(1)->NodeType ? El(1)->NodeType : FGlobals->Get_Any();
-      result.NodeType = CollectionOfElements(CollectionBase(result.GetValue()), element);
+      result.NodeType = NewCollection(CollectionBase(result.GetValue()), element);
       result.NodeType->SetResolved(true);
       return true;
     }

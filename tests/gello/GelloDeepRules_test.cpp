@@ -272,6 +272,27 @@ TEST_P(GelloFourTimesDeeperRules, TakeNoFramesPerLevel) {
   EXPECT_EQ(outcome.answer, result.empty() ? kBuilderRefusal : result);
 }
 
+// Two tuples nested as deep side by side in a collection literal, of the same parts and of parts
+// that widen: their classes are compared, and widened part by part, only as deep as the builder
+// builds, so that tuples nested deeper take no frames per level there either.
+TEST_F(GelloDeepRules, TuplesBesideTuplesTakeNoFramesPerLevel) {
+  const int depth = 8000;
+  auto nested = [&](const char* innermost) {
+    std::string text;
+    for (int level = 0; level < depth; ++level) text += "Tuple{a = ";
+    return text + innermost + std::string(static_cast<std::size_t>(depth), '}');
+  };
+  for (const char* second : {"1", "2.5"}) {
+    SCOPED_TRACE(second);
+    const std::string rule = std::string(kDeepRuleHeader) + "Sequence{" + nested("1") + ", " + nested(second) + "}";
+    TContextYacc::StackBound() = 1000000;
+    const TChildOutcome outcome = CompiledOnASmallStack(*this, rule, false);
+    TContextYacc::StackBound() = 0;
+    ASSERT_TRUE(outcome.answered) << outcome.answer;
+    EXPECT_EQ(outcome.answer, kBuilderRefusal);
+  }
+}
+
 std::vector<TDeepForm> FormsFourTimesDeeper() {
   std::vector<TDeepForm> forms;
   for (const TDeepForm& form : kDeepForms)

@@ -171,6 +171,11 @@ TEST(GelloDiagnostics, RecordsKindLineOffsetAndText) {
   } cases[] = {
       {"1 = = 2", false, "", {std::string("Error: line 1 offset 5 error at \"=\"") + kExpectedAnOperand}},
       {"1 +\n", false, "", {std::string("Error: line 2 offset 1 error at the end of the text") + kExpectedAnOperand}},
+      // A literal is no operand: neither a tuple's parts nor a tuple's operations are reached from it.
+      {"Tuple{b = 2}.b", false, "", {std::string("Error: line 1 offset 13 error at \".\"") + kExpectedAnOperator}},
+      {"(Tuple{b = 2}).b", false, "", {std::string("Error: line 1 offset 15 error at \".\"") + kExpectedAnOperator}},
+      {"Tuple{b = 2}->size()", false, "",
+       {std::string("Error: line 1 offset 13 error at \"->\"") + kExpectedAnOperator}},
       {"1\n  $ 2", false, "m.gello",
        {std::string("(m.gello) Error: line 2 offset 3 error at \"$\"") + kExpectedAnOperator,
         "(m.gello) Error: line 2 offset 3 SSLex0105e: Invalid token, Line 2, Offset 3, $"}},

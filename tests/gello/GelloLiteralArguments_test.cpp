@@ -406,6 +406,14 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
       {"Sequence{1}->collect(i | Sequence{Tuple{b = V + i - 1}})", "Sequence{Sequence{Tuple{b=V}}}",
        "->first()->first().b", false},
       {"Set{1}->collect(i | Tuple{b = V + i - 1})", "Bag{Tuple{b=V}}", "->asSequence()->first().b", false},
+      // Collections of tuples an operator or a call makes from its receiver's.
+      {"let dd = Set{Tuple{b = V}} - Set{Tuple{b = 3}}\ndd", "Set{Tuple{b=V}}", "->asSequence()->first().b", false},
+      {"Sequence{Tuple{b = V}, Tuple{b = 3}}->subSequence(1, 1)", "Sequence{Tuple{b=V}}", "->first().b", false},
+      {"Sequence{Tuple{b = V}}->including(Tuple{b = 3.5})", "Sequence{Tuple{b=V},Tuple{b=3.5}}", "->first().b",
+       false},
+      // Tuples of other parts, or of the same parts in other places: kept whole, read as none.
+      {"Bag{Tuple{b = V}, Tuple{b = 'x'}}", "Bag{Tuple{b=V},Tuple{b='x'}}"},
+      {"Sequence{Tuple{b = V, c = 1}, Tuple{c = 2, b = 3}}", "Sequence{Tuple{b=V,c=1},Tuple{c=2,b=3}}"},
   };
   struct TValue {
     const char* written;
@@ -440,6 +448,8 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
   // Beside a tuple of other parts, the element class widens to the part-less Tuple, whose parts
   // are not read: so for the call that adds one as for the literal of the same elements.
   for (const char* rule : {"Sequence{Tuple{b = n}, Tuple{c = 3}}->last().b",
+                           "Sequence{Tuple{b = n, c = 1}, Tuple{c = 2, b = 3}}->first().b",
+                           "Bag{Tuple{b = n}, Tuple{b = 'x'}}->asSequence()->first().b",
                            "Sequence{Tuple{b = n}}->including(Tuple{c = 3})->last().b",
                            "Sequence{Tuple{b = n}}->append(Tuple{c = 3})->first().b"}) {
     SCOPED_TRACE(rule);
@@ -447,6 +457,128 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
     EXPECT_FALSE(compiled.ok);
     EXPECT_TRUE(compiled.HasMessage("b --> attribute or operation not defined for this type."));
     Compilations.clear();
+  }
+}
+
+// Two tuple literals side by side in a collection literal: tuples of the same parts in the same
+// places share one element class, each part of the class both parts' classes have in common
+// (Integer beside Real is Real, a null beside any class is that class); the parts then read
+// back through the collection. Tuples that differ in a part's name or place, or whose part
+// classes have nothing in common short of Any, make a collection of the part-less Tuple, with
+// the widening warning, whose parts are not read. Every pair of the shapes below in either order,
+// each with its Integer parts constants and computed at run time; the expected answers come from
+// the shapes alone.
+TEST_F(GelloLiteralArguments, TuplesOfTheSamePartsShareTheirElementClass) {
+  enum TKind { Integer, Real, String, Null };
+  struct TKindText {
+    const char* type;                // the part's class, by name
+    const char* first;               // its value in the first tuple (V: the Integer)
+    const char* second;              // and in the second
+    const char* firstLiteral;        // what their literals write
+    const char* secondLiteral;
+  };
+  const TKindText kinds[] = {{"Integer", "V", "V + 1", "2500000", "2500001"},
+                             {"Real", "2.5", "4.5", "2.5", "4.5"},
+                             {"String", "'x'", "'y'", "'x'", "'y'"},
+                             {"T", "null", "null", "null", "null"}};
+  // The class two parts' classes have in common, none (-1) where that is only Any.
+  auto common = [](TKind a, TKind b) -> int {
+    if (a == b) return a;
+    if (a == Null) return b;
+    if (b == Null) return a;
+    if ((a == Integer && b == Real) || (a == Real && b == Integer)) return Real;
+    return -1;
+  };
+  // Whether a value of part class b stands where a is held, so that nothing widens.
+  auto admits = [](TKind a, TKind b) { return a == b || b == Null || (a == Real && b == Integer); };
+  struct TPart {
+    const char* name;
+    TKind kind;
+  };
+  using TShape = std::vector<TPart>;
+  std::vector<TShape> shapes;
+  for (TKind kind : {Integer, Real, String, Null}) shapes.push_back({{"b", kind}});
+  for (TKind kind : {Integer, Real, Null}) {
+    shapes.push_back({{"b", kind}, {"c", String}});
+    shapes.push_back({{"c", String}, {"b", kind}});
+  }
+  auto written = [&](const TShape& shape, bool first, const char* integer, bool literal) {
+    std::string text = "Tuple{";
+    // A tuple's literal leaves out the parts that hold no value.
+    bool more = false;
+    for (const TPart& part : shape) {
+      if (literal && part.kind == Null) continue;
+      const TKindText& kind = kinds[part.kind];
+      const char* value = literal ? first ? kind.firstLiteral : kind.secondLiteral : first ? kind.first : kind.second;
+      text += (more ? literal ? "," : ", " : "") + std::string(part.name) + (literal ? "=" : " = ") +
+              WithPlaceholder(value, "V", integer);
+      more = true;
+    }
+    return text + "}";
+  };
+  for (const char* integer : {"2500000", "n"}) {
+    for (const TShape& a : shapes) {
+      for (const TShape& b : shapes) {
+        bool samePlaces = a.size() == b.size();
+        for (std::size_t i = 0; samePlaces && i < a.size(); ++i)
+          samePlaces = std::string(a[i].name) == b[i].name;
+        bool shared = samePlaces;
+        bool widens = false;
+        for (std::size_t i = 0; shared && i < a.size(); ++i) {
+          shared = common(a[i].kind, b[i].kind) >= 0;
+          widens = widens || !admits(a[i].kind, b[i].kind);
+        }
+        const std::string rule =
+            "Sequence{" + written(a, true, integer, false) + ", " + written(b, false, integer, false) + "}";
+        SCOPED_TRACE(rule);
+        const TObservationCompilation& compiled = Compile(kLiteralPrelude + rule, false);
+        ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? "" : compiled.messages[0]);
+        EXPECT_EQ(compiled.HasMessage("incompatible element types. demoting to ancestor Tuple"), !shared || widens);
+        // Built when the rule is compiled unless a part is computed at run time.
+        auto integerPart = [](const TPart& p) { return p.kind == Integer; };
+        const bool computed = std::string(integer) == "n" && (std::any_of(a.begin(), a.end(), integerPart) ||
+                                                               std::any_of(b.begin(), b.end(), integerPart));
+        EXPECT_EQ(compiled.Result()->IsConstant(), !computed);
+        const std::string literal =
+            "Sequence{" + written(a, true, integer, true) + "," + written(b, false, integer, true) + "}";
+        EXPECT_EQ(RunEveryRoute(compiled, NewPatient(), LiteralOf), literal);
+        const std::string json = RunEveryRoute(compiled, NewPatient(), JSONOf);
+        for (const TShape* shape : {&a, &b}) {
+          for (const TPart& part : *shape) {
+            const std::string named = "\"" + std::string(part.name) + "\":{\"#type\":\"" + kinds[part.kind].type;
+            if (part.kind != Null) {
+              EXPECT_NE(json.find(named), std::string::npos) << json;
+            }
+          }
+        }
+        Compilations.clear();
+        for (const TPart& part : a) {
+          const std::string name = part.name;
+          if (!shared) {
+            const TObservationCompilation& read = Compile(kLiteralPrelude + rule + "->first()." + name, false);
+            EXPECT_FALSE(read.ok);
+            EXPECT_TRUE(read.HasMessage(name + " --> attribute or operation not defined for this type."));
+            Compilations.clear();
+            continue;
+          }
+          const TPart& other = *std::find_if(b.begin(), b.end(), [&](const TPart& p) { return name == p.name; });
+          const TObservationCompilation& collected =
+              Compile(kLiteralPrelude + rule + "->collect(t | t." + name + ")", false);
+          ASSERT_TRUE(collected.ok) << (collected.messages.empty() ? "" : collected.messages.back());
+          const std::string answer = RunEveryRoute(collected, NewPatient());
+          EXPECT_EQ(answer.substr(0, answer.find(' ')),
+                    std::string("Sequence(") + kinds[common(part.kind, other.kind)].type + ")");
+          EXPECT_EQ(RunEveryRoute(collected, NewPatient(), LiteralOf),
+                    "Sequence{" + std::string(kinds[part.kind].firstLiteral) + "," + kinds[other.kind].secondLiteral +
+                        "}");
+          Compilations.clear();
+          const TObservationCompilation& first = Compile(kLiteralPrelude + rule + "->first()." + name, false);
+          ASSERT_TRUE(first.ok) << (first.messages.empty() ? "" : first.messages.back());
+          EXPECT_EQ(RunEveryRoute(first, NewPatient(), LiteralOf), kinds[part.kind].firstLiteral);
+          Compilations.clear();
+        }
+      }
+    }
   }
 }
 

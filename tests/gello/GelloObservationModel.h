@@ -159,6 +159,11 @@ class GelloObservationTest : public GelloRegistryTest {
     TStringList messages;
     c.yacc->SetMessages(&messages);
     c.yacc->SetBuildParseTree(buildTree);
+    // A syntax error is a message here too, as the front end records it.
+    Gello_rev2a_norwYaccClass* yacc = c.yacc;
+    c.parser->SetOnError([yacc](const std::string& lexeme, int line, int offset, int) {
+      yacc->AddErrorMessage(ekError, line, offset, "error at \"" + lexeme + "\"");
+    });
     c.ok = c.parser->Parse(text) && c.yacc->ErrorCount() == 0;
     c.yacc->SetMessages(nullptr);
     for (int i = 0; i < messages.Count(); ++i) c.messages.push_back(messages[i]);

@@ -3,6 +3,7 @@
 #include "rtti/model/RTTIClass.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "core/Exception.h"
@@ -524,8 +525,36 @@ void TRTTIClass::PrepareForMultiThreading() {
   GetLazyLoaderVTable();
 }
 
+namespace {
+
+// ConformsTo, the parts of tuples asked of at most `depth` levels further in.
+bool ConformsWithin(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target, int depth) {
+  if (type == target || type->HasAncestor(target) || type->IsGeneric()) return true;
+  return depth > 0 &&
+         TuplePartsByPlace(type, target, [depth](const TRef<IRTTIProperty>& part, const TRef<IRTTIProperty>& asked) {
+           TRef<IRTTIClass> partType = part->GetPropertyType();
+           TRef<IRTTIClass> askedType = asked->GetPropertyType();
+           return partType && askedType && ConformsWithin(partType, askedType, depth - 1);
+         });
+}
+
+}  // namespace
+
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
-  return type == target || type->HasAncestor(target) || type->IsGeneric();
+  return ConformsWithin(type, target, kTupleConformanceDepth);
+}
+
+bool TuplePartsByPlace(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
+                       const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each) {
+  if (!one || !other || !one->GetIsTuple() || !other->GetIsTuple()) return false;
+  const int count = one->GetPropertyCount();
+  if (count != other->GetPropertyCount()) return false;
+  for (int i = 0; i < count; ++i) {
+    TRef<IRTTIProperty> mine = one->GetProperties(i);
+    TRef<IRTTIProperty> theirs = other->GetProperties(i);
+    if (!mine || !theirs || mine->GetName() != theirs->GetName() || !each(mine, theirs)) return false;
+  }
+  return true;
 }
 
 TRef<IRTTIClass> WidenedElementClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value,

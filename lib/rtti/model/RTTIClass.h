@@ -3,6 +3,7 @@
 // TRTTIGeneric, the class of a generic type parameter.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "rtti/model/RTTIClassIntf.h"
@@ -105,10 +106,22 @@ class TRTTIClass : public TRTTIScope, public virtual IRTTIClass {
   TRef<IRTTIElementList> FPropertyList;
 };
 
-// `type` is `target` or a descendant, or the null literal's class. IsClass also lets a built-in
-// class without members accept its ancestor's values (Real where Integer is asked), which the
-// operators and collection literals must not.
+// `type` is `target` or a descendant, the null literal's class, or a tuple class with the same
+// parts as the tuple class `target` in the same places, each part of a class that conforms to
+// the class of `target`'s part there: a tuple holds its parts by place, and a value of `type` is
+// read through `target`'s parts. IsClass also lets a built-in class without members accept its
+// ancestor's values (Real where Integer is asked), which the operators and collection literals
+// must not.
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target);
+
+// How many levels of tuples within tuples ConformsTo compares part by part; tuples nested deeper
+// (deeper than any the GELLO code builder builds) conform only as classes do.
+inline constexpr int kTupleConformanceDepth = 256;
+
+// Both are tuple classes with parts of the same names in the same places, and `each` holds for
+// every pair of parts in a place (asked in order, until one fails).
+bool TuplePartsByPlace(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
+                       const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each);
 
 // The element class of a collection whose elements so far are of `soFar` once one of `value`
 // joins them: `soFar` itself when the value conforms to it; else the nearest of its ancestors
