@@ -131,16 +131,17 @@ TEST_F(EHREditEntry, WithoutTheSettingTheArchetypedRouteSaysItsArchetypeIsMissin
 TEST_F(EHREditEntry, ModalCancelGivesNothingAndOKGivesTheReferralToTheCallback) {
   EHR->History = FixtureHistoryORU();
   AnswerNextModal([](QWidget& dialog) {
-    // Something typed: cancelling asks first.
-    auto* edit = dialog.findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    QTest::keyClick(edit, Qt::Key_A);
+    // Something typed into the record: cancelling asks first.
+    auto& form = dynamic_cast<TfrmEHREdit&>(dialog);
+    ASSERT_NE(form.edReasonReferral, nullptr);
+    QTest::keyClick(form.edReasonReferral, Qt::Key_A);
     AnswerNextModal([](QWidget& question) {
-      auto& box = dynamic_cast<QMessageBox&>(question);
-      EXPECT_EQ(box.text().toStdString(), "Cancel changes?");
-      box.button(QMessageBox::Yes)->click();
+      auto* box = qobject_cast<QMessageBox*>(&question);
+      ASSERT_NE(box, nullptr) << "the question, not " << question.metaObject()->className();
+      EXPECT_EQ(box->text().toStdString(), "Cancel changes?");
+      box->button(QMessageBox::Yes)->click();
     });
-    dynamic_cast<TfrmEHREdit&>(dialog).actCancelExecute();
+    form.actCancelExecute();
   });
   std::string edited;
   std::vector<std::string> called;
