@@ -653,23 +653,19 @@ constexpr const char* kSeriesNames[] = {"tuples", "record"};
 
 // Ratios by series and size, for the geometric means; seconds per observation by series, shape
 // and size.
-std::map<TSeries, std::map<int, std::vector<double>>>& Ratios() {
-  static std::map<TSeries, std::map<int, std::vector<double>>> ratios;
-  return ratios;
+struct TSeriesFigures {
+  std::map<TSeries, std::map<int, std::vector<double>>> Ratios;
+  std::map<TSeries, std::map<std::size_t, std::map<int, double>>> PerObservation;
+};
+// Those of the bench's own process, and those of the runs alone (GELLO alone over Lua alone,
+// GELLO alone's seconds per observation).
+TSeriesFigures& InProcess() {
+  static TSeriesFigures figures;
+  return figures;
 }
-std::map<TSeries, std::map<std::size_t, std::map<int, double>>>& PerObservation() {
-  static std::map<TSeries, std::map<std::size_t, std::map<int, double>>> perObservation;
-  return perObservation;
-}
-// The same of the runs alone: GELLO alone over Lua alone, and GELLO alone's seconds per
-// observation.
-std::map<TSeries, std::map<int, std::vector<double>>>& AloneRatios() {
-  static std::map<TSeries, std::map<int, std::vector<double>>> ratios;
-  return ratios;
-}
-std::map<TSeries, std::map<std::size_t, std::map<int, double>>>& AlonePerObservation() {
-  static std::map<TSeries, std::map<std::size_t, std::map<int, double>>> perObservation;
-  return perObservation;
+TSeriesFigures& Alone() {
+  static TSeriesFigures figures;
+  return figures;
 }
 
 // The rule compiled and loaded on a machine, with the seconds that took.
@@ -886,10 +882,10 @@ void RunShape(benchmark::State& state, TSeries series, const std::string& source
   state.counters["gello_bytes_per_obs"] = gelloBytes / n;
   state.counters["lua_bytes_per_obs"] = luaBytes / n;
   state.counters["read_ms"] = 1e3 * readSeconds;
-  Ratios()[series][n].push_back(ratio);
-  AloneRatios()[series][n].push_back(gelloAloneSeconds / aloneSeconds);
-  PerObservation()[series][shape][n] = gelloSeconds / n;
-  AlonePerObservation()[series][shape][n] = gelloAloneSeconds / n;
+  InProcess().Ratios[series][n].push_back(ratio);
+  Alone().Ratios[series][n].push_back(gelloAloneSeconds / aloneSeconds);
+  InProcess().PerObservation[series][shape][n] = gelloSeconds / n;
+  Alone().PerObservation[series][shape][n] = gelloAloneSeconds / n;
 }
 
 void BM_GelloRuleShape(benchmark::State& state) {
@@ -986,7 +982,7 @@ void BM_GelloRecordFirstRun(benchmark::State& state) {
   }
   const double lua = history.RunLua(shape);
   if (!SameAnswerForCase(state, gello, text, lua)) return;
-  const auto& steady = PerObservation()[kRecord][shape];
+  const auto& steady = InProcess().PerObservation[kRecord][shape];
   const double steadySeconds = steady.count(n) ? steady.at(n) * n : 0;
   state.counters["read_ms"] = 1e3 * readSeconds;
   state.counters["file_read_ms"] = 1e3 * floor.fileSeconds;
@@ -1098,10 +1094,10 @@ void BM_GelloRuleShapesSummary(benchmark::State& state) {
       }
     }
   };
-  means(AloneRatios(), "GELLO alone / Lua alone");
-  means(Ratios(), "GELLO/Lua in the bench's process");
-  growth(AlonePerObservation(), "GELLO alone's time");
-  growth(PerObservation(), "time");
+  means(Alone().Ratios, "GELLO alone / Lua alone");
+  means(InProcess().Ratios, "GELLO/Lua in the bench's process");
+  growth(Alone().PerObservation, "GELLO alone's time");
+  growth(InProcess().PerObservation, "time");
 }
 BENCHMARK(BM_GelloRuleShapesSummary)->Iterations(1);
 

@@ -64,6 +64,16 @@ class DemoTrayShutdownGui : public TDemoRoad {
     ClickIn(admin, width / 2, height - 14);
     return before;
   }
+  // Shutdown chosen over forms that ask nothing: the program ends at once, with 0 (`ended` the
+  // failure's words).
+  void ShutdownEndsAtOnce(TTrayHost& tray, xcb_window_t icon, const std::string& shot,
+                          const char* ended) {
+    const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, shot);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << ended;
+    EXPECT_EQ(FProgram->ExitCode(), 0);
+    FProgram.reset();
+  }
   // The same, then the question that comes once painted, or 0. Picture `shot`-asks as well.
   xcb_window_t ShutDownFromTheTray(TTrayHost& tray, xcb_window_t icon, const std::string& shot,
                                    const std::string& asker = "EHR Editor") {
@@ -241,11 +251,8 @@ TEST_F(DemoTrayShutdownGui, OverTheUnchangedHealthRecordTheTraysWindowsChangeNot
     EXPECT_NE(std::find(shown.begin(), shown.end(), window), shown.end()) << "a question";
   EXPECT_TRUE(Shot("demo-tray-n-5-closed.png"));
   // Shutdown asks nothing: the program ends at once.
-  const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-n-6");
-  ASSERT_FALSE(before.empty());
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Shutdown ends the program unasked";
-  EXPECT_EQ(FProgram->ExitCode(), 0);
-  FProgram.reset();
+  ASSERT_NO_FATAL_FAILURE(
+      ShutdownEndsAtOnce(tray, icon, "demo-tray-n-6", "Shutdown ends the program unasked"));
   EXPECT_TRUE(Shot("demo-tray-n-9-ended.png"));
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
 }
@@ -317,11 +324,8 @@ TEST_F(DemoTrayRecordPopUpsGui, OverTheUnchangedRecordItsMenusAndCalendarsChange
     EXPECT_NE(std::find(shown.begin(), shown.end(), window), shown.end()) << "a question";
   EXPECT_TRUE(Shot("demo-tray-p-9-cancelled.png"));
   // Shutdown asks nothing: the program ends at once.
-  const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-p-10");
-  ASSERT_FALSE(before.empty());
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Shutdown ends the program unasked";
-  EXPECT_EQ(FProgram->ExitCode(), 0);
-  FProgram.reset();
+  ASSERT_NO_FATAL_FAILURE(
+      ShutdownEndsAtOnce(tray, icon, "demo-tray-p-10", "Shutdown ends the program unasked"));
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
 }
 
@@ -530,11 +534,8 @@ void DemoTrayShutdownArchetypedGui::Walk(bool changed) {
   TKeyboard keys(FDisplay);
   if (!changed) {
     // Left as it opened: Shutdown asks nothing and ends the program with 0.
-    const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-u-6");
-    ASSERT_FALSE(before.empty());
-    ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Shutdown ends the program";
-    EXPECT_EQ(FProgram->ExitCode(), 0);
-    FProgram.reset();
+    ASSERT_NO_FATAL_FAILURE(
+        ShutdownEndsAtOnce(tray, icon, "demo-tray-u-6", "Shutdown ends the program"));
     EXPECT_TRUE(Shot("demo-tray-u-9-ended.png"));
     EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^"))
         << ReadWhole(LogPath());
