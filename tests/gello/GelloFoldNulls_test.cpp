@@ -63,14 +63,17 @@ TGroup BooleanGroup() {
   const char* const lets[] = {"cf", "ct", "cu"};
   for (int i = 0; i < 3; ++i) {
     const int truth = i < 2 ? i : -1;
-    group.operands.push_back({values[i], AtRunTime(values[i]), TOperand::kValue, truth, i});
-    group.operands.push_back({lets[i], AtRunTime(values[i]), TOperand::kValue, truth, i});
-    group.operands.push_back({AtRunTime(values[i]), AtRunTime(values[i]), TOperand::kOther, -1, i});
+    group.operands.push_back(
+        {values[i], AtRunTime(values[i]), TOperand::kValue, truth, i, std::nullopt});
+    group.operands.push_back(
+        {lets[i], AtRunTime(values[i]), TOperand::kValue, truth, i, std::nullopt});
+    group.operands.push_back(
+        {AtRunTime(values[i]), AtRunTime(values[i]), TOperand::kOther, -1, i, std::nullopt});
   }
-  group.operands.push_back({"null", runTimeNull, TOperand::kNullLiteral, -1, N});
-  group.operands.push_back({"z", runTimeNull, TOperand::kValue, -1, N});
-  group.operands.push_back({"zz", runTimeNull, TOperand::kValue, -1, N});
-  group.operands.push_back({runTimeNull, runTimeNull, TOperand::kOther, -1, N});
+  group.operands.push_back({"null", runTimeNull, TOperand::kNullLiteral, -1, N, std::nullopt});
+  group.operands.push_back({"z", runTimeNull, TOperand::kValue, -1, N, std::nullopt});
+  group.operands.push_back({"zz", runTimeNull, TOperand::kValue, -1, N, std::nullopt});
+  group.operands.push_back({runTimeNull, runTimeNull, TOperand::kOther, -1, N, std::nullopt});
   return group;
 }
 
@@ -89,10 +92,10 @@ TGroup StringGroup() {
     group.operands.push_back(
         {AtRunTime(literal), AtRunTime(literal), TOperand::kOther, -1, -1, text});
   }
-  group.operands.push_back({"null", runTimeNull, TOperand::kNullLiteral});
-  group.operands.push_back({"zs", runTimeNull, TOperand::kValue});
-  group.operands.push_back({"zzs", runTimeNull, TOperand::kValue});
-  group.operands.push_back({runTimeNull, runTimeNull});
+  group.operands.push_back({"null", runTimeNull, TOperand::kNullLiteral, -1, -1, std::nullopt});
+  group.operands.push_back({"zs", runTimeNull, TOperand::kValue, -1, -1, std::nullopt});
+  group.operands.push_back({"zzs", runTimeNull, TOperand::kValue, -1, -1, std::nullopt});
+  group.operands.push_back({runTimeNull, runTimeNull, TOperand::kOther, -1, -1, std::nullopt});
   return group;
 }
 
