@@ -18,7 +18,7 @@ constexpr const char* kListIndexError = "List index out of bounds (%d)";
 constexpr int kInitialShrinkThreshold = 20;
 
 template <typename T>
-void CheckIndex(const std::vector<T>& items, int index) {
+void CheckIndex(const TContainedObjects<T>& items, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
     throw EListError(Format(kListIndexError, {index}));
   }
@@ -59,8 +59,8 @@ TebTableRow::TebTableRow() = default;
 TebTableRow::~TebTableRow() = default;
 
 TRef<ITextCell> TebTableRow::AddCell() {
-  FCells.emplace_back(CreateContained<TebTableCell>(Container().get()));
-  return TRef<ITextCell>(FCells.back().get());
+  return TRef<ITextCell>(&FCells.Add(
+      std::unique_ptr<TebTableCell>(CreateContained<TebTableCell>(Container().get()))));
 }
 
 int TebTableRow::CellCount() {
@@ -68,30 +68,28 @@ int TebTableRow::CellCount() {
 }
 
 void TebTableRow::Clear() {
-  for (auto& cell : FCells) FDeleted.push_back(std::move(cell));
-  FCells.clear();
+  FCells.Clear();
 }
 
 TRef<ITextCell> TebTableRow::GetCell(int index) {
   CheckIndex(FCells, index);
-  return TRef<ITextCell>(FCells[index].get());
+  return TRef<ITextCell>(&FCells[index]);
 }
 
 void TebTableRow::DeleteCell(int index) {
   CheckIndex(FCells, index);
-  FDeleted.push_back(std::move(FCells[index]));
-  FCells.erase(FCells.begin() + index);
+  FCells.Remove(index);
 }
 
 void TebTableRow::WriteRowToText(TStringBuffer& sb, const std::vector<int>& colWidths) {
   const std::size_t columns = std::min(FCells.size(), colWidths.size());
   int height = 1;
   for (std::size_t i = 0; i < columns; ++i) {
-    height = std::max(height, FCells[i]->RowsRequiredForText(colWidths[i]));
+    height = std::max(height, FCells[i].RowsRequiredForText(colWidths[i]));
   }
   for (int line = 0; line < height; ++line) {
     for (std::size_t i = 0; i < columns; ++i) {
-      FCells[i]->WriteToText(sb, colWidths[i], line);
+      FCells[i].WriteToText(sb, colWidths[i], line);
       sb.AddChar(' ');
     }
     sb.AddLine("");
@@ -105,25 +103,23 @@ TebTextTable::TebTextTable() = default;
 TebTextTable::~TebTextTable() = default;
 
 void TebTextTable::Clear() {
-  for (auto& row : FRows) FDeleted.push_back(std::move(row));
-  FRows.clear();
+  FRows.Clear();
   FreeDeletedIfUnreferenced();
 }
 
 TRef<ITextRow> TebTextTable::AddRow() {
-  FRows.emplace_back(CreateContained<TebTableRow>(static_cast<ITextTable*>(this)));
-  return TRef<ITextRow>(FRows.back().get());
+  return TRef<ITextRow>(&FRows.Add(
+      std::unique_ptr<TebTableRow>(CreateContained<TebTableRow>(static_cast<ITextTable*>(this)))));
 }
 
 void TebTextTable::DeleteRow(int index) {
   CheckIndex(FRows, index);
-  FDeleted.push_back(std::move(FRows[index]));
-  FRows.erase(FRows.begin() + index);
+  FRows.Remove(index);
 }
 
 TRef<ITextRow> TebTextTable::GetRow(int index) {
   CheckIndex(FRows, index);
-  return TRef<ITextRow>(FRows[index].get());
+  return TRef<ITextRow>(&FRows[index]);
 }
 
 int TebTextTable::RowCount() {
@@ -137,7 +133,7 @@ int TebTextTable::MaxColumnCount() {
 }
 
 void TebTextTable::FreeDeletedIfUnreferenced() {
-  if (Refcount() <= 1) FDeleted.clear();
+  if (Refcount() <= 1) FRows.FreeRetired();
 }
 
 void TebTextTable::Measure() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ContainedObjects.h"
 #include "core/ebInterface.h"
 
 namespace halyard {
@@ -80,8 +81,7 @@ class TebTextTable : public TebInterfacedObject, public ITextTable {
   void Shrink(int textWidth);
 
   std::vector<int> FColumnWidths;
-  std::vector<std::unique_ptr<TebTableRow>> FRows;
-  std::vector<std::unique_ptr<TebTableRow>> FDeleted;
+  TContainedObjects<TebTableRow> FRows;
 };
 
 // A row of a table; its reference count is the table's.
@@ -100,8 +100,7 @@ class TebTableRow : public TebInterfacedObject, public ITextRow {
   void WriteRowToText(TStringBuffer& sb, const std::vector<int>& colWidths) override;
 
  private:
-  std::vector<std::unique_ptr<TebTableCell>> FDeleted;
-  std::vector<std::unique_ptr<TebTableCell>> FCells;
+  TContainedObjects<TebTableCell> FCells;
 };
 
 // A cell of a table; its reference count is the table's.

@@ -114,7 +114,7 @@ TAppointmentSchedules::~TAppointmentSchedules() = default;
 TRef<IAppointmentSchedule> TAppointmentSchedules::GetSchedule(std::int32_t index) {
   if (index < 0 || index >= Count())
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return TRef<IAppointmentSchedule>(FSchedules[static_cast<std::size_t>(index)].Schedule.get());
+  return TRef<IAppointmentSchedule>(&FSchedules[static_cast<std::size_t>(index)]);
 }
 
 TRef<IAppointmentSchedule> TAppointmentSchedules::GetSchedulebyID(
@@ -125,21 +125,22 @@ TRef<IAppointmentSchedule> TAppointmentSchedules::GetSchedulebyID(
 TRef<IAppointmentSchedule> TAppointmentSchedules::ScheduleByIdentifier(
     const std::string& identifier) {
   const std::string key = UpperCase(identifier);
-  for (TEntry& entry : FSchedules)
-    if (entry.Key == key) return TRef<IAppointmentSchedule>(entry.Schedule.get());
+  for (std::size_t index = 0; index < FKeys.size(); ++index)
+    if (FKeys[index] == key) return TRef<IAppointmentSchedule>(&FSchedules[index]);
   return nullptr;
 }
 
 void TAppointmentSchedules::Load(bool activeOnly) {
-  // A schedule handed out by the previous load stays valid through this one.
-  FOldSchedules = std::move(FSchedules);
-  FSchedules.clear();
+  FSchedules.Clear();
+  FKeys.clear();
   TMFQCreate query;
   std::int32_t scheduleCount = 0;
   query.SchedulesQuery(activeOnly, scheduleCount);
   THL7MsgTranslator& reply = query.HL7Decoder();
   IInterface* container = static_cast<IAppointmentSchedules*>(this);
   const std::int32_t count = reply.GetCount();
+  std::vector<std::unique_ptr<TAppointmentSchedule>> loaded;
+  std::vector<std::string> keys;
   for (std::int32_t index = 0; index < count; ++index) {
     if (reply.GetSegmentName(index) != "SCH") continue;
     HALYARD_ASSERT(index + 1 < count, kSCHWithoutResource);
@@ -150,8 +151,11 @@ void TAppointmentSchedules::Load(bool activeOnly) {
         TAppointmentSchedule::CreateForAIX(container, resource));
     TRef<ISCH> sch = Supports<ISCH>(reply.GetSegment(index));
     schedule->SetScheduleID(sch->GetSchedule_ID());
-    FSchedules.push_back({UpperCase(sch->GetSchedule_ID()->GetIdentifier()), std::move(schedule)});
+    keys.push_back(UpperCase(sch->GetSchedule_ID()->GetIdentifier()));
+    loaded.push_back(std::move(schedule));
   }
+  FSchedules.Append(std::move(loaded));
+  FKeys = std::move(keys);
 }
 
 TRef<IAppointmentSchedules> AppointmentSchedules() {

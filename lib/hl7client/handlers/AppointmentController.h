@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ContainedObjects.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/model/HL7AIXIntf.h"
 #include "hl7/model/HL7ResourceManagerIntf.h"
@@ -50,17 +51,13 @@ class TAppointmentSchedules : public TebInterfacedObject, public virtual IAppoin
   std::int32_t Count() override { return static_cast<std::int32_t>(FSchedules.size()); }
   TRef<IAppointmentSchedule> GetSchedulebyID(const TRef<IHL7CE>& scheduleID) override;
   // Replaces the schedules by those of the server ("active" ones only when asked). The schedules
-  // of the previous load stay valid until the next.
+  // of earlier loads stay valid as long as the catalogue: a caller may still hold one.
   void Load(bool activeOnly) override;
   TRef<IAppointmentSchedule> ScheduleByIdentifier(const std::string& identifier) override;
 
  private:
-  struct TEntry {
-    std::string Key;  // the schedule identifier in upper case
-    std::unique_ptr<TAppointmentSchedule> Schedule;
-  };
-  std::vector<TEntry> FSchedules;
-  std::vector<TEntry> FOldSchedules;
+  TContainedObjects<TAppointmentSchedule> FSchedules;
+  std::vector<std::string> FKeys;  // each schedule's identifier in upper case, in load order
 };
 
 // The process-wide catalogue, made and loaded with the active schedules at first use.

@@ -59,7 +59,7 @@ TOrderNumberList::~TOrderNumberList() = default;
 TRef<IOrderNumber> TOrderNumberList::GetOrder(std::int32_t index) {
   if (index < 0 || index >= Count())
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return TRef<IOrderNumber>(FOrderList[static_cast<std::size_t>(index)].get());
+  return TRef<IOrderNumber>(&FOrderList[static_cast<std::size_t>(index)]);
 }
 
 bool TOrderNumberList::AllSelected() {
@@ -71,7 +71,7 @@ bool TOrderNumberList::AllSelected() {
 bool TOrderNumberList::AnySelected(std::int32_t& firstSelectedIndex) {
   firstSelectedIndex = -1;
   for (std::int32_t index = 0; index < Count(); ++index) {
-    if (FOrderList[static_cast<std::size_t>(index)]->GetSelected()) {
+    if (FOrderList[static_cast<std::size_t>(index)].GetSelected()) {
       firstSelectedIndex = index;
       return true;
     }
@@ -80,7 +80,7 @@ bool TOrderNumberList::AnySelected(std::int32_t& firstSelectedIndex) {
 }
 
 void TOrderNumberList::Clear() {
-  FOrderList.clear();
+  FOrderList.Clear();
   FOrdersRead = false;
   FBaseLabNumber.clear();
 }
@@ -102,8 +102,9 @@ std::int32_t TOrderNumberList::AppendReplyRows(TMFQOrders& query) {
     orders.push_back(TOrderNumber::CreateForRDT(Supports<IRDT>(reply.GetSegment(index)),
                                                 static_cast<IOrderNumberList*>(this)));
   }
-  for (std::unique_ptr<TOrderNumber>& order : orders) FOrderList.push_back(std::move(order));
-  return static_cast<std::int32_t>(orders.size());
+  const auto appended = static_cast<std::int32_t>(orders.size());
+  FOrderList.Append(std::move(orders));
+  return appended;
 }
 
 }  // namespace halyard

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/ContainedObjects.h"
 #include "core/ebInterfaceBase.h"
+#include "hl7/HL7DataTypesGen.h"
 
 namespace halyard {
 
-class IHL7CE;
-class IHL7EI;
 class IPID;
 class IRDT;
 
@@ -103,7 +103,8 @@ class TOrderNumberList : public TebInterfacedObject, public virtual IOrderNumber
 
  private:
   std::string FBaseLabNumber;
-  std::vector<std::unique_ptr<TOrderNumber>> FOrderList;
+  // Orders cleared are kept until the list goes: a caller may still hold one.
+  TContainedObjects<TOrderNumber> FOrderList;
   bool FOrdersRead = false;
 };
 

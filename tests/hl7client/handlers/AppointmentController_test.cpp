@@ -94,7 +94,7 @@ TEST_F(AppointmentControllerTest, TheKeyIsAskedOncePerScheduleID) {
   EXPECT_EQ(Requests("VQQ"), 3u);
 }
 
-TEST_F(AppointmentControllerTest, ASecondLoadKeepsTheFirstLoadsSchedulesReadable) {
+TEST_F(AppointmentControllerTest, ASchedulesHolderReadsItThroughEveryLaterLoad) {
   TRef<TAppointmentSchedules> schedules = MakeRef<TAppointmentSchedules>();
   schedules->Load(true);
   TRef<IAppointmentSchedule> old = schedules->GetSchedule(2);
@@ -102,7 +102,17 @@ TEST_F(AppointmentControllerTest, ASecondLoadKeepsTheFirstLoadsSchedulesReadable
                 "SCH|||||NEW^New book^L\rAIP|1|A|DRN^Doctor\r");
   schedules->Load(true);
   EXPECT_EQ(schedules->Count(), 1);
+  EXPECT_EQ(schedules->GetSchedule(0)->GetScheduleID()->GetIdentifier(), "NEW");
   EXPECT_EQ(old->GetScheduleID()->GetIdentifier(), "ROOM1");
+  // Two loads later, and after a load whose reply cannot be read, it is still the same schedule.
+  schedules->Load(true);
+  Script("MFQ", "MSH|^~\\&|SRV|FAC||C|20240601||MFR^M05|R4|P|2.3.1\rMSA|AA\r"
+                "SCH|||||LAST^Last^L\r");
+  EXPECT_THROW(schedules->Load(true), Exception);
+  EXPECT_EQ(schedules->Count(), 0);
+  EXPECT_FALSE(schedules->ScheduleByIdentifier("NEW"));
+  EXPECT_EQ(old->GetScheduleID()->GetIdentifier(), "ROOM1");
+  EXPECT_EQ(old->AIXType(), TAIXType::rAIL);
 }
 
 TEST_F(AppointmentControllerTest, TheInstalledCatalogueIsFetchedOnceAtFirstUse) {

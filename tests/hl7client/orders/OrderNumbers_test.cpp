@@ -145,6 +145,13 @@ TEST_F(OrderNumbersTest, ReplyRowsBecomeOrdersInReplyOrder) {
   EXPECT_EQ(list->Count(), 0);
   EXPECT_FALSE(list->GetOrdersRead());
   EXPECT_EQ(list->GetBaseLabNumber(), "");
+  // Orders held across Clear are still the orders they were, and a new reply adds new ones.
+  EXPECT_EQ(first->GetEI()->GetEntityIdentifier(), "P1");
+  second->SetSelected(true);
+  EXPECT_TRUE(second->GetSelected());
+  ASSERT_TRUE(list->RetrievePossibleOrders(nullptr));
+  EXPECT_NE(list->GetOrder(0).get(), first.get());
+  EXPECT_FALSE(list->GetOrder(1)->GetSelected());
 }
 
 TEST_F(OrderNumbersTest, AReplyWithoutRowsOrWithAnErrorLeavesTheListAsItWas) {
