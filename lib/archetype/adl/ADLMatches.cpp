@@ -72,8 +72,14 @@ std::string TOccurrences::asString() const {
 
 void TOccurrences::asADL(std::string_view prefix, TcADLListTypes listTypes,
                          TStringBuffer& sb) const {
+  if (asString().empty()) return;
+  asWrittenADL(prefix, listTypes, sb);
+}
+
+void TOccurrences::asWrittenADL(std::string_view prefix, TcADLListTypes listTypes,
+                                TStringBuffer& sb) const {
   std::string text = asString();
-  if (text.empty()) return;
+  if (text.empty()) text = std::to_string(FRangeLow);
   sb.AddString(" ");
   sb.AddString(prefix);
   sb.AddString(" matches {");

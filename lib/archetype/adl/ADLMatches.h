@@ -38,6 +38,8 @@ class TOccurrences : public TADLAggregated {
   virtual std::int32_t RangeHigh() const { return FRangeLow; }
   // Nothing for an empty asString; else " <prefix> matches {<text>[; ordered][; unique]}".
   void asADL(std::string_view prefix, TcADLListTypes listTypes, TStringBuffer& sb) const;
+  // As asADL, and the default 1 written as "1" too.
+  void asWrittenADL(std::string_view prefix, TcADLListTypes listTypes, TStringBuffer& sb) const;
   TOccurrences* asObject() { return this; }
   // The keyword ("occurrences", "existence", "cardinality") and the text between the braces,
   // list types included, that the constraint was read with; both empty for one the parser

@@ -187,7 +187,7 @@ void TcADLStatement::asADL(TStringBuffer& sb, int level, TOntologyManager* ontol
     WritePublishedOccurrences(sb);
   } else {
     FOccurrences->asADL("occurrences", 0, sb);
-    FCardinality->asADL("cardinality", FListTypes, sb);
+    WriteCardinality(sb);
   }
   if (FMatch->isLeaf()) {
     if (published) {
@@ -234,6 +234,14 @@ void TcADLStatement::WritePublishedOccurrences(TStringBuffer& sb) const {
   if (!FCardinality->ReadKeyword().empty()) {
     FCardinality->asReadADL(sb);
   } else if (attribute && FCardinality->asString() != "1..*") {
+    WriteCardinality(sb);
+  }
+}
+
+void TcADLStatement::WriteCardinality(TStringBuffer& sb) const {
+  if (!FCardinality->ReadKeyword().empty() || FListTypes != 0) {
+    FCardinality->asWrittenADL("cardinality", FListTypes, sb);
+  } else {
     FCardinality->asADL("cardinality", FListTypes, sb);
   }
 }

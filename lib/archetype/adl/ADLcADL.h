@@ -136,6 +136,10 @@ class TcADLStatement : public TADLAggregated, public ITreeDisplay {
   bool WritesPublishedForm() const;
   // The occurrences, existence and cardinality of the published form.
   void WritePublishedOccurrences(TStringBuffer& sb) const;
+  // The cardinality, with the statement's list types. A fixed 1 is the default of a statement
+  // made in code and writes nothing; ADL without a cardinality reads as 1..*, so a fixed 1 that
+  // was read, or that carries list types, is written.
+  void WriteCardinality(TStringBuffer& sb) const;
   // The use_node line, and a constraint that stands as an unnamed alternative of its attribute.
   void WriteUseNode(TStringBuffer& sb, bool published, bool followed);
   bool IsUnnamedAlternative() const;

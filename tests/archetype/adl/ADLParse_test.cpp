@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "archetype/adl/ADLMatches.h"
 #include "archetype/adl/ADLOntology.h"
@@ -164,6 +165,65 @@ TEST(ADL12Parse, StatementFormsReadBackFromTheirWrittenForm) {
     std::string written;
     EXPECT_EQ(RoundTripError(text, &written), "") << c.statement;
     EXPECT_NE(written.find(c.written), std::string::npos) << c.statement << "\n" << written;
+  }
+}
+
+// Every cardinality the grammar writes, with every list type: what it admits, read from its text
+// by the rule here, is what the statement admits once read, and once more after its written form
+// is read; the absent cardinality is 1..*.
+TEST(ADL12Parse, EveryCardinalityReadsBackAsItAdmits) {
+  struct TForm {
+    const char* Text;  // between the braces; null for no cardinality
+    std::vector<int> Admits;  // of 0 to 6; -1 ends a form open to the right
+  };
+  const TForm forms[] = {
+      {nullptr, {1, 2, 3, 4, 5, 6, -1}}, {"1", {1}},       {"0", {0}},
+      {"2", {2}},                        {"0..1", {0, 1}}, {"1..1", {1}},
+      {"1..*", {1, 2, 3, 4, 5, 6, -1}},  {"*", {0, 1, 2, 3, 4, 5, 6, -1}},
+      {"0..*", {0, 1, 2, 3, 4, 5, 6, -1}}, {"2..5", {2, 3, 4, 5}}, {"1, 3", {1, 3}},
+  };
+  const struct {
+    const char* Text;
+    TcADLListTypes Types;
+  } listTypes[] = {{"", 0},
+                   {"; ordered", ltOrdered},
+                   {"; unordered", ltUnordered},
+                   {"; unique", ltUnique},
+                   {"; ordered; unique", ltOrdered | ltUnique}};
+  auto admitted = [](const TOccurrences& cardinality) {
+    std::vector<int> counts;
+    for (int count = 0; count <= 6; ++count)
+      if (cardinality.Accepts(count)) counts.push_back(count);
+    if (cardinality.Accepts(1000000)) counts.push_back(-1);
+    return counts;
+  };
+  for (const TForm& form : forms) {
+    for (const auto& types : listTypes) {
+      if (!form.Text && types.Text[0] != '\0') continue;
+      if (form.Text && std::string(form.Text).find(',') != std::string::npos &&
+          types.Text[0] != '\0')
+        continue;
+      const std::string constraint =
+          form.Text ? std::string(" cardinality matches {") + form.Text + types.Text + "}" : "";
+      SCOPED_TRACE(constraint.empty() ? "no cardinality" : constraint);
+      // An attribute inside an object, and one standing alone in the definition.
+      for (const std::string& definition :
+           {"  E[at0000] matches {\n    items" + constraint +
+                " matches {\n      C[at1] matches {*}\n    }\n  }",
+            "  l" + constraint}) {
+        const std::string text =
+            "archetype a.v1\nconcept [at0000]\ndefinition\n" + definition + "\nontology\n";
+        std::string written;
+        ASSERT_EQ(RoundTripError(text, &written), "") << text;
+        for (const std::string& source : {text, written}) {
+          TRef<IArchetype> archetype = ParseADL12(source);
+          TcADLStatement* statement = archetype->Definition()->Items(0);
+          if (statement->Count() > 0) statement = statement->Items(0);
+          EXPECT_EQ(admitted(*statement->Cardinality()), form.Admits) << source;
+          EXPECT_EQ(statement->ListTypes(), types.Types) << source;
+        }
+      }
+    }
   }
 }
 
