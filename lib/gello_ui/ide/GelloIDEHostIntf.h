@@ -22,7 +22,9 @@ class IGelloIDEHost : public virtual IInterface {
  public:
   static constexpr TGUID kIID = GUIDLiteral("0B6A3E57-2C19-4D8E-A6F4-7E91C35D2B08");
   static constexpr std::string_view kInterfaceName = "IGelloIDEHost";
-  // Opens `editorContext` in an editor page and answers the page.
+  // Opens `editorContext` in an editor page and answers the page. The page counts no
+  // references: it goes when it is closed (a later load closes an empty page), so a caller
+  // lets go of it before anything closes pages.
   virtual TRef<IGelloModule> EmbeddedLoad(const TRef<IGelloEditorContext>& editorContext,
                                           const TRef<IOCLAny>& contextData,
                                           const TRef<IRTTIGlobals>& baseGlobals, bool modal,

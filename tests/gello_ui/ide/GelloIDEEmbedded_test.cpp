@@ -333,6 +333,8 @@ TEST_F(GelloIDEContextStatementTest, AnEmptyEditorGetsThePackagedContextUnmodifi
   EXPECT_EQ(ide->windowTitle().toStdString(), "[Embedded GELLO - Context Ward::Bed]");
   EXPECT_EQ(tab->TestData().get(), bed.get());
   EXPECT_TRUE(ide->isVisible()) << "not modal: the window shows itself";
+  // The page is the module; the next load closes it, empty and unmodified.
+  module = nullptr;
 
   // Without data no statement; the caption says so.
   auto bare = MakeRef<TGelloStringEditorContext>("", "", false);
