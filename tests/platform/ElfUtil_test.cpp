@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Exception.h"
@@ -328,7 +330,11 @@ TEST(ElfUtil, RunningProgramCarriesItsVersionRecord) {
   EXPECT_NE(reader.MachineTypeAsShortDescription(), "");
   std::string record;
   ASSERT_TRUE(reader.ReadSection(kVersionSectionName, record));
-  EXPECT_EQ(record, RunningVersionRecord());
+  // The record, and after it only the NUL bytes a sanitized build pads a global with.
+  const std::string_view running = RunningVersionRecord();
+  ASSERT_GE(record.size(), running.size());
+  EXPECT_EQ(record.substr(0, running.size()), running);
+  EXPECT_EQ(record.find_first_not_of('\0', running.size()), std::string::npos);
 }
 
 TEST(ElfUtil, MissingFileRaisesTheOpenError) {

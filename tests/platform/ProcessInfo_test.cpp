@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "core/SanitizedBuild.h"
+
 namespace halyard {
 namespace {
 
@@ -24,9 +26,7 @@ TEST(ProcessInfo, ReadsConsistentSystemMemoryFigures) {
 }
 
 TEST(ProcessInfo, HeapFiguresFollowAllocations) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "sanitizers replace the C heap, so its statistics stay empty";
-#endif
+  if (kSanitizedBuild) GTEST_SKIP() << "sanitizers replace the C heap, so its statistics stay empty";
   const THeapMemoryStatus before = HeapMemoryStatus();
   auto block = std::make_unique<char[]>(4 * 1024 * 1024);
   block[0] = 1;

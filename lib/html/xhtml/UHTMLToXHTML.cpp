@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/SanitizedBuild.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "XML/XMLExceptions.h"
@@ -44,17 +45,7 @@ constexpr const char* kHTMLCleanUpProgramName = "HalyardHTMLCleanUp";
 
 // Address-space limits cannot be put on a sanitized build's child: the sanitizer's shadow memory
 // is reserved up front, far past any such limit. The arena's budget still bounds Tidy there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAddressSpaceLimitable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kAddressSpaceLimitable = false;
-#else
-constexpr bool kAddressSpaceLimitable = true;
-#endif
-#else
-constexpr bool kAddressSpaceLimitable = true;
-#endif
+constexpr bool kAddressSpaceLimitable = !kSanitizedBuild;
 
 struct TCleanUpSettings {
   std::mutex Lock;
