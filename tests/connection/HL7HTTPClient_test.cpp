@@ -433,18 +433,21 @@ TEST_F(HttpComsTypes, ATlsClientLeftInThePoolDoesNotCrashTheProcessExit) {
   auto source = MakeRef<TFakePKISource>();
   source->Add(net::TTestPKI::Shared().Root(), false, true);
   TScopedPKISource installed(source);
-  net::TTlsOptions tls;
-  net::TFakeHttpServer server(net::TFamily::IPv4, &tls);
-  server.On("POST", "/hl7", {net::THttpReply::Text(200, "OK", "ACK")});
+  // The server is the child's own: forked while a server thread runs, the child could find a
+  // lock that thread held (the allocator's under the address sanitizer) held for ever.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     wltLoadLegacyProvider();  // as reading a PKCS#12 file does; unloaded by its own exit handler
-    TRef<IHttpComs> comms = CreateHttpComs(true);
-    TStringStream body("MSH|");
     TStringStream reply;
-    comms->Post(server.Url("/hl7"), body, reply, 5);
-    comms = nullptr;
+    {
+      net::TTlsOptions tls;
+      net::TFakeHttpServer server(net::TFamily::IPv4, &tls);
+      server.On("POST", "/hl7", {net::THttpReply::Text(200, "OK", "ACK")});
+      TRef<IHttpComs> comms = CreateHttpComs(true);
+      TStringStream body("MSH|");
+      comms->Post(server.Url("/hl7"), body, reply, 5);
+    }
     std::exit(reply.DataString() == "ACK" && GetHTTPSClientPool()->Count() == 1 ? 0 : 3);
   }
   int status = 0;
