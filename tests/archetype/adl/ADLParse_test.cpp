@@ -260,6 +260,27 @@ TEST(ADL12Parse, SectionsReadBackFromTheirWrittenForm) {
                            &written),
             "");
   EXPECT_NE(written.find("[\"at0000\"] = <[SNOMED-CT::1, 2]>"), std::string::npos) << written;
+  // There one namespace and one code is a term binding however it is spaced; a code a binding
+  // cannot hold keeps its list.
+  const struct {
+    const char* value;
+    const char* display;
+  } terms[] = {{"[T::0]", "[T::0]"},
+               {"[T::0 ]", "[T::0]"},
+               {"[ T:: 0 ]", "[T::0]"},
+               {"[T::a(b)]", "a(b)"},
+               {"[T::0, 1]", "1"}};
+  for (const auto& term : terms) {
+    const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndefinition\n") +
+                             "  E[at0000] matches {*}\nontology\n  term_definitions = <\n" +
+                             "    [\"en\"] = <\n      items = <\n        [\"at0000\"] = <" +
+                             term.value + ">\n      >\n    >\n  >\n";
+    EXPECT_EQ(RoundTripError(text, &written), "") << term.value;
+    for (const std::string& source : {text, written})
+      EXPECT_EQ(ParseADL12(source)->OntologyManager()->TermDisplayString("at0000", "en"),
+                term.display)
+          << term.value << "\n" << source;
+  }
 }
 
 TEST(ADL12Parse, DeepNestingIsAStackOverflowNotACrash) {
