@@ -84,11 +84,10 @@ class TDemoPrescribeRoad : public TDemoRoad {
   xcb_window_t ClickOpens(xcb_window_t window, int x, int y, const std::string& title,
                           const char* shot) {
     ClickIn(window, x, y);
-    const xcb_window_t opened = WaitForNewWindow(FSeen);
-    EXPECT_NE(opened, 0u) << title << "\n" << ReadWhole(LogPath());
+    const xcb_window_t opened = WaitForNewWindowTitled(FSeen, title);
+    EXPECT_NE(opened, 0u) << title << "; met: " << NewWindowsMet() << "\n" << ReadWhole(LogPath());
     if (opened == 0) return 0;
     FSeen.push_back(opened);
-    EXPECT_EQ(TitleOnceSet(opened, title), title);
     EXPECT_TRUE(PollUntil([&] { return Painted(opened); }, 5000)) << title;
     if (shot) {
       EXPECT_TRUE(ScreenSettles());
@@ -155,10 +154,10 @@ class TDemoPrescribeRoad : public TDemoRoad {
     // 1. Report Details from the "Utility" menu, as the provider Alice Author.
     OpenTheDoor({XK_r, XK_Return}, 0);
     if (HasFatalFailure()) return;
-    const xcb_window_t details = WaitForNewWindow(FSeen);
-    ASSERT_NE(details, 0u) << "Report Details\n" << ReadWhole(LogPath());
+    const xcb_window_t details = WaitForNewWindowTitled(FSeen, "Report Details");
+    ASSERT_NE(details, 0u) << "Report Details; met: " << NewWindowsMet() << "\n"
+                           << ReadWhole(LogPath());
     FSeen.push_back(details);
-    EXPECT_EQ(TitleOnceSet(details, "Report Details"), "Report Details");
     EXPECT_TRUE(PollUntil([&] { return Painted(details); }, 5000));
     EXPECT_TRUE(Shot((shots + "1-report-details.png").c_str()));
     // 2. A script needs the patient's address.
@@ -168,10 +167,10 @@ class TDemoPrescribeRoad : public TDemoRoad {
     ClickIn(details, 607, 531);
     LogIn("alice", (shots + "5-login.png").c_str());
     if (HasFatalFailure()) return;
-    FForm = WaitForNewWindow(FSeen);
-    ASSERT_NE(FForm, 0u) << "the EHR form\n" << ReadWhole(LogPath());
+    FForm = WaitForNewWindowTitled(FSeen, "EHR Editor - CITIZEN, Jane");
+    ASSERT_NE(FForm, 0u) << "the EHR form; met: " << NewWindowsMet() << "\n"
+                         << ReadWhole(LogPath());
     FSeen.push_back(FForm);
-    EXPECT_EQ(TitleOnceSet(FForm, "EHR Editor - CITIZEN, Jane"), "EHR Editor - CITIZEN, Jane");
     EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }, 5000));
     // 4. The "Medications" page; "Add" a current medication, found in the drug database as it is
     // typed and chosen from the list of what was found, and its dose.

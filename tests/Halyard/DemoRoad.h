@@ -290,24 +290,47 @@ class TDemoRoad : public ::testing::Test {
   bool LogHolds(const std::string& line) const {
     return ReadWhole(LogPath()).find("\n" + line + "\n") != std::string::npos;
   }
+  // The focused top-level window when it is none of `seen` (and, when `of` is given, one of
+  // process `of`); else 0.
+  xcb_window_t FocusedNewWindow(const std::vector<xcb_window_t>& seen, pid_t of = 0) {
+    xcb_window_t found = FocusedTopLevel(FX, FRoot);
+    for (xcb_window_t window : seen)
+      if (found == window) return 0;
+    if (found != 0 && of != 0 &&
+        WindowPid(FX, found, Atom(FX, "_NET_WM_PID")) != static_cast<std::uint32_t>(of))
+      return 0;
+    return found;
+  }
   // Waits until the focus is in a top-level window other than those of `seen` (one of process
   // `of`, when given); that window.
   xcb_window_t WaitForNewWindow(const std::vector<xcb_window_t>& seen, pid_t of = 0) {
-    const xcb_atom_t pidAtom = of != 0 ? Atom(FX, "_NET_WM_PID") : 0;
+    xcb_window_t found = 0;
+    PollUntil([&] { return (found = FocusedNewWindow(seen, of)) != 0; }, 20000);
+    return found;
+  }
+  // Waits until the focus is in a top-level window other than those of `seen` whose title reads
+  // `title`; that window, or 0 after 20 s. The toolkit may give a window the focus before it
+  // names it, or map one window and replace it by the one it names: a focused window of another
+  // title is passed by. The windows passed by, with their titles, are in NewWindowsMet().
+  xcb_window_t WaitForNewWindowTitled(const std::vector<xcb_window_t>& seen,
+                                      const std::string& title) {
+    FNewWindowsMet.clear();
     xcb_window_t found = 0;
     PollUntil(
         [&] {
-          found = FocusedTopLevel(FX, FRoot);
-          for (xcb_window_t window : seen)
-            if (found == window) found = 0;
-          if (found != 0 && of != 0 &&
-              WindowPid(FX, found, pidAtom) != static_cast<std::uint32_t>(of))
-            found = 0;
-          return found != 0;
+          found = FocusedNewWindow(seen);
+          if (found == 0) return false;
+          const std::string now = WindowTitle(found);
+          if (now == title) return true;
+          const std::string met = std::to_string(found) + " \"" + now + "\"";
+          if (FNewWindowsMet.find(met) == std::string::npos) FNewWindowsMet += met + "; ";
+          found = 0;
+          return false;
         },
         20000);
     return found;
   }
+  const std::string& NewWindowsMet() const { return FNewWindowsMet; }
   bool Shot(const char* name) {
     return QGuiApplication::primaryScreen()->grabWindow(0).save(
         QStringLiteral(HALYARD_SCREENSHOT_DIR "/") + QString::fromLatin1(name));
@@ -514,6 +537,7 @@ class TDemoRoad : public ::testing::Test {
   xcb_window_t FForm = 0;
   // The program's windows met on the road to the form, the form among them.
   std::vector<xcb_window_t> FSeen;
+  std::string FNewWindowsMet;  // of the last WaitForNewWindowTitled
   bool FFailureShot = false;
 
   // The mouse moved to `at` inside `window` and left to rest there, as a person points at a

@@ -160,11 +160,10 @@ class DemoReprintGui : public TDemoPrescribeRoad {
     ClickThePreviewsOK(preview);
     EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, preview); }, 10000));
     // The print dialog offers the practice's printer; Return prints there.
-    const xcb_window_t print = WaitForNewWindow(FSeen);
-    EXPECT_NE(print, 0u) << "the print dialog";
+    const xcb_window_t print = WaitForNewWindowTitled(FSeen, "Print");
+    EXPECT_NE(print, 0u) << "the print dialog; met: " << NewWindowsMet();
     if (print == 0) return {};
     FSeen.push_back(print);
-    EXPECT_EQ(TitleOnceSet(print, "Print"), "Print");
     EXPECT_TRUE(PollUntil([&] { return Painted(print); }, 5000));
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot((shots + "6-print-dialog.png").c_str()));
@@ -199,10 +198,10 @@ TEST_F(DemoReprintGui, ACancelledPrintIsPrintedAgainFromTheScriptHistory) {
   EXPECT_TRUE(PollUntil([&] { return !KeptSegments(ReadWhole(LogPath()), order).empty(); },
                         20000))
       << ReadWhole(LogPath());
-  const xcb_window_t told = WaitForNewWindow(FSeen);
-  ASSERT_NE(told, 0u) << "the writer's word that the script was not printed";
+  const xcb_window_t told = WaitForNewWindowTitled(FSeen, JaneCitizensWriterCaption());
+  ASSERT_NE(told, 0u) << "the writer's word that the script was not printed; met: "
+                      << NewWindowsMet();
   FSeen.push_back(told);
-  EXPECT_EQ(TitleOnceSet(told, JaneCitizensWriterCaption()), JaneCitizensWriterCaption());
   EXPECT_TRUE(PollUntil([&] { return HasText(told); }, 5000));
   EXPECT_TRUE(ScreenSettles());
   EXPECT_TRUE(Shot("demo-reprint-b2-not-printed.png"));

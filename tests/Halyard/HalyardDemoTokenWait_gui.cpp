@@ -47,11 +47,11 @@ class DemoTokenWaitGui : public TDemoRoad {
     EXPECT_TRUE(PollUntil([&] { return Painted(next); }, 10000));
     EXPECT_TRUE(Shot(previewShot));
     keys.Key(XK_Return);
-    const xcb_window_t token = WaitForNewWindow(FSeen);
-    EXPECT_NE(token, 0u) << "the token wait\n" << ReadWhole(LogPath());
+    const xcb_window_t token = WaitForNewWindowTitled(FSeen, kTokenWaitTitle);
+    EXPECT_NE(token, 0u) << "the token wait; met: " << NewWindowsMet() << "\n"
+                         << ReadWhole(LogPath());
     if (token == 0) return 0;
     FSeen.push_back(token);
-    EXPECT_EQ(TitleOnceSet(token, kTokenWaitTitle), kTokenWaitTitle);
     EXPECT_TRUE(OpensOver(token, FMain)) << "the token wait over the main window";
     EXPECT_TRUE(PollUntil([&] { return HasText(token); }, 5000));
     return token;

@@ -44,9 +44,9 @@ TEST_F(DemoUsersGui, AfterLogoutTheNextUserHasOnlyHisOwnRights) {
   // providers; the second, Ben Carter, is chosen.
   keys.Alt(XK_u);
   keys.Key(XK_h);
-  const xcb_window_t chooser = WaitForNewWindow({FMain});
-  ASSERT_NE(chooser, 0u) << "Select User\n" << ReadWhole(LogPath());
-  EXPECT_EQ(TitleOnceSet(chooser, "Select User"), "Select User");
+  const xcb_window_t chooser = WaitForNewWindowTitled({FMain}, "Select User");
+  ASSERT_NE(chooser, 0u) << "Select User; met: " << NewWindowsMet() << "\n"
+                         << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return HasText(chooser); }, 5000));
   keys.Key(XK_Home);
   keys.Key(XK_Down);
