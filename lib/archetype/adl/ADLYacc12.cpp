@@ -39,8 +39,7 @@ SSYaccTable& ADL12Table() {
   return *table;
 }
 
-// The one term binding `text` reads as in the ontology ("[SNOMED-CT::123]"), or nothing: the
-// lexer reads it there.
+// Whether `text` is one term binding ("[SNOMED-CT::123]") where the lexer reads the ontology.
 bool ReadsAsOneTermBinding(const std::string& text) {
   try {
     TADLLexer lexer("language definition ontology " + text);
