@@ -249,7 +249,7 @@ void BM_GelloIDEOpenRecord(benchmark::State& state) {
   state.counters["open_ms"] = 1e3 * open;
   state.counters["read_ms"] = 1e3 * read;
   state.counters["data_explorer_ms"] = 1e3 * (open - read);
-  // The first iteration's tree held nothing: the median is of the later ones' releases.
+  // The first iteration's tree held nothing: the slowest release is a later one's.
   state.counters["release_ms"] = 1e3 * releases.back();
   state.counters["asked"] = asked;
 }

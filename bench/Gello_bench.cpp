@@ -860,7 +860,7 @@ void RunShape(benchmark::State& state, TSeries series, const std::string& source
     state.SkipWithError("the GELLO-only run gave no answer or another one");
     return;
   }
-  const double overAlone = aloneSeconds > 0 ? luaSeconds / aloneSeconds : 0;
+  const double overAlone = luaSeconds / aloneSeconds;
   const bool apart = overAlone > kLuaLayoutBound || overAlone < 1 / kLuaLayoutBound;
   if (apart)
     std::fprintf(stderr, "%s: %-24s at %d: Lua here %.3g ms, in a Lua-only run %.3g ms (%.2fx)\n",

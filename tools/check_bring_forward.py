@@ -39,6 +39,7 @@ HELPER_FILES = ("lib/ui/BringForward.cpp",)
 # calls without arguments of their own, as written before the call.
 CALL = re.compile(r"(?P<receiver>(?:[A-Za-z_]\w*(?:\(\))?\s*(?:->|\.)\s*)*)"
                   r"\b(?P<name>show|showNormal|raise|activateWindow)\s*\(\s*\)\s*;")
+CALLED = re.compile(r"\b(?:show|showNormal|raise|activateWindow)\s*\(\s*\)\s*;")
 SHOW_REACH = 5
 RAISE_REACH = 2
 
@@ -69,6 +70,9 @@ def receiver_of(text):
 
 def sites(text):
     """(line, what) for each site in one source text."""
+    # Without a call of one of the names the slow search finds nothing: skip it.
+    if not CALLED.search(text):
+        return []
     code = blank_comments_and_strings(text)
     calls = []
     for match in CALL.finditer(code):

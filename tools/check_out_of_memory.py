@@ -168,6 +168,8 @@ def only_shows(body):
 
 def sites(text):
     """(line, text of the line) of each handler that may take memory that ran out for data."""
+    if "catch" not in text:
+        return []
     code = blank_comments_and_strings(text)
     lines = text.split("\n")
     found = []

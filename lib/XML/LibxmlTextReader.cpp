@@ -49,6 +49,7 @@ void TlibXMLTextReader::OpenStream(bool allowHugeDocuments) {
   int options = XML_PARSE_NONET | (allowHugeDocuments ? XML_PARSE_HUGE : 0);
   TLibxmlCall call;
   handle = xmlReaderForIO(ReadCallback, nullptr, this, nullptr, nullptr, options);
+  RaiseOutOfMemory();
   if (!handle) RaiseReader("unable to Create XML stream reader", {});
 }
 
@@ -63,7 +64,6 @@ int TlibXMLTextReader::ReadCallback(void* context, char* buffer, int len) {
   } catch (const std::bad_alloc&) {
     // No exception crosses the XML library: memory that ran out is raised again once it returns.
     reader->FOutOfMemory = std::current_exception();
-    reader->Fexception_message = "XML stream read error: out of memory";
   } catch (const Exception& error) {
     reader->Fexception_message = "XML stream read error:" + error.Message();
   } catch (const std::exception& error) {
@@ -72,6 +72,12 @@ int TlibXMLTextReader::ReadCallback(void* context, char* buffer, int len) {
     reader->Fexception_message = "XML stream read error: unknown";
   }
   return -1;
+}
+
+void TlibXMLTextReader::RaiseOutOfMemory() {
+  // Before whatever the library reported once the stream failed: memory that ran out is no
+  // error of the document.
+  if (FOutOfMemory) std::rethrow_exception(std::exchange(FOutOfMemory, nullptr));
 }
 
 void TlibXMLTextReader::RemoveLastName() {
@@ -87,9 +93,9 @@ bool TlibXMLTextReader::Read() {
   TLibxmlCall call;
   xmlResetLastError();
   int result = xmlTextReaderRead(handle);
+  RaiseOutOfMemory();
   call.RaiseReported();
   if (result < 0) {
-    if (FOutOfMemory) std::rethrow_exception(std::exchange(FOutOfMemory, nullptr));
     xmlErrorPtr error = xmlGetLastError();
     std::string message;
     if (error) {

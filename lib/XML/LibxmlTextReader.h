@@ -53,6 +53,8 @@ class TlibXMLTextReader : public TebInterfacedObject, public virtual IXMLTextRea
  private:
   static int ReadCallback(void* context, char* buffer, int len);
   void OpenStream(bool allowHugeDocuments);
+  // Raises FOutOfMemory, once, when the stream ran out of memory in the last call.
+  void RaiseOutOfMemory();
   void RemoveLastName();
 
   std::string Fexception_message;

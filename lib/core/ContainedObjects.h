@@ -25,7 +25,6 @@ class TContainedObjects {
   std::size_t size() const { return FItems.size(); }
   bool empty() const { return FItems.empty(); }
   T& operator[](std::size_t index) const { return *FItems[index]; }
-  T& back() const { return *FItems.back(); }
   iterator begin() const { return FItems.begin(); }
   iterator end() const { return FItems.end(); }
 

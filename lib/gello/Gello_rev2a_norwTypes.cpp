@@ -35,10 +35,15 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::WidenedTupleClass(const TRef<IRTTICl
         TRef<IRTTIClass> added = theirs->GetPropertyType();
         if (!held || !added) return false;
         // A part of the null literal's class takes the other's, as any class admits a null.
-        TRef<IRTTIClass> part = ConformsTo(added, held)   ? held
-                                : ConformsTo(held, added) ? added
-                                                          : WidenedElementType(held, added, depth + 1);
-        if (!part || !ConformsTo(added, part) || !ConformsTo(held, part)) return false;
+        TRef<IRTTIClass> part;
+        if (ConformsTo(added, held)) {
+          part = held;
+        } else if (ConformsTo(held, added)) {
+          part = added;
+        } else {
+          part = WidenedElementType(held, added, depth + 1);
+          if (!part || !ConformsTo(added, part) || !ConformsTo(held, part)) return false;
+        }
         parts.push_back(MakeRef<TRTTIProperty>(mine->GetName(), part));
         return true;
       });

@@ -64,6 +64,16 @@ class DemoTrayShutdownGui : public TDemoRoad {
     ClickIn(admin, width / 2, height - 14);
     return before;
   }
+  // The record closes (`closes` the failure's words) and no window of the program came beside
+  // those `shown` before: nothing asked. Picture `shot`.
+  void TheRecordClosesUnasked(const std::vector<xcb_window_t>& shown, const char* closes,
+                              const char* shot) {
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000)) << closes;
+    EXPECT_TRUE(ScreenSettles());
+    for (xcb_window_t window : ProgramWindows())
+      EXPECT_NE(std::find(shown.begin(), shown.end(), window), shown.end()) << "a question";
+    EXPECT_TRUE(Shot(shot));
+  }
   // Shutdown chosen over forms that ask nothing: the program ends at once, with 0 (`ended` the
   // failure's words).
   void ShutdownEndsAtOnce(TTrayHost& tray, xcb_window_t icon, const std::string& shot,
@@ -244,12 +254,7 @@ TEST_F(DemoTrayShutdownGui, OverTheUnchangedHealthRecordTheTraysWindowsChangeNot
   ClickIn(FForm, 850, 20);
   EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FForm; }, 10000));
   keys.Key(XK_Escape);
-  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
-      << "the record closes";
-  EXPECT_TRUE(ScreenSettles());
-  for (xcb_window_t window : ProgramWindows())
-    EXPECT_NE(std::find(shown.begin(), shown.end(), window), shown.end()) << "a question";
-  EXPECT_TRUE(Shot("demo-tray-n-5-closed.png"));
+  TheRecordClosesUnasked(shown, "the record closes", "demo-tray-n-5-closed.png");
   // Shutdown asks nothing: the program ends at once.
   ASSERT_NO_FATAL_FAILURE(
       ShutdownEndsAtOnce(tray, icon, "demo-tray-n-6", "Shutdown ends the program unasked"));
@@ -317,12 +322,8 @@ TEST_F(DemoTrayRecordPopUpsGui, OverTheUnchangedRecordItsMenusAndCalendarsChange
   // Cancel, clicked: the record closes unasked.
   const std::vector<xcb_window_t> shown = ProgramWindows();
   ClickIn(FForm, kCancelX, kCancelY);
-  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
-      << "Cancel closes the unchanged record";
-  EXPECT_TRUE(ScreenSettles());
-  for (xcb_window_t window : ProgramWindows())
-    EXPECT_NE(std::find(shown.begin(), shown.end(), window), shown.end()) << "a question";
-  EXPECT_TRUE(Shot("demo-tray-p-9-cancelled.png"));
+  TheRecordClosesUnasked(shown, "Cancel closes the unchanged record",
+                         "demo-tray-p-9-cancelled.png");
   // Shutdown asks nothing: the program ends at once.
   ASSERT_NO_FATAL_FAILURE(
       ShutdownEndsAtOnce(tray, icon, "demo-tray-p-10", "Shutdown ends the program unasked"));

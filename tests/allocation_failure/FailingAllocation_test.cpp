@@ -5,14 +5,11 @@
 // any of its allocations failing, ends in its answer, a failed value or an exception its caller
 // handles, and leaves the record reading as it did.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -28,6 +25,7 @@
 #include "ocl/OCLText.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLNumbers.h"
+#include "support/ScopedFolder.h"
 #include "support/alloc/FailingAllocations.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr/vmr_hl7_fixture.h"
@@ -319,17 +317,8 @@ std::uint64_t AllocationsOf(const std::function<void()>& step) {
 // load had set, and reads so for every later rule.
 TEST_F(FailingAllocation, ARecordReadWithAnyAllocationFailingLoadsWholeOrRaises) {
   const std::string text = OrderResults();
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("halyard_failing_read_" + std::to_string(::getpid()) + ".oru"))
-                               .string();
-  {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-  }
-  struct TRemove {
-    std::string Path;
-    ~TRemove() { std::filesystem::remove(Path); }
-  } remove{path};
+  const ScopedFolder folder("failing-read");
+  const std::string path = folder.Write("record.oru", text);
   const std::string untouched = Reading(TVMRV2_HL7v2ToVMR::ConvertHL7File(path));
   ASSERT_EQ(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text)), untouched);
   ASSERT_NE(untouched.find("a note on the panel"), std::string::npos) << untouched;

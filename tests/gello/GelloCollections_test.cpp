@@ -25,12 +25,6 @@ namespace {
 
 using namespace gellotest;
 
-std::string JoinedMessages(const std::vector<std::string>& messages) {
-  std::string text;
-  for (const std::string& message : messages) text += message + "\n";
-  return text;
-}
-
 // Serves a fixed list of elements and records what the optimised select and collect ask it;
 // answers null to both unless told to answer a collection.
 class TRecordingLoader : public TebInterfacedObject, public virtual IRTTILazyLoader {

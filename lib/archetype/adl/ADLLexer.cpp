@@ -102,13 +102,22 @@ void TADLLexer::Act(int token) {
   }
 }
 
+std::string ADLTermBinding(std::string_view token) {
+  std::string value;
+  for (char c : token)
+    if (c != ' ' && c != '\t') value += c;
+  return value;
+}
+
 void TADLLexer::MakeValue(const SSLexLexeme& lexeme) {
   FValue = TADLTokenValue();
   const std::string_view text = lexeme.Text();
   switch (lexeme.Token()) {
+    case tkTERM_BINDING:
+      FValue.String = ADLTermBinding(text);
+      break;
     case tkIDENT:
     case tkCODE:
-    case tkTERM_BINDING:
     case tkREGEX:
     case tkDURATION:
       FValue.String = std::string(text);

@@ -26,6 +26,9 @@ struct TADLTokenValue {
   TDateTime DateTime = 0;
 };
 
+// A term binding token's value: "[SNOMED-CT::123]", however it was spaced between its brackets.
+std::string ADLTermBinding(std::string_view token);
+
 // Registers the lexer table (idempotent); the lexer calls it itself.
 void RegisterADLLexer();
 

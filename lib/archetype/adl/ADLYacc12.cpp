@@ -39,19 +39,6 @@ SSYaccTable& ADL12Table() {
   return *table;
 }
 
-// Whether `text` is one term binding ("[SNOMED-CT::123]") where the lexer reads the ontology.
-bool ReadsAsOneTermBinding(const std::string& text) {
-  try {
-    TADLLexer lexer("language definition ontology " + text);
-    for (int keyword = 0; keyword < 3; ++keyword)
-      if (!lexer.Next()) return false;
-    const SSLexLexeme* value = lexer.Next();
-    return value && value->Token() == tkTERM_BINDING && value->Text() == text && !lexer.Next();
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
 std::string_view Digits(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   return text;
@@ -142,6 +129,8 @@ std::string TADL12Parser::Text(int index) const {
       return ADLUnquote(text);
     case tkNAMESPACE:
       return std::string(text.substr(0, text.size() - 2));
+    case tkTERM_BINDING:
+      return ADLTermBinding(text);
     case tkINVARIANT_TEXT:
       return std::string(text.substr(0, text.size() - 1));
     case tkINTEGER:
@@ -296,7 +285,6 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
     case 14:
     case 19:  // an ontology section, even an empty one, is an object
       f.New_dADLObject();
-      FInOntology = production == 19;
       break;
     case 11:
       f.CurrentArchetype()->SetLanguage(f.Retrieve_dADLObject());
@@ -707,20 +695,9 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
     case 172: f.SetYacc_Comparator(compLE); value = "<="; break;
     case 173: f.SetYacc_Comparator(compLT); value = "<"; break;
     case 174: f.SetYacc_Comparator(compNOTEQUAL); value = "<>"; break;
-    case 175: {  // a reference list, the last code of each bracket
-      // In the ontology one namespace and one code is a term binding however it is spaced
-      // ("[SNOMED-CT:: 123 ]"), as it is written back.
-      TReferenceList& list = *f.CurrentReferenceList();
-      const std::string binding =
-          list.Count() == 1 ? "[" + list.NameSpace() + "::" + list.Items(0) + "]" : std::string();
-      if (FInOntology && !list.NameSpace().empty() && ReadsAsOneTermBinding(binding)) {
-        f.RetrieveReferenceList();
-        leaf(binding, adlTermBinding);
-      } else {
-        leaf(Text(3), adlReferenceList);
-      }
+    case 175:  // a reference list, the last code of each bracket
+      leaf(Text(3), adlReferenceList);
       break;
-    }
     case 178:
       value = Take(0);
       value += ",";

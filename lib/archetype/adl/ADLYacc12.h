@@ -78,8 +78,6 @@ class TADL12Parser : public SSYacc {
   TADLFactory& FFactory;
   // The header's fields besides adl_version, read before the archetype exists.
   std::vector<std::string> FHeaderFields;
-  // Whether the ontology section is being read.
-  bool FInOntology = false;
   // The kinds of the dates, times and date-times of the interval being read (bits by token).
   int FInstantKinds = 0;
   // The date or time pattern an interval narrows, by its place among the patterns.

@@ -327,8 +327,7 @@ TArchetypePanel::~TArchetypePanel() {
     if (FParentPanel->FChildFocusedPanel == this) FParentPanel->FChildFocusedPanel = nullptr;
   }
   // Qt frees the child panels after this list is gone: every panel that names this one as its
-  // parent forgets it, whether or not the list still holds it.
-  for (TArchetypePanel* child : FPanelList) child->FParentPanel = nullptr;
+  // parent (made inside it, listed or not) forgets it.
   for (QWidget* widget : findChildren<QWidget*>()) {
     auto* child = dynamic_cast<TArchetypePanel*>(widget);
     if (child && child->FParentPanel == this) child->FParentPanel = nullptr;

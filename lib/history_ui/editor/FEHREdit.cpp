@@ -699,8 +699,8 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   QApplication::restoreOverrideCursor();
   if (pcEHR->currentIndex() == tsMedications) MedicationsPageEntry();
   // Loaded and shown: what the record holds unchanged (the first time only).
+  if (!FEdits->HasBaseline()) FLoadedMedicationRows = MedicationRows();
   FEdits->Baseline();
-  if (!FLoadedMedicationRows) FLoadedMedicationRows = MedicationRows();
 }
 
 void TfrmEHREdit::changeEvent(QEvent* event) {
@@ -1062,8 +1062,8 @@ TfrmEHREdit::TMedicationRows TfrmEHREdit::MedicationRows() const {
 
 bool TfrmEHREdit::HasChanges() const {
   // Never shown, the person has changed nothing; shown, its values were taken as it showed.
-  if (!FEdits || !FLoadedMedicationRows) return ChangesMustBeSaved();
-  return FEdits->Changed() || *FLoadedMedicationRows != MedicationRows() || ChangesMustBeSaved();
+  if (!FEdits || !FEdits->HasBaseline()) return ChangesMustBeSaved();
+  return FEdits->Changed() || FLoadedMedicationRows != MedicationRows() || ChangesMustBeSaved();
 }
 
 bool TfrmEHREdit::CanCancel() const {

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,7 +245,7 @@ class TfrmEHREdit : public QDialog {
   // the lists themselves, which may hold rows no control of the form shows.
   using TMedicationRows = std::vector<std::pair<TRef<IEHRMedicationItem>, std::string>>;
   TMedicationRows MedicationRows() const;
-  std::optional<TMedicationRows> FLoadedMedicationRows;
+  TMedicationRows FLoadedMedicationRows;  // taken with the edit watch's baseline
   bool FExistingMessageLoaded = false;
   bool FMessageLoaded = false;
   bool FPageChangingActive = false;

@@ -64,8 +64,6 @@ class TUserEditWatch : public QObject {
   void LoadsApart(QWidget& part);
   // `part`'s loading has ended: its values now are what it holds unchanged.
   void Loaded(QWidget& part);
-  // Marks a change made by other means (a row added by code on the person's request).
-  void MarkChanged() { FChanged = true; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -42,7 +42,8 @@ class IOrderNumberList : public virtual IInterface {
   virtual bool AllSelected() = 0;
   // The first selected order's index, or false with -1.
   virtual bool AnySelected(std::int32_t& firstSelectedIndex) = 0;
-  // Frees the orders; OrdersRead false, BaseLabNumber empty.
+  // Empties the list (an order taken out lives until the list goes); OrdersRead false,
+  // BaseLabNumber empty.
   virtual void Clear() = 0;
   virtual std::int32_t Count() = 0;
   virtual std::string GetBaseLabNumber() = 0;

@@ -55,20 +55,35 @@ std::size_t DistinctOnChain(IRTTIClass* start, bool& loops) {
   return before + cycle;
 }
 
-// Calls `visit` for `start` and each of its ancestors in turn until it answers true. Models are
-// read from files: meeting a class twice raises instead of walking for ever.
-template <class F>
-bool WalkChain(IRTTIClass* start, F&& visit) {
+// Raises the cycle of the chain from `start`, which loops: its distinct classes, then the one
+// met again.
+[[noreturn]] void RaiseChainCycle(IRTTIClass* start) {
   bool loops = false;
   const std::size_t distinct = DistinctOnChain(start, loops);
-  TRef<IRTTIClass> cls(start);
-  for (std::size_t i = 0; i < distinct; ++i, cls = cls->GetAncestor())
+  std::vector<IRTTIClass*> chain;
+  TRef<IRTTIClass> walked(start);
+  for (; chain.size() < distinct; walked = walked->GetAncestor()) chain.push_back(walked.get());
+  RaiseCycle(chain, walked.get());
+}
+
+// Calls `visit` for `start` and each of its ancestors in turn until it answers true. Models are
+// read from files: a chain that loops raises instead of walking for ever, found as it is walked
+// (Brent's method, as DistinctOnChain), so a walk that stops early walks no further.
+template <class F>
+bool WalkChain(IRTTIClass* start, F&& visit) {
+  if (!start) return false;
+  if (visit(TRef<IRTTIClass>(start))) return true;
+  std::size_t power = 1;
+  std::size_t cycle = 1;
+  TRef<IRTTIClass> mark(start);
+  for (TRef<IRTTIClass> cls = start->GetAncestor(); cls; cls = cls->GetAncestor(), ++cycle) {
+    if (cls == mark) RaiseChainCycle(start);
     if (visit(cls)) return true;
-  if (loops) {
-    std::vector<IRTTIClass*> chain;
-    for (TRef<IRTTIClass> walked(start); chain.size() < distinct; walked = walked->GetAncestor())
-      chain.push_back(walked.get());
-    RaiseCycle(chain, cls.get());
+    if (power == cycle) {
+      mark = cls;
+      power *= 2;
+      cycle = 0;
+    }
   }
   return false;
 }
