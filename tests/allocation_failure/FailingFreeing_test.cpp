@@ -1,0 +1,255 @@
+// Freeing while memory is short, for every tree the program builds: each value is built with
+// every allocation failing from the k-th on, for every k, and what was built freed while memory
+// is still short, in a child process (support/alloc/FreeingSweep.h); freeing the whole value asks
+// for no memory at all. The HL7 map of a drug reply and of a received message, a structure
+// text's tree with its parse, an archetype, an XML document (light and through the DOM), a
+// compiled rule and the record read from an ORU.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "XML/XMLLite.h"
+#include "XML/XMLLiteParser.h"
+#include "XML/ebDOMLiteIntf.h"
+#include "XML/ebDOMObjects.h"
+#include "archetype/adl/ADLArchetype.h"
+#include "archetype/adl/ADLParse.h"
+#include "collections/StructureText.h"
+#include "core/StringList.h"
+#include "gello/ebGellov2Parser.h"
+#include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/structures/HL7Map.h"
+#include "medication/dmMimsIntf.h"
+#include "support/alloc/FailingAllocations.h"
+#include "support/alloc/FreeingSweep.h"
+#include "vmr/VMRHL7V2.h"
+#include "vmr/vmr_hl7_fixture.h"
+
+namespace halyard::HL7_v2_VMR_V1::freeing_test {
+namespace {
+
+using namespace alloctest;
+using halyard::HL7_v2_VMR_V1::test::VmrHL7Test;
+
+// An ORU of two patients' orders, results and notes: a map tree of some depth and width.
+std::string ReceivedResults() {
+  std::string er7 = "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|F1|P|2.3\r";
+  for (int patient = 1; patient <= 2; ++patient) {
+    er7 += "PID|" + std::to_string(patient) + "||PT200" + std::to_string(patient) +
+           "^^^HALYARD^MR||Other^Olive||19700101|F\rNTE|1||patient note\r";
+    for (int order = 1; order <= 3; ++order) {
+      er7 += "OBR|" + std::to_string(order) + "||F" + std::to_string(order) + "^LAB|PANEL^Panel^L\r";
+      for (int result = 1; result <= 5; ++result)
+        er7 += "OBX|" + std::to_string(result) + "|NM|C" + std::to_string(result) +
+               "^Result^L||6.1|mmol/L|||||F\rNTE|1||result note\r";
+    }
+  }
+  return er7;
+}
+
+// A drug reply of one product with its forms, packs and generics: the map the reply reader
+// builds of its RDT rows.
+std::string DrugReply() {
+  std::string reply =
+      "MSH|^~\\&|DRUGS|FAKE||CLIENT|20240601||TBR^R08|R1|P|2.3.1\rMSA|AA|Q1\rQAK|T1|OK\r"
+      "RDT|MIMS|20991231|20240101|June 2024|V1\r";
+  reply += "RDT|PRODDAT|12345|Testol\r";
+  for (int form = 1; form <= 2; ++form) {
+    reply += "RDT|FORMDAT|12345|" + std::to_string(form) + "|Tablet\rRDT|GENDAT|G1|testogen\r";
+    for (int pack = 0; pack < 10; ++pack)
+      reply += "RDT|PACKDAT|12345|" + std::to_string(form) + "|pack " + std::to_string(pack) +
+               "\rRDT|INDDAT|12345|indication\r";
+  }
+  return reply + "RDT|DR|12345|Testol\r";
+}
+
+struct THeldMap {
+  std::unique_ptr<THL7ComboBase> Message = std::make_unique<THL7ComboBase>();
+  std::unique_ptr<THL7Map> Map = std::make_unique<THL7Map>();
+};
+
+constexpr const char* kStructure =
+    "MSH\n{\n    PID\n        [PD1]\n        {[NTE]}\n    [PV1]\n        [PV2]\n    {\n"
+    "        [ORC]\n        OBR\n            {[NTE]}\n            {[OBX]}\n"
+    "                {[NTE]}\n        {[CTI]}\n    }\n}\n[DSC]\n";
+
+constexpr const char* kArchetype = R"(archetype (adl_version = 1.2)
+    openEHR-EHR-CLUSTER.dosing_schedule.v1
+
+concept
+    [local::at0000; at0001]
+
+description
+    original_author = <
+        ["name"] = <"Someone Writing Archetypes">
+    >
+    purpose = <"A cluster with one count, for trying freeing while memory is short">
+
+definition
+    CLUSTER[at0000] matches {
+        items cardinality matches {0..*; unordered} matches {
+            ELEMENT[at0001] matches {
+                value matches {
+                    DV_COUNT matches {
+                        magnitude matches {|0..100|}
+                    }
+                }
+            }
+        }
+    }
+
+ontology
+    term_definitions = <
+        ["en"] = <
+            items = <
+                ["at0000"] = <
+                    text = <"Dosing schedule">
+                >
+            >
+        >
+    >
+)";
+
+std::string XMLText() {
+  std::string text = "<?xml version=\"1.0\"?>\n<report kind=\"results\">";
+  for (int section = 0; section < 6; ++section) {
+    text += "<section n=\"" + std::to_string(section) + "\"><title>Results</title>";
+    for (int row = 0; row < 6; ++row) text += "<row><cell>6.1</cell><cell unit=\"mmol/L\">value &amp; unit</cell></row>";
+    text += "</section>";
+  }
+  return text + "<!-- end --></report>\n";
+}
+
+class FailingFreeing : public VmrHL7Test {
+ protected:
+  void SetUp() override {
+    VmrHL7Test::SetUp();
+    if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
+  }
+};
+
+TEST_F(FailingFreeing, EveryTreeIsFreedWholeWhileMemoryIsShort) {
+  RegisterXMLLiteParser();
+  OCLRegistry().BuildDependencies();
+  OCLRegistry().BuildHashes();
+  TStringList templates;
+  templates.SetText(MessageMapResource());
+  const std::string received = ReceivedResults();
+  const std::string reply = DrugReply();
+  const std::string xml = XMLText();
+  const std::string oru = received;
+  // Each road's value, and what it reads as once built with nothing failing.
+  const struct {
+    const char* road;
+    TMaker make;
+    std::function<std::string(void*)> reads;
+    std::string expected;
+  } roads[] = {
+      {"the HL7 map of a drug reply", [&] { return Held(CreateMimsAccess(reply)); },
+       [](void* value) {
+         TRef<IMIMS_ABBREV_DRUG> drug = (*static_cast<TRef<IMIMS_ACCESS>*>(value))->GetMIMS_ABBREV_DRUG();
+         return std::to_string(drug->GetPRODDAT_Count()) + " " + std::to_string(drug->GetFORMDAT_Count()) + " " +
+                std::to_string(drug->GetPACKDAT_Count());
+       },
+       "1 2 10"},
+      {"the HL7 map of a received message",
+       [&] {
+         auto held = std::make_shared<THeldMap>();
+         held->Map->SetAllTemplates(templates);
+         held->Message->HL7Message().SetHL7MessageString(received);
+         held->Map->ReadMessage("ORU_R01_v2.3", held->Message->HL7Decoder());
+         return std::shared_ptr<void>(held);
+       },
+       [](void* value) {
+         THL7Map& map = *static_cast<THeldMap*>(value)->Map;
+         return std::to_string(map.HL7SegmentCount("REPEAT1")) + " " +
+                std::to_string(map.HL7SegmentIndex("REPEAT1=1,REPEAT2=2,OBR=0,OBX=4,NTE=0"));
+       },
+       "2 70"},
+      {"a structure text's tree and its parse",
+       [&] {
+         std::shared_ptr<TRootNode> root = ParseStructureText(kStructure, "ORU_R01");
+         TStringList items;
+         items.SetCommaText("MSH,PID,NTE,PV1,OBR,OBX,NTE,OBX,PID,OBR,OBX");
+         int index = 0;
+         root->ParseList(items, index, "", 0);
+         return std::shared_ptr<void>(root);
+       },
+       [](void* value) {
+         const TRootNode& root = *static_cast<TRootNode*>(value);
+         return std::to_string(root.HL7SegmentCount("REPEAT1")) + " " +
+                std::to_string(root.HL7SegmentIndex("REPEAT1=1,REPEAT2=0,OBR=0,OBX=0"));
+       },
+       "2 10"},
+      {"an archetype", [&] { return Held(adl::ParseADL12(kArchetype)); },
+       [](void* value) { return (*static_cast<TRef<adl::IArchetype>*>(value))->ArchetypeID(); },
+       "openEHR-EHR-CLUSTER.dosing_schedule.v1"},
+      {"a light XML document",
+       [&] {
+         auto doc = std::make_shared<TXMLDoc>();
+         doc->ReadFromString(xml);
+         return std::shared_ptr<void>(doc);
+       },
+       [](void* value) { return std::to_string(static_cast<TXMLDoc*>(value)->Root()->NodeCount()); }, "6"},
+      {"an XML document through the DOM",
+       [&] {
+         TRef<IebDOM> dom = MakeRef<TebDOM>();
+         dom->SetasString(xml);
+         TRef<IebDocument> document = dom->GetDocument();
+         TRef<IebElement> section = document->GetdocumentElement();
+         return Held(std::make_pair(dom, section));
+       },
+       [](void* value) {
+         const std::string text =
+             static_cast<std::pair<TRef<IebDOM>, TRef<IebElement>>*>(value)->first->GetasString();
+         int cells = 0;
+         for (std::size_t at = text.find("<cell"); at != std::string::npos; at = text.find("<cell", at + 1)) ++cells;
+         return std::to_string(cells);
+       },
+       "72"},
+      {"a compiled rule",
+       [&] {
+         TRef<IGellov2Parser> parser = CreateGelloParser();
+         parser->CompileGello("imports iso_21090_datatypes\nimports HL7_v2_VMR_V1\ncontext SinglePatient\n"
+                              "observations->select(o | o.observationCode.code = 'C3')->collect(o | o.value)",
+                              nullptr);
+         return Held(parser);
+       },
+       [](void* value) { return (*static_cast<TRef<IGellov2Parser>*>(value))->GetResultClass()->GetName(); },
+       "Sequence(Any)"},
+      {"the ORU record",
+       [&] {
+         TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(oru);
+         record->Getobservations();  // its first load
+         return Held(record);
+       },
+       [](void* value) {
+         return std::to_string((*static_cast<TRef<ISinglePatient>*>(value))->Getobservations()->GetCount());
+       },
+       "36"},
+  };
+  for (const auto& [road, make, reads, expected] : roads) {
+    SCOPED_TRACE(road);
+    std::string built;
+    try {
+      built = reads(make().get());
+    } catch (const std::exception& error) {
+      built = std::string("raised: ") + error.what();
+    }
+    ASSERT_EQ(built, expected);
+    const TFreeingSweep sweep = SweepFreeing(road, make);
+    EXPECT_EQ(sweep.Failure, "");
+    std::printf("%s: %llu allocations, %llu runs\n", road, static_cast<unsigned long long>(sweep.Allocations),
+                static_cast<unsigned long long>(sweep.Runs));
+  }
+}
+
+}  // namespace
+}  // namespace halyard::HL7_v2_VMR_V1::freeing_test

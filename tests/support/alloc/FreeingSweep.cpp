@@ -1,0 +1,167 @@
+// The freeing sweep (FreeingSweep.h): a child process per road, reporting through a pipe.
+#include "support/alloc/FreeingSweep.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "support/alloc/FailingAllocations.h"
+
+namespace halyard::alloctest {
+namespace {
+
+// A line to the parent, written with the C library's buffer-free call: nothing here allocates.
+void Report(int fd, const char* text) {
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t written = ::write(fd, text, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+// Builds with every allocation failing from the k-th on, then frees what was built with memory
+// still short; the allocations the build asked for.
+std::uint64_t BuildAndFree(const TMaker& make, std::uint64_t k) {
+  std::shared_ptr<void> value;
+  TArmed armed;
+  FailFrom(k);
+  try {
+    value = make();
+  } catch (...) {
+    // The build ended in an exception; what it had made is freed as it unwound.
+  }
+  const std::uint64_t asked = Allocations();
+  value.reset();
+  return asked;
+}
+
+void Sweep(int fd, const TMaker& make, std::uint64_t maxRuns) {
+  char line[160];
+  // The whole value, freed with every allocation failing: it asks for none.
+  std::shared_ptr<void> whole;
+  std::uint64_t allocations = 0;
+  {
+    TArmed armed;
+    CountOnly();
+    whole = make();
+    allocations = Allocations();
+  }
+  std::snprintf(line, sizeof line, "allocations %llu\n", static_cast<unsigned long long>(allocations));
+  Report(fd, line);
+  Report(fd, "k whole value\n");
+  std::uint64_t freeing = 0;
+  {
+    TArmed armed;
+    FailFrom(1);
+    whole.reset();
+    freeing = Allocations();
+  }
+  if (freeing != 0) {
+    std::snprintf(line, sizeof line, "failure freeing the whole value asked for %llu allocations\n",
+                  static_cast<unsigned long long>(freeing));
+    Report(fd, line);
+    std::_Exit(1);
+  }
+  // Every k, or evenly spread ones past maxRuns; the last one builds the value whole.
+  const std::uint64_t last = allocations + 1;
+  const std::uint64_t step = last <= maxRuns ? 1 : (last + maxRuns - 1) / maxRuns;
+  std::uint64_t runs = 0;
+  for (std::uint64_t k = 1;; k += step) {
+    if (k > last) k = last;
+    std::snprintf(line, sizeof line, "k %llu\n", static_cast<unsigned long long>(k));
+    Report(fd, line);
+    BuildAndFree(make, k);
+    ++runs;
+    if (k == last) break;
+  }
+  std::snprintf(line, sizeof line, "runs %llu\n", static_cast<unsigned long long>(runs));
+  Report(fd, line);
+}
+
+[[noreturn]] void RunChild(int fd, const TMaker& make, std::uint64_t maxRuns) {
+  const rlimit cpu{60, 60};
+  ::setrlimit(RLIMIT_CPU, &cpu);
+  try {
+    Sweep(fd, make, maxRuns);
+  } catch (const std::exception& error) {
+    Report(fd, "failure the maker raised with nothing failing: ");
+    Report(fd, error.what());
+    Report(fd, "\n");
+    std::_Exit(2);
+  } catch (...) {
+    Report(fd, "failure the maker raised with nothing failing\n");
+    std::_Exit(2);
+  }
+  std::_Exit(0);
+}
+
+}  // namespace
+
+TFreeingSweep SweepFreeing(const std::string& road, const TMaker& make, std::uint64_t maxRuns) {
+  TFreeingSweep sweep;
+  std::fflush(nullptr);
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    sweep.Failure = road + ": no pipe";
+    return sweep;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) {
+    sweep.Failure = road + ": no child process";
+    return sweep;
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    RunChild(fds[1], make, maxRuns);
+  }
+  ::close(fds[1]);
+  std::string said;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    said.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  // The last line the child wrote: the k it was at, or its figures.
+  std::string lastK = "none";
+  for (std::size_t at = said.find("k "); at != std::string::npos; at = said.find("\nk ", at + 1)) {
+    const std::size_t from = said[at] == '\n' ? at + 3 : at + 2;
+    lastK = said.substr(from, said.find('\n', from) - from);
+  }
+  if (const std::size_t at = said.find("allocations "); at != std::string::npos)
+    sweep.Allocations = std::stoull(said.substr(at + 12));
+  if (const std::size_t at = said.find("runs "); at != std::string::npos)
+    sweep.Runs = std::stoull(said.substr(at + 5));
+  if (WIFSIGNALED(status)) {
+    sweep.Failure = road + ": the child ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                    strsignal(WTERMSIG(status)) + ") " +
+                    (lastK == "whole value" ? std::string("freeing the whole value")
+                                            : "with every allocation failing from " + lastK) +
+                    " of " + std::to_string(sweep.Allocations) + " allocations";
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const std::size_t at = said.find("failure ");
+    sweep.Failure = road + ": " + (at == std::string::npos ? "the child exited with " +
+                                                                 std::to_string(WEXITSTATUS(status))
+                                                           : said.substr(at + 8, said.find('\n', at) - at - 8));
+  } else if (sweep.Runs == 0) {
+    sweep.Failure = road + ": the child ran nothing";
+  }
+  return sweep;
+}
+
+}  // namespace halyard::alloctest
