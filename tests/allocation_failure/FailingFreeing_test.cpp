@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "archetype/adl/ADLArchetype.h"
 #include "archetype/adl/ADLParse.h"
 #include "collections/StructureText.h"
+#include "collections/ebParsetree.h"
 #include "core/StringList.h"
 #include "gello/ebGellov2Parser.h"
 #include "hl7/er7/HL7DecoderComponent.h"
@@ -253,3 +256,66 @@ TEST_F(FailingFreeing, EveryTreeIsFreedWholeWhileMemoryIsShort) {
 
 }  // namespace
 }  // namespace halyard::HL7_v2_VMR_V1::freeing_test
+
+namespace halyard::freeing_test {
+namespace {
+
+using namespace alloctest;
+
+// The tree under `node` as text: each node's name, its tag and its children in braces.
+std::string Shape(const TebParseNode& node) {
+  std::string text = node.NodeName() + "@" + std::to_string(node.Tag());
+  if (node.Count() == 0) return text;
+  text += "{";
+  for (int index = 0; index < node.Count(); ++index)
+    text += (index ? " " : "") + (node.ChildAt(index) ? Shape(*node.ChildAt(index)) : std::string("-"));
+  return text + "}";
+}
+
+// A tree emptied into a pool with any one of its allocations failing is emptied whole or left
+// whole: never half emptied for the next message. The tree hangs under a holder, whose note of
+// its name is the one allocation; a pool with a limit frees the rest in turn.
+TEST(FailingClearInto, ATreeIsEmptiedWholeOrLeftWhole) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
+  for (const std::size_t limit : {std::size_t{100}, std::size_t{5}}) {
+    bool emptied = false;
+    for (std::uint64_t k = 1; !emptied; ++k) {
+      SCOPED_TRACE("pool limit " + std::to_string(limit) + ", allocation " + std::to_string(k) + " failing");
+      TebParseNode holder(nullptr, "HOLDER");
+      TebParseNode* tree = holder.AddChild(std::make_unique<TebParseNode>(&holder, "REPEAT1"));
+      tree->SetTag(3);
+      for (int group = 0; group < 4; ++group) {
+        TebParseNode* obr = tree->AddChild(std::make_unique<TebParseNode>(tree, "OBR"));
+        obr->SetTag(group);
+        for (int result = 0; result < 3; ++result)
+          obr->AddChild(std::make_unique<TebParseNode>(obr, "OBX"))->SetTag(10 * group + result);
+      }
+      const std::string before = Shape(*tree);
+      TParseNodePool pool;
+      pool.Put(std::make_unique<TebParseNode>(nullptr, "KEPT"));
+      bool raised = false;
+      {
+        TArmed armed;
+        FailOnce(k);
+        try {
+          tree->ClearInto(pool, limit);
+        } catch (const std::bad_alloc&) {
+          raised = true;
+        }
+      }
+      if (raised) {
+        EXPECT_EQ(Shape(*tree), before);
+        EXPECT_EQ(pool.size(), 1u);
+      } else {
+        emptied = true;
+        EXPECT_EQ(Shape(*tree), "@-1");
+        EXPECT_EQ(pool.size(), 1 + std::min<std::size_t>(limit - 1, 16));  // KEPT and the 16 below
+        EXPECT_EQ(holder.ChildName(0), "REPEAT1");
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace halyard::freeing_test
