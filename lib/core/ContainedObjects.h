@@ -7,9 +7,11 @@
 // any more may free the retired ones at once with FreeRetired.
 //
 // Every change is whole or none: room is made before anything moves, so running out of memory
-// leaves the list as it was.
+// leaves the list as it was. Room is made geometrically (at least double), so that n changes
+// move each object a bounded number of times.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -36,21 +38,21 @@ class TContainedObjects {
 
   // Appends all of `objects`, in order, or none of them.
   void Append(std::vector<std::unique_ptr<T>>&& objects) {
-    FItems.reserve(FItems.size() + objects.size());
+    MakeRoom(FItems, objects.size());
     for (std::unique_ptr<T>& object : objects) FItems.push_back(std::move(object));
     objects.clear();
   }
 
   // Takes the object at `index` out of the list; it is freed with the list.
   void Remove(std::size_t index) {
-    FRetired.reserve(FRetired.size() + 1);
+    MakeRoom(FRetired, 1);
     FRetired.push_back(std::move(FItems[index]));
     FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(index));
   }
 
   // Takes every object out of the list; they are freed with the list.
   void Clear() {
-    FRetired.reserve(FRetired.size() + FItems.size());
+    MakeRoom(FRetired, FItems.size());
     for (std::unique_ptr<T>& object : FItems) FRetired.push_back(std::move(object));
     FItems.clear();
   }
@@ -61,6 +63,13 @@ class TContainedObjects {
   std::size_t RetiredCount() const { return FRetired.size(); }
 
  private:
+  // Room in `list` for `more` objects: none moves or is added until it is there.
+  static void MakeRoom(std::vector<std::unique_ptr<T>>& list, std::size_t more) {
+    const std::size_t needed = list.size() + more;
+    if (needed <= list.capacity()) return;
+    list.reserve(std::max(needed, 2 * list.capacity()));
+  }
+
   std::vector<std::unique_ptr<T>> FItems;
   std::vector<std::unique_ptr<T>> FRetired;
 };

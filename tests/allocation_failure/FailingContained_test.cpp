@@ -78,5 +78,45 @@ TEST(FailingContained, AChangeThatRunsOutOfMemoryLeavesTheListAsItWas) {
   }
 }
 
+// Taking objects out one at a time, from the end or from the front, or clearing the list after
+// each object added, the retired list's room grows geometrically: past the objects' own, the
+// allocations for n changes stay within a few per doubling, so that no change moves the whole
+// retired list each time.
+TEST(FailingContained, RoomGrowsGeometrically) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
+  constexpr std::uint64_t kObjects = 4096;  // a list that doubles its room grows 13 times
+  constexpr std::uint64_t kGrowths = 2 * 13;
+  const struct {
+    const char* Name;
+    std::function<void(TContainedObjects<TItem>&)> Change;
+    std::uint64_t Own;  // the allocations of the objects the change adds
+  } cases[] = {
+      {"removing from the end", [](auto& objects) { while (!objects.empty()) objects.Remove(objects.size() - 1); }, 0},
+      {"removing from the front", [](auto& objects) { while (!objects.empty()) objects.Remove(0); }, 0},
+      {"clearing after each object added",
+       [](auto& objects) {
+         for (std::uint64_t n = 0; n < kObjects; ++n) {
+           objects.Add(std::make_unique<TItem>(static_cast<int>(n)));
+           objects.Clear();
+         }
+       },
+       kObjects},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TContainedObjects<TItem> objects;
+    for (std::uint64_t value = 0; value < kObjects; ++value) objects.Add(std::make_unique<TItem>(static_cast<int>(value)));
+    std::uint64_t asked = 0;
+    {
+      TArmed armed;
+      CountOnly();
+      c.Change(objects);
+      asked = Allocations();
+    }
+    EXPECT_LE(asked, c.Own + kGrowths) << "allocations for " << kObjects << " changes";
+    EXPECT_EQ(objects.size() + objects.RetiredCount(), c.Own + kObjects);
+  }
+}
+
 }  // namespace
 }  // namespace halyard

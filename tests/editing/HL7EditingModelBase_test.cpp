@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EditingTestSupport.h"
 #include "editing/HL7FieldLink.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "hl7client/orders/MFQOrders.h"
+#include "hl7client/orders/OrderNumbers.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -167,6 +172,38 @@ TEST_F(EditingModelBaseTest, ClearAllEmptiesTheMessageButKeepsTheDocumentText) {
   EXPECT_NE(model.CumulativeCodesForPIT().get(), codes.get());
   EXPECT_EQ(model.RTF(), "{\\rtf1 letter}");
   EXPECT_EQ(model.HTML(), "<p>letter</p>");
+}
+
+// The order list is emptied at every new message set up: over a day of messages it keeps no
+// order once none is held, and an order an order-number dialog holds across a clear stays whole
+// until it is let go.
+TEST_F(EditingModelBaseTest, TheOrderListStaysBoundedOverMessagesSetUp) {
+  THL7EditingModel model;
+  TRef<TOrderNumberList> orders = MakeRef<TOrderNumberList>();
+  model.SetOrderNumberManager(orders);
+  TMFQOrders query;
+  int message = 0;
+  query.SetOnCustomExecute([&](THL7Combo& combo, THL7MessageType, const std::string&) {
+    const std::string number = std::to_string(message);
+    combo.LoadFromString("MSH|^~\\&||OK\rRDT|x|P" + number + "|LAB\rRDT|x|Q" + number + "|LAB\r");
+  });
+  std::size_t mostKept = 0;
+  for (message = 0; message < 1000; ++message) {
+    ASSERT_TRUE(query.GetPotentialOrders(nullptr, "DEFAULT"));
+    ASSERT_EQ(orders->AppendReplyRows(query), 2);
+    TRef<IOrderNumber> held;
+    if (message % 10 == 3) held = orders->GetOrder(1);  // a dialog reading the list
+    model.ClearAll();
+    EXPECT_EQ(orders->Count(), 0);
+    if (held) {
+      EXPECT_EQ(held->GetEI()->GetEntityIdentifier(), "Q" + std::to_string(message));
+      EXPECT_EQ(orders->RetiredCount(), 2u);
+    }
+    mostKept = std::max(mostKept, orders->RetiredCount());
+    if (HasFailure()) return;
+  }
+  EXPECT_EQ(mostKept, 2u);
+  EXPECT_EQ(orders->RetiredCount(), 0u);
 }
 
 TEST_F(EditingModelBaseTest, SimpleOBXStringIsFormattedText) {

@@ -26,10 +26,12 @@ TOrderNumber::TOrderNumber()
     : FEI(MakeRef<TDefaultEI>()), FUniversalServiceID(MakeRef<TDefaultCE>()) {}
 
 std::unique_ptr<TOrderNumber> TOrderNumber::CreateForRDT(const TRef<IRDT>& rdt,
-                                                         IInterface* container) {
+                                                         IInterface* container,
+                                                         std::atomic<std::int32_t>* held) {
   HALYARD_ASSERT(rdt != nullptr, kNoOrderRow);
   // Held here until filled, so that a row that raises leaves nothing behind.
   std::unique_ptr<TOrderNumber> order(CreateContained<TOrderNumber>(container));
+  order->FHeld = held;
   order->FEI->SetEntityIdentifier(OrderRowValue(*rdt, 2));
   order->FEI->SetNameSpaceID(OrderRowValue(*rdt, 3));
   order->FEI->SetUniversalID(OrderRowValue(*rdt, 4));
@@ -39,6 +41,17 @@ std::unique_ptr<TOrderNumber> TOrderNumber::CreateForRDT(const TRef<IRDT>& rdt,
   order->FUniversalServiceID->SetNameOfCodingSystem(OrderRowValue(*rdt, 8));
   order->FOurLabNumber = OrderRowValue(*rdt, 9);
   return order;
+}
+
+std::int32_t TOrderNumber::_AddRef() {
+  if (FHeld) FHeld->fetch_add(1, std::memory_order_relaxed);
+  return TebInterfacedObject::_AddRef();
+}
+
+std::int32_t TOrderNumber::_Release() {
+  // Before the container's count drops: its last reference frees the list and this order.
+  if (FHeld) FHeld->fetch_sub(1, std::memory_order_acq_rel);
+  return TebInterfacedObject::_Release();
 }
 
 std::string TOrderNumber::DisplayString() {
@@ -81,6 +94,10 @@ bool TOrderNumberList::AnySelected(std::int32_t& firstSelectedIndex) {
 
 void TOrderNumberList::Clear() {
   FOrderList.Clear();
+  // No reference to an order is held (an order-number dialog that reads the list holds the
+  // list, and each order only while it reads it): the orders taken out go now, so that a list
+  // cleared at every new message does not keep every order of the day.
+  if (FHeldOrders.load(std::memory_order_acquire) == 0) FOrderList.FreeRetired();
   FOrdersRead = false;
   FBaseLabNumber.clear();
 }
@@ -100,7 +117,7 @@ std::int32_t TOrderNumberList::AppendReplyRows(TMFQOrders& query) {
   for (std::int32_t index = query.Segment_Index(); index < count; ++index) {
     if (index < 0 || reply.GetSegmentName(index) != "RDT") continue;
     orders.push_back(TOrderNumber::CreateForRDT(Supports<IRDT>(reply.GetSegment(index)),
-                                                static_cast<IOrderNumberList*>(this)));
+                                                static_cast<IOrderNumberList*>(this), &FHeldOrders));
   }
   const auto appended = static_cast<std::int32_t>(orders.size());
   FOrderList.Append(std::move(orders));

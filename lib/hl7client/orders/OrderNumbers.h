@@ -3,6 +3,8 @@
 // requested service, the laboratory's own number and whether the user chose it.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,8 +44,9 @@ class IOrderNumberList : public virtual IInterface {
   virtual bool AllSelected() = 0;
   // The first selected order's index, or false with -1.
   virtual bool AnySelected(std::int32_t& firstSelectedIndex) = 0;
-  // Empties the list (an order taken out lives until the list goes); OrdersRead false,
-  // BaseLabNumber empty.
+  // Empties the list; OrdersRead false, BaseLabNumber empty. The orders taken out are freed when
+  // no reference to any of the list's orders is held (each is counted on the list); otherwise
+  // they live until a later Clear finds none held, or until the list goes.
   virtual void Clear() = 0;
   virtual std::int32_t Count() = 0;
   virtual std::string GetBaseLabNumber() = 0;
@@ -63,8 +66,12 @@ class TOrderNumber : public TebInterfacedObject, public virtual IOrderNumber {
   TOrderNumber();
   // Filled from one reply row: RDT-2 to RDT-5 the placer number, RDT-6 to RDT-8 the service,
   // RDT-9 the lab number (RDT-1 is not read; a short row gives empty values). Counted through
-  // `container`.
-  static std::unique_ptr<TOrderNumber> CreateForRDT(const TRef<IRDT>& rdt, IInterface* container);
+  // `container`; each reference to the order also counts in `held`, when given.
+  static std::unique_ptr<TOrderNumber> CreateForRDT(const TRef<IRDT>& rdt, IInterface* container,
+                                                    std::atomic<std::int32_t>* held = nullptr);
+
+  std::int32_t _AddRef() override;
+  std::int32_t _Release() override;
 
   TRef<IHL7EI> GetEI() override { return FEI; }
   std::string DisplayString() override;
@@ -77,6 +84,7 @@ class TOrderNumber : public TebInterfacedObject, public virtual IOrderNumber {
   void SetUniversalServiceID(const TRef<IHL7CE>& value) override;
 
  private:
+  std::atomic<std::int32_t>* FHeld = nullptr;
   TRef<IHL7EI> FEI;
   std::string FOurLabNumber;
   bool FSelected = false;
@@ -101,11 +109,15 @@ class TOrderNumberList : public TebInterfacedObject, public virtual IOrderNumber
   // Appends an order for every RDT of the query's reply from its Segment_Index on, other
   // segments skipped; the number appended. A row that cannot be read raises and appends none.
   std::int32_t AppendReplyRows(TMFQOrders& query);
+  // The orders taken out and kept because a reference to one was held.
+  std::size_t RetiredCount() const { return FOrderList.RetiredCount(); }
 
  private:
   std::string FBaseLabNumber;
-  // Orders cleared are kept until the list goes: a caller may still hold one.
+  // Orders cleared are kept while a caller may still hold one: FHeldOrders, the references
+  // held to the list's orders (listed or cleared), tells when none is.
   TContainedObjects<TOrderNumber> FOrderList;
+  std::atomic<std::int32_t> FHeldOrders{0};
   bool FOrdersRead = false;
 };
 
