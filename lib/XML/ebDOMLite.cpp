@@ -99,16 +99,15 @@ TebNode::TebNode(TebDOM& containerDOM)
 
 TebNode::~TebNode() {
   if (FTracked) FDOMObject->Untrack(this);
-  if (FHolder && !FStale) {
-    if (std::unique_ptr<TXMLNode> owned = FHolder->Release(FXMLNode)) {
-      // Other node objects still pointing into the free node keep it alive until the DOM goes.
-      TDOMNodeSet nodes;
-      CollectDOMSubtree(owned.get(), true, nodes);
-      if (FDOMObject->IsReferenced(nodes))
-        FDOMObject->Orphans().Hold(std::move(owned));
-      else
-        FDOMObject->NodesDestroyed(nodes);
-    }
+  if (FHolder && !FStale && FHolder->Holds(FXMLNode)) {
+    // Other node objects still pointing into the free node keep it (with its holder) alive until
+    // the DOM goes. Nothing here asks for memory: the subtree is told by its parent links, and
+    // the holder is kept in a list that runs through the holders.
+    const TDOMNodes nodes = TDOMNodes::Within(FXMLNode);
+    if (FDOMObject->IsReferenced(nodes))
+      FDOMObject->KeepOrphans(std::move(FHolder));
+    else
+      FDOMObject->NodesDestroyed(nodes);
   }
   FAttributes.reset();
   FNodeList.reset();
@@ -128,13 +127,14 @@ void TebNode::TakeOwnership(std::unique_ptr<TXMLNode> node) {
   FHolder->Hold(std::move(node));
 }
 
-void TebNode::NodesDestroyed(const TDOMNodeSet& nodes) {
-  if (nodes.count(FXMLNode) != 0) FStale = true;
-  if (nodes.count(FParent) != 0) FParent = nullptr;
+void TebNode::NodesDestroyed(const TDOMNodes& nodes) {
+  // A stale node may be gone already: only a set is asked about it.
+  if (!FStale && nodes.Contains(FXMLNode)) FStale = true;
+  if (FParent != nullptr && nodes.Contains(FParent)) FParent = nullptr;
 }
 
-bool TebNode::References(const TDOMNodeSet& nodes) const {
-  return !FStale && nodes.count(FXMLNode) != 0;
+bool TebNode::References(const TDOMNodes& nodes) const {
+  return !FStale && nodes.Contains(FXMLNode);
 }
 
 TXMLNode* TebNode::FindParent() {
@@ -552,15 +552,15 @@ TebAttrNode::~TebAttrNode() {
   FDOMObject->Untrack(this);
 }
 
-void TebAttrNode::NodesDestroyed(const TDOMNodeSet& nodes) {
-  if (FXMLNode != nullptr && nodes.count(FXMLNode) != 0) {
+void TebAttrNode::NodesDestroyed(const TDOMNodes& nodes) {
+  if (FXMLNode != nullptr && nodes.Contains(FXMLNode)) {
     FXMLNode = nullptr;
     FElementGone = true;
   }
 }
 
-bool TebAttrNode::References(const TDOMNodeSet& nodes) const {
-  return FXMLNode != nullptr && nodes.count(FXMLNode) != 0;
+bool TebAttrNode::References(const TDOMNodes& nodes) const {
+  return FXMLNode != nullptr && nodes.Contains(FXMLNode);
 }
 
 std::string TebAttrNode::GetnodeName() {
@@ -790,14 +790,14 @@ TebElementNodeList::~TebElementNodeList() {
   FDOMObject->Untrack(this);
 }
 
-void TebElementNodeList::NodesDestroyed(const TDOMNodeSet& nodes) {
+void TebElementNodeList::NodesDestroyed(const TDOMNodes& nodes) {
   for (TXMLNode*& node : FNodes)
-    if (node != nullptr && nodes.count(node) != 0) node = nullptr;
+    if (node != nullptr && nodes.Contains(node)) node = nullptr;
 }
 
-bool TebElementNodeList::References(const TDOMNodeSet& nodes) const {
+bool TebElementNodeList::References(const TDOMNodes& nodes) const {
   return std::any_of(FNodes.begin(), FNodes.end(),
-                     [&nodes](const TXMLNode* node) { return nodes.count(node) != 0; });
+                     [&nodes](const TXMLNode* node) { return node != nullptr && nodes.Contains(node); });
 }
 
 TRef<IebNode> TebElementNodeList::Getitem(int index) {

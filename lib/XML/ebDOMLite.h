@@ -72,8 +72,8 @@ class TebNode : public TebInterfacedObject, public virtual IebNode, protected Te
   // For the document node, whose DOM is its container: no counted reference, not tracked.
   explicit TebNode(TebDOM& containerDOM);
 
-  void NodesDestroyed(const TDOMNodeSet& nodes) override;
-  bool References(const TDOMNodeSet& nodes) const override;
+  void NodesDestroyed(const TDOMNodes& nodes) override;
+  bool References(const TDOMNodes& nodes) const override;
 
  private:
   // The remembered parent, else the DOM's search (kept when found).
@@ -202,8 +202,8 @@ class TebAttrNode : public TebInterfacedObject, public virtual IebAttr, protecte
   void SetValue(std::string_view value) override;
 
  protected:
-  void NodesDestroyed(const TDOMNodeSet& nodes) override;
-  bool References(const TDOMNodeSet& nodes) const override;
+  void NodesDestroyed(const TDOMNodes& nodes) override;
+  bool References(const TDOMNodes& nodes) const override;
 
  private:
   std::string FAttrName;
@@ -265,8 +265,8 @@ class TebElementNodeList : public TebInterfacedObject,
   int Getlength() override;
 
  protected:
-  void NodesDestroyed(const TDOMNodeSet& nodes) override;
-  bool References(const TDOMNodeSet& nodes) const override;
+  void NodesDestroyed(const TDOMNodes& nodes) override;
+  bool References(const TDOMNodes& nodes) const override;
 
  private:
   TRef<IebDOM> FDOM;

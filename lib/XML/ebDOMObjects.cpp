@@ -35,6 +35,10 @@ TRef<TWrapper> WrapNewNode(const TRef<IebDOM>& dom, TXMLDoc* doc, std::unique_pt
 TebDOM::TebDOM() : FDocumentObject(std::make_unique<TXMLDoc>()) {}
 
 TebDOM::~TebDOM() {
+  while (TebFreeNodes* holder = FKeptHolders) {
+    FKeptHolders = holder->NextKept;
+    delete holder;
+  }
   FDocumentObject.reset();
   delete FDOMInterface;
 }
@@ -143,13 +147,19 @@ void TebDOM::Untrack(TebDOMTracked* object) {
   object->FNextTracked = nullptr;
 }
 
-void TebDOM::NodesDestroyed(const TDOMNodeSet& nodes) {
-  if (nodes.empty()) return;
+void TebDOM::KeepOrphans(std::unique_ptr<TebFreeNodes> holder) noexcept {
+  TebFreeNodes* kept = holder.release();
+  kept->NextKept = FKeptHolders;
+  FKeptHolders = kept;
+}
+
+void TebDOM::NodesDestroyed(const TDOMNodes& nodes) {
+  if (nodes.Empty()) return;
   for (TebDOMTracked* object = FTracked; object != nullptr; object = object->FNextTracked)
     object->NodesDestroyed(nodes);
 }
 
-bool TebDOM::IsReferenced(const TDOMNodeSet& nodes) const {
+bool TebDOM::IsReferenced(const TDOMNodes& nodes) const {
   for (const TebDOMTracked* object = FTracked; object != nullptr; object = object->FNextTracked)
     if (object->References(nodes)) return true;
   return false;

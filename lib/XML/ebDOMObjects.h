@@ -60,10 +60,12 @@ class TebDOM : public TebInterfacedObject, public virtual IebDOM {
   void Track(TebDOMTracked* object);
   void Untrack(TebDOMTracked* object);
   // Tells every tracked object that the nodes are destroyed.
-  void NodesDestroyed(const TDOMNodeSet& nodes);
-  bool IsReferenced(const TDOMNodeSet& nodes) const;
+  void NodesDestroyed(const TDOMNodes& nodes);
+  bool IsReferenced(const TDOMNodes& nodes) const;
   // Free nodes whose owner went while other node objects still point into them.
   TebFreeNodes& Orphans() { return FOrphans; }
+  // Keeps a free-node holder, and the nodes it holds, until the DOM goes; asks for no memory.
+  void KeepOrphans(std::unique_ptr<TebFreeNodes> holder) noexcept;
   // Replaces the root element by `replace` (which must not raise after changing the tree),
   // telling the node objects of the old tree.
   template <class F>
@@ -75,6 +77,7 @@ class TebDOM : public TebInterfacedObject, public virtual IebDOM {
   std::unique_ptr<TXMLDoc> FDocumentObject;
   TebDocument* FDOMInterface = nullptr;
   TebFreeNodes FOrphans;
+  TebFreeNodes* FKeptHolders = nullptr;  // linked through NextKept; owned
   TebDOMTracked* FTracked = nullptr;
 };
 

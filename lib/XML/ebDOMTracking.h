@@ -16,12 +16,38 @@ using TDOMNodeSet = std::unordered_set<const TXMLNode*>;
 // Adds `node` (when `includeSelf`) and every node below it, of every kind, to `nodes`.
 void CollectDOMSubtree(const TXMLNode* node, bool includeSelf, TDOMNodeSet& nodes);
 
+// The nodes a DOM object is told about: a set collected beforehand, or the subtree under one node
+// (that node too), found by climbing each asked node's parent links, which asks for no memory.
+// A node asked about must be alive.
+class TDOMNodes {
+ public:
+  TDOMNodes(const TDOMNodeSet& nodes) : FSet(&nodes) {}  // NOLINT: a set is such nodes
+  static TDOMNodes Within(const TXMLNode* root) { return TDOMNodes(root); }
+
+  bool Empty() const { return FSet ? FSet->empty() : FRoot == nullptr; }
+  bool Contains(const TXMLNode* node) const {
+    if (FSet) return FSet->count(node) != 0;
+    for (const TXMLObj* at = node; at != nullptr; at = at->Parent())
+      if (at == FRoot) return true;
+    return false;
+  }
+
+ private:
+  explicit TDOMNodes(const TXMLNode* root) : FRoot(root) {}
+  const TDOMNodeSet* FSet = nullptr;
+  const TXMLNode* FRoot = nullptr;
+};
+
 // Keeps light-model nodes that are in no tree. A held node's Parent link points at its holder,
 // so whoever reaches the node can tell that it is free and take it over.
 class TebFreeNodes final : public TXMLObj {
  public:
   TebFreeNodes() = default;
   ~TebFreeNodes() override;
+
+  // Free nodes whose owner went while node objects still pointed into them are kept, holder and
+  // all, in a list through the holders (see TebDOM::KeepOrphans): the next holder kept.
+  TebFreeNodes* NextKept = nullptr;
 
   void Encode(TXMLWriter& writer) const override;
 
@@ -47,9 +73,9 @@ class TebDOMTracked {
   virtual ~TebDOMTracked() = default;
 
   // The nodes are gone (or going): forget every pointer into them.
-  virtual void NodesDestroyed(const TDOMNodeSet& nodes) = 0;
+  virtual void NodesDestroyed(const TDOMNodes& nodes) = 0;
   // Whether the object stands for one of the nodes (so they must be kept alive).
-  virtual bool References(const TDOMNodeSet& nodes) const = 0;
+  virtual bool References(const TDOMNodes& nodes) const = 0;
 
  private:
   friend class TebDOM;

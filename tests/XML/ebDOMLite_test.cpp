@@ -528,5 +528,26 @@ TEST_F(DOMNodes, SetOwnNodeNeverFreesANodeOfATree) {
   EXPECT_EQ(Body(), "<r><a /><m /></r>");
 }
 
+// A made element let go while node objects still point into it is kept for them: its child
+// reads, moves into the tree and is written there.
+TEST_F(DOMNodes, AMadeElementLetGoStaysForTheNodesStillPointingIntoIt) {
+  TRef<IebElement> root = Load("<r/>");
+  TRef<IebNode> inner;
+  TRef<IebNode> text;
+  {
+    TRef<IebElement> loose = Doc()->createElement("loose");
+    inner = loose->appendChild(TRef<IebNode>(Doc()->createElement("inner").get()));
+    text = inner->appendChild(TRef<IebNode>(Doc()->createTextNode("kept").get()));
+    TRef<IebElement> gone = Doc()->createElement("gone");
+    gone->appendChild(TRef<IebNode>(Doc()->createElement("below").get()));
+  }
+  ASSERT_TRUE(inner);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(inner->GetnodeName(), "inner");
+  root->appendChild(inner);
+  EXPECT_EQ(Body(), "<r><inner>kept</inner></r>");
+  EXPECT_EQ(text->GetnodeValue(), "kept");
+}
+
 }  // namespace
 }  // namespace halyard

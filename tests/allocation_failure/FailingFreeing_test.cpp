@@ -201,13 +201,15 @@ TEST_F(FailingFreeing, EveryTreeIsFreedWholeWhileMemoryIsShort) {
          return std::shared_ptr<void>(doc);
        },
        [](void* value) { return std::to_string(static_cast<TXMLDoc*>(value)->Root()->NodeCount()); }, "6"},
-      {"an XML document through the DOM",
+      {"an XML document through the DOM, with an element made and not placed",
        [&] {
          TRef<IebDOM> dom = MakeRef<TebDOM>();
          dom->SetasString(xml);
          TRef<IebDocument> document = dom->GetDocument();
-         TRef<IebElement> section = document->GetdocumentElement();
-         return Held(std::make_pair(dom, section));
+         TRef<IebElement> loose = document->createElement("loose");
+         loose->appendChild(TRef<IebNode>(document->createElement("inner").get()));
+         loose->appendChild(TRef<IebNode>(document->createTextNode("text").get()));
+         return Held(std::make_pair(dom, loose));
        },
        [](void* value) {
          const std::string text =
@@ -217,6 +219,20 @@ TEST_F(FailingFreeing, EveryTreeIsFreedWholeWhileMemoryIsShort) {
          return std::to_string(cells);
        },
        "72"},
+      {"a DOM element let go while a node object still points into it",
+       [&] {
+         TRef<IebDOM> dom = MakeRef<TebDOM>();
+         dom->SetasString(xml);
+         TRef<IebDocument> document = dom->GetDocument();
+         TRef<IebNode> inner;
+         {
+           TRef<IebElement> loose = document->createElement("loose");
+           inner = loose->appendChild(TRef<IebNode>(document->createElement("inner").get()));
+         }
+         return Held(std::make_pair(dom, inner));
+       },
+       [](void* value) { return static_cast<std::pair<TRef<IebDOM>, TRef<IebNode>>*>(value)->second->GetnodeName(); },
+       "inner"},
       {"a compiled rule",
        [&] {
          TRef<IGellov2Parser> parser = CreateGelloParser();
