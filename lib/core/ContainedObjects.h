@@ -59,6 +59,12 @@ class TContainedObjects {
 
   // Frees the objects taken out; only for a container that no reference to them reaches.
   void FreeRetired() noexcept { FRetired.clear(); }
+  // Frees every object, listed or taken out, asking for no memory; only for a container that
+  // no reference to them reaches.
+  void FreeAll() noexcept {
+    FItems.clear();
+    FRetired.clear();
+  }
 
   std::size_t RetiredCount() const { return FRetired.size(); }
 

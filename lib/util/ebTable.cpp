@@ -103,8 +103,11 @@ TebTextTable::TebTextTable() = default;
 TebTextTable::~TebTextTable() = default;
 
 void TebTextTable::Clear() {
-  FRows.Clear();
-  FreeDeletedIfUnreferenced();
+  // Only the caller's reference: every row goes now, asking for no memory.
+  if (Refcount() <= 1)
+    FRows.FreeAll();
+  else
+    FRows.Clear();
 }
 
 TRef<ITextRow> TebTextTable::AddRow() {
@@ -130,10 +133,6 @@ int TebTextTable::MaxColumnCount() {
   int count = 0;
   for (const auto& row : FRows) count = std::max(count, row->CellCount());
   return count;
-}
-
-void TebTextTable::FreeDeletedIfUnreferenced() {
-  if (Refcount() <= 1) FRows.FreeRetired();
 }
 
 void TebTextTable::Measure() {

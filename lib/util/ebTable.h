@@ -75,8 +75,6 @@ class TebTextTable : public TebInterfacedObject, public ITextTable {
   const std::vector<int>& ColumnWidths() const { return FColumnWidths; }
 
  private:
-  // Rows taken out are freed only when no reference other than the caller's can reach them.
-  void FreeDeletedIfUnreferenced();
   void Measure();
   void Shrink(int textWidth);
 

@@ -93,11 +93,14 @@ bool TOrderNumberList::AnySelected(std::int32_t& firstSelectedIndex) {
 }
 
 void TOrderNumberList::Clear() {
-  FOrderList.Clear();
-  // No reference to an order is held (an order-number dialog that reads the list holds the
-  // list, and each order only while it reads it): the orders taken out go now, so that a list
-  // cleared at every new message does not keep every order of the day.
-  if (FHeldOrders.load(std::memory_order_acquire) == 0) FOrderList.FreeRetired();
+  // With no reference to an order held (an order-number dialog that reads the list holds the
+  // list, and each order only while it reads it) the orders go now, asking for no memory, so
+  // that a list cleared at every new message does not keep every order of the day. An order
+  // held is kept, with every order taken out, until a later Clear finds none held.
+  if (FHeldOrders.load(std::memory_order_acquire) == 0)
+    FOrderList.FreeAll();
+  else
+    FOrderList.Clear();
   FOrdersRead = false;
   FBaseLabNumber.clear();
 }
