@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_failure/FailingArchetype.h"
 #include "archetype/adl/ADLArchetype.h"
 #include "archetype/adl/ADLParse.h"
 #include "core/Exception.h"
@@ -184,44 +185,6 @@ TEST(FailingCompileGrammarKit, NoElementOutlivesAParseWhoseAllocationFails) {
 // ---------------------------------------------------------------------------------------------
 // ADL parses: the grammar kit under the ADL 1.2 grammar and its archetype factory
 
-constexpr const char* kArchetype = R"(archetype (adl_version = 1.2)
-    openEHR-EHR-CLUSTER.dosing_schedule.v1
-
-concept
-    [local::at0000; at0001]
-
-description
-    original_author = <
-        ["name"] = <"Someone Writing Archetypes">
-    >
-    purpose = <"A cluster with one count, for trying the parser's failure paths">
-    keywords = <"dose", "schedule">
-
-definition
-    CLUSTER[at0000] matches {
-        items cardinality matches {0..*; unordered} matches {
-            ELEMENT[at0001] matches {
-                value matches {
-                    DV_COUNT matches {
-                        magnitude matches {|0..100|}
-                    }
-                }
-            }
-        }
-    }
-
-ontology
-    term_definitions = <
-        ["en"] = <
-            items = <
-                ["at0000"] = <
-                    text = <"Dosing schedule">
-                >
-            >
-        >
-    >
-)";
-
 // "parsed " and the archetype written as ADL, or "failed: " and the message, for a parse nothing
 // fails on.
 std::string ParsedADL(const std::string& text) {
@@ -256,13 +219,13 @@ char ParseADLFailing(const std::string& text, void (*arm)(std::uint64_t), std::u
 // (What the parser keeps is checked by the leak checker of the sanitized build.)
 TEST(FailingCompileADL, AnArchetypeParseWithAnyAllocationFailing) {
   if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
-  std::string broken = kArchetype;
+  std::string broken = kFailingArchetype;
   broken.erase(broken.find("}\n                }"), 1);
   const struct {
     const char* name;
     std::string text;
     const char* untouched;  // how Parsed's answer begins
-  } parses[] = {{"an archetype", kArchetype, "parsed archetype\r\n  openEHR-EHR-CLUSTER.dosing_schedule.v1\r\n"},
+  } parses[] = {{"an archetype", kFailingArchetype, "parsed archetype\r\n  openEHR-EHR-CLUSTER.dosing_schedule.v1\r\n"},
                 {"an archetype with a syntax error", broken, "failed: syntax error Line:27 Col: 8 Token: ontology"}};
   for (const auto& [name, text, begins] : parses) {
     const std::string untouched = ParsedADL(text);

@@ -19,6 +19,7 @@
 #include "XML/XMLLiteParser.h"
 #include "XML/ebDOMLiteIntf.h"
 #include "XML/ebDOMObjects.h"
+#include "allocation_failure/FailingArchetype.h"
 #include "archetype/adl/ADLArchetype.h"
 #include "archetype/adl/ADLParse.h"
 #include "collections/StructureText.h"
@@ -82,43 +83,6 @@ constexpr const char* kStructure =
     "MSH\n{\n    PID\n        [PD1]\n        {[NTE]}\n    [PV1]\n        [PV2]\n    {\n"
     "        [ORC]\n        OBR\n            {[NTE]}\n            {[OBX]}\n"
     "                {[NTE]}\n        {[CTI]}\n    }\n}\n[DSC]\n";
-
-constexpr const char* kArchetype = R"(archetype (adl_version = 1.2)
-    openEHR-EHR-CLUSTER.dosing_schedule.v1
-
-concept
-    [local::at0000; at0001]
-
-description
-    original_author = <
-        ["name"] = <"Someone Writing Archetypes">
-    >
-    purpose = <"A cluster with one count, for trying freeing while memory is short">
-
-definition
-    CLUSTER[at0000] matches {
-        items cardinality matches {0..*; unordered} matches {
-            ELEMENT[at0001] matches {
-                value matches {
-                    DV_COUNT matches {
-                        magnitude matches {|0..100|}
-                    }
-                }
-            }
-        }
-    }
-
-ontology
-    term_definitions = <
-        ["en"] = <
-            items = <
-                ["at0000"] = <
-                    text = <"Dosing schedule">
-                >
-            >
-        >
-    >
-)";
 
 std::string XMLText() {
   std::string text = "<?xml version=\"1.0\"?>\n<report kind=\"results\">";
@@ -191,7 +155,7 @@ TEST_F(FailingFreeing, EveryTreeIsFreedWholeWhileMemoryIsShort) {
                 std::to_string(root.HL7SegmentIndex("REPEAT1=1,REPEAT2=0,OBR=0,OBX=0"));
        },
        "2 10"},
-      {"an archetype", [&] { return Held(adl::ParseADL12(kArchetype)); },
+      {"an archetype", [&] { return Held(adl::ParseADL12(kFailingArchetype)); },
        [](void* value) { return (*static_cast<TRef<adl::IArchetype>*>(value))->ArchetypeID(); },
        "openEHR-EHR-CLUSTER.dosing_schedule.v1"},
       {"a light XML document",
