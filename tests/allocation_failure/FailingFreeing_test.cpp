@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -232,6 +233,60 @@ TEST_F(FailingFreeing, EveryTreeIsFreedWholeWhileMemoryIsShort) {
     std::printf("%s: %llu allocations, %llu runs\n", road, static_cast<unsigned long long>(sweep.Allocations),
                 static_cast<unsigned long long>(sweep.Runs));
   }
+}
+
+// A map reading messages of many shapes, each reading with any one of its allocations failing:
+// the next reading of the same message answers as a fresh map's, past the trees the map keeps
+// for shapes it has seen (more shapes than it keeps, so the oldest tree is emptied for reuse).
+TEST_F(FailingFreeing, AMapWhoseReadingFailsReadsTheNextMessageWhole) {
+  TStringList templates;
+  templates.SetText(MessageMapResource());
+  auto text = [](int results) {
+    std::string er7 = "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|F1|P|2.3\rPID|1\rOBR|1\r";
+    for (int result = 0; result <= results; ++result) er7 += "OBX|" + std::to_string(result + 1) + "\r";
+    return er7;
+  };
+  auto answers = [](THL7Map& map, int results) {
+    return std::to_string(map.HL7SegmentCount("REPEAT1")) + " " +
+           std::to_string(map.HL7SegmentCount("REPEAT1=0,REPEAT2=0,OBR")) + " " +
+           std::to_string(map.HL7SegmentIndex("REPEAT1=0,REPEAT2=0,OBR=0,OBX=" + std::to_string(results)));
+  };
+  THL7Map map;
+  map.SetAllTemplates(templates);
+  THL7ComboBase message;
+  std::map<std::string, int> outcomes;
+  for (int shape = 0; shape < 24; ++shape) {
+    const std::string er7 = text(shape);
+    std::string expected;
+    {
+      THL7Map fresh;
+      fresh.SetAllTemplates(templates);
+      THL7ComboBase alone;
+      alone.HL7Message().SetHL7MessageString(er7);
+      fresh.ReadMessage("ORU_R01_v2.3", alone.HL7Decoder());
+      expected = answers(fresh, shape);
+    }
+    ASSERT_EQ(expected, "1 1 " + std::to_string(shape + 3));
+    message.HL7Message().SetHL7MessageString(er7);
+    for (std::uint64_t k = 1;; ++k) {
+      SCOPED_TRACE("shape " + std::to_string(shape) + ", allocation " + std::to_string(k) + " failing");
+      bool failed = false;
+      {
+        TArmed armed;
+        FailOnce(k);
+        try {
+          map.ReadMessage("ORU_R01_v2.3", message.HL7Decoder());
+        } catch (const std::bad_alloc&) {
+        }
+        failed = Failed();
+      }
+      ++outcomes[failed ? "failed" : "whole"];
+      map.ReadMessage("ORU_R01_v2.3", message.HL7Decoder());
+      ASSERT_EQ(answers(map, shape), expected);
+      if (!failed) break;
+    }
+  }
+  std::printf("readings: %d with an allocation failing, %d whole\n", outcomes["failed"], outcomes["whole"]);
 }
 
 }  // namespace
