@@ -63,7 +63,8 @@ void BM_VectorRemovalReference(benchmark::State& state) {
 }
 
 void RemovalArgs(benchmark::internal::Benchmark* bench) {
-  bench->ArgNames({"rows", "front"})->Args({20000, 0})->Args({100000, 0})->Args({5000, 1})->Args({20000, 1});
+  bench->ArgNames({"rows", "front"});
+  bench->Args({20000, 0})->Args({100000, 0})->Args({5000, 1})->Args({20000, 1});
   bench->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_TextTableDeleteRows)->Apply(RemovalArgs);

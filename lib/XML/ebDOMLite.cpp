@@ -796,8 +796,9 @@ void TebElementNodeList::NodesDestroyed(const TDOMNodes& nodes) {
 }
 
 bool TebElementNodeList::References(const TDOMNodes& nodes) const {
-  return std::any_of(FNodes.begin(), FNodes.end(),
-                     [&nodes](const TXMLNode* node) { return node != nullptr && nodes.Contains(node); });
+  return std::any_of(FNodes.begin(), FNodes.end(), [&nodes](const TXMLNode* node) {
+    return node != nullptr && nodes.Contains(node);
+  });
 }
 
 TRef<IebNode> TebElementNodeList::Getitem(int index) {

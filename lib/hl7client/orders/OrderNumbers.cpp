@@ -120,7 +120,8 @@ std::int32_t TOrderNumberList::AppendReplyRows(TMFQOrders& query) {
   for (std::int32_t index = query.Segment_Index(); index < count; ++index) {
     if (index < 0 || reply.GetSegmentName(index) != "RDT") continue;
     orders.push_back(TOrderNumber::CreateForRDT(Supports<IRDT>(reply.GetSegment(index)),
-                                                static_cast<IOrderNumberList*>(this), &FHeldOrders));
+                                                static_cast<IOrderNumberList*>(this),
+                                                &FHeldOrders));
   }
   const auto appended = static_cast<std::int32_t>(orders.size());
   FOrderList.Append(std::move(orders));

@@ -89,8 +89,11 @@ void Sweep(int fd, const TMaker& make, std::uint64_t maxRuns) {
 }
 
 [[noreturn]] void RunChild(int fd, const TMaker& make, std::uint64_t maxRuns) {
+  // Bounded whatever the maker does: a minute of processor time, and of waiting (a lock that
+  // another thread of the parent held when it forked is never let go here).
   const rlimit cpu{60, 60};
   ::setrlimit(RLIMIT_CPU, &cpu);
+  ::alarm(60);
   try {
     Sweep(fd, make, maxRuns);
   } catch (const std::exception& error) {

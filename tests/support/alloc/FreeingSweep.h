@@ -2,12 +2,12 @@
 // ends cleanly; freeing asks the allocator for nothing.
 //
 // A room's test gives a maker (it builds the value and answers it, owned by a shared_ptr<void>);
-// the sweep runs in a child process, under a CPU limit, so that a free that asks for memory (and
-// so ends the program from a destructor) or a loop that never ends fails the test instead of the
-// program. In the child: the maker's whole value is freed with every allocation failing and must
-// ask for none; then, for every k from 1 to one past the maker's allocations, the maker runs with
-// every allocation failing from the k-th on, and what it built (whole or in part, as its
-// exception unwinds) is freed with memory still short.
+// the sweep runs in a child process, under limits of processor and waiting time, so that a free
+// that asks for memory (and so ends the program from a destructor) or a loop that never ends
+// fails the test instead of the program. In the child: the maker's whole value is freed with
+// every allocation failing and must ask for none; then, for every k from 1 to one past the
+// maker's allocations, the maker runs with every allocation failing from the k-th on, and what
+// it built (whole or in part, as its exception unwinds) is freed with memory still short.
 #pragma once
 
 #include <cstdint>
