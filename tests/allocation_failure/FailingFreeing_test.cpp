@@ -25,12 +25,14 @@
 #include "archetype/adl/ADLParse.h"
 #include "collections/StructureText.h"
 #include "collections/ebParsetree.h"
+#include "core/Streams.h"
 #include "core/StringList.h"
 #include "gello/ebGellov2Parser.h"
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7Map.h"
+#include "html/pages/UORXHTMLPage.h"
 #include "medication/dmMimsIntf.h"
 #include "support/alloc/FailingAllocations.h"
 #include "support/alloc/FreeingSweep.h"
@@ -350,6 +352,32 @@ TEST(FailingClearInto, ATreeIsEmptiedWholeOrLeftWhole) {
       if (HasFailure()) return;
     }
   }
+}
+
+// The streams a failed rendering collected are freed with every allocation failing, each once
+// though it stands for several lines, and the list is left empty.
+TEST(FailingRenderedImages, AFailedRenderingsStreamsAreFreedWithoutMemory) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
+  struct TCountedStream : TMemoryStream {
+    explicit TCountedStream(int& freed) : Freed(freed) {}
+    ~TCountedStream() override { ++Freed; }
+    int& Freed;
+  };
+  int freed = 0;
+  TStringList rendered;
+  auto* shared = new TCountedStream(freed);
+  rendered.AddObject("image1.png", shared);
+  rendered.AddObject("image2.png", new TCountedStream(freed));
+  rendered.AddObject("image1-again.png", shared);
+  rendered.AddObject("no-image.png", nullptr);
+  {
+    TArmed armed;
+    FailFrom(1);
+    FreeRenderedImages(rendered);
+    EXPECT_EQ(Allocations(), 0u);
+  }
+  EXPECT_EQ(freed, 2);
+  EXPECT_EQ(rendered.Count(), 0);
 }
 
 }  // namespace

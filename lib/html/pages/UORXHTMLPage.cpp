@@ -151,10 +151,15 @@ void MoveRenderedImages(TStringList& rendered, TPageImages& images) {
 }
 
 void FreeRenderedImages(TStringList& rendered) {
-  std::set<void*> seen;
+  // A stream may stand for several lines: it is freed at its first line and forgotten at the
+  // later ones. Nothing here asks for memory, since this runs on the way out of a rendering that
+  // failed, perhaps for want of it.
   for (int index = 0; index < rendered.Count(); ++index) {
     void* object = rendered.Objects(index);
-    if (object && seen.insert(object).second) delete static_cast<TStream*>(object);
+    if (!object) continue;
+    for (int later = index + 1; later < rendered.Count(); ++later)
+      if (rendered.Objects(later) == object) rendered.SetObject(later, nullptr);
+    delete static_cast<TStream*>(object);
   }
   rendered.Clear();
 }
