@@ -58,7 +58,7 @@ void TDeque::Empty() {
   // The items there now, each taken out before it is disposed of, so that a dispose that looks
   // at the queue finds it without that item; an empty std::deque would ask for memory, and this
   // runs when the queue goes, whatever memory is left.
-  for (std::size_t left = FItems.size(); left > 0; --left) {
+  for (std::size_t left = FItems.size(); left > 0 && !FItems.empty(); --left) {
     void* item = FItems.front();
     FItems.pop_front();
     --FCount;

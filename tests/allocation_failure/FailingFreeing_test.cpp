@@ -23,7 +23,9 @@
 #include "allocation_failure/FailingArchetype.h"
 #include "archetype/adl/ADLArchetype.h"
 #include "archetype/adl/ADLParse.h"
+#include "collections/InterfaceMap.h"
 #include "collections/StructureText.h"
+#include "collections/ebContainerStorage.h"
 #include "collections/ebParsetree.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
@@ -378,6 +380,51 @@ TEST(FailingRenderedImages, AFailedRenderingsStreamsAreFreedWithoutMemory) {
   }
   EXPECT_EQ(freed, 2);
   EXPECT_EQ(rendered.Count(), 0);
+}
+
+// The storage containers and the interface map that own their items free each item once, and
+// through the sweep, with nothing asked of the allocator.
+TEST(FailingContainers, OwnedItemsAreFreedWithoutMemory) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
+  struct TCounted : TebInterfacedObject {
+    explicit TCounted(int& freed) : Freed(freed) {}
+    ~TCounted() override { ++Freed; }
+    int& Freed;
+  };
+  constexpr int kItems = 100;
+  const struct {
+    const char* Name;
+    std::function<std::shared_ptr<void>(int& freed)> Make;
+  } containers[] = {
+      {"a double-ended list",
+       [](int& freed) {
+         auto list = std::make_shared<TDList>(true);
+         list->SetDisposeData([&freed](void* data) { delete static_cast<int*>(data), ++freed; });
+         for (int item = 0; item < kItems; ++item) list->InsertBefore(list->SetAfterLast(), new int(item));
+         return std::shared_ptr<void>(list);
+       }},
+      {"a queue",
+       [](int& freed) {
+         auto queue = std::make_shared<TDeque>(true);
+         queue->SetDisposeData([&freed](void* data) { delete static_cast<int*>(data), ++freed; });
+         for (int item = 0; item < kItems; ++item) queue->Append(new int(item));
+         return std::shared_ptr<void>(queue);
+       }},
+      {"an interface map",
+       [](int& freed) {
+         auto map = std::make_shared<TInterfaceMap>();
+         for (int item = 0; item < kItems; ++item) map->Put(item, TRef<IInterface>(MakeRef<TCounted>(freed).get()));
+         return std::shared_ptr<void>(map);
+       }},
+  };
+  for (const auto& c : containers) {
+    SCOPED_TRACE(c.Name);
+    int freed = 0;
+    c.Make(freed).reset();
+    EXPECT_EQ(freed, kItems);
+    int swept = 0;
+    EXPECT_EQ(SweepFreeing(c.Name, [&] { return c.Make(swept); }).Failure, "");
+  }
 }
 
 }  // namespace
