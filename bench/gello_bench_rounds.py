@@ -200,6 +200,11 @@ def geometric_mean(values):
     return math.exp(sum(math.log(x) for x in values) / len(values))
 
 
+def cases_of(rounds, key):
+    """The rounds' cases of one (series, shape, size), in round order; a round without it left out."""
+    return [c[key] for _, c in rounds if key in c]
+
+
 def report_alone(rounds, series, shapes, sizes):
     """The headline: GELLO alone over Lua alone, each side in a process of its own (`ratio_alone`),
     as the median of the rounds with the rounds' range; per shape its growth (GELLO alone's time an
@@ -214,7 +219,7 @@ def report_alone(rounds, series, shapes, sizes):
     for shape in shapes:
         cells = []
         for n in sizes:
-            got = [c[(series, shape, n)] for _, c in rounds if (series, shape, n) in c]
+            got = cases_of(rounds, (series, shape, n))
             g, lua = (median_of(got, k) for k in ("gello_only_ms", "lua_only_ms"))
             ratios = [b["ratio_alone"] for b in got if "ratio_alone" in b]
             cells.append("-" if not ratios else f"{g:.3g} / {lua:.3g}, {spread(ratios)}x")
@@ -239,20 +244,17 @@ def report_alone(rounds, series, shapes, sizes):
     print(f"\n{series}, the same-run memory reference: each side's walk over as many bytes as its "
           f"history takes, ms (median of the shapes' runs in a round; the rounds' median and range)")
     for n in sizes:
-        cells = []
-        for side in ("gello", "lua"):
-            per_round = [statistics.median(c[(series, s, n)][f"{side}_walk_ms"] for s in shapes
-                                           if (series, s, n) in c)
-                         for _, c in rounds if any((series, s, n) in c for s in shapes)]
-            got = [c[(series, shapes[0], n)] for _, c in rounds if (series, shapes[0], n) in c]
-            mb = median_of(got, f"{side}_walk_mb")
-            cells.append(f"{'GELLO' if side == 'gello' else 'Lua'} {mb:.1f} MB {spread(per_round, '{:.3g}')} ms")
+        walks = [[c[(series, s, n)] for s in shapes if (series, s, n) in c] for _, c in rounds]
+        walks = [round_cases for round_cases in walks if round_cases]
+        cells = [f"{name} {median_of(walks[0], side + '_walk_mb'):.1f} MB "
+                 f"{spread([median_of(r, side + '_walk_ms') for r in walks], '{:.3g}')} ms"
+                 for side, name in (("gello", "GELLO"), ("lua", "Lua"))]
         print(f"| {n} | " + " | ".join(cells) + " |")
     n = sizes[-1]
     print(f"\n{series} at {n}, each side's time alone over its own walk in the same process "
           f"(medians and the rounds' range): GELLO | Lua | the ratio's range over the rounds beside it")
     for shape in shapes:
-        got = [c[(series, shape, n)] for _, c in rounds if (series, shape, n) in c]
+        got = cases_of(rounds, (series, shape, n))
         gello = [b["gello_only_ms"] / b["gello_walk_ms"] for b in got if b.get("gello_walk_ms")]
         lua = [b["lua_only_ms"] / b["lua_walk_ms"] for b in got if b.get("lua_walk_ms")]
         ratios = [b["ratio_alone"] for b in got if "ratio_alone" in b]
