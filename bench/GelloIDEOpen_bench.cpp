@@ -177,9 +177,11 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The environment's load of a record as test data (asked for the file, read, the Data Explorer
-// filled from it and shown) beside the read alone over the same file: what the Data Explorer adds
-// to the wait before a run. The record the tree held before is let go first, timed apart
-// (`release_ms`, the slowest of the iterations: the first lets go of nothing).
+// filled from it and shown: `open_ms`), then in the same iteration and from the same state (an
+// empty tree) its two steps each timed alone: the read over the same file (`read_ms`) and the
+// Data Explorer filled from the record just read and shown (`data_explorer_ms`), with their sum
+// beside the load. The record the tree held before is let go first, timed apart (`release_ms`,
+// the slowest of the iterations: the first lets go of nothing).
 void BM_GelloIDEOpenRecord(benchmark::State& state) {
   StartRecordFramework();
   const int n = static_cast<int>(state.range(0));
@@ -209,7 +211,7 @@ void BM_GelloIDEOpenRecord(benchmark::State& state) {
   };
   ide.show();
   QApplication::processEvents();
-  std::vector<double> releases, opens, reads;
+  std::vector<double> releases, opens, reads, trees, sums;
   for (auto _ : state) {
     TGelloTabSheet* tab = ide.CurrentMemo();
     tab->SetTestData(nullptr);
@@ -231,24 +233,37 @@ void BM_GelloIDEOpenRecord(benchmark::State& state) {
       state.SkipWithError("the record was not shown in the Data Explorer");
       break;
     }
+    // The load's steps from the load's own state: the loaded record let go of, the tree empty.
     tab->SetTestData(nullptr);
     tab->SetDataExplorerRoot(nullptr);
+    ide.SetDataExplorerRoot(nullptr);
     QApplication::processEvents();
     {
       TStringList errors;
       start = std::chrono::steady_clock::now();
       TRef<IRTTIClassInstance> data = format.ReadModelData(recordClass, file, errors);
       reads.push_back(SecondsSince(start));
-      benchmark::DoNotOptimize(data);
+      // The tree filled from the record just read and shown, as the load fills it; the tree
+      // keeps it for the next iteration's release.
+      start = std::chrono::steady_clock::now();
+      tab->SetTestData(data);
+      ide.SetDataExplorerRoot(data);
+      QApplication::processEvents();
+      trees.push_back(SecondsSince(start));
     }
+    sums.push_back(reads.back() + trees.back());
     state.ResumeTiming();
   }
   if (opens.empty() || reads.empty()) return;
-  for (std::vector<double>* series : {&releases, &opens, &reads}) std::sort(series->begin(), series->end());
-  const double open = opens[opens.size() / 2], read = reads[reads.size() / 2];
+  for (std::vector<double>* series : {&releases, &opens, &reads, &trees, &sums})
+    std::sort(series->begin(), series->end());
+  auto median = [](const std::vector<double>& series) { return series[series.size() / 2]; };
+  const double open = median(opens);
   state.counters["open_ms"] = 1e3 * open;
-  state.counters["read_ms"] = 1e3 * read;
-  state.counters["data_explorer_ms"] = 1e3 * (open - read);
+  state.counters["read_ms"] = 1e3 * median(reads);
+  state.counters["data_explorer_ms"] = 1e3 * median(trees);
+  state.counters["steps_sum_ms"] = 1e3 * median(sums);
+  state.counters["steps_over_open"] = median(sums) / open;
   // The first iteration's tree held nothing: the slowest release is a later one's.
   state.counters["release_ms"] = 1e3 * releases.back();
   state.counters["asked"] = asked;

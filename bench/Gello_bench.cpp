@@ -17,8 +17,12 @@
 // Each history builds Lua's tables before it reads its patient. The headline ratio of each case
 // (`ratio_alone`) is of each side run alone: GELLO's loop over its patient in a process that holds
 // only that series' patient of that size, and Lua's loop in one that holds only Lua's tables of it
-// (this program started again for each), since whatever the bench's process held before slows
-// both sides; the in-turn times and their ratio (`ratio`) stay beside it. After the two series,
+// (this program started again for each side, series, size and shape, so that no shape's run
+// follows another's), since whatever the bench's process held before slows both sides; the
+// in-turn times and their ratio (`ratio`) stay beside it. Beside each run alone, in the same
+// process, the time to read as many bytes as that side's history takes, in order from a buffer of
+// their own (`gello_walk_ms`, `lua_walk_ms`): the machine's memory as it was in that run, which
+// moves the times at 100,000 (both histories past the last-level cache). After the two series,
 // the first run of each shape over a freshly read record (BM_GelloRecordFirstRun), the read alone
 // a result at a time with the compile after it (BM_GelloRecordRead) and two rules of native
 // calls by the machine's general path (BM_GelloNativeCalls).
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +42,7 @@
 #include <map>
 #include <regex>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -700,12 +706,13 @@ bool SameAnswerForCase(benchmark::State& state, double gello, const std::string&
   return false;
 }
 
-// The runs alone: each side's loops over its own history of one series and size, in a process
-// that holds nothing else (this program started again with kLuaOnlySwitch or kGelloOnlySwitch and
-// "<series>:<size>"), so that neither side's time carries what the bench's own process holds (the
-// other side's history, the sizes and series run before). The headline ratio is GELLO alone over
-// Lua alone. One line a shape: the shape's index, its median seconds (timed as the bench times
-// it) and its answer.
+// The runs alone: each side's loop of one shape over its own history of one series and size, in
+// a process that holds nothing else (this program started again with kLuaOnlySwitch or
+// kGelloOnlySwitch and "<series>:<size>:<shape>"; without the shape, every shape in turn), so
+// that neither side's time carries what the bench's own process holds (the other side's history,
+// the sizes, series and shapes run before). The headline ratio is GELLO alone over Lua alone. One
+// line a shape: the shape's index, its median seconds (timed as the bench times it) and its
+// answer; then the walk over the history's bytes (WriteWalk).
 constexpr const char* kLuaOnlySwitch = "--lua-only=";
 constexpr const char* kGelloOnlySwitch = "--gello-only=";
 
@@ -719,6 +726,26 @@ double MedianSeconds(const std::function<void()>& run) {
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+// The same-run memory reference of a run alone: the median seconds (timed as the rules are) to
+// read `bytes` bytes in order, a word at a time, from a buffer of their own made while the side's
+// history is held; written as its line of the run's answer ("walk <seconds> <bytes>").
+void WriteWalk(double bytes) {
+  std::vector<std::uint64_t> words(static_cast<std::size_t>(bytes) / sizeof(std::uint64_t) + 1);
+  std::iota(words.begin(), words.end(), std::uint64_t{0});
+  const double seconds = MedianSeconds([&] {
+    std::uint64_t sum = 0;
+    for (std::uint64_t word : words) sum += word;
+    benchmark::DoNotOptimize(sum);
+  });
+  std::printf("walk %.9g %.17g\n", seconds, bytes);
+}
+
+// The one shape of "<series>:<size>:<shape>"; -1 (every shape) without it.
+long OnlyShape(const std::string& what) {
+  const std::size_t second = what.find(':', what.find(':') + 1);
+  return second == std::string::npos ? -1 : std::atol(what.c_str() + second + 1);
 }
 
 // The series and size of a run alone, from "<series>:<size>"; false (with the reason written)
@@ -742,20 +769,23 @@ int RunLuaOnly(const std::string& what) {
   lua_State* L = luaL_newstate();
   int observations = LUA_NOREF;
   std::vector<int> rules;
-  if (series == kTuples)
-    BuildLuaSide(
-        L, [&] { PushTupleTable(L, GeneratedHistory(n)); },
-        [](std::size_t shape) { return std::string(LuaShapeAt(shape)); }, observations, rules);
-  else
-    BuildLuaSide(
-        L, [&] { PushRecordTable(L, n); }, [](std::size_t shape) { return ForRecord(LuaShapeAt(shape), true); },
-        observations, rules);
+  const double bytes =
+      series == kTuples
+          ? BuildLuaSide(
+                L, [&] { PushTupleTable(L, GeneratedHistory(n)); },
+                [](std::size_t shape) { return std::string(LuaShapeAt(shape)); }, observations, rules)
+          : BuildLuaSide(
+                L, [&] { PushRecordTable(L, n); },
+                [](std::size_t shape) { return ForRecord(LuaShapeAt(shape), true); }, observations, rules);
+  const long only = OnlyShape(what);
   for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
+    if (only >= 0 && shape != static_cast<std::size_t>(only)) continue;
     const int rule = rules[shape];
     const double answer = RunLuaRule(L, rule, observations);
     const double seconds = MedianSeconds([&] { benchmark::DoNotOptimize(RunLuaRule(L, rule, observations)); });
     std::printf("%zu %.9g %.17g\n", shape, seconds, answer);
   }
+  WriteWalk(bytes);
   lua_close(L);
   return 0;
 }
@@ -775,9 +805,9 @@ int RunGelloOnly(const std::string& what) {
     patient = ReadRecordOnce(file, n, readSeconds, bytes);
     std::remove(file.c_str());
   }
-  // "<series>:<size>:<shape>" runs that shape only: the subject of a profile.
-  const std::size_t second = what.find(':', what.find(':') + 1);
-  const long only = second == std::string::npos ? -1 : std::atol(what.c_str() + second + 1);
+  // "<series>:<size>:<shape>" runs that shape only: the bench's runs alone, and the subject of a
+  // profile.
+  const long only = OnlyShape(what);
   for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
     if (only >= 0 && shape != static_cast<std::size_t>(only)) continue;
     const TRuleShape& rule = ShapeAt(shape);
@@ -792,35 +822,35 @@ int RunGelloOnly(const std::string& what) {
     }
     std::printf("%zu %.9g %.17g\n", shape, seconds, answer);
   }
+  WriteWalk(bytes);
   return 0;
 }
 
+// One shape's run alone on one side: its median seconds and answer, and the walk over as many
+// bytes as that side's history took in the same process.
 struct TAloneRun {
-  std::vector<double> seconds, answers;
-  // The shape's seconds where the run gave its answer and that answer is `expected`; else 0.
-  double SecondsAnswering(std::size_t shape, double expected) const {
-    return shape < answers.size() && SameAnswer(answers[shape], expected) ? seconds[shape] : 0;
-  }
+  double seconds = 0, answer = NAN, walkSeconds = 0, walkBytes = 0;
+  // The seconds where the run gave its answer and that answer is `expected`; else 0.
+  double SecondsAnswering(double expected) const { return SameAnswer(answer, expected) ? seconds : 0; }
 };
 
-// The run alone of one side (`option`), series and size, made once in a child process and kept.
-const TAloneRun& AloneRun(const char* option, TSeries series, int n) {
-  static std::map<std::tuple<std::string, TSeries, int>, TAloneRun> runs;
-  const auto key = std::make_tuple(std::string(option), series, n);
-  auto found = runs.find(key);
-  if (found != runs.end()) return found->second;
-  TAloneRun& run = runs[key];
+// The run alone of one side (`option`), series, size and shape, in a child process of its own.
+TAloneRun AloneRun(const char* option, TSeries series, int n, std::size_t shape) {
+  TAloneRun run;
   std::error_code error;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  const std::string command = "'" + self + "' " + option + kSeriesNames[series] + ":" + std::to_string(n);
+  const std::string command = "'" + self + "' " + option + kSeriesNames[series] + ":" + std::to_string(n) +
+                              ":" + std::to_string(shape);
   if (FILE* child = error ? nullptr : popen(command.c_str(), "r")) {
-    std::size_t shape = 0;
+    char line[128];
+    std::size_t got = 0;
     double seconds = 0, answer = 0;
-    while (std::fscanf(child, "%zu %lf %lf", &shape, &seconds, &answer) == 3) {
-      run.seconds.resize(std::max(run.seconds.size(), shape + 1), 0);
-      run.answers.resize(run.seconds.size(), NAN);
-      run.seconds[shape] = seconds;
-      run.answers[shape] = answer;
+    while (std::fgets(line, sizeof line, child)) {
+      if (std::sscanf(line, "walk %lf %lf", &run.walkSeconds, &run.walkBytes) == 2) continue;
+      if (std::sscanf(line, "%zu %lf %lf", &got, &seconds, &answer) == 3 && got == shape) {
+        run.seconds = seconds;
+        run.answer = answer;
+      }
     }
     pclose(child);
   }
@@ -850,12 +880,14 @@ void RunShape(benchmark::State& state, TSeries series, const std::string& source
                             [&] { benchmark::DoNotOptimize(history.RunLua(shape)); });
   }
   const double ratio = luaSeconds > 0 ? gelloSeconds / luaSeconds : 0;
-  const double aloneSeconds = AloneRun(kLuaOnlySwitch, series, n).SecondsAnswering(shape, lua);
+  const TAloneRun luaAlone = AloneRun(kLuaOnlySwitch, series, n, shape);
+  const double aloneSeconds = luaAlone.SecondsAnswering(lua);
   if (aloneSeconds <= 0) {
     state.SkipWithError("the Lua-only run gave no answer or another one");
     return;
   }
-  const double gelloAloneSeconds = AloneRun(kGelloOnlySwitch, series, n).SecondsAnswering(shape, lua);
+  const TAloneRun gelloAlone = AloneRun(kGelloOnlySwitch, series, n, shape);
+  const double gelloAloneSeconds = gelloAlone.SecondsAnswering(lua);
   if (gelloAloneSeconds <= 0) {
     state.SkipWithError("the GELLO-only run gave no answer or another one");
     return;
@@ -877,6 +909,11 @@ void RunShape(benchmark::State& state, TSeries series, const std::string& source
   state.counters["gello_only_ms"] = 1e3 * gelloAloneSeconds;
   state.counters["gello_over_gello_only"] = gelloSeconds / gelloAloneSeconds;
   state.counters["ratio_alone"] = gelloAloneSeconds / aloneSeconds;
+  // Each run alone beside the walk over its side's bytes in the same process.
+  state.counters["gello_walk_ms"] = 1e3 * gelloAlone.walkSeconds;
+  state.counters["gello_walk_mb"] = gelloAlone.walkBytes / 1e6;
+  state.counters["lua_walk_ms"] = 1e3 * luaAlone.walkSeconds;
+  state.counters["lua_walk_mb"] = luaAlone.walkBytes / 1e6;
   state.counters["compile_ms"] = 1e3 * compileSeconds;
   state.counters["gello_ns_per_obs"] = 1e9 * gelloSeconds / n;
   state.counters["gello_bytes_per_obs"] = gelloBytes / n;
@@ -1104,8 +1141,8 @@ BENCHMARK(BM_GelloRuleShapesSummary)->Iterations(1);
 }  // namespace
 }  // namespace halyard
 
-// The bench, or with --lua-only=<series>:<size> or --gello-only=<series>:<size> the run alone of
-// that side, series and size.
+// The bench, or with --lua-only=<series>:<size>[:<shape>] or --gello-only=<series>:<size>[:<shape>]
+// the run alone of that side, series, size and shape (every shape without it).
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], halyard::kLuaOnlySwitch, std::strlen(halyard::kLuaOnlySwitch)) == 0)

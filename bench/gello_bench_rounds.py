@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Rounds of the rule bench (bench/Gello_bench.cpp) and the medians of their figures.
 
-    gello_bench_rounds.py --bench build/release/bench/halyard_gello_bench --rounds 7 --core 13 --out DIR
+    gello_bench_rounds.py --bench build/release/bench/halyard_gello_bench --rounds 5 --core 13 --out DIR
         [--reference OTHER_BENCH]
 
-Runs the bench `--rounds` times on one core (taskset), each round's JSON report kept in DIR with
+Runs the bench `--rounds` times (five by default: a headline is a median of rounds, never one
+round) on one core (taskset), each round's JSON report kept in DIR with
 the load average read before it; with --reference, a round of the other binary (the committed
 bench, say) follows each round of the bench, so that both see the same changes of the machine's
 load. Then prints per series, shape and size the median GELLO ms, Lua ms and ratio over the
@@ -14,7 +15,11 @@ side's patient; beside them, where the bench reports it, the Lua-only run (`lua_
 same loop in a process that holds only Lua's tables) and the bench's Lua over it, flagged `!`
 where they differ by more than 1.5x; then, where the bench reports it, the headline: GELLO alone
 over Lua alone (`ratio_alone`, each side in a process that holds only its own history of that
-series and size) per shape and size, GELLO alone's growth and the geometric means. Then the first
+series and size and runs only that shape) per shape and size, GELLO alone's growth and the
+geometric means, each as the median of the rounds with the rounds' range (and each round's own
+geometric mean); beside them each side's walk over as many bytes as its history takes, timed in the
+same process as its run alone (the machine's memory in that run), and at the largest size each
+side's time alone in those walks. Then the first
 runs over a freshly read record: per shape and size the first run, the steady run, their ratio and
 the compile; per size the read, the file's bytes alone, the message store's own parse, the record
 freed, and the record's bytes an observation untouched and after a run; and, where the bench
@@ -184,42 +189,83 @@ def report_read(rounds, sizes):
               f"{median_of(got, 'later_compile_ms'):.3g} ms |")
 
 
+def spread(values, form="{:.2f}"):
+    """The median of the rounds' values with their range: "median (lowest-highest)"."""
+    if not values:
+        return "-"
+    return f"{form.format(statistics.median(values))} ({form.format(min(values))}-{form.format(max(values))})"
+
+
+def geometric_mean(values):
+    return math.exp(sum(math.log(x) for x in values) / len(values))
+
+
+def cases_of(rounds, key):
+    """The rounds' cases of one (series, shape, size), in round order; a round without it left out."""
+    return [c[key] for _, c in rounds if key in c]
+
+
 def report_alone(rounds, series, shapes, sizes):
-    """The headline: GELLO alone over Lua alone, each side in a process of its own (`ratio_alone`);
-    per shape its growth (GELLO alone's time an observation at the largest size over the smallest),
-    and the geometric means per size. Rounds made before the runs alone have none of it."""
+    """The headline: GELLO alone over Lua alone, each side in a process of its own (`ratio_alone`),
+    as the median of the rounds with the rounds' range; per shape its growth (GELLO alone's time an
+    observation at the largest size over the smallest), and the geometric means per size with each
+    round's own. Then per size each side's walk over its history's bytes (the same-run memory
+    reference) and, at the largest size, each side's time alone in walks. Rounds made before the
+    runs alone have none of it."""
     if not any("ratio_alone" in b for _, c in rounds for b in c.values()):
         return
-    print(f"\n{series}, each side alone: GELLO-only ms / Lua-only ms, ratio (medians); GELLO alone's "
-          f"time an observation {sizes[-1]} / {sizes[0]}")
+    print(f"\n{series}, each side alone: GELLO-only ms / Lua-only ms, ratio (medians; the ratio's "
+          f"range over the rounds); GELLO alone's time an observation {sizes[-1]} / {sizes[0]}")
     for shape in shapes:
         cells = []
         for n in sizes:
-            got = [c[(series, shape, n)] for _, c in rounds if (series, shape, n) in c]
-            g, lua, ratio = (median_of(got, k) for k in ("gello_only_ms", "lua_only_ms", "ratio_alone"))
-            cells.append("-" if ratio is None else f"{g:.3g} / {lua:.3g}, {ratio:.2f}x")
+            got = cases_of(rounds, (series, shape, n))
+            g, lua = (median_of(got, k) for k in ("gello_only_ms", "lua_only_ms"))
+            ratios = [b["ratio_alone"] for b in got if "ratio_alone" in b]
+            cells.append("-" if not ratios else f"{g:.3g} / {lua:.3g}, {spread(ratios)}x")
         growth = [c[(series, shape, sizes[-1])]["gello_only_ms"] / sizes[-1] /
                   (c[(series, shape, sizes[0])]["gello_only_ms"] / sizes[0])
                   for _, c in rounds if (series, shape, sizes[-1]) in c and (series, shape, sizes[0]) in c
                   and c[(series, shape, sizes[0])].get("gello_only_ms")]
-        grown = f"{statistics.median(growth):.2f}" if growth else "-"
-        print(f"| {shape} | " + " | ".join(cells) + f" | {grown} |")
-    means = []
+        print(f"| {shape} | " + " | ".join(cells) + f" | {spread(growth)} |")
+    means, each = [], []
     for n in sizes:
         per_round = []
         for _, c in rounds:
             ratios = [c[(series, s, n)].get("ratio_alone", 0) for s in shapes if (series, s, n) in c]
             if ratios and all(x > 0 for x in ratios):
-                per_round.append(math.exp(sum(math.log(x) for x in ratios) / len(ratios)))
-        means.append(f"{statistics.median(per_round):.2f}x" if per_round else "-")
+                per_round.append(geometric_mean(ratios))
+        means.append(f"{spread(per_round)}x")
+        each.append(", ".join(f"{x:.2f}" for x in per_round))
     print("| geometric mean, each side alone | " + " | ".join(means) + " | |")
+    print("| each round's geometric mean | " + " | ".join(each) + " | |")
+    if not any("gello_walk_ms" in b for _, c in rounds for b in c.values()):
+        return
+    print(f"\n{series}, the same-run memory reference: each side's walk over as many bytes as its "
+          f"history takes, ms (median of the shapes' runs in a round; the rounds' median and range)")
+    for n in sizes:
+        walks = [[c[(series, s, n)] for s in shapes if (series, s, n) in c] for _, c in rounds]
+        walks = [round_cases for round_cases in walks if round_cases]
+        cells = [f"{name} {median_of(walks[0], side + '_walk_mb'):.1f} MB "
+                 f"{spread([median_of(r, side + '_walk_ms') for r in walks], '{:.3g}')} ms"
+                 for side, name in (("gello", "GELLO"), ("lua", "Lua"))]
+        print(f"| {n} | " + " | ".join(cells) + " |")
+    n = sizes[-1]
+    print(f"\n{series} at {n}, each side's time alone over its own walk in the same process "
+          f"(medians and the rounds' range): GELLO | Lua | the ratio's range over the rounds beside it")
+    for shape in shapes:
+        got = cases_of(rounds, (series, shape, n))
+        gello = [b["gello_only_ms"] / b["gello_walk_ms"] for b in got if b.get("gello_walk_ms")]
+        lua = [b["lua_only_ms"] / b["lua_walk_ms"] for b in got if b.get("lua_walk_ms")]
+        ratios = [b["ratio_alone"] for b in got if "ratio_alone" in b]
+        print(f"| {shape} | {spread(gello)} | {spread(lua)} | {spread(ratios)}x |")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bench", default="build/release/bench/halyard_gello_bench")
     parser.add_argument("--reference", help="another bench binary run in turn with each round")
-    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--core", type=int, default=13)
     parser.add_argument("--filter", default="BM_Gello(Rule|Record)Shape/|BM_GelloRecordFirstRun/")
     parser.add_argument("--reference-filter", default="BM_Gello(Rule|Record)Shape/")
