@@ -141,6 +141,15 @@ bool Gello_rev2a_norwYaccClass::CollectionAction(int production, TGelloTreeEleme
     case prTypedIterateVar: {
       TRef<IRTTIClass> type =
           production == prIterateVar ? IteratedElementType(*this) : El(2)->NodeType;
+      // An iterator declared of a tuple type is read through that type's parts, found by name in
+      // each element: elements of other names, or of a class that is no tuple, are refused.
+      if (production == prTypedIterateVar && type) {
+        TRef<IRTTIClass> element = Supports<IRTTIClass>(TopScope());
+        const std::string refused = element && !element->IsClass(type) && !AssignCompat(type, element)
+                                        ? IncompatibleTypes(type, element, std::string())
+                                        : std::string();
+        if (!refused.empty()) CompileError(El(2), refused, ekError);
+      }
       TRef<IRTTIProperty> iterator = NewIteratorVariable(*this, El(0)->GetValue(), type);
       result.Elem = iterator;
       push_withstack(iterator);
@@ -155,7 +164,7 @@ bool Gello_rev2a_norwYaccClass::CollectionAction(int production, TGelloTreeEleme
       result.Elem = accumulator;
       if (declared->NodeType && initial->NodeType && !IsClassCompatible(declared->NodeType, initial->NodeType) &&
           !AssignCompat(declared->NodeType, initial->NodeType))
-        CompileError(El(3), kGelloIncompatibleTypes, ekError);
+        CompileError(El(3), IncompatibleTypes(declared->NodeType, initial->NodeType, kGelloIncompatibleTypes), ekError);
       result.NodeType = declared->NodeType;
       return true;
     }
@@ -164,7 +173,7 @@ bool Gello_rev2a_norwYaccClass::CollectionAction(int production, TGelloTreeEleme
       TGelloTreeElement* body = El(4);
       if (accumulator->NodeType && body->NodeType && !IsClassCompatible(accumulator->NodeType, body->NodeType) &&
           !AssignCompat(accumulator->NodeType, body->NodeType))
-        CompileError(El(1), kGelloIncompatibleTypes, ekError);
+        CompileError(El(1), IncompatibleTypes(accumulator->NodeType, body->NodeType, kGelloIncompatibleTypes), ekError);
       PopIteratorScope(*this);
       result.NodeType = accumulator->NodeType;
       result.NodeValue = body->NodeValue;

@@ -112,22 +112,15 @@ std::string RefusalOf(const TOperand& left, const std::string& op, const TOperan
   return "binary operator <T> " + op + " <" + rightClass + "> is not supported.";
 }
 
-// The rule the machine runs for comparison: every constant operand computed at run time. A
-// comparison of an operand the compiler cannot read with a constant true or false is that
-// operand itself or its not (x = true is x), which the machine runs as it stands.
-bool Simplified(const TOperand& left, const std::string& op, const TOperand& right) {
-  return (op == "=" || op == "<>") && left.kind == TOperand::kOther && right.truth >= 0;
-}
-
+// The rule the machine runs for comparison: every constant operand computed at run time.
 std::string RunTimeRule(const TOperand& left, const std::string& op, const TOperand& right) {
-  if (Simplified(left, op, right))
-    return (op == "=") == (right.truth == 1) ? left.runTime : "not " + left.runTime;
   return left.runTime + " " + op + " " + right.runTime;
 }
 
 // The answer from the operators' own definitions, where they give one: the truth tables (rows
 // the receiver, columns the argument) with a null beside a value standing as unknown; two
-// values compared; two texts joined, and a null joined is no text.
+// values compared, two-valued on either side (unknown = true is false, unknown = unknown true);
+// two texts joined, and a null joined is no text.
 std::optional<std::string> Defined(const TOperand& left, const std::string& op,
                                    const TOperand& right) {
   static const int kAnd[3][3] = {{F, F, F}, {F, T, U}, {F, U, U}};
@@ -144,7 +137,7 @@ std::optional<std::string> Defined(const TOperand& left, const std::string& op,
   if (op == "and") return kTruth[kAnd[l][r]];
   if (op == "or") return kTruth[kOr[l][r]];
   if (op == "xor") return kTruth[kXor[l][r]];
-  if (left.logic == N || right.logic == N || Simplified(left, op, right)) return std::nullopt;
+  if (left.logic == N || right.logic == N) return std::nullopt;
   return kTruth[(left.logic == right.logic) == (op == "=") ? T : F];
 }
 
