@@ -73,6 +73,17 @@ TRef<IRTTIClass> IteratedElementType(Gello_rev2a_norwYaccClass& compiler) {
   return element ? element : compiler.Globals()->Get_Any();
 }
 
+// An iterator declared of a tuple type is read through that type's parts, found by name in each
+// element: elements of other part names or classes, or of a class that is no tuple, are refused
+// at `at`, both types named in full.
+void CheckTypedIterator(Gello_rev2a_norwYaccClass& compiler, const TRef<IRTTIClass>& declared,
+                        TGelloTreeElement* at) {
+  TRef<IRTTIClass> element = Supports<IRTTIClass>(compiler.TopScope());
+  if (!declared || !element || element->IsClass(declared) || compiler.AssignCompat(declared, element)) return;
+  const std::string refused = Gello_rev2a_norwYaccClass::IncompatibleTypes(declared, element, std::string());
+  if (!refused.empty()) compiler.CompileError(at, refused, ekError);
+}
+
 TRef<IRTTIProperty> NewIteratorVariable(Gello_rev2a_norwYaccClass& compiler, const std::string& name,
                                         const TRef<IRTTIClass>& type) {
   auto scope = MakeRef<TRTTIScope>(kGelloIteratorScope);
@@ -132,6 +143,7 @@ bool Gello_rev2a_norwYaccClass::CollectionAction(int production, TGelloTreeEleme
     case prTypedIteratorVar: {
       TRef<IRTTIClass> type =
           production == prIteratorVar ? IteratedElementType(*this) : El(2)->NodeType;
+      if (production == prTypedIteratorVar) CheckTypedIterator(*this, type, El(2));
       TRef<IRTTIProperty> iterator = NewIteratorVariable(*this, El(0)->GetValue(), type);
       result.Elem = iterator;
       if (!FWithStack->Empty()) FWithStack->SetTop(iterator);
@@ -141,15 +153,7 @@ bool Gello_rev2a_norwYaccClass::CollectionAction(int production, TGelloTreeEleme
     case prTypedIterateVar: {
       TRef<IRTTIClass> type =
           production == prIterateVar ? IteratedElementType(*this) : El(2)->NodeType;
-      // An iterator declared of a tuple type is read through that type's parts, found by name in
-      // each element: elements of other names, or of a class that is no tuple, are refused.
-      if (production == prTypedIterateVar && type) {
-        TRef<IRTTIClass> element = Supports<IRTTIClass>(TopScope());
-        const std::string refused = element && !element->IsClass(type) && !AssignCompat(type, element)
-                                        ? IncompatibleTypes(type, element, std::string())
-                                        : std::string();
-        if (!refused.empty()) CompileError(El(2), refused, ekError);
-      }
+      if (production == prTypedIterateVar) CheckTypedIterator(*this, type, El(2));
       TRef<IRTTIProperty> iterator = NewIteratorVariable(*this, El(0)->GetValue(), type);
       result.Elem = iterator;
       push_withstack(iterator);
