@@ -216,7 +216,9 @@ class GelloFoldNulls : public GelloObservationTest {
       for (const std::string& refusal : allowedRefusals) allowed = allowed || compiled.HasMessage(refusal);
       if (compiled.ok == computed.ok) {
         // Refused alike, but for the null literal's class where the run-time null has its own.
-        if (!allowed) EXPECT_EQ(Errors(compiled), Errors(computed));
+        if (!allowed) {
+          EXPECT_EQ(Errors(compiled), Errors(computed));
+        }
       } else {
         ASSERT_FALSE(compiled.ok) << "refused at run time only: " << JoinedMessages(computed.messages);
         EXPECT_TRUE(allowed) << JoinedMessages(compiled.messages);
@@ -345,6 +347,7 @@ TEST_F(GelloFoldNulls, EveryFoldAnswersAsTheRun) {
       {"", "if V then 1 else 2 endif", "unknown"},
       {"", "V * 1.5 - 0.25", "0.1"},
       {"", "'a' + ('b' + V)", "'c'"},
+      {"", "V + 0 - 1", "9007199254740993"},
   };
   for (const auto& chain : chains) {
     const std::string runTime = AtRunTime(chain.value);
@@ -408,7 +411,9 @@ TEST_F(GelloFoldNulls, ABooleanComparesAlikeOnEitherSide) {
           }
           SCOPED_TRACE(x.written + " " + op + " " + y.written);
           if ((x.logic == N || y.logic == N) && &context == &contexts[0]) {
-            for (const std::string& answer : answers) EXPECT_TRUE(answer == "null" || answer == "undefined: ") << answer;
+            for (const std::string& answer : answers) {
+              EXPECT_TRUE(answer == "null" || answer == "undefined: ") << answer;
+            }
             continue;
           }
           EXPECT_EQ(answers[0], answers[1]) << "the other way round";
