@@ -143,6 +143,8 @@ TEST_F(GelloTupleNames, EveryPartReadsByItsNameThroughEveryBoundary) {
 }
 
 
+std::string TupleLiteralOf(const TRef<IOCLAny>& value) { return value ? value->GetasLiteral() : "null"; }
+
 // A tuple literal let of a tuple type is made as that type, by the parts' names: its parts take
 // the type's places and classes (a part declared Real holds a Real). A tuple made at run time
 // keeps the places and classes it was made with, and is read by their names.
@@ -162,7 +164,7 @@ TEST_F(GelloTupleNames, ATupleLiteralIsMadeAsTheDeclaredType) {
     SCOPED_TRACE(row.rule);
     const TObservationCompilation& compiled = Compile(kPrelude + std::string(row.rule), false);
     ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
-    EXPECT_EQ(RunEveryRoute(compiled, NewPatient(), LiteralOf), row.literal);
+    EXPECT_EQ(RunEveryRoute(compiled, NewPatient(), TupleLiteralOf), row.literal);
     Compilations.clear();
   }
 }
