@@ -567,19 +567,6 @@ bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
   return ConformsWithin(type, target, kTupleConformanceDepth);
 }
 
-bool TuplePartsByPlace(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
-                       const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each) {
-  if (!one || !other || !one->GetIsTuple() || !other->GetIsTuple()) return false;
-  const int count = one->GetPropertyCount();
-  if (count != other->GetPropertyCount()) return false;
-  for (int i = 0; i < count; ++i) {
-    TRef<IRTTIProperty> mine = one->GetProperties(i);
-    TRef<IRTTIProperty> theirs = other->GetProperties(i);
-    if (!mine || !theirs || mine->GetName() != theirs->GetName() || !each(mine, theirs)) return false;
-  }
-  return true;
-}
-
 bool TuplePartsByName(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
                       const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each) {
   if (!one || !other || !one->GetIsTuple() || !other->GetIsTuple()) return false;

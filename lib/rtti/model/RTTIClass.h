@@ -120,11 +120,6 @@ bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target);
 // (deeper than any the GELLO code builder builds) conform only as classes do.
 inline constexpr int kTupleConformanceDepth = 256;
 
-// Both are tuple classes with parts of the same names in the same places, and `each` holds for
-// every pair of parts in a place (asked in order, until one fails).
-bool TuplePartsByPlace(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
-                       const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each);
-
 // Both are tuple classes with parts of the same names, in any places, and `each` holds for every
 // part of `one` (in its places) with `other`'s part of its name (asked in order, until one fails).
 bool TuplePartsByName(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
