@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Shows that the GELLO rule generator's test, the tests of the walks over deep values and the
-literal tables find the faults they guard against.
+"""Shows that the GELLO rule generator's test, the tests of the walks over deep values, the
+literal tables and the tuple table find the faults they guard against.
 
 Copies the source tree (as it stands, uncommitted changes included) to a scratch folder, builds
 gello_tests there in a build folder of its own (configured as scripts/build.sh configures a Debug
@@ -163,7 +163,7 @@ MUTANTS = [
     # tuple literal made as its own class where the declared type is asked.
     Mutant("tuple-read-by-place", "tuple part read by place, not name",
            "lib/rtti/model/RTTIClass.cpp",
-           "  if (index >= 0 && index < list->GetCount() && list->GetItems(index).get() == asked) return index;",
+           "  if (index >= 0 && index < list.GetCount() && list.ItemAt(index) == asked) return index;",
            "  if (index >= -1) return index;",
            tests=TUPLE_NAMES),
     Mutant("tuple-literal-own-class", "tuple literal not made as the declared type",

@@ -191,6 +191,8 @@ TEST_F(GelloTupleNames, ATupleOfOtherPartsIsRefusedNamingBothTypes) {
        "incompatible types: Tuple(a : Integer, b : String) does not conform to Tuple(b : Integer, a : Integer)"},
       {t0 + "in Sequence{1}->iterate(i; acc : Tuple(b : String, c : Integer) = Tuple{b = 'y', c = 1} | t0).c",
        "incompatible types: Tuple(a : Integer, b : String) does not conform to Tuple(b : String, c : Integer)"},
+      {"def: f(v : Tuple(b : Integer, a : Integer)) : Integer = v.a\n" + t0 + "in f(t0)",
+       "got f(Tuple(a : Integer, b : String)), expected"},
       {"def: g(x : Integer) : Tuple(b : String, a : String) = Tuple{a = x, b = 'x'}\ng(1).a",
        "incompatible types: Tuple(a : Integer, b : String) does not conform to Tuple(b : String, a : String)"},
       {"let v : Tuple(code : String, value : String) = latest\nin v.value",

@@ -259,16 +259,16 @@ void TRTTIClass::BuildPropertyList(const TRef<IRTTIElementList>& propList) {
 
 void TRTTIClass::RebuildPropertyList() {
   if (!FPropertyList) FPropertyList = MakeRef<TRTTIElementList>();
-  BuildPropertyList(FPropertyList);
+  BuildPropertyList(TRef<IRTTIElementList>(FPropertyList));
 }
 
 TRef<IRTTIElementList> TRTTIClass::PropertyList() {
   if (!FPropertyList) {
     auto list = MakeRef<TRTTIElementList>();
-    BuildPropertyList(list);
+    BuildPropertyList(TRef<IRTTIElementList>(list));
     FPropertyList = list;
   }
-  return FPropertyList;
+  return TRef<IRTTIElementList>(FPropertyList);
 }
 
 TRef<IRTTIProperty> TRTTIClass::GetProperties(int index) {
@@ -283,11 +283,13 @@ TRef<IRTTIProperty> TRTTIClass::GetPropertyByName(const std::string& name) {
   return Supports<IRTTIProperty>(PropertyList()->GetItemByName(name));
 }
 
+// Asked on every read of a tuple's part: the own property is told without a reference taken.
 int TRTTIClass::PlaceOfPart(IRTTIProperty& prop, int index) {
-  TRef<IRTTIElementList> list = PropertyList();
-  IRTTIElement* asked = &prop;
-  if (index >= 0 && index < list->GetCount() && list->GetItems(index).get() == asked) return index;
-  auto named = Supports<IRTTIProperty>(list->GetItemByName(prop.GetName()));
+  if (!FPropertyList) PropertyList();
+  TRTTIElementList& list = *FPropertyList;
+  const IRTTIElement* asked = &prop;
+  if (index >= 0 && index < list.GetCount() && list.ItemAt(index) == asked) return index;
+  auto named = Supports<IRTTIProperty>(list.GetItemByName(prop.GetName()));
   return named ? named->GetPropertyIndex() : -1;
 }
 

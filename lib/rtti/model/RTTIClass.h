@@ -105,7 +105,7 @@ class TRTTIClass : public TRTTIScope, public virtual IRTTIClass {
   bool FIsTuple = false;
   TRef<IRTTIMethod> FLambdaDef;
   std::unique_ptr<TNativeSlotTable> FLazyLoadVTable;
-  TRef<IRTTIElementList> FPropertyList;
+  TRef<TRTTIElementList> FPropertyList;
 };
 
 // `type` is `target` or a descendant, the null literal's class, or a tuple class with parts of
