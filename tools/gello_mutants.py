@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Shows that the GELLO rule generator's test, the tests of the walks over deep values and the
-literal tables find the faults they guard against.
+"""Shows that the GELLO rule generator's test, the tests of the walks over deep values, the
+literal tables and the tuple table find the faults they guard against.
 
 Copies the source tree (as it stands, uncommitted changes included) to a scratch folder, builds
 gello_tests there in a build folder of its own (configured as scripts/build.sh configures a Debug
@@ -33,6 +33,8 @@ TEST_REGEX = r"^GelloRuleGenerator\."
 DEEP_VALUES = r"^GelloDeepValues\."
 # The literal tables: collection and tuple literals read back wherever they stand.
 LITERAL_TABLES = r"^GelloLiteralArguments\."
+# The tuple table: tuples read by their parts' names through every declared type.
+TUPLE_NAMES = r"^GelloTupleNames\."
 
 
 @dataclass
@@ -144,18 +146,31 @@ MUTANTS = [
            "    return TPair{element, nullptr};",
            tests=DEEP_VALUES),
     # The element class of a collection of tuples: two tuple literals of the same parts taken as
-    # strangers, or as alike whatever the places of their parts; one's part classes not widened;
-    # a collection class found by name holding another tuple class.
+    # strangers, or as alike only in the same places; one's part classes not widened; a
+    # collection class found by name holding another tuple class.
     Mutant("tuple-conformance-dropped", "tuples of the same parts widened to the part-less Tuple",
            "lib/rtti/model/RTTIClass.cpp",
-           "  return depth > 0 &&\n         TuplePartsByPlace(",
-           "  return false &&\n         TuplePartsByPlace(",
+           "  return depth > 0 &&\n         TuplePartsByName(",
+           "  return false &&\n         TuplePartsByName(",
            tests=LITERAL_TABLES),
-    Mutant("tuple-conformance-by-name", "tuple parts matched by name, not place",
+    Mutant("tuple-conformance-by-place", "tuple parts matched by place, not name",
            "lib/rtti/model/RTTIClass.cpp",
-           "    TRef<IRTTIProperty> theirs = other->GetProperties(i);",
-           "    TRef<IRTTIProperty> theirs = other->GetPropertyByName(mine->GetName());",
-           tests=LITERAL_TABLES),
+           "    TRef<IRTTIProperty> theirs = mine ? other->GetPropertyByName(mine->GetName()) : nullptr;",
+           "    TRef<IRTTIProperty> theirs = other->GetProperties(i);\n"
+           "    if (theirs && mine && theirs->GetName() != mine->GetName()) theirs = nullptr;",
+           tests=LITERAL_TABLES + "|" + TUPLE_NAMES),
+    # A tuple read through a tuple type of the same names in other places: read by place; a
+    # tuple literal made as its own class where the declared type is asked.
+    Mutant("tuple-read-by-place", "tuple part read by place, not name",
+           "lib/rtti/model/RTTIClass.cpp",
+           "  if (index >= 0 && index < list.GetCount() && list.ItemAt(index) == asked) return index;",
+           "  if (index >= -1) return index;",
+           tests=TUPLE_NAMES),
+    Mutant("tuple-literal-own-class", "tuple literal not made as the declared type",
+           "lib/gello/GelloCodeBuilder.cpp",
+           "  if (!expected || own == expected || own->HasAncestor(expected) || tuple->GetBaseReference()) return own;",
+           "  if (true) return own;",
+           tests=TUPLE_NAMES),
     Mutant("tuple-parts-not-widened", "tuple parts of other classes not widened",
            "lib/gello/Gello_rev2a_norwTypes.cpp",
            "  if (!widens) return nullptr;",

@@ -346,8 +346,9 @@ void Gello_rev2a_norwYaccClass::ClassMember(TGelloTreeElement& result) {
   const TRef<IRTTIClass>& valueType = value->NodeType;
   if (value->NodeValue && valueType && declared) {
     if (!valueType->IsClass(declared) && !AssignCompat(declared, valueType) && valueType != FGlobals->Get_T()) {
-      CompileError(value, "incompatible types (" + declared->GetName() + " and " + valueType->GetName() + ")",
-                   ekError);
+      CompileError(value, IncompatibleTypes(declared, valueType,
+                                          "incompatible types (" + declared->GetName() + " and " + valueType->GetName() +
+                                              ")"), ekError);
     } else if (method) {
       method->SetResultValue(value->NodeValue);
     } else if (property) {

@@ -73,6 +73,17 @@ TRef<IRTTIClass> IteratedElementType(Gello_rev2a_norwYaccClass& compiler) {
   return element ? element : compiler.Globals()->Get_Any();
 }
 
+// An iterator declared of a tuple type is read through that type's parts, found by name in each
+// element: elements of other part names or classes, or of a class that is no tuple, are refused
+// at `at`, both types named in full.
+void CheckTypedIterator(Gello_rev2a_norwYaccClass& compiler, const TRef<IRTTIClass>& declared,
+                        TGelloTreeElement* at) {
+  TRef<IRTTIClass> element = Supports<IRTTIClass>(compiler.TopScope());
+  if (!declared || !element || element->IsClass(declared) || compiler.AssignCompat(declared, element)) return;
+  const std::string refused = Gello_rev2a_norwYaccClass::IncompatibleTypes(declared, element, std::string());
+  if (!refused.empty()) compiler.CompileError(at, refused, ekError);
+}
+
 TRef<IRTTIProperty> NewIteratorVariable(Gello_rev2a_norwYaccClass& compiler, const std::string& name,
                                         const TRef<IRTTIClass>& type) {
   auto scope = MakeRef<TRTTIScope>(kGelloIteratorScope);
@@ -132,6 +143,7 @@ bool Gello_rev2a_norwYaccClass::CollectionAction(int production, TGelloTreeEleme
     case prTypedIteratorVar: {
       TRef<IRTTIClass> type =
           production == prIteratorVar ? IteratedElementType(*this) : El(2)->NodeType;
+      if (production == prTypedIteratorVar) CheckTypedIterator(*this, type, El(2));
       TRef<IRTTIProperty> iterator = NewIteratorVariable(*this, El(0)->GetValue(), type);
       result.Elem = iterator;
       if (!FWithStack->Empty()) FWithStack->SetTop(iterator);
@@ -141,6 +153,7 @@ bool Gello_rev2a_norwYaccClass::CollectionAction(int production, TGelloTreeEleme
     case prTypedIterateVar: {
       TRef<IRTTIClass> type =
           production == prIterateVar ? IteratedElementType(*this) : El(2)->NodeType;
+      if (production == prTypedIterateVar) CheckTypedIterator(*this, type, El(2));
       TRef<IRTTIProperty> iterator = NewIteratorVariable(*this, El(0)->GetValue(), type);
       result.Elem = iterator;
       push_withstack(iterator);
@@ -155,7 +168,7 @@ bool Gello_rev2a_norwYaccClass::CollectionAction(int production, TGelloTreeEleme
       result.Elem = accumulator;
       if (declared->NodeType && initial->NodeType && !IsClassCompatible(declared->NodeType, initial->NodeType) &&
           !AssignCompat(declared->NodeType, initial->NodeType))
-        CompileError(El(3), kGelloIncompatibleTypes, ekError);
+        CompileError(El(3), IncompatibleTypes(declared->NodeType, initial->NodeType, kGelloIncompatibleTypes), ekError);
       result.NodeType = declared->NodeType;
       return true;
     }
@@ -164,7 +177,7 @@ bool Gello_rev2a_norwYaccClass::CollectionAction(int production, TGelloTreeEleme
       TGelloTreeElement* body = El(4);
       if (accumulator->NodeType && body->NodeType && !IsClassCompatible(accumulator->NodeType, body->NodeType) &&
           !AssignCompat(accumulator->NodeType, body->NodeType))
-        CompileError(El(1), kGelloIncompatibleTypes, ekError);
+        CompileError(El(1), IncompatibleTypes(accumulator->NodeType, body->NodeType, kGelloIncompatibleTypes), ekError);
       PopIteratorScope(*this);
       result.NodeType = accumulator->NodeType;
       result.NodeValue = body->NodeValue;

@@ -142,7 +142,7 @@ void Gello_rev2a_norwYaccClass::Definition(TGelloTreeElement& result) {
   const TRef<IRTTIClass>& declared = header->NodeType;
   const TRef<IRTTIClass>& bodyType = body->NodeType;
   if (declared && bodyType && !bodyType->IsClass(declared) && !AssignCompat(declared, bodyType))
-    CompileError(body, "incompatible types (" + declared->GetName(), ekError);
+    CompileError(body, IncompatibleTypes(declared, bodyType, "incompatible types (" + declared->GetName()), ekError);
   if (TRef<IRTTIMethod> method = Supports<IRTTIMethod>(header->Elem)) {
     method->SetResultValue(body->NodeValue);
     PopScope();

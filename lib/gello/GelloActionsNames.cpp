@@ -41,7 +41,7 @@ constexpr const char* kPackageReferenceName = "Package";
 constexpr const char* kFactoryName = "Factory";
 constexpr const char* kLambdaClassPrefix = "_FUN_";
 
-std::string TypeNameOrEmpty(const TRef<IRTTIClass>& type) { return type ? type->GetName() : std::string(); }
+std::string TypeNameOrEmpty(const TRef<IRTTIClass>& type) { return ClassNameInFull(type); }
 
 // "name(T1,T2)" of a candidate's formal parameters.
 std::string FormalSignature(const TRef<IRTTIMethod>& method) {

@@ -123,8 +123,8 @@ void Gello_rev2a_norwYaccClass::LetStatement(TGelloTreeElement& result) {
   if (value->NodeValue) AttachDebugInfo(variable.get(), head);
   if (declared && valueType) {
     if (!valueType->IsClass(declared) && !AssignCompat(declared, valueType)) {
-      CompileError(equals, "incompatible types (" + declared->GetName() + " and " + valueType->GetName() + ")",
-                   ekError);
+      CompileError(equals, IncompatibleTypes(declared, valueType,
+                                   "incompatible types (" + declared->GetName() + " and " + valueType->GetName() + ")"), ekError);
     } else {
       TRef<IRTTIElementList> items = declared->GetEnums();
       auto literal = Supports<IRTTILiteral>(value->NodeValue);

@@ -411,7 +411,7 @@ bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*
   const TOCLTuple* tuple = OCLExactly<TOCLTuple>(object);
   const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
   if (!items) return false;
-  const int index = prop->GetPropertyIndex();
+  const int index = const_cast<TOCLTuple*>(tuple)->PlaceToRead(*prop, prop->GetPropertyIndex());
   item = index >= 0 && index < items->Count() ? items->GetItems(index) : nullptr;
   return true;
 }
@@ -466,7 +466,7 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
   const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
   IOCLAny* item = nullptr;
   if (items) {
-    const std::int32_t index = index_field ? *index_field : Prop->GetPropertyIndex();
+    const std::int32_t index = tuple->PlaceToRead(*Prop, index_field ? *index_field : Prop->GetPropertyIndex());
     if (index < 0 || index >= items->Count()) return nullptr;
     const TOCLItemPlace& place = items->Place(index);
     if (kept) {

@@ -452,6 +452,17 @@ bool Gello_rev2a_norwYaccClass::AssignCompat(const TRef<IRTTIClass>& targetType,
          (elementType == genericT || elementType == FGlobals->Get_Untyped());
 }
 
+std::string Gello_rev2a_norwYaccClass::IncompatibleTypes(const TRef<IRTTIClass>& targetType,
+                                                         const TRef<IRTTIClass>& valueType,
+                                                         const std::string& plain) {
+  const std::string targetInFull = ClassNameInFull(targetType);
+  const std::string valueInFull = ClassNameInFull(valueType);
+  if (targetInFull == (targetType ? targetType->GetName() : std::string()) &&
+      valueInFull == (valueType ? valueType->GetName() : std::string()))
+    return plain;
+  return "incompatible types: " + valueInFull + " does not conform to " + targetInFull;
+}
+
 bool Gello_rev2a_norwYaccClass::IsClassCompatible(const TRef<IRTTIClass>& formalType,
                                                   const TRef<IRTTIClass>& actualType) {
   if (!formalType || !actualType) return false;

@@ -1,5 +1,5 @@
-// The GELLO compiler's operators: constant folding over literal operands, the Boolean
-// comparison with a literal, and resolution to an operator method of the operand's class.
+// The GELLO compiler's operators: constant folding over literal operands and resolution to an
+// operator method of the operand's class.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -47,6 +47,10 @@ bool IsNullOperand(TRef<IRTTIValue> value) {
   while (TRef<IRTTIValue> let = GelloLetConstantValue(value)) value = let;
   return dynamic_cast<TRTTINullLiteral*>(value.get()) != nullptr;
 }
+
+// A constant let whose value is the null literal: no value to compute with, in any group. (The
+// null literal itself is read as the numeric groups read it, and refused there.)
+bool IsNullLet(const TRef<IRTTIValue>& value) { return GelloLetConstantValue(value) && IsNullOperand(value); }
 
 // Rounded to the nearest integer, ties to even; it must fit in 64 bits.
 std::int64_t RoundToInteger(double value) {
@@ -96,7 +100,8 @@ int ParamCount(const TRef<IRTTIMethod>& method) {
 void Gello_rev2a_norwYaccClass::UnaryOp(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* OpElem,
                                         TGelloTreeElement* X) {
   if (!X->NodeType) return;
-  if (AsLiteral(X->NodeValue)) {
+  // A constant let of null is left to the machine, which answers as for a null the run computes.
+  if (AsLiteral(X->NodeValue) && !IsNullLet(X->NodeValue)) {
     try {
       if (op == "-" && ConformsTo(X->NodeType, FGlobals->Get_Integer())) {
         R.NodeType = FGlobals->Get_Integer();
@@ -138,6 +143,8 @@ bool Gello_rev2a_norwYaccClass::FoldBinary(const std::string& op, TGelloTreeElem
   const TRef<IRTTIClass>& left = A->NodeType;
   const TRef<IRTTIClass>& right = B->NodeType;
   auto both = [&](const TRef<IRTTIClass>& type) { return ConformsTo(left, type) && ConformsTo(right, type); };
+  // A constant let of null is left to the machine, which answers as for a null the run computes.
+  if (IsNullLet(A->NodeValue) || IsNullLet(B->NodeValue)) return false;
   try {
     if (both(FGlobals->Get_Integer())) {
       const TRef<IRTTIClass> type = FGlobals->Get_Integer();
@@ -241,22 +248,9 @@ void Gello_rev2a_norwYaccClass::BinaryOp(const std::string& op, TGelloTreeElemen
       return;
     }
   }
-  const TRef<IRTTIClass> boolean = FGlobals->Get_Boolean();
-  if (A->NodeType->IsClass(boolean) && B->NodeType->IsClass(boolean) && AsLiteral(B->NodeValue) &&
-      !IsNullOperand(B->NodeValue)) {
-    const TRTTIExtendedBoolean b = StringToExtendedBoolean(LiteralText(B->NodeValue));
-    if (b != rtti_unknown && (op == "=" || op == "<>")) {
-      R.NodeType = boolean;
-      if ((op == "=") == (b == rtti_true)) {
-        R.NodeValue = A->NodeValue;
-      } else {
-        R.NodeValue = MakeRef<TRTTIMethodCall>("not", boolean, A->NodeValue, NewElementList(),
-                                               boolean->FindMethod("not", NewElementList()));
-        AttachDebugInfo(R.NodeValue.get(), OpElem);
-      }
-      return;
-    }
-  }
+  // "=" and "<>" of two Booleans not both folded above are the Boolean's two-valued methods,
+  // whichever side a literal stands on: `x = true` is not `x`, for over an unknown `x` it is
+  // false, as `true = x` is. (Both operands constants the fold reads were folded above.)
   const TRef<IRTTIClass>& right = B->NodeType;
   TRef<IRTTIMethod> method = FindOperatorMethod(A->NodeType, op, [&](const TRef<IRTTIMethod>& m) {
     if (ParamCount(m) != 1) return false;

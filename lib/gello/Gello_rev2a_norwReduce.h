@@ -94,6 +94,11 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   // Where IsClass refused: a value of the template T, or a collection of T of the target's kind,
   // may still be assigned.
   bool AssignCompat(const TRef<IRTTIClass>& targetType, const TRef<IRTTIClass>& valueType);
+  // The refusal of a value of `valueType` where `targetType` is declared, `plain` unless a tuple
+  // type is part of either (whose name alone, "Tuple", tells none apart); then both are named in
+  // full: "incompatible types: <value> does not conform to <target>".
+  static std::string IncompatibleTypes(const TRef<IRTTIClass>& targetType, const TRef<IRTTIClass>& valueType,
+                                       const std::string& plain);
 
   int ErrorCount() const { return FErrorCount; }
   // The owner's list (not owned); may be null.

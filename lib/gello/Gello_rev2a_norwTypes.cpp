@@ -30,7 +30,7 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::WidenedTupleClass(const TRef<IRTTICl
   if (depth >= kTupleConformanceDepth) return nullptr;
   std::vector<TRef<IRTTIProperty>> parts;
   const bool widens =
-      TuplePartsByPlace(soFar, value, [&](const TRef<IRTTIProperty>& mine, const TRef<IRTTIProperty>& theirs) {
+      TuplePartsByName(soFar, value, [&](const TRef<IRTTIProperty>& mine, const TRef<IRTTIProperty>& theirs) {
         TRef<IRTTIClass> held = mine->GetPropertyType();
         TRef<IRTTIClass> added = theirs->GetPropertyType();
         if (!held || !added) return false;

@@ -242,9 +242,13 @@ TRef<IRTTIClass> TOCLTuple::DoGetInstanceType() {
   return FInstanceType;
 }
 
+int TOCLTuple::PlaceToRead(IRTTIProperty& prop, int index) {
+  return FInstanceType ? FInstanceType->PlaceOfPart(prop, index) : index;
+}
+
 TRef<IInterface> TOCLTuple::GetProperty(const TRef<IRTTIProperty>& prop) {
   if (!prop) return nullptr;
-  int index = prop->GetPropertyIndex();
+  const int index = PlaceToRead(*prop, prop->GetPropertyIndex());
   if (index < 0 || index >= GetCount()) return nullptr;
   return TRef<IInterface>(GetItems(index).get());
 }

@@ -197,6 +197,10 @@ class TOCLTuple : public TOCLMemInstance, public virtual IOCLTuple {
 
   void SetInstanceType(const TRef<IRTTIClass>& value) override;
   TRef<IInterface> GetProperty(const TRef<IRTTIProperty>& prop) override;
+  // The item a read of `prop` (whose index is `index`) takes: a tuple is read by the names it
+  // was made with, so a property of another tuple class (the declared type of a let, a
+  // parameter or an iterator the tuple stands in) is found by its name; -1 when none has it.
+  int PlaceToRead(IRTTIProperty& prop, int index);
   void SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterface>& value) override;
   // As SetProperty with OCLNewReal(value): a plain tuple keeps the number in its place, and the
   // Real is made when a read first asks for the value (a record's load of its measurements).

@@ -1,9 +1,15 @@
-// The compiler folds the Boolean and String operators only over values it can read: a null
-// operand (the null literal, a constant let of null) is left to the machine, so that every rule
-// answers as the same rule does with its constant operands computed at run time.
+// The compiler folds operators only over values it can read: a constant let of null, under any
+// operator, and the null literal beside a Boolean or String operator are left to the machine, so
+// that every rule answers as the same rule does with its constant operands computed at run time.
+// The differential below holds every operator, the conditional, chains of lets and nested
+// folded literals to that, the answer's text included; the few answers that differ are the
+// ones the language defines so (a refusal of the null literal or of a division by a constant
+// zero, the ELSE part of a constant conditional over unknown, a folded Real's longer text).
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -16,7 +22,6 @@ namespace {
 
 using namespace gellotest;
 
-using GelloFoldNulls = GelloObservationTest;
 
 // An operand as a rule writes it, and the same operand computed at run time, which the compiler
 // cannot fold: a conditional on the patient's latest observation (7, so always its THEN part),
@@ -25,11 +30,11 @@ struct TOperand {
   std::string written;
   std::string runTime;
   enum TKind {
-    kValue,
-    kNullLiteral,
-    kOther
-  } kind = kOther;  // a constant of a value, the null literal
-  int truth = -1;   // of a constant false (0) or true (1)
+    kValue,        // a constant of a value: a literal, a folded literal, a constant let
+    kNullLiteral,  // the null literal
+    kNullLet,      // a constant let of null, or a let of that let
+    kOther         // made at run time
+  } kind = kOther;
   // What it stands for: its three-valued Boolean (false 0, true 1, unknown 2, null 3), or the
   // text of its String (none for null).
   int logic = -1;
@@ -62,40 +67,34 @@ TGroup BooleanGroup() {
   const char* const values[] = {"false", "true", "unknown"};
   const char* const lets[] = {"cf", "ct", "cu"};
   for (int i = 0; i < 3; ++i) {
-    const int truth = i < 2 ? i : -1;
-    group.operands.push_back(
-        {values[i], AtRunTime(values[i]), TOperand::kValue, truth, i, std::nullopt});
-    group.operands.push_back(
-        {lets[i], AtRunTime(values[i]), TOperand::kValue, truth, i, std::nullopt});
-    group.operands.push_back(
-        {AtRunTime(values[i]), AtRunTime(values[i]), TOperand::kOther, -1, i, std::nullopt});
+    group.operands.push_back({values[i], AtRunTime(values[i]), TOperand::kValue, i, std::nullopt});
+    group.operands.push_back({lets[i], AtRunTime(values[i]), TOperand::kValue, i, std::nullopt});
+    group.operands.push_back({AtRunTime(values[i]), AtRunTime(values[i]), TOperand::kOther, i, std::nullopt});
   }
-  group.operands.push_back({"null", runTimeNull, TOperand::kNullLiteral, -1, N, std::nullopt});
-  group.operands.push_back({"z", runTimeNull, TOperand::kValue, -1, N, std::nullopt});
-  group.operands.push_back({"zz", runTimeNull, TOperand::kValue, -1, N, std::nullopt});
-  group.operands.push_back({runTimeNull, runTimeNull, TOperand::kOther, -1, N, std::nullopt});
+  group.operands.push_back({"null", runTimeNull, TOperand::kNullLiteral, N, std::nullopt});
+  group.operands.push_back({"z", runTimeNull, TOperand::kNullLet, N, std::nullopt});
+  group.operands.push_back({"zz", runTimeNull, TOperand::kNullLet, N, std::nullopt});
+  group.operands.push_back({runTimeNull, runTimeNull, TOperand::kOther, N, std::nullopt});
   return group;
 }
 
 // The text "null" is a String like any other: it is joined, never taken for the null.
 TGroup StringGroup() {
   const std::string runTimeNull = "history->first().code";
-  TGroup group{{"+"},
+  TGroup group{{"+", "=", "<>"},
                "let ca : String = 'a'\nlet cn : String = 'null'\nlet zs : String = null\n"
                "let zzs : String = zs\n",
                {}};
   for (const std::string text : {"a", "null"}) {
     const std::string literal = "'" + text + "'";
-    group.operands.push_back({literal, AtRunTime(literal), TOperand::kValue, -1, -1, text});
-    group.operands.push_back(
-        {text == "a" ? "ca" : "cn", AtRunTime(literal), TOperand::kValue, -1, -1, text});
-    group.operands.push_back(
-        {AtRunTime(literal), AtRunTime(literal), TOperand::kOther, -1, -1, text});
+    group.operands.push_back({literal, AtRunTime(literal), TOperand::kValue, -1, text});
+    group.operands.push_back({text == "a" ? "ca" : "cn", AtRunTime(literal), TOperand::kValue, -1, text});
+    group.operands.push_back({AtRunTime(literal), AtRunTime(literal), TOperand::kOther, -1, text});
   }
-  group.operands.push_back({"null", runTimeNull, TOperand::kNullLiteral, -1, -1, std::nullopt});
-  group.operands.push_back({"zs", runTimeNull, TOperand::kValue, -1, -1, std::nullopt});
-  group.operands.push_back({"zzs", runTimeNull, TOperand::kValue, -1, -1, std::nullopt});
-  group.operands.push_back({runTimeNull, runTimeNull, TOperand::kOther, -1, -1, std::nullopt});
+  group.operands.push_back({"null", runTimeNull, TOperand::kNullLiteral, -1, std::nullopt});
+  group.operands.push_back({"zs", runTimeNull, TOperand::kNullLet, -1, std::nullopt});
+  group.operands.push_back({"zzs", runTimeNull, TOperand::kNullLet, -1, std::nullopt});
+  group.operands.push_back({runTimeNull, runTimeNull, TOperand::kOther, -1, std::nullopt});
   return group;
 }
 
@@ -112,22 +111,15 @@ std::string RefusalOf(const TOperand& left, const std::string& op, const TOperan
   return "binary operator <T> " + op + " <" + rightClass + "> is not supported.";
 }
 
-// The rule the machine runs for comparison: every constant operand computed at run time. A
-// comparison of an operand the compiler cannot read with a constant true or false is that
-// operand itself or its not (x = true is x), which the machine runs as it stands.
-bool Simplified(const TOperand& left, const std::string& op, const TOperand& right) {
-  return (op == "=" || op == "<>") && left.kind == TOperand::kOther && right.truth >= 0;
-}
-
+// The rule the machine runs for comparison: every constant operand computed at run time.
 std::string RunTimeRule(const TOperand& left, const std::string& op, const TOperand& right) {
-  if (Simplified(left, op, right))
-    return (op == "=") == (right.truth == 1) ? left.runTime : "not " + left.runTime;
   return left.runTime + " " + op + " " + right.runTime;
 }
 
 // The answer from the operators' own definitions, where they give one: the truth tables (rows
 // the receiver, columns the argument) with a null beside a value standing as unknown; two
-// values compared; two texts joined, and a null joined is no text.
+// values compared, two-valued on either side (unknown = true is false, unknown = unknown true);
+// two texts joined, and a null joined is no text.
 std::optional<std::string> Defined(const TOperand& left, const std::string& op,
                                    const TOperand& right) {
   static const int kAnd[3][3] = {{F, F, F}, {F, T, U}, {F, U, U}};
@@ -138,15 +130,119 @@ std::optional<std::string> Defined(const TOperand& left, const std::string& op,
     if (left.text && right.text) return "String " + *left.text + *right.text;
     return std::nullopt;
   }
+  if (left.logic < 0 || right.logic < 0) return std::nullopt;  // Strings compared: the run's answer
   if (left.logic == N && right.logic == N) return std::nullopt;  // no value to decide by
   const int l = left.logic == N ? U : left.logic;
   const int r = right.logic == N ? U : right.logic;
   if (op == "and") return kTruth[kAnd[l][r]];
   if (op == "or") return kTruth[kOr[l][r]];
   if (op == "xor") return kTruth[kXor[l][r]];
-  if (left.logic == N || right.logic == N || Simplified(left, op, right)) return std::nullopt;
+  if (left.logic == N || right.logic == N) return std::nullopt;
   return kTruth[(left.logic == right.logic) == (op == "=") ? T : F];
 }
+
+// The numeric operands: Integers and Reals as literals, folded literals, constant lets and a let
+// of a let, lets of null, the null literal, and made at run time. A null made at run time is a
+// let of the null's class computed from the first of a history the patient lacks.
+TGroup NumericGroup() {
+  const std::string runTimeNull = "ri";
+  TGroup group{{"=", "<>", "<", "<=", ">", ">=", "-", "+", "*", "/", "max", "min", "div", "mod"},
+               "let ci : Integer = 7\nlet cj : Integer = ci\nlet cr : Real = 0.1\n"
+               "let zi : Integer = null\nlet zr : Real = null\nlet zz : Integer = zi\n"
+               "let ri : Integer = history->first().value\nlet rr : Real = history->first().value\n",
+               {}};
+  for (const char* value : {"7", "-3", "0", "2.5", "0.1", "(2 * 3.5)"})
+    group.operands.push_back({value, AtRunTime(value), TOperand::kValue, -1, std::nullopt});
+  group.operands.push_back({"ci", AtRunTime("7"), TOperand::kValue, -1, std::nullopt});
+  group.operands.push_back({"cj", AtRunTime("7"), TOperand::kValue, -1, std::nullopt});
+  group.operands.push_back({"cr", AtRunTime("0.1"), TOperand::kValue, -1, std::nullopt});
+  group.operands.push_back({"null", runTimeNull, TOperand::kNullLiteral, -1, std::nullopt});
+  group.operands.push_back({"zi", runTimeNull, TOperand::kNullLet, -1, std::nullopt});
+  group.operands.push_back({"zr", "rr", TOperand::kNullLet, -1, std::nullopt});
+  group.operands.push_back({"zz", runTimeNull, TOperand::kNullLet, -1, std::nullopt});
+  group.operands.push_back({runTimeNull, runTimeNull, TOperand::kOther, -1, std::nullopt});
+  return group;
+}
+
+// An error message without its place, which differs between a rule and its run-time form.
+std::vector<std::string> Errors(const TObservationCompilation& compiled) {
+  std::vector<std::string> errors;
+  for (const std::string& message : compiled.messages) {
+    if (message.rfind("Error", 0) != 0) continue;
+    const std::size_t dash = message.find(" - ");
+    const std::size_t arrow = message.find("--> ");
+    errors.push_back(arrow != std::string::npos ? message.substr(arrow)
+                     : dash != std::string::npos ? message.substr(dash)
+                                                  : message);
+  }
+  return errors;
+}
+
+// `text` with each V replaced by `value`.
+std::string Replaced(std::string text, const std::string& value) {
+  for (std::size_t at = text.find('V'); at != std::string::npos; at = text.find('V', at + value.size()))
+    text.replace(at, 1, value);
+  return text;
+}
+
+bool IsFoldedLiteral(const TObservationCompilation& compiled) {
+  return dynamic_cast<IRTTILiteral*>(compiled.Result().get()) != nullptr;
+}
+
+class GelloFoldNulls : public GelloObservationTest {
+ protected:
+  // One rule against its run-time form. Both refused alike, or both answering the same text;
+  // else the difference must be one the language defines:
+  // - the null literal beside a numeric operator, or under not or unary minus, is read as a
+  //   number and refused ("error in calculation"); beside an operator its class lacks ("binary
+  //   operator <T> ..."), refused as no operator;
+  // - a division of a constant by a constant zero is refused ("divide by zero"), where the run
+  //   answers undefined;
+  // - a folded Real keeps the text of its literal, 18 significant digits and a zero's sign,
+  //   where the run writes the shortest text that reads back and a zero as 0: the two are the
+  //   same number;
+  // - a constant conditional whose condition is unknown is its ELSE part (`elseWhenUnknown`).
+  void ExpectAsAtRunTime(const std::string& rule, const std::string& runTime,
+                         const std::vector<std::string>& allowedRefusals, bool elseWhenUnknown = false) {
+    const std::string prelude = "imports Model\ncontext Patient\n";
+    SCOPED_TRACE(rule + "\n  against " + runTime);
+    const TObservationCompilation& compiled = Compile(prelude + rule, false);
+    const TObservationCompilation& computed = Compile(prelude + runTime, false);
+    for (const TObservationCompilation* c : {&compiled, &computed})
+      for (const std::string& message : c->messages)
+        EXPECT_EQ(message.find("Internal Compiler Error"), std::string::npos) << message;
+    if (!compiled.ok || !computed.ok) {
+      bool allowed = false;
+      for (const std::string& refusal : allowedRefusals) allowed = allowed || compiled.HasMessage(refusal);
+      if (compiled.ok == computed.ok) {
+        // Refused alike, but for the null literal's class where the run-time null has its own.
+        if (!allowed) {
+          EXPECT_EQ(Errors(compiled), Errors(computed));
+        }
+      } else {
+        ASSERT_FALSE(compiled.ok) << "refused at run time only: " << JoinedMessages(computed.messages);
+        EXPECT_TRUE(allowed) << JoinedMessages(compiled.messages);
+        if (compiled.HasMessage("divide by zero")) {
+          const std::string answer = RunEveryRoute(computed, NewPatient());
+          EXPECT_EQ(answer.rfind("undefined: ", 0), 0u) << answer;
+        }
+      }
+      Compilations.clear();
+      return;
+    }
+    const std::string answer = RunEveryRoute(compiled, NewPatient());
+    const std::string expected = RunEveryRoute(computed, NewPatient());
+    if (elseWhenUnknown) {
+      EXPECT_EQ(answer, "Integer 2");
+    } else if (answer != expected && answer.rfind("Real ", 0) == 0 && expected.rfind("Real ", 0) == 0 &&
+               IsFoldedLiteral(compiled)) {
+      EXPECT_EQ(std::stod(answer.substr(5)), std::stod(expected.substr(5))) << answer << " / " << expected;
+    } else {
+      EXPECT_EQ(answer, expected);
+    }
+    Compilations.clear();
+  }
+};
 
 TEST_F(GelloFoldNulls, EveryRuleAnswersAsWithItsConstantsComputedAtRunTime) {
   const std::string prelude = "imports Model\ncontext Patient\n";
@@ -190,12 +286,151 @@ TEST_F(GelloFoldNulls, EveryRuleAnswersAsWithItsConstantsComputedAtRunTime) {
   }
 }
 
+TEST_F(GelloFoldNulls, EveryFoldAnswersAsTheRun) {
+  const std::vector<std::string> nullRefused = {"error in calculation", "is not supported."};
+  // Every numeric operator over every pair of numeric operands.
+  const TGroup numeric = NumericGroup();
+  for (const std::string& op : numeric.operators) {
+    for (const TOperand& left : numeric.operands) {
+      for (const TOperand& right : numeric.operands) {
+        std::vector<std::string> allowed;
+        if (left.kind == TOperand::kNullLiteral || right.kind == TOperand::kNullLiteral) allowed = nullRefused;
+        if (right.written == "0" && left.kind == TOperand::kValue) allowed.push_back("divide by zero");
+        ExpectAsAtRunTime(numeric.lets + "in (" + left.written + ") " + op + " (" + right.written + ")",
+                          numeric.lets + "in (" + left.runTime + ") " + op + " (" + right.runTime + ")", allowed);
+      }
+    }
+  }
+  // not and unary minus over every operand of their classes, and unary minus over a Boolean.
+  const TGroup boolean = BooleanGroup();
+  for (const auto& [op, group] : {std::pair<std::string, TGroup>{"not ", boolean}, {"-", numeric}, {"-", boolean}}) {
+    for (const TOperand& operand : group.operands) {
+      std::vector<std::string> allowed;
+      if (operand.kind == TOperand::kNullLiteral) allowed = {"error in calculation"};
+      ExpectAsAtRunTime(group.lets + "in " + op + "(" + operand.written + ")",
+                        group.lets + "in " + op + "(" + operand.runTime + ")", allowed);
+    }
+  }
+  // A conditional over every Boolean operand, its parts constants and made at run time.
+  for (const TOperand& condition : boolean.operands) {
+    for (const bool partsAtRunTime : {false, true}) {
+      const std::string thenPart = partsAtRunTime ? AtRunTime("1") : "1";
+      const std::string elsePart = partsAtRunTime ? AtRunTime("2") : "2";
+      const bool constantUnknown = condition.kind == TOperand::kValue && condition.logic == U;
+      ExpectAsAtRunTime(boolean.lets + "in if " + condition.written + " then " + thenPart + " else " + elsePart +
+                            " endif",
+                        boolean.lets + "in if " + condition.runTime + " then " + thenPart + " else " + elsePart +
+                            " endif",
+                        {}, constantUnknown && !partsAtRunTime);
+    }
+  }
+  // Chains of lets and nested folded literals, against the same with their first value made
+  // at run time (written as V).
+  const struct {
+    const char* lets;
+    const char* rule;
+    const char* value;
+  } chains[] = {
+      {"let a : Integer = V\nlet b : Integer = a + 1\nlet c : Integer = b * a\n", "c - b div 2", "2"},
+      {"let a : Real = V\nlet b : Real = a + 0.2\nlet c : Real = b * 3\n", "c - a", "0.1"},
+      {"let a : Real = V\nlet b = a / 3\n", "b max a", "1"},
+      {"let p : Boolean = V\nlet q : Boolean = p and unknown\nlet r : Boolean = not q\n", "r = p", "true"},
+      {"let p : Boolean = V\nlet q : Boolean = p or unknown\n", "(q xor p) <> unknown", "false"},
+      {"let s : String = V\nlet t : String = s + 'b'\nlet u : String = t + s\n", "u + 'null'", "'a'"},
+      {"let i : Integer = V\nlet j : Integer = -i\nlet k : Integer = j mod 4\n", "k * j min i", "7"},
+      {"", "(V + 3) * 4 - 7 div 2", "2"},
+      {"", "-(-V) max 3", "5"},
+      {"", "V / 2 + 0.5", "7"},
+      {"", "not (V and unknown) or false", "true"},
+      {"", "((V + 2) = 3) = true", "1"},
+      {"", "if V > 1 then 'many' else 'one' endif + '!'", "2"},
+      {"", "if V then 1 else 2 endif", "unknown"},
+      {"", "V * 1.5 - 0.25", "0.1"},
+      {"", "'a' + ('b' + V)", "'c'"},
+      {"", "V + 0 - 1", "9007199254740993"},
+  };
+  for (const auto& chain : chains) {
+    const std::string runTime = AtRunTime(chain.value);
+    const bool unknownCondition = std::string(chain.rule).rfind("if V then", 0) == 0;
+    ExpectAsAtRunTime(Replaced(chain.lets, chain.value) + "in " + Replaced(chain.rule, chain.value),
+                      Replaced(chain.lets, runTime) + "in " + Replaced(chain.rule, runTime), {}, unknownCondition);
+  }
+}
+
+// = and <> of two Booleans: one answer whichever side each operand stands on and whatever its
+// form (a literal, a constant let, a value computed at run time, an unknown made at run time, a
+// let of null, a null made at run time), alone and under not, in a conditional and in the
+// bodies of select and reject. Two-valued, from the definition: true when both are the same one
+// of false, true and unknown. With a null there is no value to compare: a comparison with a null
+// on its left answers null (the machine calls nothing on a null), one with a null argument the
+// Boolean's null Boolean (undefined, with no reason), and the two decide alike wherever they
+// are asked.
+TEST_F(GelloFoldNulls, ABooleanComparesAlikeOnEitherSide) {
+  const std::string prelude = "imports Model\ncontext Patient\n";
+  const TGroup boolean = BooleanGroup();
+  struct TContext {
+    std::string (*rule)(const std::string& x, const std::string& op, const std::string& y);
+    const char* whenTrue;
+    const char* whenFalse;
+  };
+  const TContext contexts[] = {
+      {[](const std::string& x, const std::string& op, const std::string& y) { return x + " " + op + " " + y; },
+       "Boolean true", "Boolean false"},
+      {[](const std::string& x, const std::string& op, const std::string& y) {
+         return "not (" + x + " " + op + " " + y + ")";
+       },
+       "Boolean false", "Boolean true"},
+      {[](const std::string& x, const std::string& op, const std::string& y) {
+         return "if " + x + " " + op + " " + y + " then 'yes' else 'no' endif";
+       },
+       "String yes", "String no"},
+      {[](const std::string& x, const std::string& op, const std::string& y) {
+         return "Sequence{" + x + "}->select(e | e " + op + " " + y + ")->size()";
+       },
+       "Integer 1", "Integer 0"},
+      {[](const std::string& x, const std::string& op, const std::string& y) {
+         return "Sequence{" + y + "}->reject(e | " + x + " " + op + " e)->size()";
+       },
+       "Integer 0", "Integer 1"},
+  };
+  for (const TContext& context : contexts) {
+    for (const std::string op : {"=", "<>"}) {
+      for (std::size_t i = 0; i < boolean.operands.size(); ++i) {
+        for (std::size_t j = i; j < boolean.operands.size(); ++j) {
+          const TOperand& x = boolean.operands[i];
+          const TOperand& y = boolean.operands[j];
+          if (x.kind == TOperand::kNullLiteral || y.kind == TOperand::kNullLiteral) continue;
+          std::string answers[2];
+          for (const bool swapped : {false, true}) {
+            const std::string rule = context.rule(swapped ? y.written : x.written, op, swapped ? x.written : y.written);
+            SCOPED_TRACE(rule);
+            const TObservationCompilation& compiled = Compile(prelude + boolean.lets + "in " + rule, false);
+            ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
+            answers[swapped] = RunEveryRoute(compiled, NewPatient());
+            Compilations.clear();
+          }
+          SCOPED_TRACE(x.written + " " + op + " " + y.written);
+          if ((x.logic == N || y.logic == N) && &context == &contexts[0]) {
+            for (const std::string& answer : answers) {
+              EXPECT_TRUE(answer == "null" || answer == "undefined: ") << answer;
+            }
+            continue;
+          }
+          EXPECT_EQ(answers[0], answers[1]) << "the other way round";
+          if (x.logic == N || y.logic == N) continue;
+          EXPECT_EQ(answers[0], (x.logic == y.logic) == (op == "=") ? context.whenTrue : context.whenFalse);
+        }
+      }
+    }
+  }
+}
+
 // What the compiler makes of a constant operand: values it reads are folded into one literal,
 // a null is left to the machine.
 TEST_F(GelloFoldNulls, OnlyValuesAreFolded) {
   const std::string lets =
       "let z : Boolean = null\nlet w : Boolean = true\nlet zs : String = null\nlet cn : String = "
-      "'null'\nin ";
+      "'null'\nlet zi : Integer = null\nin ";
   const struct {
     const char* rule;
     const char*
@@ -208,7 +443,10 @@ TEST_F(GelloFoldNulls, OnlyValuesAreFolded) {
       {"'a' + zs", "call +"},           {"'a' + null", "call +"},
       {"'null' + 'a'", "String nulla"}, {"cn + 'a'", "String nulla"},
       {"'a' + cn", "String anull"},     {"w and true", "Boolean true"},
-      {"w = unknown", "Boolean false"},
+      {"w = unknown", "Boolean false"},    {"not z", "call not"},
+      {"not w", "Boolean false"},       {"-zi", "call -"},
+      {"zi + 1", "call +"},             {"2.5 * zi", "call *"},
+      {"zi div 2", "call div"},         {"-(-3)", "Integer 3"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.rule);

@@ -235,9 +235,9 @@ TEST_F(GelloLets, ABooleanLetOfNullAnswersByTheTruthTablesInEitherOrder) {
       }
     }
   }
-  // The literal null on the left of an operator has no operators of its own, and not of a
-  // constant null is no calculation the compiler can make, the let's included. Where a branch
-  // is the let, it is a Boolean, as the let computed at run time is, and no literal null.
+  // The literal null on the left of an operator has no operators of its own, and not of the
+  // literal null is no calculation the compiler can make. Where a branch is the let, it is a
+  // Boolean, as the let computed at run time is, and no literal null.
   const struct {
     const char* rule;
     const char* message;
@@ -245,7 +245,6 @@ TEST_F(GelloLets, ABooleanLetOfNullAnswersByTheTruthTablesInEitherOrder) {
       {"null or t", "binary operator <T> or <Boolean> is not supported."},
       {"null and f", "binary operator <T> and <Boolean> is not supported."},
       {"null xor t", "binary operator <T> xor <Boolean> is not supported."},
-      {"not z", "error in calculation"},
       {"not null", "error in calculation"},
       {"if t then z else 5 endif", "THEN type should match ELSE type."},
       {"if t then r else 5 endif", "THEN type should match ELSE type."},
@@ -257,6 +256,13 @@ TEST_F(GelloLets, ABooleanLetOfNullAnswersByTheTruthTablesInEitherOrder) {
     EXPECT_TRUE(compiled.HasMessage(row.message)) << JoinedMessages(compiled.messages);
     Compilations.clear();
   }
+  // Not of the let of null is left to the machine, which answers as for the null the run
+  // computes.
+  const TObservationCompilation& negated = Compile(prelude + "not z", false);
+  ASSERT_TRUE(negated.ok) << JoinedMessages(negated.messages);
+  const TObservationCompilation& computed = Compile(prelude + "not r", false);
+  ASSERT_TRUE(computed.ok) << JoinedMessages(computed.messages);
+  EXPECT_EQ(RunEveryRoute(negated, NewPatient()), RunEveryRoute(computed, NewPatient()));
 }
 
 // A constant let of a collection literal that converts to the let's class (Integers where Reals

@@ -411,9 +411,10 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
       {"Sequence{Tuple{b = V}, Tuple{b = 3}}->subSequence(1, 1)", "Sequence{Tuple{b=V}}", "->first().b", false},
       {"Sequence{Tuple{b = V}}->including(Tuple{b = 3.5})", "Sequence{Tuple{b=V},Tuple{b=3.5}}", "->first().b",
        false},
-      // Tuples of other parts, or of the same parts in other places: kept whole, read as none.
+      // Tuples of the same parts in other places share the first's class, by the parts' names.
+      {"Sequence{Tuple{b = V, c = 1}, Tuple{c = 2, b = 3}}", "Sequence{Tuple{b=V,c=1},Tuple{b=3,c=2}}", "->first().b"},
+      // Tuples of other parts: kept whole, read as none.
       {"Bag{Tuple{b = V}, Tuple{b = 'x'}}", "Bag{Tuple{b=V},Tuple{b='x'}}"},
-      {"Sequence{Tuple{b = V, c = 1}, Tuple{c = 2, b = 3}}", "Sequence{Tuple{b=V,c=1},Tuple{c=2,b=3}}"},
   };
   struct TValue {
     const char* written;
@@ -448,7 +449,6 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
   // Beside a tuple of other parts, the element class widens to the part-less Tuple, whose parts
   // are not read: so for the call that adds one as for the literal of the same elements.
   for (const char* rule : {"Sequence{Tuple{b = n}, Tuple{c = 3}}->last().b",
-                           "Sequence{Tuple{b = n, c = 1}, Tuple{c = 2, b = 3}}->first().b",
                            "Bag{Tuple{b = n}, Tuple{b = 'x'}}->asSequence()->first().b",
                            "Sequence{Tuple{b = n}}->including(Tuple{c = 3})->last().b",
                            "Sequence{Tuple{b = n}}->append(Tuple{c = 3})->first().b"}) {
@@ -460,12 +460,13 @@ TEST_F(GelloLiteralArguments, ATupleKeepsItsPartsWhereverItIsWritten) {
   }
 }
 
-// Two tuple literals side by side in a collection literal: tuples of the same parts in the same
-// places share one element class, each part of the class both parts' classes have in common
-// (Integer beside Real is Real, a null beside any class is that class); the parts then read
-// back through the collection. Tuples that differ in a part's name or place, or whose part
-// classes have nothing in common short of Any, make a collection of the part-less Tuple, with
-// the widening warning, whose parts are not read. Every pair of the shapes below in either order,
+// Two tuple literals side by side in a collection literal: tuples of parts of the same names, in
+// any places, share one element class (the first's places), each part of the class both parts'
+// classes of its name have in common (Integer beside Real is Real, a null beside any class is
+// that class); the parts then read back through the collection, and the second is made in the
+// shared class. Tuples that differ in a part's name, or whose part classes have nothing in
+// common short of Any, make a collection of the part-less Tuple, with the widening warning,
+// whose parts are not read. Every pair of the shapes below in either order,
 // each with its Integer parts constants and computed at run time; the expected answers come from
 // the shapes alone.
 TEST_F(GelloLiteralArguments, TuplesOfTheSamePartsShareTheirElementClass) {
@@ -519,14 +520,16 @@ TEST_F(GelloLiteralArguments, TuplesOfTheSamePartsShareTheirElementClass) {
   for (const char* integer : {"2500000", "n"}) {
     for (const TShape& a : shapes) {
       for (const TShape& b : shapes) {
-        bool samePlaces = a.size() == b.size();
-        for (std::size_t i = 0; samePlaces && i < a.size(); ++i)
-          samePlaces = std::string(a[i].name) == b[i].name;
-        bool shared = samePlaces;
+        // b's parts in a's places, by name; none where a part of a has no namesake in b.
+        TShape bInPlacesOfA;
+        for (const TPart& part : a)
+          for (const TPart& theirs : b)
+            if (std::string(part.name) == theirs.name) bInPlacesOfA.push_back(theirs);
+        bool shared = a.size() == b.size() && bInPlacesOfA.size() == a.size();
         bool widens = false;
         for (std::size_t i = 0; shared && i < a.size(); ++i) {
-          shared = common(a[i].kind, b[i].kind) >= 0;
-          widens = widens || !admits(a[i].kind, b[i].kind);
+          shared = common(a[i].kind, bInPlacesOfA[i].kind) >= 0;
+          widens = widens || !admits(a[i].kind, bInPlacesOfA[i].kind);
         }
         const std::string rule =
             "Sequence{" + written(a, true, integer, false) + ", " + written(b, false, integer, false) + "}";
@@ -539,8 +542,8 @@ TEST_F(GelloLiteralArguments, TuplesOfTheSamePartsShareTheirElementClass) {
         const bool computed = std::string(integer) == "n" && (std::any_of(a.begin(), a.end(), integerPart) ||
                                                                std::any_of(b.begin(), b.end(), integerPart));
         EXPECT_EQ(compiled.Result()->IsConstant(), !computed);
-        const std::string literal =
-            "Sequence{" + written(a, true, integer, true) + "," + written(b, false, integer, true) + "}";
+        const std::string literal = "Sequence{" + written(a, true, integer, true) + "," +
+                                    written(shared ? bInPlacesOfA : b, false, integer, true) + "}";
         EXPECT_EQ(RunEveryRoute(compiled, NewPatient(), LiteralOf), literal);
         const std::string json = RunEveryRoute(compiled, NewPatient(), JSONOf);
         for (const TShape* shape : {&a, &b}) {

@@ -230,15 +230,17 @@ TEST_F(GelloOperatorsRun, TextsOutOfTheRealRangeAreUndefined) {
     EXPECT_EQ(gellotest::RunProgram(gellotest::CompileProgram(c.text)), c.value) << c.text;
 }
 
-TEST(GelloOperators, SimplifiesBooleanComparisonsWithALiteral) {
+// A Boolean compared with a literal is the two-valued comparison, on either side: `x = true` is
+// no `x`, which over an unknown would answer unknown.
+TEST(GelloOperators, ComparesABooleanWithALiteralByTheComparison) {
   const std::string x = "(if true then true else false endif)";
-  EXPECT_EQ(CompileExpression(x + " = true").value, "Boolean node");
-  EXPECT_EQ(CompileExpression(x + " <> false").value, "Boolean node");
-  EXPECT_EQ(CompileExpression(x + " = false").value, "Boolean call not");
-  EXPECT_EQ(CompileExpression(x + " <> true").value, "Boolean call not");
-  TResult unknown = CompileExpression(x + " = unknown");
-  EXPECT_NE(unknown.value, "Boolean node");
-  EXPECT_NE(unknown.value, "Boolean call not");
+  for (const char* literal : {"true", "false", "unknown"}) {
+    for (const char* op : {"=", "<>"}) {
+      const std::string call = std::string("Boolean call ") + op;
+      EXPECT_EQ(CompileExpression(x + " " + op + " " + literal).value, call) << literal;
+      EXPECT_EQ(CompileExpression(std::string(literal) + " " + op + " " + x).value, call) << literal;
+    }
+  }
 }
 
 TEST(GelloOperators, AnOperandWithoutTypeReportsNothingMore) {

@@ -1,8 +1,10 @@
 // A rule that runs out of memory answers the machine's failed value and the program goes on: a
 // child process whose address space may grow only a little past its size builds two thousand
-// collections of two thousand collections each, with the machine's counted limits out of the way
-// so that only memory ends it, however little a build's values take; every value the run made,
-// however many are freed at once, is freed without asking for memory that is not there.
+// collections of two thousand collections each, with the machine's counted limits and its clock
+// out of the way so that only memory ends it, however little a build's values take and however
+// slowly a loaded machine runs it (the child's own CPU bound ends a run that never stops); every
+// value the run made, however many are freed at once, is freed without asking for memory that is
+// not there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,9 +32,10 @@ TEST_F(GelloOutOfMemory, ARuleOutOfMemoryAnswersAndTheProgramGoesOn) {
   const TObservationCompilation& small = Compile("Sequence{1 .. 1000}->collect(i | i * 2)->sum()", false);
   ASSERT_TRUE(wide.ok);
   ASSERT_TRUE(small.ok);
+  constexpr unsigned kChildSeconds = 120;
   for (const std::uint64_t megabytes : {48, 64, 96, 128, 192, 256}) {
     SCOPED_TRACE(std::to_string(megabytes) + " MB above the process's size");
-    const TChildOutcome child = RunInBoundedChild(megabytes << 20, 120, [&] {
+    const TChildOutcome child = RunInBoundedChild(megabytes << 20, kChildSeconds, [&] {
       // Twice, on one machine: the run after the failed one starts afresh.
       auto vm = MakeRef<TGelloVM>();
       vm->Load(wide.yacc->Globals(), true);
@@ -40,6 +43,9 @@ TEST_F(GelloOutOfMemory, ARuleOutOfMemoryAnswersAndTheProgramGoesOn) {
       limits.max_cycles = TGelloVMLimits::kCycleCap;
       limits.max_elements = std::numeric_limits<std::int64_t>::max();
       limits.max_element_bytes = std::numeric_limits<std::int64_t>::max();
+      // Past the child's CPU bound: wall-clock time the child spends waiting for a core is no
+      // reason to end it.
+      limits.max_milliseconds = 10 * 1000 * static_cast<std::int64_t>(kChildSeconds);
       vm->SetLimits(limits);
       std::string answers = Describe(vm->Execute(nullptr));
       answers += " / " + Describe(vm->Execute(nullptr));

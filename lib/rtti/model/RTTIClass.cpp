@@ -259,16 +259,16 @@ void TRTTIClass::BuildPropertyList(const TRef<IRTTIElementList>& propList) {
 
 void TRTTIClass::RebuildPropertyList() {
   if (!FPropertyList) FPropertyList = MakeRef<TRTTIElementList>();
-  BuildPropertyList(FPropertyList);
+  BuildPropertyList(TRef<IRTTIElementList>(FPropertyList));
 }
 
 TRef<IRTTIElementList> TRTTIClass::PropertyList() {
   if (!FPropertyList) {
     auto list = MakeRef<TRTTIElementList>();
-    BuildPropertyList(list);
+    BuildPropertyList(TRef<IRTTIElementList>(list));
     FPropertyList = list;
   }
-  return FPropertyList;
+  return TRef<IRTTIElementList>(FPropertyList);
 }
 
 TRef<IRTTIProperty> TRTTIClass::GetProperties(int index) {
@@ -281,6 +281,16 @@ int TRTTIClass::GetPropertyCount() { return PropertyList()->GetCount(); }
 
 TRef<IRTTIProperty> TRTTIClass::GetPropertyByName(const std::string& name) {
   return Supports<IRTTIProperty>(PropertyList()->GetItemByName(name));
+}
+
+// Asked on every read of a tuple's part: the own property is told without a reference taken.
+int TRTTIClass::PlaceOfPart(IRTTIProperty& prop, int index) {
+  if (!FPropertyList) PropertyList();
+  TRTTIElementList& list = *FPropertyList;
+  const IRTTIElement* asked = &prop;
+  if (index >= 0 && index < list.GetCount() && list.ItemAt(index) == asked) return index;
+  auto named = Supports<IRTTIProperty>(list.GetItemByName(prop.GetName()));
+  return named ? named->GetPropertyIndex() : -1;
 }
 
 bool TRTTIClass::AddMember(const TRef<IRTTIElement>& member) {
@@ -546,7 +556,7 @@ namespace {
 bool ConformsWithin(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target, int depth) {
   if (type == target || type->HasAncestor(target) || type->IsGeneric()) return true;
   return depth > 0 &&
-         TuplePartsByPlace(type, target, [depth](const TRef<IRTTIProperty>& part, const TRef<IRTTIProperty>& asked) {
+         TuplePartsByName(type, target, [depth](const TRef<IRTTIProperty>& part, const TRef<IRTTIProperty>& asked) {
            TRef<IRTTIClass> partType = part->GetPropertyType();
            TRef<IRTTIClass> askedType = asked->GetPropertyType();
            return partType && askedType && ConformsWithin(partType, askedType, depth - 1);
@@ -559,18 +569,48 @@ bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
   return ConformsWithin(type, target, kTupleConformanceDepth);
 }
 
-bool TuplePartsByPlace(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
-                       const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each) {
+bool TuplePartsByName(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
+                      const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each) {
   if (!one || !other || !one->GetIsTuple() || !other->GetIsTuple()) return false;
   const int count = one->GetPropertyCount();
   if (count != other->GetPropertyCount()) return false;
   for (int i = 0; i < count; ++i) {
     TRef<IRTTIProperty> mine = one->GetProperties(i);
-    TRef<IRTTIProperty> theirs = other->GetProperties(i);
-    if (!mine || !theirs || mine->GetName() != theirs->GetName() || !each(mine, theirs)) return false;
+    TRef<IRTTIProperty> theirs = mine ? other->GetPropertyByName(mine->GetName()) : nullptr;
+    if (!theirs || !each(mine, theirs)) return false;
   }
   return true;
 }
+
+namespace {
+
+std::string NameInFull(const TRef<IRTTIClass>& type, int depth) {
+  if (!type) return std::string();
+  const std::string& name = type->GetName();
+  if (depth <= 0) return name;
+  if (type->GetIsTuple() && name == "Tuple" && type->GetPropertyCount() > 0) {
+    std::string text = name + "(";
+    for (int i = 0; i < type->GetPropertyCount(); ++i) {
+      TRef<IRTTIProperty> part = type->GetProperties(i);
+      if (!part) continue;
+      if (i > 0) text += ", ";
+      text += part->GetName() + " : " + NameInFull(part->GetPropertyType(), depth - 1);
+    }
+    return text + ")";
+  }
+  TRef<IRTTIClass> element = type->IsCollection() ? type->GetElementType() : nullptr;
+  if (!element) return name;
+  const std::string elementName = "(" + element->GetName() + ")";
+  const std::string inFull = "(" + NameInFull(element, depth - 1) + ")";
+  if (inFull == elementName || name.size() < elementName.size() ||
+      name.compare(name.size() - elementName.size(), elementName.size(), elementName) != 0)
+    return name;
+  return name.substr(0, name.size() - elementName.size()) + inFull;
+}
+
+}  // namespace
+
+std::string ClassNameInFull(const TRef<IRTTIClass>& type) { return NameInFull(type, kTupleConformanceDepth); }
 
 TRef<IRTTIClass> WidenedElementClass(const TRef<IRTTIClass>& soFar, const TRef<IRTTIClass>& value,
                                      const TRef<IRTTIClass>& any) {

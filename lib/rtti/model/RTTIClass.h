@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "rtti/model/RTTIClassIntf.h"
 #include "rtti/model/RTTIScope.h"
@@ -49,6 +50,7 @@ class TRTTIClass : public TRTTIScope, public virtual IRTTIClass {
   TRef<IRTTIMethod> GetLambdaDef() override { return FLambdaDef; }
   const TNativeSlotTable* GetLazyLoaderVTable() override;
   TRef<IRTTIProperty> GetPropertyByName(const std::string& name) override;
+  int PlaceOfPart(IRTTIProperty& prop, int index) override;
   bool HasAncestor(const TRef<IRTTIClass>& anAncestor) override;
   bool IsConstraint() override;
   bool IsLambda() override { return FClassKind == rtti_lambda; }
@@ -103,25 +105,30 @@ class TRTTIClass : public TRTTIScope, public virtual IRTTIClass {
   bool FIsTuple = false;
   TRef<IRTTIMethod> FLambdaDef;
   std::unique_ptr<TNativeSlotTable> FLazyLoadVTable;
-  TRef<IRTTIElementList> FPropertyList;
+  TRef<TRTTIElementList> FPropertyList;
 };
 
-// `type` is `target` or a descendant, the null literal's class, or a tuple class with the same
-// parts as the tuple class `target` in the same places, each part of a class that conforms to
-// the class of `target`'s part there: a tuple holds its parts by place, and a value of `type` is
-// read through `target`'s parts. IsClass also lets a built-in class without members accept its
-// ancestor's values (Real where Integer is asked), which the operators and collection literals
-// must not.
+// `type` is `target` or a descendant, the null literal's class, or a tuple class with parts of
+// the same names as the tuple class `target`'s, in any places, each part of a class that
+// conforms to the class of `target`'s part of its name: a tuple is read by the names it was made
+// with (PlaceOfPart), whatever tuple class a read through it was built for. IsClass asks the same
+// of tuples; it also lets a built-in class without members accept its ancestor's values (Real
+// where Integer is asked), which the operators and collection literals must not.
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target);
 
 // How many levels of tuples within tuples ConformsTo compares part by part; tuples nested deeper
 // (deeper than any the GELLO code builder builds) conform only as classes do.
 inline constexpr int kTupleConformanceDepth = 256;
 
-// Both are tuple classes with parts of the same names in the same places, and `each` holds for
-// every pair of parts in a place (asked in order, until one fails).
-bool TuplePartsByPlace(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
-                       const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each);
+// Both are tuple classes with parts of the same names, in any places, and `each` holds for every
+// part of `one` (in its places) with `other`'s part of its name (asked in order, until one fails).
+bool TuplePartsByName(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
+                      const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each);
+
+// The class's name, with the parts of a tuple type and of the tuples a collection type holds
+// written out ("Sequence(Tuple(a : Integer, b : String))"), for messages that must tell two
+// tuple types apart.
+std::string ClassNameInFull(const TRef<IRTTIClass>& type);
 
 // The element class of a collection whose elements so far are of `soFar` once one of `value`
 // joins them: `soFar` itself when the value conforms to it; else the nearest of its ancestors

@@ -56,6 +56,16 @@ class IRTTIClass : public virtual IRTTIScope {
   // IGetterThunk::GetValue(property index). Null when none can be made.
   virtual const TNativeSlotTable* GetLazyLoaderVTable() = 0;
   virtual TRef<IRTTIProperty> GetPropertyByName(const std::string& name) = 0;
+  // Where a value of this class keeps the part `prop` names, `index` being prop's own index:
+  // that index when prop is this class's property there, else the index of this class's
+  // property of prop's name (a tuple made with the same names in other places), -1 when it has
+  // none. A tuple is read by the names it was made with, whatever class the read was built for.
+  virtual int PlaceOfPart(IRTTIProperty& prop, int index) {
+    TRef<IRTTIProperty> there = GetProperties(index);
+    if (there.get() == &prop) return index;
+    TRef<IRTTIProperty> named = GetPropertyByName(prop.GetName());
+    return named ? named->GetPropertyIndex() : -1;
+  }
   // This class or, up the chain, one of its ancestors.
   virtual bool HasAncestor(const TRef<IRTTIClass>& anAncestor) = 0;
   virtual bool IsConstraint() = 0;
