@@ -76,6 +76,19 @@ std::string ThrownWhileFailing(const std::function<void()>& step, void (*arm)(st
   return thrown;
 }
 
+// How `step` ended with nothing failing on purpose: "" when it ended whole, else as
+// ThrownWhileFailing names it.
+std::string Thrown(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    return "thrown: out of memory";
+  } catch (const Exception& error) {
+    return "thrown: " + error.Message();
+  }
+  return "";
+}
+
 // How one run of a rule ended whose allocations fail as `arm` says.
 std::string RunFailing(const TRef<TGelloVM>& machine, const TRef<IOCLAny>& context, void (*arm)(std::uint64_t),
                        std::uint64_t k) {
@@ -313,9 +326,13 @@ std::uint64_t AllocationsOf(const std::function<void()>& step) {
 // A record read from an ORU file, made from its text, and loaded from that text on its first
 // use, with any of the allocations of each failing, or every one from it on: each ends whole or
 // raises to its caller. A record that comes back reads as one nothing failed on, and so does one
-// read afresh afterwards. A first load that raises is not run again: the record keeps what the
-// load had set, and reads so for every later rule.
+// read afresh afterwards. A first load that raises is not run again, and what it had set is never
+// read as a record: every later read and every later rule raises the first failure.
 TEST_F(FailingAllocation, ARecordReadWithAnyAllocationFailingLoadsWholeOrRaises) {
+  OCLRegistry().BuildDependencies();
+  OCLRegistry().BuildHashes();
+  const TRule rule("imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
+                   "observations->first().components->collect(o | o.observationCode.code)");
   const std::string text = OrderResults();
   const ScopedFolder folder("failing-read");
   const std::string path = folder.Write("record.oru", text);
@@ -354,11 +371,22 @@ TEST_F(FailingAllocation, ARecordReadWithAnyAllocationFailingLoadsWholeOrRaises)
             if (thrown.empty()) {
               EXPECT_EQ(Differs(Reading(record), untouched), "");
             } else if (record) {
-              // Only the first load leaves a record behind a raise: it is not loaded again.
-              const std::string kept = Reading(record);
-              outcome += kept.find("PT2002") == std::string::npos ? ", record left empty"
-                                                                  : ", record kept what was loaded";
-              EXPECT_EQ(Reading(record), kept);
+              // Only the first load leaves a record behind a raise: it is not loaded again, and
+              // neither a read nor a rule takes what it had set for the record.
+              EXPECT_EQ(Thrown([&] { Reading(record); }), thrown);
+              for (const bool fastForms : {false, true}) {
+                const TRef<TGelloVM> machine = rule.Machine(fastForms);
+                TRef<IOCLAny> answer;
+                const std::string ruleThrown =
+                    Thrown([&] { answer = machine->Execute(Supports<IOCLAny>(record)); });
+                // The machine makes a failed value of a failure it meets: the first one.
+                const std::string failed =
+                    thrown == "thrown: out of memory" ? "Out of memory" : thrown.substr(8);
+                const std::string ruleOutcome = ruleThrown.empty() ? Shown(answer) : ruleThrown;
+                EXPECT_TRUE(ruleOutcome == thrown || ruleOutcome == "undefined: " + failed)
+                    << ruleOutcome;
+              }
+              outcome += ", every later read raises it";
             }
             EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7File(path)), untouched), "");
             EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text)), untouched), "");
