@@ -100,13 +100,12 @@ void TInterfaceMap::Exchange(int i, int j) {
 
 void TInterfaceMap::Clear() {
   // Take the lines out first: an interface whose last reference goes may call back into code
-  // that looks at this map.
-  std::vector<IInterface*> held;
-  held.reserve(FStringList.Count());
-  for (int index = 0; index < FStringList.Count(); ++index) held.push_back(InterfaceAt(index));
-  FStringList.Clear();
-  for (IInterface* item : held)
-    if (item) item->_Release();
+  // that looks at this map. Nothing here asks for memory, so the map is cleared (and freed)
+  // whole when memory has run out too.
+  TStringList held;
+  held.SwapItems(FStringList);
+  for (int index = 0; index < held.Count(); ++index)
+    if (auto* item = static_cast<IInterface*>(held.Objects(index))) item->_Release();
 }
 
 void TInterfaceMap::Sort() {

@@ -12,6 +12,7 @@
 #include "collections/LocationPath.h"
 #include "core/CharClass.h"
 #include "core/Exception.h"
+#include "core/FreeInTurn.h"
 #include "core/StringList.h"
 #include "util/ebRegEx.h"
 #include "util/ebStringBuffer.h"
@@ -423,16 +424,11 @@ TStructureNode::TStructureNode(TStructureKind kind, std::string itemName) : FKin
 }
 
 TStructureNode::~TStructureNode() {
-  // Subtrees are freed without recursion, whatever their depth.
-  std::vector<std::unique_ptr<TStructureNode>> pending;
-  for (auto& child : FItems)
-    if (child) pending.push_back(std::move(child));
-  while (!pending.empty()) {
-    std::unique_ptr<TStructureNode> node = std::move(pending.back());
-    pending.pop_back();
-    for (auto& child : node->FItems)
-      if (child) pending.push_back(std::move(child));
-  }
+  // Subtrees are freed in turn, whatever their depth, asking for no memory.
+  FreeSubtreesInTurn(*this, &TStructureNode::FNextFree, [](TStructureNode& node, auto& put) {
+    for (auto& child : node.FItems) put(child.release());
+    node.FItems.clear();
+  });
 }
 
 TStructureNode* TStructureNode::Items(int index) const {

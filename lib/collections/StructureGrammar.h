@@ -87,6 +87,8 @@ class TStructureNode {
   std::string FUpperName;  // the name in ASCII upper case, compared with upper-cased items
   bool FPlainName = true;  // no "," or "=" in a name that appears in locations
   std::vector<std::unique_ptr<TStructureNode>> FItems;
+  // While the node waits its turn to be freed, the next one.
+  TStructureNode* FNextFree = nullptr;
   TObject* FMetadata = nullptr;
   // Slots the matcher gives the node for one match.
   int FMatchId = 0;

@@ -55,10 +55,15 @@ void* TDeque::Examine() const {
 }
 
 void TDeque::Empty() {
-  std::deque<void*> items;
-  items.swap(FItems);
-  FCount = 0;
-  for (void* item : items) DisposeItem(item);
+  // The items there now, each taken out before it is disposed of, so that a dispose that looks
+  // at the queue finds it without that item; an empty std::deque would ask for memory, and this
+  // runs when the queue goes, whatever memory is left.
+  for (std::size_t left = FItems.size(); left > 0; --left) {
+    void* item = FItems.front();
+    FItems.pop_front();
+    --FCount;
+    DisposeItem(item);
+  }
 }
 
 TDList::TDList(bool dataOwner)
@@ -153,18 +158,19 @@ bool TDList::Search(TListCursor& cursor, void* data) const {
 }
 
 void TDList::Empty() {
-  std::vector<void*> items;
-  items.reserve(Count());
-  for (TDListNode* node = FHead->FNext; node != FTail;) {
-    TDListNode* next = node->FNext;
-    items.push_back(node->FData);
-    delete node;
-    node = next;
-  }
+  // The nodes are taken out of the list first, so that a dispose that looks at the list finds it
+  // empty; the chain taken out is then freed node by node, asking for no memory.
+  TDListNode* node = FHead->FNext;
   FHead->FNext = FTail;
   FTail->FPrev = FHead;
   FCount = 0;
-  for (void* item : items) DisposeItem(item);
+  while (node != FTail) {
+    TDListNode* next = node->FNext;
+    void* data = node->FData;
+    delete node;
+    DisposeItem(data);
+    node = next;
+  }
 }
 
 }  // namespace halyard

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/Exception.h"
+#include "core/FreeInTurn.h"
 
 namespace halyard {
 
@@ -23,42 +24,52 @@ TebParseNode::TebParseNode(TebParseNode* parentNode, std::string nodeName)
       F_ParentNode(parentNode) {}
 
 TebParseNode::~TebParseNode() {
-  // Children are freed iteratively so that a long chain of nodes cannot exhaust the stack.
-  std::vector<std::unique_ptr<TebParseNode>> pending;
-  for (TEntry& entry : FItems)
-    if (entry.node) pending.push_back(std::move(entry.node));
-  while (!pending.empty()) {
-    std::unique_ptr<TebParseNode> node = std::move(pending.back());
-    pending.pop_back();
-    for (TEntry& entry : node->FItems)
-      if (entry.node) pending.push_back(std::move(entry.node));
-  }
+  // Children are freed in turn: no chain of nodes can exhaust the stack, and nothing is asked of
+  // the allocator, so a tree is freed whole when memory has run out too.
+  FreeSubtreesInTurn(*this, &TebParseNode::FNextFree, [](TebParseNode& node, auto& put) {
+    for (TEntry& entry : node.FItems) put(entry.node.release());
+    node.FItems.clear();
+    node.FNameIndex.reset();
+  });
 }
 
 void TebParseNode::Clear() {
+  // The holder keeps the name first: that is the one step that asks for memory.
+  KeepNameInHolder();
   FItems.clear();
   FNameIndex.reset();
   FTag = -1;
-  KeepNameInHolder();
   FNodeName.clear();
   FNodeNameKey = PackedNameKey(FNodeName);
 }
 
 void TebParseNode::ClearInto(TParseNodePool& pool, std::size_t poolLimit) {
-  // Depth first in child order, which is the order a tree is built in; reversed, the pool hands
-  // the nodes out in that order again, so that a like tree gets each node back in its old place
-  // (its name already set, room for as many children). The walk climbs back through each node's
-  // holder, the index of the next child to visit kept in the node's tag, so that no chain of
-  // nodes can exhaust the stack.
-  const std::size_t first = pool.size();
+  // Depth first in child order, which is the order a tree is built in: the pool hands the nodes
+  // out in that order again, so that a like tree gets each node back in its old place (its name
+  // already set, room for as many children). The walk climbs back through each node's holder,
+  // the index of the next child to visit kept in the node's tag, so that no chain of nodes can
+  // exhaust the stack. The nodes kept are linked through themselves and the rest freed in turn:
+  // past the holder's note of this node's name, nothing here asks for memory.
+  KeepNameInHolder();
+  const std::size_t room = poolLimit > pool.FSize ? poolLimit - pool.FSize : 0;
+  TebParseNode* kept = nullptr;
+  TebParseNode** keptEnd = &kept;
+  std::size_t keptCount = 0;
   TebParseNode* node = this;
   FTag = 0;
   for (;;) {
     if (static_cast<std::size_t>(node->FTag) < node->FItems.size()) {
       TEntry& entry = node->FItems[static_cast<std::size_t>(node->FTag++)];
       if (!entry.node) continue;
-      TebParseNode* child = entry.node.get();
-      pool.push_back(std::move(entry.node));
+      if (keptCount == room) {
+        entry.node.reset();
+        continue;
+      }
+      TebParseNode* child = entry.node.release();
+      child->FNextFree = nullptr;
+      *keptEnd = child;
+      keptEnd = &child->FNextFree;
+      ++keptCount;
       child->FTag = 0;
       node = child;
       continue;
@@ -70,16 +81,36 @@ void TebParseNode::ClearInto(TParseNodePool& pool, std::size_t poolLimit) {
     node->FNameIndex.reset();
     node = holder;
   }
-  if (pool.size() > poolLimit) pool.resize(std::max(first, poolLimit));
-  std::reverse(pool.begin() + static_cast<std::ptrdiff_t>(first), pool.end());
+  *keptEnd = pool.FHead;
+  pool.FHead = kept;
+  pool.FSize += keptCount;
   Clear();
+}
+
+void TParseNodePool::Put(std::unique_ptr<TebParseNode> node) noexcept {
+  TebParseNode* kept = node.release();
+  kept->FNextFree = FHead;
+  FHead = kept;
+  ++FSize;
+}
+
+std::unique_ptr<TebParseNode> TParseNodePool::Take() noexcept {
+  TebParseNode* next = FHead;
+  if (!next) return nullptr;
+  FHead = next->FNextFree;
+  next->FNextFree = nullptr;
+  --FSize;
+  return std::unique_ptr<TebParseNode>(next);
+}
+
+void TParseNodePool::clear() noexcept {
+  while (FHead) Take();
 }
 
 TebParseNode* TebParseNode::AddPooledChild(TParseNodePool& pool, std::string_view nodeName,
                                            std::uint64_t nameKey) {
   TEntry& entry = FItems.emplace_back();
-  entry.node = std::move(pool.back());
-  pool.pop_back();
+  entry.node = pool.Take();
   TebParseNode* added = entry.node.get();
   added->FItems.clear();
   added->FNameIndex.reset();

@@ -17,7 +17,32 @@ namespace halyard {
 class TebParseNode;
 
 // Emptied nodes kept for reuse, so that a tree rebuilt again and again does not allocate anew.
-using TParseNodePool = std::vector<std::unique_ptr<TebParseNode>>;
+// The nodes are linked through themselves, so that keeping one asks for no memory: a tree is
+// emptied into the pool whole whatever memory is left. Take hands out the node put in last, or
+// the first of the nodes ClearInto put in together (they go in as the tree was built).
+class TParseNodePool {
+ public:
+  TParseNodePool() = default;
+  TParseNodePool(const TParseNodePool&) = delete;
+  TParseNodePool& operator=(const TParseNodePool&) = delete;
+  ~TParseNodePool() { clear(); }
+
+  bool empty() const { return FHead == nullptr; }
+  std::size_t size() const { return FSize; }
+  // The node Take hands out next; null when empty.
+  TebParseNode* front() const { return FHead; }
+  // Keeps `node`, which has no children, to be handed out next.
+  void Put(std::unique_ptr<TebParseNode> node) noexcept;
+  // The next node, taken out of the pool; null when empty.
+  std::unique_ptr<TebParseNode> Take() noexcept;
+  // Frees every node kept.
+  void clear() noexcept;
+
+ private:
+  friend class TebParseNode;
+  TebParseNode* FHead = nullptr;
+  std::size_t FSize = 0;
+};
 
 // A short name packed into one integer, so that names can be compared with one instruction:
 // names of up to eight bytes without a NUL byte pack one to one; any other name (and the name
@@ -47,7 +72,8 @@ class TebParseNode {
   // Frees every child, sets Tag to -1 and the name to empty; the parent stays.
   void Clear();
   // As Clear, but the freed children (and theirs) go to `pool` emptied, with their child lists'
-  // room kept, while it holds fewer than `poolLimit` nodes; the rest are freed.
+  // room kept, while it holds fewer than `poolLimit` nodes; the rest are freed. Asks for memory
+  // only before anything changes: when that fails the tree is left whole.
   void ClearInto(TParseNodePool& pool, std::size_t poolLimit);
 
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -97,7 +123,7 @@ class TebParseNode {
   TebParseNode* ParentNode() const { return F_ParentNode; }
 
  protected:
-  // Appends the last node of `pool` (not empty) as a new child-less child named `nodeName`,
+  // Appends the next node of `pool` (not empty) as a new child-less child named `nodeName`,
   // whose PackedNameKey is `nameKey`, with Tag -1; returns it.
   TebParseNode* AddPooledChild(TParseNodePool& pool, std::string_view nodeName,
                                std::uint64_t nameKey);
@@ -134,6 +160,9 @@ class TebParseNode {
   TebParseNode* F_ParentNode;
   // The node whose child list holds this node (not always F_ParentNode), or null.
   TebParseNode* FHolder = nullptr;
+  // While the node waits its turn to be freed, or is kept in a pool, the next one.
+  TebParseNode* FNextFree = nullptr;
+  friend class TParseNodePool;
 };
 
 }  // namespace halyard

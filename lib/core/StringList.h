@@ -72,6 +72,9 @@ class TStringList {
   void InsertObject(int index, std::string_view text, void* object);
   virtual void Delete(int index);
   virtual void Clear();
+  // Exchanges the items (the strings with their objects) with `other`'s, and nothing else;
+  // asks for no memory.
+  void SwapItems(TStringList& other) noexcept { FItems.swap(other.FItems); }
   // Both raise EListError on a sorted list, whose order they would break.
   void Exchange(int index1, int index2);
   void Move(int curIndex, int newIndex);

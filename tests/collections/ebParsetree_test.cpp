@@ -46,6 +46,18 @@ TebParseNode* Add(TebParseNode& parent, const std::string& name) {
 
 // Names are looked up the same way whether the node scans its children or keeps a name index,
 // so each case runs with few children and with enough to have the index.
+// Takes every node out of the pool, in the order it hands them out: their names, each node
+// checked to hold no children.
+std::vector<std::string> TakeAll(TParseNodePool& pool) {
+  std::vector<std::string> names;
+  while (std::unique_ptr<TebParseNode> node = pool.Take()) {
+    EXPECT_EQ(node->Count(), 0) << node->NodeName();
+    names.push_back(node->NodeName());
+  }
+  EXPECT_EQ(pool.size(), 0u);
+  return names;
+}
+
 TEST(ebParsetree, FindsChildrenByExactNameBelowAndAboveTheIndexThreshold) {
   for (int filler : {0, 40}) {
     SCOPED_TRACE(filler);
@@ -228,11 +240,10 @@ TEST(ebParsetree, ClearIntoPoolsEmptiedNodesUpToTheLimitAndFreesTheRest) {
   root.ClearInto(pool, 3);
   EXPECT_EQ(TCountedNode::sAlive, 3);
   ASSERT_EQ(pool.size(), 3u);
-  for (const auto& node : pool) EXPECT_EQ(node->Count(), 0);
   EXPECT_EQ(root.Count(), 0);
   EXPECT_EQ(root.Tag(), -1);
   EXPECT_EQ(root.NodeName(), "");
-  pool.clear();
+  EXPECT_EQ(TakeAll(pool), (std::vector<std::string>{"REPEAT1", "OBR", "OBX"}));
   EXPECT_EQ(TCountedNode::sAlive, 0);
 
   // A very deep chain is taken apart without recursion.
@@ -257,14 +268,9 @@ TEST(ebParsetree, ClearIntoHandsNodesBackInTheOrderTheTreeWasBuilt) {
     Add(*group, "OBR")->SetNodeName("ORC");
     Add(root, "DSC");
     TParseNodePool pool;
-    pool.push_back(std::make_unique<TCountedNode>(nullptr, "OLD"));
+    pool.Put(std::make_unique<TCountedNode>(nullptr, "OLD"));
     root.ClearInto(pool, 100);
-    std::vector<std::string> handedOut;
-    for (auto node = pool.rbegin(); node != pool.rend(); ++node) {
-      EXPECT_EQ((*node)->Count(), 0);
-      handedOut.push_back((*node)->NodeName());
-    }
-    EXPECT_EQ(handedOut,
+    EXPECT_EQ(TakeAll(pool),
               (std::vector<std::string>{"REPEAT1", "PID", "NTE", "PV1", "ORC", "DSC", "OLD"}));
     EXPECT_EQ(root.Count(), 0);
     // A limit keeps the nodes handed out first.
@@ -274,8 +280,7 @@ TEST(ebParsetree, ClearIntoHandsNodesBackInTheOrderTheTreeWasBuilt) {
     TParseNodePool small;
     again.ClearInto(small, 2);
     ASSERT_EQ(small.size(), 2u);
-    EXPECT_EQ(small.back()->NodeName(), "MSH");
-    EXPECT_EQ(small.front()->NodeName(), "NTE");
+    EXPECT_EQ(TakeAll(small), (std::vector<std::string>{"MSH", "NTE"}));
   }
   EXPECT_EQ(TCountedNode::sAlive, 0);
 }

@@ -161,10 +161,18 @@ void TebMapRoot::ClearData() {
   FWalkedSteps.clear();
   if (FDataComplete) {
     // The complete tree is kept for its names; an emptied root takes its place. The trees are
-    // kept in no order: each has the time it was kept, and the one kept first goes first.
+    // kept in no order: each has the time it was kept, and the one kept first goes first. What
+    // this asks of the allocator it asks before anything moves, so that a failure leaves the
+    // tree where it was.
+    const bool full = FKeptTrees.size() >= kKeptTreeLimit;
+    if (!full) {
+      FKeptTrees.reserve(kKeptTreeLimit);
+      if (!FSpareRoot) FSpareRoot = std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr);
+      if (!FSpareAnswers) FSpareAnswers = std::make_unique<TTreeAnswers>();
+    }
     TKeptTree tree{FDataMap, std::move(FDataNames), std::move(FData), std::move(FAnswers),
                    ++FKeptClock};
-    if (FKeptTrees.size() >= kKeptTreeLimit) {
+    if (full) {
       TKeptTree& oldest = *std::min_element(
           FKeptTrees.begin(), FKeptTrees.end(),
           [](const TKeptTree& a, const TKeptTree& b) { return a.Kept < b.Kept; });
@@ -176,9 +184,8 @@ void TebMapRoot::ClearData() {
     } else {
       FKeptTrees.push_back(std::move(tree));
     }
-    FData = FSpareRoot ? std::move(FSpareRoot)
-                       : std::make_unique<TebSegmentNode>(nullptr, "", -1, nullptr);
-    FAnswers = FSpareAnswers ? std::move(FSpareAnswers) : std::make_unique<TTreeAnswers>();
+    FData = std::move(FSpareRoot);
+    FAnswers = std::move(FSpareAnswers);
     ForgetAnswers(*FAnswers);
     FDataComplete = false;
     FDataMap = nullptr;
