@@ -78,32 +78,31 @@ inline std::vector<std::uint64_t> Tried(std::uint64_t allocations) {
 }
 
 // Runs `once` for each k Tried gives over a road of `allocations`, failing that allocation
-// alone and (unless `failingFrom` is false) every one from it on; `once` checks the run and the
-// record after it and names how the run ended. Stops at the first k that fails a check; prints
-// the road's figures: its allocations, the runs, the seconds and how the runs ended.
+// alone and every one from it on; `once` checks the run and the record after it and names how
+// the run ended, and `failed` (by default: on this thread) tells that an allocation did fail.
+// Stops at the first k that fails a check; prints the road's figures: its allocations, the runs,
+// the seconds and how the runs ended.
 inline void Sweep(const std::string& road, std::uint64_t allocations,
                   const std::function<std::string(void (*)(std::uint64_t), std::uint64_t)>& once,
-                  bool failingFrom = true) {
+                  const std::function<bool()>& failed = Failed) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_GT(allocations, 0u) << road;
   const std::vector<std::uint64_t> tried = Tried(allocations);
   std::map<std::string, int> outcomes;
-  std::size_t runs = 0;
   for (const auto& [arm, failing] : kFailures) {
-    if (arm == FailFrom && !failingFrom) continue;
-    runs += tried.size();
     for (const std::uint64_t k : tried) {
       SCOPED_TRACE(road + ", " + failing + std::to_string(k) + " of " +
                    std::to_string(allocations));
       ++outcomes[once(arm, k)];
-      EXPECT_TRUE(Failed());
+      EXPECT_TRUE(failed());
       if (::testing::Test::HasFailure()) return;
     }
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%s: %llu allocations, %zu runs, %.2f s\n", road.c_str(),
-              static_cast<unsigned long long>(allocations), runs, seconds);
+              static_cast<unsigned long long>(allocations), tried.size() * std::size(kFailures),
+              seconds);
   for (const auto& [outcome, count] : outcomes) std::printf("  %s: %d\n", outcome.c_str(), count);
 }
 
