@@ -198,10 +198,10 @@ void TSinglePatient::BeforeGet() {
     }
   } done{*this};
   FLoading = true;
-  TRef<ISinglePatient> self(this);
-  // A record repeats its codes, units and dates: the Strings the load makes share their texts.
-  TOCLTextSharing sharing;
   try {
+    TRef<ISinglePatient> self(this);
+    // A record repeats its codes, units and dates: the Strings the load makes share their texts.
+    TOCLTextSharing sharing;
     if (FLoadVMR) {
       FLoadVMR(self, context);
     } else if (FLoadVMREvent) {
