@@ -18,6 +18,7 @@
 #include "Ldap/hicLdapUtils.h"
 #include "Ldap_ui/QtFormGeometry.h"
 #include "collections/ebPxaPool.h"
+#include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebPxaThread.h"
@@ -97,14 +98,18 @@ class TFrmHicLdapLookup::TSearchJob : public TPxaThreadHandler {
 
   void ExecuteInThread(TPxaThread&) override {
     std::string error;
-    try {
-      if (!FHicLdap) FHicLdap = MakeHicLdap();
-      FHicLdap->ClearResults();
-      FHicLdap->SearchWithStandardCriteria(FSurname, FFirstname, "", FPkiNumber);
-    } catch (const std::exception& e) {
-      error = e.what();
-      if (FHicLdap) FHicLdap->ClearResults();
-    }
+    // A search that fails, memory that ran out included, goes to the window with its message.
+    RunHandingFailureOn(
+        "TLdapLookupSearch",
+        [&] {
+          if (!FHicLdap) FHicLdap = MakeHicLdap();
+          FHicLdap->ClearResults();
+          FHicLdap->SearchWithStandardCriteria(FSurname, FFirstname, "", FPkiNumber);
+        },
+        [&](const Exception& failure) {
+          if (FHicLdap) FHicLdap->ClearResults();
+          error = failure.Message();
+        });
     auto hicLdap = std::make_shared<std::unique_ptr<THicLdap>>(std::move(FHicLdap));
     std::lock_guard<std::mutex> lock(FState->Lock);
     if (!FState->Form || !FState->Dispatcher) return;

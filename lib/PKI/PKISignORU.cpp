@@ -9,6 +9,7 @@
 
 #include "PKI/OBXSigningData.h"
 #include "PKI/SignatureStrategies.h"
+#include "core/FailureKit.h"
 #include "core/DateUtils.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
@@ -261,10 +262,9 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       return signedText;
     } catch (const Exception& e) {
       if (TRef<IebLog> log = FrameworkLog()) {
-        try {
+        LogWithoutRaising([&] {
           log->SendException(e, "TPKISigner.SignORUMessage", false);
-        } catch (...) {
-        }
+        });
       }
       ShowMessageBox(TMsgDlgType::mtError, std::string(kPKISigningFailed) + kCRLF + e.Message());
       wasSigned = false;

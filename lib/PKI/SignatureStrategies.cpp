@@ -11,6 +11,7 @@
 #include "PKI/PKIService.h"
 #include "PKI/PassPhrasePrompt.h"
 #include "PKI/RadixArmour.h"
+#include "core/FailureKit.h"
 #include "core/DateUtils.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
@@ -95,10 +96,9 @@ TPKISignatureBytes EDData(const TOBXPlace& place) {
 
 void Log(const std::string& text) {
   if (TRef<IebLog> log = FrameworkLog()) {
-    try {
+    LogWithoutRaising([&] {
       log->SendString(4, kSignatureString, text);
-    } catch (...) {
-    }
+    });
   }
 }
 

@@ -8,6 +8,7 @@
 #include "capture/EMFSpool.h"
 #include "capture/EMFSpoolCreator.h"
 #include "capture/QDPrnProtocolServer.h"
+#include "core/FailureKit.h"
 #include "core/Streams.h"
 
 namespace halyard {
@@ -191,7 +192,7 @@ void TQdPrnServerHandler::ReplyToPDFJob(TMemoryStream& reply) {
   try {
     page = CaptureFirstPDFPage(std::string(FFs->Memory(), static_cast<std::size_t>(FFs->Size())));
   } catch (const std::exception& e) {
-    throw EQDException("Invalid PDF print job: %s", {std::string(e.what())});
+    RaiseInPlaceOf(EQDException("Invalid PDF print job: %s", {std::string(e.what())}));
   }
   if (OnReceivedPDFPage) OnReceivedPDFPage(*this, page);
   reply.WriteBuffer(page.data(), static_cast<std::int64_t>(page.size()));

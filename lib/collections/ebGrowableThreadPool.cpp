@@ -4,6 +4,7 @@
 
 #include <typeinfo>
 
+#include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/FrameworkLog.h"
 #include "core/ebFrame.h"
@@ -283,15 +284,13 @@ void _TPxaGrowableThreadPool::Shutdown() {
   const std::int32_t alive = FThreadsInPool.Count();
   if (alive == 0) return;
   // Shut-down goes on whatever the reports do.
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendInteger(llError, kThreadsStillAlive, alive);
-  } catch (...) {
-  }
-  try {
+  });
+  RunWithoutRaising("TPxaGrowableThreadPool.Shutdown", [&] {
     if (TRef<IStatusManager> status = Framework()->StatusManager())
       status->SetStatusText(kThreadsStillAliveStatus, {alive}, 0);
-  } catch (...) {
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "config/ServerTransportTLS.h"
+#include "core/FailureKit.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StringList.h"
@@ -94,10 +95,9 @@ void TLLPListenConfig::ServerTransportChanged() {
     FOwner->Owner->ListenerChanged(*this);
     return;
   }
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendFmtMsg(llInfo, mtWarning, kOwnerGone, {FKey});
-  } catch (...) {
-  }
+  });
 }
 
 // ---- TOpenLLPConfig ------------------------------------------------------------------------

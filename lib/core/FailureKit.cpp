@@ -108,4 +108,6 @@ void ReportFailure(const char* where) noexcept {
   WriteToStandardError(where, HandledText());
 }
 
+void ReportLogFailure() noexcept { WriteToStandardError("Log line not written", HandledText()); }
+
 }  // namespace halyard

@@ -11,7 +11,8 @@
 //   - the top of a thread, a pooled job or a service loop's pass, and a step that must not raise
 //     (a destructor's, a placement saved on the way out), where there is no caller to pass to,
 //     run under RunThreadTop, RunServicePass, RunHandingFailureOn or RunWithoutRaising: they
-//     never need memory while they handle, and report the failure once.
+//     never need memory while they handle, and report the failure once;
+//   - a write to the log, which must not raise, runs under LogWithoutRaising.
 // tools/check_out_of_memory.py refuses every other handler of every failure in lib/ and projects/
 // unless it ends by raising the failure again.
 //
@@ -73,6 +74,9 @@ std::shared_ptr<const Exception> KeepFailure() noexcept;
 // the line (memory ran out on the way), the line "<where>: <message>" goes to standard error
 // instead, written without asking for memory. Never raises. Call it only inside a handler.
 void ReportFailure(const char* where) noexcept;
+// Writes "Log line not written: <message>" for the failure being handled to standard error,
+// without asking for memory. Never raises. Call it only inside a handler.
+void ReportLogFailure() noexcept;
 
 // Runs one pass of a service loop. True when the pass ended normally; on any failure the failure
 // is reported once (ReportFailure, no memory needed when memory is short) and the answer is
@@ -135,6 +139,20 @@ bool RunWithoutRaising(const char* stepName, Step&& step) noexcept {
     return true;
   } catch (...) {
     ReportFailure(stepName);
+    return false;
+  }
+}
+
+// Runs a write to the log, which must not raise: a log line that cannot be written is no
+// answer, and whatever the write met (memory that ran out included) is told on standard error,
+// written without asking for memory, and goes no further. True when the write ended normally.
+template <typename Write>
+bool LogWithoutRaising(Write&& write) noexcept {
+  try {
+    std::forward<Write>(write)();
+    return true;
+  } catch (...) {
+    ReportLogFailure();
     return false;
   }
 }

@@ -1,4 +1,5 @@
 // The signal server, its subscriber and the server and client components.
+#include "core/FailureKit.h"
 #include "core/ebSubNotify.h"
 
 #include <algorithm>
@@ -21,11 +22,10 @@ std::string SubscriptionToken(const std::string& upperKey, std::uint64_t subscri
 
 // Writes a delivery failure to the framework log; without a running framework it is dropped.
 void LogToFramework(const Exception& error, const std::string& location) {
-  try {
+  LogWithoutRaising([&] {
     TRef<IebLog> log = Framework()->Log();
     if (log) log->SendException(error, location, true);
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace
@@ -127,11 +127,10 @@ void TSignalServer::SetErrorLogger(TSignalErrorLogger logger) {
 }
 
 void TSignalServer::LogDeliveryError(const Exception& error) {
-  try {
+  // A failing log must not turn a logged delivery failure into a raised one.
+  LogWithoutRaising([&] {
     FErrorLogger(error, kDeliveryLocation);
-  } catch (...) {
-    // A failing log must not turn a logged delivery failure into a raised one.
-  }
+  });
 }
 
 std::vector<std::string> TSignalServer::SubscriptionTokens() {

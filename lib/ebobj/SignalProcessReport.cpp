@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <typeinfo>
 
+#include "core/FailureKit.h"
 #include "core/DateUtils.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -62,13 +63,10 @@ std::string DataFolder() {
 
 // The program runs on without state reports; the log says why.
 void LogNoListener(const std::string& reason) {
-  try {
-    if (!IsFrameworkStopped()) {
-      Framework()->Log()->SendString(llError, kSignalProcessReportNoListener, reason);
-      return;
-    }
-  } catch (...) {
-  }
+  if (!IsFrameworkStopped() && LogWithoutRaising([&] {
+        Framework()->Log()->SendString(llError, kSignalProcessReportNoListener, reason);
+      }))
+    return;
   DebugOutput(kSignalProcessReportNoListener + reason);
 }
 

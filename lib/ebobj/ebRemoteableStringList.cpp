@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "core/FailureKit.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/ebFrame.h"
@@ -31,11 +32,10 @@ TConfigSectionCalls CurrentCalls() {
 }
 
 void LogFetchFailure(const Exception& e) {
-  try {
+  // Without a log the failure is dropped; the next call asks the server again.
+  LogWithoutRaising([&] {
     Framework()->Log()->SendException(e, "TRemoteableStringlist.GetList", true);
-  } catch (...) {
-    // Without a log the failure is dropped; the next call asks the server again.
-  }
+  });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/FailureKit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
@@ -387,10 +388,9 @@ bool TebCSFileDirect::WriteLogRecord(const TCodeSitePacket& packet) {
   if (written >= static_cast<std::int64_t>(record.size())) return true;
   // A partial record would make every reader lose step for the rest of the file: cut it off
   // again, and reopen the file for the next packet.
-  try {
+  LogWithoutRaising([&] {
     FLogFile->SetSize(recordStart);
-  } catch (const std::exception&) {
-  }
+  });
   CloseLogFile();
   if (!FSilentErrors)
     throw ECSFileDirect("Incomplete messages written to log file: %s", {FCurrLogFileName});

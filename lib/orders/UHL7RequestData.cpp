@@ -4,6 +4,7 @@
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/OrderConfig.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "hl7client/datasets/DataRepositoryFiles.h"
@@ -123,11 +124,10 @@ void THL7RequestData::ExecuteInThread(TPxaThread& thread) {
     Run(&thread);
   } catch (const std::exception& error) {
     // The flag stays clear, so the next request tries again.
-    try {
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(kLoadFailedLogLevel, kLoadFailed, error.what());
-    } catch (...) {
-    }
+    });
   }
 }
 

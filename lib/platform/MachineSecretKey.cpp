@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/FailureKit.h"
 #include "core/CharClass.h"
 #include "core/FrameworkLog.h"
 #include "core/RetryOnEintr.h"
@@ -109,10 +110,9 @@ void LogKeyMade(const std::string& fileName) {
     PendingNotes().push_back(fileName);
     return;
   }
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendString(2, kKeyMade, fileName);
-  } catch (...) {
-  }
+  });
 }
 
 // Makes the key file unless it exists; true when it exists afterwards.

@@ -12,6 +12,7 @@
 
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
+#include "core/FailureKit.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
@@ -627,11 +628,10 @@ bool TSnomedLiteManager::HaveData(TSnomedDBType dataType) {
     return result;
   } catch (const std::exception& e) {
     PassOnOutOfMemory(e);
-    try {
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(2, kErrorOpeningSnomedDatabase, ExceptionText(e));
-    } catch (...) {
-    }
+    });
     return false;
   }
 }

@@ -10,6 +10,7 @@
 #include "archetype/ConstraintsNumeric.h"
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "archetype_ui/values/ArchetypeValueHelpers.h"
+#include "core/FailureKit.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
@@ -615,12 +616,11 @@ THL7TableSource& ArchetypeHL7TableSource() {
 }  // namespace
 
 void LogArchetypeValueException(const std::string& location) {
-  try {
+  // The panel goes on without the log.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
       if (std::shared_ptr<const Exception> e = CurrentException()) log->SendException(*e, location, true);
-  } catch (...) {
-    // The panel goes on without the log.
-  }
+  });
 }
 
 void SetArchetypeHL7TableSource(THL7TableSource source) {

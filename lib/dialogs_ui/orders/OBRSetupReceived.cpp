@@ -8,6 +8,7 @@
 #include "config/EditingModelConfig.h"
 #include "config/FrameworkConfigIntf.h"
 #include "convert/SignatureUtil.h"
+#include "core/FailureKit.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
@@ -85,10 +86,9 @@ std::string MessageTypeOf(const TRef<IMESSAGE_ORX>& orx) {
 }
 
 void LogFailure(const Exception& e, const char* where) {
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, where, false);
-  } catch (...) {
-  }
+  });
 }
 
 // Frees the form when the entry leaves without handing it on.

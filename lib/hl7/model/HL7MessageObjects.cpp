@@ -7,6 +7,7 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "core/FailureKit.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
@@ -267,12 +268,11 @@ void THL7MessageSegment::BeforeDestruction() {
   FBeforeDestructionRun = true;
   std::int32_t count = FRefCount.load();
   if (count == 0) return;
-  try {
+  // A failing log never stops a destruction.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
       log->SendString(2, kFreeingSegmentWithRefcount, TArgs{count}, MyClassname());
-  } catch (...) {
-    // A failing log never stops a destruction.
-  }
+  });
 }
 
 void THL7MessageSegment::Free() {

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "core/FailureKit.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
@@ -43,11 +44,10 @@ std::unique_ptr<TMemoryStream> CopyToMemoryStream(TStream& source) {
 }
 
 void LogPageRenderingFailure(const Exception& error) {
-  try {
+  // The page text stands in whether or not the log takes the failure.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(error, "Page rendering", false);
-  } catch (...) {
-    // The page text stands in whether or not the log takes the failure.
-  }
+  });
 }
 
 template <typename Render>

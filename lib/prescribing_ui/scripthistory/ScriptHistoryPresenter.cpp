@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -104,18 +105,16 @@ bool ScriptHistoryRight(bool (IHL7Security::*right)()) {
 }
 
 void ScriptHistoryLogException(const Exception& failure, const std::string& context) {
-  try {
+  // The log is the last resort.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(failure, context, false);
-  } catch (...) {
-    // The log is the last resort.
-  }
+  });
 }
 
 void ScriptHistoryLogLine(const std::string& line) {
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendMsg(1, mtWarning, line);
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace
