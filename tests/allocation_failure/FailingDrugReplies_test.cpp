@@ -123,7 +123,9 @@ TEST_F(FailingDrugViews, ALaterLookAfterAFailedFirstOneAnswersTheWholeView) {
             const std::string thrown = ThrownWhileFailing([&] { first = view.look(*access); }, arm, k);
             // Memory that ran out leaves as itself, never as a fault of the reply.
             EXPECT_TRUE(thrown.empty() || thrown == "thrown: out of memory") << thrown;
-            if (thrown.empty()) EXPECT_EQ(first, whole);
+            if (thrown.empty()) {
+              EXPECT_EQ(first, whole);
+            }
             EXPECT_EQ(view.look(*access), whole);
             return thrown.empty() ? std::string("whole") : thrown;
           });
@@ -200,7 +202,9 @@ TEST_F(FailingDrugCache, AGoodCachedReplyIsNeverSetAsideForWantOfMemory) {
               MimsDiskCache().ClearMemory();
               std::string read;
               const std::string thrown = ThrownWhileFailing([&] { read = fetch.read(); }, arm, k);
-              if (thrown.empty()) EXPECT_EQ(read, whole);
+              if (thrown.empty()) {
+                EXPECT_EQ(read, whole);
+              }
               EXPECT_EQ(SetAside(fetch.file), 0);
               EXPECT_EQ(FileText(fetch.file), stored);
               MimsDiskCache().ClearMemory();

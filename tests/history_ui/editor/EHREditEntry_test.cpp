@@ -209,7 +209,9 @@ TEST_F(EHREditEntry, ARecordThatCannotBeReadIsSaidSoWhereTheHistoryShows) {
     EXPECT_EQ(!form->lblHistoryUnreadable->isHidden(), !reads);
     EXPECT_EQ(form->pcEHR->currentIndex(), TfrmEHREdit::tsPastHistory);
     EXPECT_TRUE(form->pcEHR->widget(TfrmEHREdit::tsPastHistory)->isAncestorOf(form->lblHistoryUnreadable));
-    if (!reads) EXPECT_EQ(form->lblHistoryUnreadable->text().toStdString(), unreadable);
+    if (!reads) {
+      EXPECT_EQ(form->lblHistoryUnreadable->text().toStdString(), unreadable);
+    }
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
