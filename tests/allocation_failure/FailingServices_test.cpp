@@ -1,8 +1,10 @@
-// Failed allocations in a service's loop: a pass of the acknowledgement checker that fails with
-// any of its allocations failing, or every one from it on, ends only itself, and the checker
-// thread matches the next acknowledgement.
+// Failed allocations in a service's loop: a pass of the acknowledgement checker, or an hourly run
+// of the maintenance tasks, that fails with any of its allocations failing, or every one from it
+// on, ends only itself: the checker thread matches the next acknowledgement, and the maintenance
+// thread runs its tasks again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "routing/RoutingTestFixture.h"
+#include "routing/ServerMaintenanceTasks.h"
 #include "routing/TolvaneACKManager.h"
 #include "support/TestHelpers.h"
 #include "support/alloc/FailingAllocations.h"
@@ -158,6 +161,100 @@ TEST_F(FailingACKChecker, TheNextAcknowledgementIsMatchedAfterAFailedPass) {
         return outcome;
       },
       [] { return Passes().Failed.load(); });
+}
+
+// A task that counts its runs, on at every hour.
+std::atomic<int> gMaintenanceRuns{0};
+
+class TCountedTask : public TServerMaintenanceTask {
+ public:
+  static constexpr const char* kClassName = "TCountedTask";
+  TCountedTask() : TServerMaintenanceTask(kClassName) {}
+  void Execute() override { ++gMaintenanceRuns; }
+  static std::string GetFriendlyName() { return "Counted"; }
+};
+
+// The maintenance thread's runs, armed from its own clock: the clock it reads for a run's hour
+// arms the run a test asks for, and the reckoning of the next wait disarms it.
+struct TArmedRuns {
+  std::atomic<void (*)(std::uint64_t)> ArmNext{nullptr};
+  std::atomic<std::uint64_t> K{0};
+  std::atomic<int> Armed{0};
+  std::atomic<std::uint64_t> Allocations{0};
+  std::atomic<bool> Failed{false};
+  bool Running = false;  // on the maintenance thread only
+  bool ReadingTheHour = false;
+
+  TDateTime Clock() {
+    if (ReadingTheHour) {
+      ReadingTheHour = false;
+      if (void (*arm)(std::uint64_t) = ArmNext.exchange(nullptr)) {
+        arm(K);
+        Running = true;
+      }
+    }
+    return EncodeDateTime(2024, 3, 1, 17, 4, 0, 0);
+  }
+  std::chrono::milliseconds Delay() {
+    if (Running) {
+      Allocations = alloctest::Allocations();
+      Failed = alloctest::Failed();
+      Disarm();
+      Running = false;
+      ++Armed;
+    }
+    ReadingTheHour = true;
+    return std::chrono::milliseconds(1);
+  }
+  bool RunArmed(void (*arm)(std::uint64_t), std::uint64_t k) {
+    const int before = Armed;
+    K = k;
+    ArmNext = arm;
+    return WaitUntil([&] { return Armed > before; });
+  }
+};
+
+TArmedRuns& Runs() {
+  static TArmedRuns runs;
+  return runs;
+}
+
+class FailingMaintenance : public TRoutingServiceTest {
+ protected:
+  void SetUp() override {
+    TRoutingServiceTest::SetUp();
+    if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
+    FManager.RegisterServerMaintenanceTaskClass(MaintenanceTaskClass<TCountedTask>());
+    FGlobal->WriteString("ServerMaintenance", "TCountedTask", "1");
+    FGlobal->WriteString("ServerMaintenance_TCountedTask_Times", "5 pm", "1");
+    FManager.SetTiming({[] { return Runs().Clock(); }, [](TDateTime) { return Runs().Delay(); }});
+  }
+  void TearDown() override {
+    FManager.Stop();
+    TRoutingServiceTest::TearDown();
+  }
+  TServerMaintenanceTaskManager FManager;
+};
+
+TEST_F(FailingMaintenance, TheTasksRunAgainAfterARunThatFailed) {
+  FManager.Start();
+  // Counted after a first run has made what a run makes once: the fewest of a few runs (a run
+  // may grow what the next one reuses).
+  ASSERT_TRUE(Runs().RunArmed(+[](std::uint64_t) { CountOnly(); }, 0));
+  std::uint64_t allocations = UINT64_MAX;
+  for (int run = 0; run < 4; ++run) {
+    ASSERT_TRUE(Runs().RunArmed(+[](std::uint64_t) { CountOnly(); }, 0));
+    allocations = std::min<std::uint64_t>(allocations, Runs().Allocations);
+  }
+  Sweep(
+      "an hourly run of the maintenance tasks", allocations,
+      [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+        EXPECT_TRUE(Runs().RunArmed(arm, k));
+        const int before = gMaintenanceRuns;
+        EXPECT_TRUE(WaitUntil([&] { return gMaintenanceRuns > before + 1; }));
+        return std::string("the tasks ran again");
+      },
+      [] { return Runs().Failed.load(); });
 }
 
 }  // namespace
