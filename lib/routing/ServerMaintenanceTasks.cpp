@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/Thread.h"
@@ -46,13 +47,15 @@ void LogTaskLine(const char* format, const std::string& className, const char* v
 void MailTaskFailure(const std::string& taskName, const std::exception& error) {
   TRef<IEMailSender> mailer = EMailSender();
   if (!mailer) return;
-  try {
-    mailer->SendAdminMessage(std::string(kFailedMailBody) + "\r\n" + taskName + "\r\n" +
-                                 ExceptionClassAndMessage(error, "\r\n"),
-                             "", "", nullptr, false, "");
-  } catch (const std::exception& mailError) {
-    LogRoutingException(mailError, kExecuteTasksPlace);
-  }
+  // A mail that fails is logged; the task's failure stays the one told.
+  RunHandingFailureOn(
+      kExecuteTasksPlace,
+      [&] {
+        mailer->SendAdminMessage(std::string(kFailedMailBody) + "\r\n" + taskName + "\r\n" +
+                                     ExceptionClassAndMessage(error, "\r\n"),
+                                 "", "", nullptr, false, "");
+      },
+      [](const Exception& mailError) { LogRoutingException(mailError, kExecuteTasksPlace); });
 }
 
 std::chrono::milliseconds DefaultDelayToNextRun(TDateTime now) {
@@ -112,12 +115,14 @@ class TServerMaintenanceTaskThread : public TThread {
       const TServerMaintenanceTaskManager::TTiming timing = FManager.Timing();
       const std::chrono::milliseconds delay = timing.DelayToNextRun(timing.Clock());
       if (FCloseEvent.Wait(static_cast<std::uint32_t>(delay.count())) != WAIT_TIMEOUT) break;
-      try {
-        const int hour = HourOf(timing.Clock());
-        if (!Terminated()) FManager.ExecuteTasks(hour);
-      } catch (const std::exception& error) {
-        LogRoutingException(error, kMaintenanceThreadPlace);
-      }
+      // A run's failure, memory that ran out included, is logged and the next hour runs again.
+      RunHandingFailureOn(
+          kMaintenanceThreadPlace,
+          [&] {
+            const int hour = HourOf(timing.Clock());
+            if (!Terminated()) FManager.ExecuteTasks(hour);
+          },
+          [](const Exception& error) { LogRoutingException(error, kMaintenanceThreadPlace); });
     }
   }
 
