@@ -7,11 +7,11 @@
 
 #include "Ldap/LdapFilter.h"
 #include "Ldap/uLdapApi.h"
+#include "core/Exception.h"
 #include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
-#include "core/Exception.h"
 
 namespace halyard {
 

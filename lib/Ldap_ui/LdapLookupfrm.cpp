@@ -18,6 +18,7 @@
 #include "Ldap/hicLdapUtils.h"
 #include "Ldap_ui/QtFormGeometry.h"
 #include "collections/ebPxaPool.h"
+#include "core/Exception.h"
 #include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -27,7 +28,6 @@
 #include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
 #include "util/ebCommon.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -50,6 +50,7 @@ void Reported(F&& action) {
   try {
     action();
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }
@@ -220,13 +221,12 @@ TFrmHicLdapLookup::~TFrmHicLdapLookup() {
 void TFrmHicLdapLookup::SavePlacement() {
   if (FPlacementSaved) return;
   FPlacementSaved = true;
-  try {
+  // The placement is a convenience; a store that cannot take it loses nothing else.
+  RunWithoutRaising("TFrmHicLdapLookup.SavePlacement", [&] {
     TRef<IFramework> framework = Framework();
     if (TRef<IebSettings> settings = framework->Settings()) settings->SaveForm(*FGeometry);
     if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
-  } catch (const std::exception&) {
-    // The placement is a convenience; a store that cannot take it loses nothing else.
-  }
+  });
 }
 
 void TFrmHicLdapLookup::closeEvent(QCloseEvent* event) {

@@ -9,8 +9,8 @@
 
 #include "PKI/OBXSigningData.h"
 #include "PKI/SignatureStrategies.h"
-#include "core/FailureKit.h"
 #include "core/DateUtils.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
@@ -262,9 +262,7 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       return signedText;
     } catch (const Exception& e) {
       if (TRef<IebLog> log = FrameworkLog()) {
-        LogWithoutRaising([&] {
-          log->SendException(e, "TPKISigner.SignORUMessage", false);
-        });
+        LogWithoutRaising([&] { log->SendException(e, "TPKISigner.SignORUMessage", false); });
       }
       ShowMessageBox(TMsgDlgType::mtError, std::string(kPKISigningFailed) + kCRLF + e.Message());
       wasSigned = false;

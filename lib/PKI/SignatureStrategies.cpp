@@ -11,8 +11,9 @@
 #include "PKI/PKIService.h"
 #include "PKI/PassPhrasePrompt.h"
 #include "PKI/RadixArmour.h"
-#include "core/FailureKit.h"
 #include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/UserMessages.h"
@@ -24,7 +25,6 @@
 #include "hl7/er7/HL7DecoderIntf.h"
 #include "util/ebBase64.h"
 #include "util/ebMD5.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -96,9 +96,7 @@ TPKISignatureBytes EDData(const TOBXPlace& place) {
 
 void Log(const std::string& text) {
   if (TRef<IebLog> log = FrameworkLog()) {
-    LogWithoutRaising([&] {
-      log->SendString(4, kSignatureString, text);
-    });
+    LogWithoutRaising([&] { log->SendString(4, kSignatureString, text); });
   }
 }
 

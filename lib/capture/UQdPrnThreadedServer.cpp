@@ -16,6 +16,7 @@ namespace halyard {
 namespace {
 
 constexpr char kPDFSignature[] = "%PDF-";
+constexpr const char* kServeClientWhere = "TQdPrnServerHandler.ServeOneClient";
 
 }  // namespace
 
@@ -65,7 +66,8 @@ void TQdPrnServerHandler::SignalUserActionComplete() {
 
 void TQdPrnServerHandler::ServeOneClient() {
   FServer->WaitForNewClient();
-  try {
+  // The connection ends on any failure, which is logged; the client's job is dropped with it.
+  RunServicePass(kServeClientWhere, [&] {
     while (!FTerminated) {
       if (FWaitForUserAction) {
         WaitForEvent(-1);
@@ -74,13 +76,8 @@ void TQdPrnServerHandler::ServeOneClient() {
       }
       if (FServer->ProcessNextMessage() == QDPRN_GOODBYE) break;
     }
-    FServer->Disconnect();
-  } catch (const Exception&) {
-    // The connection ends on any failure; the client's job is dropped with it.
-    FServer->Disconnect();
-  } catch (const std::exception&) {
-    FServer->Disconnect();
-  }
+  });
+  FServer->Disconnect();
 }
 
 void TQdPrnServerHandler::InstallReactions() {

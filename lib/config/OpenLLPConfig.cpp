@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "config/ServerTransportTLS.h"
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StringList.h"
 #include "core/ebLogIntf.h"

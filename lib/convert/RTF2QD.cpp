@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "convert/RTFTable.h"
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"

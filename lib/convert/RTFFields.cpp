@@ -1,8 +1,8 @@
 #include "convert/RTFFields.h"
 
-#include "core/FailureKit.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"

@@ -44,20 +44,20 @@ void WriteToStandardError(const char* where, const char* text) noexcept {
   (void)RetryOnEintr([&] { return ::writev(STDERR_FILENO, parts, 4); });
 }
 
-// Sends the failure being handled to `log` under `where`.
-void SendToLog(IebLog& log, const char* where) {
-  const TArgs location{std::string(where)};
+// Sends the failure being handled to `log` under `location`.
+void SendToLog(IebLog& log, const std::string& location) {
+  const TArgs args{location};
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    log.SendException(*OutOfMemoryFailure(), "%s", location, false);
+    log.SendException(*OutOfMemoryFailure(), "%s", args, false);
   } catch (const Exception& error) {
-    log.SendException(error, "%s", location, false);
+    log.SendException(error, "%s", args, false);
   } catch (const std::exception& error) {
-    log.SendException(Exception(ClassNameOf(typeid(error)) + ": " + error.what()), "%s", location,
+    log.SendException(Exception(ClassNameOf(typeid(error)) + ": " + error.what()), "%s", args,
                       false);
   } catch (...) {
-    log.SendException(Exception("Unknown exception"), "%s", location, false);
+    log.SendException(Exception("Unknown exception"), "%s", args, false);
   }
 }
 
@@ -95,19 +95,24 @@ std::shared_ptr<const Exception> KeepFailure() noexcept {
   }
 }
 
-void ReportFailure(const char* where) noexcept {
-  if (!where) where = "";
-  try {
-    if (TRef<IebLog> log = FrameworkLog()) {
-      SendToLog(*log, where);
-      return;
-    }
-  } catch (...) {
-    // The log could not take the line: it goes to standard error below.
-  }
-  WriteToStandardError(where, HandledText());
+bool SendFailureToLog(const std::string& location) {
+  TRef<IebLog> log = FrameworkLog();
+  if (!log) return false;
+  SendToLog(*log, location);
+  return true;
 }
 
-void ReportLogFailure() noexcept { WriteToStandardError("Log line not written", HandledText()); }
+void ReportFailureToStandardError(const char* where) noexcept {
+  WriteToStandardError(where ? where : "", HandledText());
+}
+
+void ReportFailure(const char* where) noexcept {
+  if (!where) where = "";
+  ReportFailureAt(where, [where] { return std::string(where); });
+}
+
+void ReportLogFailure() noexcept {
+  WriteToStandardError("Log line not written", HandledText());
+}
 
 }  // namespace halyard

@@ -27,9 +27,11 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 
 namespace halyard {
 
@@ -74,9 +76,31 @@ std::shared_ptr<const Exception> KeepFailure() noexcept;
 // the line (memory ran out on the way), the line "<where>: <message>" goes to standard error
 // instead, written without asking for memory. Never raises. Call it only inside a handler.
 void ReportFailure(const char* where) noexcept;
+// As ReportFailure, under the log location `location()` answers (a std::string, which may ask for
+// memory: when it cannot be made, or the log cannot take the line, `where` stands in on standard
+// error).
+template <typename Location>
+void ReportFailureAt(const char* where, Location&& location) noexcept;
 // Writes "Log line not written: <message>" for the failure being handled to standard error,
 // without asking for memory. Never raises. Call it only inside a handler.
 void ReportLogFailure() noexcept;
+
+// The two halves of ReportFailureAt. SendFailureToLog writes the failure being handled to the
+// framework's log under `location` and answers true, false when there is no log; it may raise.
+bool SendFailureToLog(const std::string& location);
+// Writes "<where>: <message>" for the failure being handled to standard error, asking for no
+// memory.
+void ReportFailureToStandardError(const char* where) noexcept;
+
+template <typename Location>
+void ReportFailureAt(const char* where, Location&& location) noexcept {
+  try {
+    if (SendFailureToLog(std::forward<Location>(location)())) return;
+  } catch (...) {
+    // The log could not take the line (memory ran out on the way): standard error has it.
+  }
+  ReportFailureToStandardError(where);
+}
 
 // Runs one pass of a service loop. True when the pass ended normally; on any failure the failure
 // is reported once (ReportFailure, no memory needed when memory is short) and the answer is
@@ -93,6 +117,19 @@ bool RunServicePass(const char* serviceName, Pass&& pass) noexcept {
   }
 }
 
+// As RunServicePass, the failure logged under the location `location()` answers (made only when
+// a pass fails; see ReportFailureAt).
+template <typename Location, typename Pass>
+bool RunServicePassAt(const char* serviceName, Location&& location, Pass&& pass) noexcept {
+  try {
+    std::forward<Pass>(pass)();
+    return true;
+  } catch (...) {
+    ReportFailureAt(serviceName, std::forward<Location>(location));
+    return false;
+  }
+}
+
 // Runs the work of a thread or of a pooled job at its top, where nothing may escape: the failure
 // that ends it is reported once and kept. Answers the kept failure (KeepFailure: the failure of
 // memory made in advance when memory ran out), null when the work ended normally.
@@ -105,6 +142,19 @@ std::shared_ptr<const Exception> RunThreadTop(const char* threadName, Work&& wor
     std::shared_ptr<const Exception> kept = KeepFailure();
     ReportFailure(threadName);
     return kept;
+  }
+}
+
+// Runs a step and keeps its failure for the caller to handle its own way, outside any handler:
+// the kept failure (KeepFailure: the failure of memory made in advance when memory ran out), null
+// when the step ended normally. Reports nothing.
+template <typename Step>
+std::shared_ptr<const Exception> RunKeepingFailure(Step&& step) noexcept {
+  try {
+    std::forward<Step>(step)();
+    return nullptr;
+  } catch (...) {
+    return KeepFailure();
   }
 }
 

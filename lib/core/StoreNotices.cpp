@@ -1,6 +1,6 @@
 // The stores' notices to the person.
-#include "core/FailureKit.h"
 #include "core/StoreNotices.h"
+#include "core/FailureKit.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
 // The signal server, its subscriber and the server and client components.
-#include "core/FailureKit.h"
 #include "core/ebSubNotify.h"
+#include "core/FailureKit.h"
 
 #include <algorithm>
 
@@ -128,9 +128,7 @@ void TSignalServer::SetErrorLogger(TSignalErrorLogger logger) {
 
 void TSignalServer::LogDeliveryError(const Exception& error) {
   // A failing log must not turn a logged delivery failure into a raised one.
-  LogWithoutRaising([&] {
-    FErrorLogger(error, kDeliveryLocation);
-  });
+  LogWithoutRaising([&] { FErrorLogger(error, kDeliveryLocation); });
 }
 
 std::vector<std::string> TSignalServer::SubscriptionTokens() {

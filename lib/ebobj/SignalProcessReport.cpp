@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <typeinfo>
 
-#include "core/FailureKit.h"
 #include "core/DateUtils.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -44,11 +43,6 @@ void DebugOutput(const std::string& text) {
   std::string line = text + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-}
-
-std::string ExceptionClassName(const std::exception& e) {
-  if (const auto* error = dynamic_cast<const Exception*>(&e)) return error->ClassName();
-  return ClassNameOf(typeid(e));
 }
 
 std::string ReportLine(const std::string& label, const std::string& value) {
@@ -216,12 +210,13 @@ std::string TSignalProcessReport::WriteReport() {
 void TSignalProcessReport::Execute() {
   if (!FEvent) return;
   while (!Terminated() && FEvent->WaitForRequests()) {
-    try {
-      WriteReport();
-    } catch (const std::exception& e) {
-      DebugOutput("Failed to output " + EventName() + ": " + ExceptionClassName(e) + " : " +
-                  e.what());
-    }
+    // A report that fails is told on the debug output, and the next signal is served.
+    const std::shared_ptr<const Exception> failure = RunKeepingFailure([&] { WriteReport(); });
+    if (failure)
+      LogWithoutRaising([&] {
+        DebugOutput("Failed to output " + EventName() + ": " + failure->ClassName() + " : " +
+                    failure->Message());
+      });
   }
 }
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <typeinfo>
 
-#include "core/FailureKit.h"
 #include "core/DateUtils.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"

@@ -3,9 +3,9 @@
 
 #include <mutex>
 
-#include "core/FailureKit.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 
@@ -33,9 +33,8 @@ TConfigSectionCalls CurrentCalls() {
 
 void LogFetchFailure(const Exception& e) {
   // Without a log the failure is dropped; the next call asks the server again.
-  LogWithoutRaising([&] {
-    Framework()->Log()->SendException(e, "TRemoteableStringlist.GetList", true);
-  });
+  LogWithoutRaising(
+      [&] { Framework()->Log()->SendException(e, "TRemoteableStringlist.GetList", true); });
 }
 
 }  // namespace

@@ -479,9 +479,7 @@ void TLoggingThread::Execute() {
   FLost += batch.size();
   batch.clear();
   if (FLost > 0) WriteLostRecord();
-  LogWithoutRaising([&] {
-    FCodesiteObj->CloseLogFile();
-  });
+  LogWithoutRaising([&] { FCodesiteObj->CloseLogFile(); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,12 +1,12 @@
 // The medicine and allergen search boxes.
 #include "medication_ui/MedicationSelectionCombos.h"
 
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
-#include "core/ebLogIntf.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/calls/DVQQGenerate.h"

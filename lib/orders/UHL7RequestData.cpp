@@ -120,15 +120,13 @@ void THL7RequestData::Load() {
 }
 
 void THL7RequestData::ExecuteInThread(TPxaThread& thread) {
-  try {
-    Run(&thread);
-  } catch (const std::exception& error) {
-    // The flag stays clear, so the next request tries again.
-    LogWithoutRaising([&] {
-      if (TRef<IebLog> log = FrameworkLog())
-        log->SendString(kLoadFailedLogLevel, kLoadFailed, error.what());
-    });
-  }
+  // The top of a pooled load: the flag stays clear, so the next request tries again.
+  RunHandingFailureOn(
+      kLoadFailed, [&] { Run(&thread); },
+      [](const Exception& error) {
+        if (TRef<IebLog> log = FrameworkLog())
+          log->SendString(kLoadFailedLogLevel, kLoadFailed, error.Message());
+      });
 }
 
 void THL7RequestData::Run(TPxaThread* thread) {

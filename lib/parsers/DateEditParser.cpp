@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/FailureKit.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "parsers/SSException.h"

@@ -12,8 +12,9 @@
 #include <mutex>
 #include <vector>
 
-#include "core/FailureKit.h"
 #include "core/CharClass.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/RetryOnEintr.h"
 #include "core/ScopedFd.h"
@@ -21,7 +22,6 @@
 #include "core/ebLogIntf.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
-#include "core/Exception.h"
 
 namespace halyard {
 

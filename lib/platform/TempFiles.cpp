@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebException.h"

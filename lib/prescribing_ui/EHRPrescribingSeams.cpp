@@ -8,8 +8,8 @@
 
 #include <cstring>
 
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebCommon.h"

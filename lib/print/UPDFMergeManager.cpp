@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <random>
 
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/Streams.h"
 #include "core/ebException.h"
 #include "images/PDFDocuments.h"

@@ -49,13 +49,15 @@ void LogTaskLine(const char* format, const std::string& className, const char* v
 void MailTaskFailure(const std::string& taskName, const std::exception& error) {
   TRef<IEMailSender> mailer = EMailSender();
   if (!mailer) return;
-  try {
-    mailer->SendAdminMessage(std::string(kFailedMailBody) + "\r\n" + taskName + "\r\n" +
-                                 ExceptionClassAndMessage(error, "\r\n"),
-                             "", "", nullptr, false, "");
-  } catch (const std::exception& mailError) {
-    LogRoutingException(mailError, kExecuteTasksPlace);
-  }
+  // A mail that fails is logged; the task's failure stays the one told.
+  RunHandingFailureOn(
+      kExecuteTasksPlace,
+      [&] {
+        mailer->SendAdminMessage(std::string(kFailedMailBody) + "\r\n" + taskName + "\r\n" +
+                                     ExceptionClassAndMessage(error, "\r\n"),
+                                 "", "", nullptr, false, "");
+      },
+      [](const Exception& mailError) { LogRoutingException(mailError, kExecuteTasksPlace); });
 }
 
 std::chrono::milliseconds DefaultDelayToNextRun(TDateTime now) {

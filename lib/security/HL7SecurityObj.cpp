@@ -5,6 +5,7 @@
 
 #include "config/ConfigObjects.h"
 #include "config/OrderConfig.h"
+#include "core/Exception.h"
 #include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -23,7 +24,6 @@
 #include "security/SecurityExceptions.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
-#include "core/Exception.h"
 
 namespace halyard {
 

@@ -1,6 +1,7 @@
 // The scope stores of the installation's store and their configuration audit logs.
 #include "store/ebStorageAdapters.h"
 
+#include "core/Exception.h"
 #include "core/FailureKit.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -11,7 +12,6 @@
 #include "store/ebIniFiles.h"
 #include "store/ebStorageBase.h"
 #include "store/ebStorageProtection.h"
-#include "core/Exception.h"
 #include "util/ebString.h"
 
 namespace halyard {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/FailureKit.h"
 #include "core/CharClass.h"
 #include "core/Encoding.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StoreNotices.h"
 #include "core/StrCase.h"

@@ -10,10 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "XML/XMLLite.h"
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -30,7 +31,6 @@
 #include "repository/DataRepositorySQLite.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
-#include "XML/XMLLite.h"
 
 namespace halyard {
 

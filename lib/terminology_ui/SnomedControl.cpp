@@ -4,8 +4,8 @@
 
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"

@@ -1,13 +1,13 @@
 #include "terminology_ui/SnomedSelectionCombos.h"
 
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"
-#include "hl7/types/HL7Contrns.h"
 #include "hl7/model/HL7SegmentViews.h"
+#include "hl7/types/HL7Contrns.h"
 #include "ui/VCLUtilUI.h"
 
 namespace halyard {

@@ -1,8 +1,8 @@
 // The base of the program's data modules.
 #include "ui/ebClasses.h"
 
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 

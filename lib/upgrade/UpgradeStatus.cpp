@@ -1,8 +1,8 @@
 // The upgrade's status texts, events and log lines through the process framework.
 #include "upgrade/UpgradeStatus.h"
 
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"

@@ -1,7 +1,7 @@
 #include "wlt/wltLog.h"
 
-#include "core/FailureKit.h"
 #include "core/Encoding.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"

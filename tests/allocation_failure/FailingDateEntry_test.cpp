@@ -130,8 +130,9 @@ TEST_F(FailingDateEntry, TheRecordsDateSavedIsStoredOrRaisesWithTheStoredDateUnc
       const std::string stored = model.PID()->GetDate_Of_Birth();
       // Memory that runs out after the date is stored whole (while the other controls are told)
       // raises with the typed date in place; never anything else in the field.
-      const bool sound = (thrown.empty() && stored == kTypedTS) ||
-                         (thrown == "out of memory" && (stored == kStoredBirth || stored == kTypedTS));
+      const bool sound =
+          (thrown.empty() && stored == kTypedTS) ||
+          (thrown == "out of memory" && (stored == kStoredBirth || stored == kTypedTS));
       if (!sound) {
         ++wrong;
         ADD_FAILURE() << (arm == FailOnce ? "once at " : "from ") << k << ": thrown '" << thrown

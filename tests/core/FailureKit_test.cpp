@@ -47,11 +47,14 @@ TEST(FailureKit, ATranslationPassesMemoryOnAndRaisesItsClassForEveryOtherFailure
   };
   const std::vector<TCase> cases = {
       {"bad_alloc", [] { throw std::bad_alloc(); }, {"std::bad_alloc", ""}},
-      {"bad_array_new_length", [] { throw std::bad_array_new_length(); },
+      {"bad_array_new_length",
+       [] { throw std::bad_array_new_length(); },
        {"std::bad_array_new_length", ""}},
-      {"program exception", [] { throw EArgumentException("bad field"); },
+      {"program exception",
+       [] { throw EArgumentException("bad field"); },
        {"EConvertError: not a date", "bad field"}},
-      {"foreign exception", [] { throw std::runtime_error("short read"); },
+      {"foreign exception",
+       [] { throw std::runtime_error("short read"); },
        {"EConvertError: not a date", "short read"}},
       {"no known class", [] { throw 7; }, {"EConvertError: not a date", "Unknown exception"}},
   };
@@ -136,7 +139,8 @@ TEST(FailureKit, AThreadTopKeepsTheFailureThatEndedItAndANormalEndKeepsNothing) 
 TEST(FailureKit, AFailureHandedOnReachesItsHandlerAndTheHandlersOwnFailureStops) {
   std::string handed;
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(RunHandingFailureOn("TTestAsker", [] {}, [&](const Exception&) { handed = "?"; }));
+  EXPECT_TRUE(RunHandingFailureOn(
+      "TTestAsker", [] {}, [&](const Exception&) { handed = "?"; }));
   EXPECT_FALSE(RunHandingFailureOn(
       "TTestAsker", [] { throw std::bad_alloc(); },
       [&](const Exception& failure) { handed = failure.ClassName() + ": " + failure.Message(); }));
@@ -155,8 +159,7 @@ TEST(FailureKit, AStepThatMustNotRaiseSwallowsAndReportsOnce) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(RunWithoutRaising("TTestForm.SavePlacement", [] {}));
   EXPECT_FALSE(RunWithoutRaising("TTestForm.SavePlacement", [] { throw 3; }));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "TTestForm.SavePlacement: Unknown exception\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TTestForm.SavePlacement: Unknown exception\n");
 }
 
 }  // namespace

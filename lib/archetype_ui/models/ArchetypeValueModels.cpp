@@ -10,8 +10,8 @@
 #include "archetype/ConstraintsNumeric.h"
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "archetype_ui/values/ArchetypeValueHelpers.h"
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -619,7 +619,8 @@ void LogArchetypeValueException(const std::string& location) {
   // The panel goes on without the log.
   LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
-      if (std::shared_ptr<const Exception> e = CurrentException()) log->SendException(*e, location, true);
+      if (std::shared_ptr<const Exception> e = CurrentException())
+        log->SendException(*e, location, true);
   });
 }
 

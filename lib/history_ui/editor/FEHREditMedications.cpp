@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "config/ConfigTextRoutines.h"
-#include "core/FailureKit.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"

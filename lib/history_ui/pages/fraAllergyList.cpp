@@ -14,8 +14,8 @@
 
 #include "XML/XMLLiteWriter.h"
 #include "controls_ui/ebControlGrid.h"
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <typeinfo>
 
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "config/ConfigExclusiveLock.h"
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"

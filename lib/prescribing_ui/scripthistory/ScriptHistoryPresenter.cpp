@@ -9,7 +9,6 @@
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "util/ebString.h"
 #include "core/ebException.h"
 #include "core/ebLogIntf.h"
 #include "hl7/types/HL7DTTextConversions.h"
@@ -22,6 +21,7 @@
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "security/HL7SecurityIntf.h"
+#include "util/ebString.h"
 
 namespace halyard {
 

@@ -31,8 +31,8 @@
 
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7LookupComboBox.h"
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -43,8 +43,8 @@
 #include "medication_ui/fraMedicationLookup.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
-#include "ui/ebStatusClient.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/ebStatusClient.h"
 
 namespace halyard {
 
