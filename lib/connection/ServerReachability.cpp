@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "connection/ClientObj.h"
-#include "core/FailureKit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/LibraryRegistration.h"
 #include "core/StrCase.h"

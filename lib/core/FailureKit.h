@@ -31,7 +31,6 @@
 #include <utility>
 
 #include "core/Exception.h"
-#include "core/FailureKit.h"
 
 namespace halyard {
 
@@ -184,13 +183,8 @@ bool RunHandingFailureOn(const char* where, Work&& work, OnFailure&& onFailure) 
 // is reported once (ReportFailure) and goes no further. True when the step ended normally.
 template <typename Step>
 bool RunWithoutRaising(const char* stepName, Step&& step) noexcept {
-  try {
-    std::forward<Step>(step)();
-    return true;
-  } catch (...) {
-    ReportFailure(stepName);
-    return false;
-  }
+  // A pass of a service and a step that must not raise are handled alike.
+  return RunServicePass(stepName, std::forward<Step>(step));
 }
 
 // Runs a write to the log, which must not raise: a log line that cannot be written is no

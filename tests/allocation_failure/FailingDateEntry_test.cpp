@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "allocation_failure/FailingSteps.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "editing/EditingTestSupport.h"
 #include "parsers/DateEditParser.h"
@@ -36,33 +37,6 @@ class FailingDateEntry : public TEditingTest {
     TEditingTest::SetUp();
   }
 };
-
-// How `step` ended with its allocations failing as `arm` says: "" when whole, "out of memory",
-// or the message of the program's exception.
-template <typename Step>
-std::string Failing(Step&& step, void (*arm)(std::uint64_t), std::uint64_t k) {
-  TArmed armed;
-  arm(k);
-  try {
-    step();
-    Disarm();
-    return "";
-  } catch (const std::bad_alloc&) {
-    Disarm();
-    return "out of memory";
-  } catch (const Exception& error) {
-    Disarm();
-    return error.Message();
-  }
-}
-
-template <typename Step>
-std::uint64_t AllocationsOf(Step&& step) {
-  TArmed armed;
-  CountOnly();
-  step();
-  return Allocations();
-}
 
 // A typed date read and checked with memory failing: its value, or memory that ran out; never
 // refused with advice, never read as no date.

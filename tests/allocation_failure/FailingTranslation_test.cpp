@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_failure/FailingSteps.h"
 #include "cds/repository/ebGelloDSRepository.h"
 #include "core/FailureKit.h"
 #include "core/Thread.h"
@@ -48,29 +49,18 @@ class FailingMetadata : public FailingTranslation {
 // How one read of the metadata ended with its allocations failing as `arm` says: "whole", "out
 // of memory", or the message of the program's exception.
 std::string ReadMetadata(void (*arm)(std::uint64_t), std::uint64_t k) {
-  TArmed armed;
-  arm(k);
-  try {
-    TRef<IOCLAny> metadata = TGelloMetadataHandler::BuildMetaData(kMetadata);
-    Disarm();
-    return metadata ? "whole" : "none";
-  } catch (const std::bad_alloc&) {
-    Disarm();
-    return "out of memory";
-  } catch (const Exception& error) {
-    Disarm();
-    return error.Message();
-  }
+  bool made = false;
+  const std::string ended = Failing(
+      [&] { made = static_cast<bool>(TGelloMetadataHandler::BuildMetaData(kMetadata)); }, arm, k);
+  return !ended.empty() ? ended : made ? "whole" : "none";
 }
 
 // Every allocation of the read failing once and from k on: the read is whole or raises memory
 // that ran out, never "syntax error parsing gello metadata" for a text that has none.
 TEST_F(FailingMetadata, ARuleMetadataReadIsWholeOrRaisesMemoryNeverASyntaxError) {
   ASSERT_EQ(ReadMetadata(FailFrom, UINT64_MAX), "whole");
-  CountOnly();
-  TGelloMetadataHandler::BuildMetaData(kMetadata);
-  const std::uint64_t total = Allocations();
-  Disarm();
+  const std::uint64_t total =
+      AllocationsOf([] { TGelloMetadataHandler::BuildMetaData(kMetadata); });
   ASSERT_GT(total, 0u);
   int wrong = 0;
   for (auto arm : {FailOnce, FailFrom}) {
