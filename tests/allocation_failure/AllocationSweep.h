@@ -1,5 +1,6 @@
 // The sweep of a road's allocations: every allocation of the road failing once, and every one
-// from it on, each run checked by the case; how a step ended while its allocations failed.
+// from it on, each run checked by the case; how a step ended while its allocations failed, in
+// the words the sweeps print (over FailingSteps.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,28 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "FailingSteps.h"
 #include "core/Exception.h"
 #include "support/alloc/FailingAllocations.h"
 
 namespace halyard::alloctest {
 
 // How `step` ended with its allocations failing as `arm` (FailOnce, FailFrom) says from its
-// start: "" when it ended whole, else the exception its caller gets; nothing fails once it is over.
+// start: "" when it ended whole, else "thrown: " and what its caller gets (Failing).
 inline std::string ThrownWhileFailing(const std::function<void()>& step,
                                       void (*arm)(std::uint64_t), std::uint64_t k) {
-  std::string thrown;
-  TArmed armed;
-  arm(k);
-  try {
-    step();
-  } catch (const std::bad_alloc&) {
-    Disarm();
-    thrown = "thrown: out of memory";
-  } catch (const Exception& error) {
-    Disarm();
-    thrown = "thrown: " + error.Message();
-  }
-  return thrown;
+  const std::string thrown = Failing(step, arm, k);
+  return thrown.empty() ? thrown : "thrown: " + thrown;
 }
 
 // How `step` ended with nothing failing on purpose: "" when it ended whole, else as
@@ -104,14 +95,6 @@ inline void Sweep(const std::string& road, std::uint64_t allocations,
               static_cast<unsigned long long>(allocations), tried.size() * std::size(kFailures),
               seconds);
   for (const auto& [outcome, count] : outcomes) std::printf("  %s: %d\n", outcome.c_str(), count);
-}
-
-// The allocations one run of `step` asks for.
-inline std::uint64_t AllocationsOf(const std::function<void()>& step) {
-  TArmed armed;
-  CountOnly();
-  step();
-  return Allocations();
 }
 
 }  // namespace halyard::alloctest
