@@ -30,17 +30,37 @@ namespace {
 namespace fs = std::filesystem;
 using namespace alloctest;
 
-// The checker's passes as the checker thread runs them: while held, only a pass a test arms
-// runs (the others are passed over), so that the armed one meets the work put before it; the
-// armed pass's figures are kept for the test thread.
-struct TArmedPasses {
-  std::mutex Lock;
-  bool Held = false;
+// A service thread's next armed step, asked for by the test thread: the service's thread arms
+// itself as `ArmNext` says when the step starts and keeps its figures when it is over.
+struct TArming {
   std::atomic<void (*)(std::uint64_t)> ArmNext{nullptr};
   std::atomic<std::uint64_t> K{0};
   std::atomic<int> Armed{0};
   std::atomic<std::uint64_t> Allocations{0};
   std::atomic<bool> Failed{false};
+
+  // On the service's thread, once the armed step is over.
+  void Over() {
+    Allocations = alloctest::Allocations();
+    Failed = alloctest::Failed();
+    Disarm();
+    ++Armed;
+  }
+  // Arms the service's next step and waits until it has run.
+  bool RunArmed(void (*arm)(std::uint64_t), std::uint64_t k) {
+    const int before = Armed;
+    K = k;
+    ArmNext = arm;
+    return WaitUntil([&] { return Armed > before; });
+  }
+};
+
+// The checker's passes as the checker thread runs them: while held, only a pass a test arms
+// runs (the others are passed over), so that the armed one meets the work put before it; the
+// armed pass's figures are kept for the test thread.
+struct TArmedPasses : TArming {
+  std::mutex Lock;
+  bool Held = false;
   std::atomic<bool> Ended{false};
 
   void Around(const std::function<bool()>& pass) {
@@ -50,14 +70,9 @@ struct TArmedPasses {
       if (!Held) pass();
       return;
     }
-    {
-      TArmed armed;
-      arm(K);
-      Ended = pass();
-      Allocations = alloctest::Allocations();
-      Failed = alloctest::Failed();
-    }
-    ++Armed;
+    arm(K);
+    Ended = pass();
+    Over();
   }
   // From now on only armed passes run; none is running when it returns.
   void Hold() {
@@ -67,13 +82,6 @@ struct TArmedPasses {
   void Release() {
     std::lock_guard<std::mutex> guard(Lock);
     Held = false;
-  }
-  // Arms the checker thread's next pass and waits until it has run.
-  bool RunArmed(void (*arm)(std::uint64_t), std::uint64_t k) {
-    const int before = Armed;
-    K = k;
-    ArmNext = arm;
-    return WaitUntil([&] { return Armed > before; });
   }
 };
 
@@ -176,12 +184,7 @@ class TCountedTask : public TServerMaintenanceTask {
 
 // The maintenance thread's runs, armed from its own clock: the clock it reads for a run's hour
 // arms the run a test asks for, and the reckoning of the next wait disarms it.
-struct TArmedRuns {
-  std::atomic<void (*)(std::uint64_t)> ArmNext{nullptr};
-  std::atomic<std::uint64_t> K{0};
-  std::atomic<int> Armed{0};
-  std::atomic<std::uint64_t> Allocations{0};
-  std::atomic<bool> Failed{false};
+struct TArmedRuns : TArming {
   bool Running = false;  // on the maintenance thread only
   bool ReadingTheHour = false;
 
@@ -197,20 +200,11 @@ struct TArmedRuns {
   }
   std::chrono::milliseconds Delay() {
     if (Running) {
-      Allocations = alloctest::Allocations();
-      Failed = alloctest::Failed();
-      Disarm();
       Running = false;
-      ++Armed;
+      Over();
     }
     ReadingTheHour = true;
     return std::chrono::milliseconds(1);
-  }
-  bool RunArmed(void (*arm)(std::uint64_t), std::uint64_t k) {
-    const int before = Armed;
-    K = k;
-    ArmNext = arm;
-    return WaitUntil([&] { return Armed > before; });
   }
 };
 
