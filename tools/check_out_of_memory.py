@@ -3,28 +3,35 @@
 under lib/ and every program under projects/ is read, the floors of threads, transport, logging,
 the platform and the user interface as well as those of the values and their services.
 
-A handler that catches every exception (`catch (...)`, `catch (const std::exception&)` in
-any spelling) and goes on with something in the failure's place (a value, a default, a null
-flavor, a logged line) starts with PassOnOutOfMemory (core/Exception.h), so that std::bad_alloc
-leaves it as it came. These handlers are outside the rule:
+The code is read as tokens (comments and the insides of literals blanked first), never as the
+letters of names. A handler of every failure is one that catches `...` or std::exception in any
+spelling (`const std::exception&`, `exception const&`, `::std::exception`, `exception` where the
+file says `using namespace std` or `using std::exception`). Outside the failure kit
+(core/FailureKit.h and .cpp) and outside destructors, which must swallow, such a handler passes
+only when
 
-- one that never goes on: its last statement throws (`throw;`, a throw of another exception,
-  RaiseOuterException, std::rethrow_exception) and no return, break or continue leaves it;
-- one that carries the exception as it is (std::current_exception()) to be raised elsewhere;
-- one that follows a handler of std::bad_alloc of the same try;
-- one in a destructor, which must swallow, or in a handler that never goes on, whose failure
-  goes on whatever its clean-up meets;
-- one after a try that only writes a log line, itself empty or writing one: a log that fails is
-  no answer;
-- one that only shows the failure to the person (an error box, a warning, the window's own
-  ShowError or ReportError, each given the failure) and at most returns with no value: the failure
-  is reported as a failure, and nothing is put in its place.
+- its last statement is a bare `throw;` (or std::rethrow_exception(std::current_exception())),
+  after whatever clean-up, and nothing else leaves it (no return, break, continue or goto): the
+  failure goes on as it came; or
+- its first statement is the kit's pass-on call (PassOnOutOfMemory, or RaiseInPlaceOf, which
+  passes memory on and raises the handler's own class for every other failure): whatever it
+  answers after that is an answer to a failure of the data; or its last statement is
+  RaiseInPlaceOf after clean-up, and nothing else leaves it; or
+- its first statement keeps the failure itself, as it came (`pending = std::current_exception();`),
+  to be raised again where the failure can be taken: memory that ran out stays what it is.
 
-A handler that must swallow for another reason (the top of a thread, a step of a destruction that
-is no destructor) is listed in out_of_memory_allowed.txt beside this file, one
-"path | code of the catch's line | why" a line, an entry for each handler; an entry that no
-longer matches a handler is reported too. Usage: check_out_of_memory.py [repository root]; exit
-status 1 and one line per handler (path:line: code) when any is found.
+A handler of std::bad_alloc (or std::bad_array_new_length) passes only when it ends with a bare
+`throw;` or carries the failure as above: one that answers a value takes memory that ran out for
+data. A handler of every failure after such a handler of the same try, and one inside a handler
+that ends with a bare `throw;` (a clean-up on the failure's way out), pass: memory has gone on.
+
+Everything else, a translation that raises its own class for any failure included, is reported.
+The tops of threads, pools and service passes and the steps that must not raise use the kit's
+RunThreadTop, RunServicePass, RunHandingFailureOn and RunWithoutRaising, which hold no handler
+here. A handler that must swallow for another reason is listed in out_of_memory_allowed.txt
+beside this file, one "path | code of the catch's line | why" a line, an entry for each handler;
+an entry that no longer matches a handler is reported too. Usage: check_out_of_memory.py
+[repository root]; exit status 1 and one line per handler (path:line: code) when any is found.
 """
 
 import os
@@ -37,172 +44,273 @@ from check_plain_text import blank_comments_and_strings  # noqa: E402
 FOLDERS = ("lib", "projects")
 SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".inc")
 ALLOWED = os.path.join("tools", "out_of_memory_allowed.txt")
+# The failure kit: the one place where a handler of every failure may swallow.
+KIT = ("lib/core/FailureKit.h", "lib/core/FailureKit.cpp")
 
-CATCH = re.compile(r"\bcatch\s*\(")
-EVERY = re.compile(r"^(?:\.\.\.|(?:const\s+)?(?:::)?std::exception\s*(?:const\s*)?&?\s*\w*)$")
-OUT_OF_MEMORY = re.compile(r"^(?:const\s+)?(?:::)?std::bad_alloc\b")
-PASSES_ON = re.compile(r"^\s*(?:(?:::)?halyard::)?PassOnOutOfMemory\s*\(")
-CARRIES = re.compile(r"\bstd::current_exception\s*\(")
-# The last statement of a handler that never goes on.
-ENDS_RAISING = re.compile(r"(?:\bthrow\b[^;]*|\b(?:RaiseOuterException|std::rethrow_exception|"
-                          r"Raise\w*)\s*\([^;]*|->Raise\s*\(\s*\)|\.Raise\s*\(\s*\));\s*$")
-# A statement that writes a log line, and one that leaves before it.
-LOGS = re.compile(r"[Ll]og")
-EARLY_OUT = re.compile(r"^(?:if\s*\(.*\)\s*)?return$")
-# A way out of a handler other than raising.
-LEAVES = re.compile(r"\b(?:return|continue|break|goto)\b")
-# A statement that shows the failure to the person, and a return with no value.
-SHOWS = re.compile(r"^(?:\w+\s*(?:\.|->)\s*)*(?:(?:ShowMessageBox|ShowBelowOnTop)\s*\(\s*"
-                   r"TMsgDlgType::mtError\b|ShowPlainMessageBox\s*\((?:[^,;]*,)?\s*"
-                   r"QMessageBox::Critical\b|"
-                   r"(?:ShowError|ShowWarning|ShowFailure|ReportError)\s*\()")
-DESTRUCTOR = re.compile(r"~\s*[A-Za-z_]\w*\s*\(\s*\)[^(){};]*$")
+TOKEN = re.compile(r"[A-Za-z_]\w*|\d[\w'.]*|\.\.\.|::|->|&&|\|\||[^\s]")
+# The kit's calls a handler may start with.
+PASS_ON = ("PassOnOutOfMemory", "RaiseInPlaceOf")
+LEAVES = ("return", "break", "continue", "goto", "co_return")
+QUALIFIERS = ("const", "volatile")
+DESTRUCTOR_TAIL = ("noexcept", "override", "final")
 
 
-def closing(code, at, opener, closer):
-    """The index of the bracket that closes the one at `at`."""
+class Token:
+    __slots__ = ("text", "line")
+
+    def __init__(self, text, line):
+        self.text = text
+        self.line = line
+
+
+def tokenize(code):
+    """The tokens of comment- and literal-blanked code, each with its line."""
+    tokens = []
+    line = 1
+    last = 0
+    for match in TOKEN.finditer(code):
+        line += code.count("\n", last, match.start())
+        last = match.start()
+        tokens.append(Token(match.group(), line))
+    return tokens
+
+
+def match_forward(tokens, at, opener, closer):
+    """The index of the token that closes the bracket at `at`."""
     depth = 0
-    for i in range(at, len(code)):
-        if code[i] == opener:
+    for i in range(at, len(tokens)):
+        if tokens[i].text == opener:
             depth += 1
-        elif code[i] == closer:
+        elif tokens[i].text == closer:
             depth -= 1
             if depth == 0:
                 return i
-    return len(code)
+    return len(tokens) - 1
 
 
-def opening(code, at, opener, closer):
-    """The index of the bracket that opens the one closed at `at`."""
+def match_backward(tokens, at, opener, closer):
+    """The index of the token that opens the bracket closed at `at`."""
     depth = 0
     for i in range(at, -1, -1):
-        if code[i] == closer:
+        if tokens[i].text == closer:
             depth += 1
-        elif code[i] == opener:
+        elif tokens[i].text == opener:
             depth -= 1
             if depth == 0:
                 return i
     return -1
 
 
-def earlier_clauses(code, at):
-    """The caught types of the clauses of the same try before the catch at `at`."""
-    types = []
-    j = at - 1
-    while True:
-        while j >= 0 and code[j].isspace():
+def uses_std(tokens):
+    """The names of namespace std the file may spell without `std::`: `exception` and
+    `bad_alloc` after `using namespace std;`, each after its own `using std::name;`."""
+    names = set()
+    texts = [t.text for t in tokens]
+    for i, text in enumerate(texts):
+        if text != "using":
+            continue
+        if texts[i + 1:i + 4] == ["namespace", "std", ";"]:
+            names.update(("exception", "bad_alloc", "bad_array_new_length"))
+        elif texts[i + 1:i + 3] == ["std", "::"] and i + 4 < len(texts) and texts[i + 4] == ";":
+            names.add(texts[i + 3])
+        elif texts[i + 1:i + 4] == ["::", "std", "::"] and i + 5 < len(texts) and \
+                texts[i + 5] == ";":
+            names.add(texts[i + 4])
+    return names
+
+
+def caught_kind(parameter, plain_std):
+    """'every' for a catch of every failure, 'memory' for one of std::bad_alloc, else None."""
+    texts = [t.text for t in parameter if t.text not in QUALIFIERS and t.text not in ("&", "&&")]
+    if texts == ["..."]:
+        return "every"
+    # The name the handler gives the exception, if any.
+    if len(texts) >= 2 and re.match(r"[A-Za-z_]\w*$", texts[-1]) and texts[-2] != "::":
+        texts = texts[:-1]
+    if texts and texts[0] == "::":
+        texts = texts[1:]
+    if texts[:2] == ["std", "::"] and len(texts) == 3:
+        name = texts[2]
+    elif len(texts) == 1 and texts[0] in plain_std:
+        name = texts[0]
+    else:
+        return None
+    if name == "exception":
+        return "every"
+    if name in ("bad_alloc", "bad_array_new_length"):
+        return "memory"
+    return None
+
+
+def statements(body):
+    """The tokens of each statement at the top of a block's body (a nested block, with the head
+    that owns it, counts as one statement)."""
+    result = []
+    current = []
+    depth = 0
+    for token in body:
+        current.append(token)
+        if token.text in "({[":
+            depth += 1
+        elif token.text in ")}]":
+            depth -= 1
+            if depth == 0 and token.text == "}":
+                # A block ends a statement unless more of the same statement follows (else,
+                # catch, a lambda's call); the caller only looks at the first and the last.
+                result.append(current)
+                current = []
+        elif token.text == ";" and depth == 0:
+            result.append(current)
+            current = []
+    if current:
+        result.append(current)
+    return result
+
+
+def qualified_call(statement, names):
+    """Whether `statement` is a call of one of `names`, alone or as halyard::name."""
+    texts = [t.text for t in statement]
+    while texts[:1] == ["::"] or texts[:2] == ["halyard", "::"]:
+        texts = texts[1:] if texts[0] == "::" else texts[2:]
+    return len(texts) >= 3 and texts[0] in names and texts[1] == "(" and texts[-1] == ";"
+
+
+def ends_rethrowing(body):
+    """Whether the last statement of a handler's body is a bare rethrow and nothing leaves it
+    otherwise."""
+    if any(t.text in LEAVES for t in body):
+        return False
+    parts = statements(body)
+    if not parts:
+        return False
+    last = [t.text for t in parts[-1]]
+    return last == ["throw", ";"] or last == ["std", "::", "rethrow_exception", "(", "std", "::",
+                                              "current_exception", "(", ")", ")", ";"]
+
+
+def starts_passing_on(body):
+    parts = statements(body)
+    return bool(parts) and qualified_call(parts[0], PASS_ON)
+
+
+def ends_raising_in_place(body):
+    """Whether a handler's last statement is the kit's translation (RaiseInPlaceOf), after
+    clean-up, and nothing leaves it otherwise."""
+    if any(t.text in LEAVES for t in body):
+        return False
+    parts = statements(body)
+    return bool(parts) and qualified_call(parts[-1], ("RaiseInPlaceOf",))
+
+
+def starts_carrying(body):
+    """Whether a handler's first statement keeps the failure itself, as it came, to be raised
+    again where it can be taken (`pending = std::current_exception();`)."""
+    parts = statements(body)
+    if not parts:
+        return False
+    texts = [t.text for t in parts[0]]
+    tail = ["=", "std", "::", "current_exception", "(", ")", ";"]
+    return len(texts) > len(tail) and texts[-len(tail):] == tail and "(" not in texts[:-len(tail)]
+
+
+def destructor_braces(tokens):
+    """The indexes of the opening braces of destructors' bodies."""
+    braces = set()
+    for i, token in enumerate(tokens):
+        if token.text != "{":
+            continue
+        j = i - 1
+        while j >= 0 and tokens[j].text in DESTRUCTOR_TAIL:
             j -= 1
-        if j < 0 or code[j] != "}":
-            return types
-        start = opening(code, j, "{", "}")
-        k = start - 1
-        while k >= 0 and code[k].isspace():
-            k -= 1
-        if k < 0 or code[k] != ")":
-            return types
-        paren = opening(code, k, "(", ")")
-        window = max(0, paren - 40)
-        head = re.search(r"\bcatch\s*$", code[window:paren])
-        if not head:
-            return types
-        types.append(" ".join(code[paren + 1:k].split()))
-        j = window + head.start() - 1
+        # noexcept(...) after the parameters.
+        if j >= 0 and tokens[j].text == ")" and j > 0:
+            k = match_backward(tokens, j, "(", ")")
+            if k > 0 and tokens[k - 1].text == "noexcept":
+                j = k - 2
+                while j >= 0 and tokens[j].text in DESTRUCTOR_TAIL:
+                    j -= 1
+        if j < 0 or tokens[j].text != ")":
+            continue
+        k = match_backward(tokens, j, "(", ")")
+        if k < 2:
+            continue
+        if tokens[k - 1].text.isidentifier() and tokens[k - 2].text == "~":
+            braces.add(i)
+    return braces
 
 
-def in_destructor(code, at):
-    """Whether the catch at `at` lies in the body of a destructor."""
-    depth_stack = []
-    for i in range(at):
-        c = code[i]
-        if c == "{":
-            depth_stack.append(i)
-        elif c == "}" and depth_stack:
-            depth_stack.pop()
-    for brace in depth_stack:
-        start = max(code.rfind(";", 0, brace), code.rfind("{", 0, brace), code.rfind("}", 0, brace))
-        header = " ".join(code[start + 1:brace].split())
-        if DESTRUCTOR.search(header):
-            return True
-    return False
+class Handler:
+    __slots__ = ("catch", "kind", "body_start", "body_end", "previous")
+
+    def __init__(self, catch, kind, body_start, body_end, previous):
+        self.catch = catch
+        self.kind = kind
+        self.body_start = body_start
+        self.body_end = body_end
+        self.previous = previous  # the handler of the same try before this one, or None
 
 
-def try_block_before(code, at):
-    """The text of the try block whose handlers include the catch at `at`, or None."""
-    j = at - 1
-    while True:
-        while j >= 0 and code[j].isspace():
-            j -= 1
-        if j < 0 or code[j] != "}":
-            return None
-        start = opening(code, j, "{", "}")
-        k = start - 1
-        while k >= 0 and code[k].isspace():
-            k -= 1
-        if code[max(0, k - 2):k + 1] == "try" and not (k >= 3 and (code[k - 3].isalnum() or
-                                                                 code[k - 3] == "_")):
-            return code[start + 1:j]
-        if k < 0 or code[k] != ")":
-            return None
-        paren = opening(code, k, "(", ")")
-        window = max(0, paren - 40)
-        head = re.search(r"\bcatch\s*$", code[window:paren])
-        if not head:
-            return None
-        j = window + head.start() - 1
+def handlers(tokens, plain_std):
+    found = []
+    last_by_close = {}
+    for i, token in enumerate(tokens):
+        if token.text != "catch" or i + 1 >= len(tokens) or tokens[i + 1].text != "(":
+            continue
+        close = match_forward(tokens, i + 1, "(", ")")
+        if close + 1 >= len(tokens) or tokens[close + 1].text != "{":
+            continue
+        end = match_forward(tokens, close + 1, "{", "}")
+        kind = caught_kind(tokens[i + 2:close], plain_std)
+        previous = last_by_close.get(i - 1)
+        handler = Handler(i, kind, close + 1, end, previous)
+        last_by_close[end] = handler
+        found.append(handler)
+    return found
 
 
-def only_logs(block):
-    """Whether every statement of a try block writes a log line (or leaves it early)."""
-    statements = [s.strip(" \t\n{}") for s in block.split(";")]
-    statements = [s for s in statements if s]
-    return bool(statements) and all(LOGS.search(s) or EARLY_OUT.match(s) for s in statements)
-
-
-def only_shows(body):
-    """Whether a handler only shows the failure to the person and at most returns with no value."""
-    statements = [s.strip(" \t\n{}") for s in body.split(";")]
-    statements = [s for s in statements if s]
-    return bool(statements) and any(SHOWS.match(s) for s in statements) and all(
-        SHOWS.match(s) or s == "return" for s in statements)
-
-
-def sites(text):
+def sites(text, plain_std_extra=()):
     """(line, text of the line) of each handler that may take memory that ran out for data."""
     if "catch" not in text:
         return []
     code = blank_comments_and_strings(text)
+    tokens = tokenize(code)
+    plain_std = uses_std(tokens) | set(plain_std_extra)
     lines = text.split("\n")
+    every = handlers(tokens, plain_std)
+    destructors = [(b, match_forward(tokens, b, "{", "}")) for b in destructor_braces(tokens)]
+    rethrowing = [(h.body_start, h.body_end) for h in every
+                  if ends_rethrowing(tokens[h.body_start + 1:h.body_end])]
     found = []
-    # The bodies of the handlers that never go on: a handler inside one (a clean-up that must not
-    # replace the failure) lets the failure being handled go on.
-    raising = []
-    for match in CATCH.finditer(code):
-        brace = code.find("{", closing(code, match.end() - 1, "(", ")"))
-        end = closing(code, brace, "{", "}")
-        body = code[brace + 1:end]
-        if ENDS_RAISING.search(body) and not LEAVES.search(body):
-            raising.append((brace, end))
-    for match in CATCH.finditer(code):
-        paren = match.end() - 1
-        end = closing(code, paren, "(", ")")
-        caught = " ".join(code[paren + 1:end].split())
-        if not EVERY.match(caught):
+    for handler in every:
+        if handler.kind is None:
             continue
-        brace = code.find("{", end)
-        body = code[brace + 1:closing(code, brace, "{", "}")]
-        never_goes_on = ENDS_RAISING.search(body) and not LEAVES.search(body)
-        if PASSES_ON.match(body) or CARRIES.search(body) or never_goes_on or only_shows(body):
+        body = tokens[handler.body_start + 1:handler.body_end]
+        at = handler.catch
+        if any(start < at < end for start, end in destructors):
             continue
-        if any(OUT_OF_MEMORY.match(t) for t in earlier_clauses(code, match.start())):
+        if ends_rethrowing(body):
             continue
-        if in_destructor(code, match.start()):
+        if starts_carrying(body):
             continue
-        if any(start < match.start() < end for start, end in raising):
-            continue
-        block = try_block_before(code, match.start())
-        if block is not None and only_logs(block) and (not body.strip() or only_logs(body)):
-            continue
-        line = code.count("\n", 0, match.start()) + 1
+        if handler.kind == "every":
+            if starts_passing_on(body) or ends_raising_in_place(body):
+                continue
+            earlier = handler.previous
+            passed_on = False
+            while earlier is not None:
+                earlier_body = tokens[earlier.body_start + 1:earlier.body_end]
+                if earlier.kind == "memory" and (ends_rethrowing(earlier_body) or
+                                                 starts_carrying(earlier_body)):
+                    passed_on = True
+                earlier = earlier.previous
+            if passed_on:
+                continue
+            if any(start < at < end for start, end in rethrowing):
+                continue
+        else:
+            if any(start < at < end for start, end in rethrowing):
+                continue
+        line = tokens[at].line
         found.append((line, lines[line - 1].strip()))
     return found
 
@@ -236,6 +344,8 @@ def check_tree(root):
                     continue
                 path = os.path.join(base, name)
                 rel = os.path.relpath(path, root).replace(os.sep, "/")
+                if rel in KIT:
+                    continue
                 with open(path, encoding="utf-8", errors="replace") as handle:
                     text = handle.read()
                 for line, code in sites(text):
@@ -258,8 +368,10 @@ def main(argv):
     for report in reports:
         print(report)
     if reports:
-        print(f"{len(reports)} handler(s) may take memory that ran out for data: start each with "
-              "PassOnOutOfMemory() (core/Exception.h), catch the data's errors by their classes, "
+        print(f"{len(reports)} handler(s) may take memory that ran out for data: end each with a "
+              "bare throw;, start it with PassOnOutOfMemory() or RaiseInPlaceOf() "
+              "(core/FailureKit.h), run a top through the kit (RunThreadTop, RunServicePass, "
+              "RunHandingFailureOn, RunWithoutRaising), catch the data's errors by their classes, "
               f"or list it in {ALLOWED} with the reason it must swallow", file=sys.stderr)
         return 1
     return 0

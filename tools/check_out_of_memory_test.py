@@ -23,6 +23,20 @@ def shown_in(body):
 class OutOfMemoryTest(ScratchTreeTest):
     SCRIPT = SCRIPT
 
+    def assert_reported_once(self, text, catch_line=None):
+        self.write(PLANTED, text)
+        result = self.run_script()
+        self.assertEqual(result.returncode, 1, result.stdout)
+        lines = result.stdout.splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        if catch_line is not None:
+            self.assertTrue(lines[0].startswith(f"{PLANTED}:{catch_line}: "), lines[0])
+
+    def assert_passes(self, text):
+        self.write(PLANTED, text)
+        result = self.run_script()
+        self.assertEqual((result.returncode, result.stdout), (0, ""))
+
     def test_handlers_that_go_on_with_an_answer_are_reported_with_path_and_line(self):
         cases = [
             "} catch (...) {\n    return -1;\n  }",
@@ -30,8 +44,11 @@ class OutOfMemoryTest(ScratchTreeTest):
             "} catch (std::exception& e) {\n    return Null(e.what());\n  }",
             "} catch (const std::exception &error) {\n  }",
             "} catch (const ::std::exception& e) {\n    return 1;\n  }",
+            "} catch (std::exception const& e) {\n    return 1;\n  }",
+            "} catch (const std :: exception& e) {\n    return 1;\n  }",
             # A rethrow on one road only still goes on with an answer on the other.
             "} catch (...) {\n    if (Quiet()) return 1;\n    throw;\n  }",
+            "} catch (...) {\n    if (Loud()) throw;\n  }",
             # The helper after the answer's first step is too late.
             "} catch (const std::exception& e) {\n    Log(e.what());\n    PassOnOutOfMemory(e);\n  }",
             # A handler of another class before it does not pass memory that ran out on.
@@ -39,31 +56,92 @@ class OutOfMemoryTest(ScratchTreeTest):
             # A handler inside one that goes on is no clean-up on a failure's way out.
             "} catch (const EConvertError&) {\n    try {\n      Undo();\n    } catch (...) {\n    }\n"
             "    return 3;\n  }",
+            # A failure shown to the person is an answer too: memory goes on first.
+            "} catch (const std::exception& e) {\n    ShowMessageBox(TMsgDlgType::mtError, e.what());\n  }",
+            "} catch (const std::exception& e) {\n    ReportError(e);\n  }",
+            # A kit call that is not the pass-on does not pass memory on.
+            "} catch (...) {\n    ReportFailure(\"x\");\n    return 1;\n  }",
         ]
         for text in cases:
             with self.subTest(text=text):
-                self.write(PLANTED, function(text))
-                result = self.run_script()
-                self.assertEqual(result.returncode, 1)
-                lines = result.stdout.splitlines()
-                self.assertEqual(len(lines), 1, lines)
-                catch_line = function(text).split("\n").index(
-                    next(l for l in function(text).split("\n")
+                planted = function(text)
+                catch_line = planted.split("\n").index(
+                    next(l for l in planted.split("\n")
                          if "catch" in l and ("..." in l or "exception" in l) and
                          "EConvertError" not in l)) + 1
-                self.assertTrue(lines[0].startswith(f"{PLANTED}:{catch_line}: "), lines[0])
+                self.assert_reported_once(planted, catch_line)
+
+    def test_a_translation_of_every_failure_into_a_class_of_its_own_is_reported(self):
+        # The shape of the translations that handed memory that ran out on as bad data.
+        translations = [
+            "} catch (const std::exception& e) {\n    throw EDateTimeConvertError(e.what());\n  }",
+            "} catch (const std::exception&) {\n    yacc->SetMessages(nullptr);\n"
+            "    throw EGelloMetadataException(kMetadataSyntaxError + messages.Text() + \")\");\n  }",
+            "} catch (...) {\n    const std::string message = heading + MessageOf(CurrentException());\n"
+            "    ExceptionFactory().RaiseException(nullptr, ExceptionClass<E>(), message);\n  }",
+            "} catch (const std::exception& e) {\n    throw EQDException(\"Invalid PDF print job: %s\", "
+            "{std::string(e.what())});\n  }",
+            "} catch (...) {\n    api.ldap_memfree(dn);\n    throw ELDAP(kLdapErrorRetrievingDN);\n  }",
+            "} catch (const std::exception&) {\n    throw Exception(\"Unable to load\");\n  }",
+            "} catch (const std::exception&) {\n    RaiseResponse(this, kUnknownDataCMIList);\n  }",
+            "} catch (...) {\n    RaiseOuterException(EQDException(\"wrapped\"));\n  }",
+            "} catch (...) {\n    std::rethrow_exception(Saved());\n  }",
+            # A call named Raise... that returns is no raise.
+            "} catch (...) {\n    RaiseLater(pending);\n  }",
+            "} catch (const std::exception& e) {\n    error.Raise();\n  }",
+        ]
+        for text in translations:
+            with self.subTest(text=text):
+                self.assert_reported_once(function(text))
+
+    def test_the_letters_of_a_name_make_no_log_and_no_std(self):
+        # A try whose call holds "log" is no log line, and a handler after it answers.
+        for call in ("Catalogue()", "Dialog()->Show()", "TerminologyReader()->Parse(q)",
+                     "log->SendString(2, \"x\", {name})"):
+            with self.subTest(call=call):
+                self.assert_reported_once(f"void F() {{\n  try {{\n    {call};\n  }} catch (...) {{\n"
+                                          "  }\n}\n", 4)
+        # `exception` and `bad_alloc` named through `using namespace std` or `using std::...`.
+        for using in ("using namespace std;", "using std::exception;", "using ::std::exception;"):
+            with self.subTest(using=using):
+                self.assert_reported_once(f"{using}\n" + function(
+                    "} catch (const exception& e) {\n    return 1;\n  }"))
+        self.assert_reported_once("using namespace std;\n" + function(
+            "} catch (bad_alloc&) {\n    return 1;\n  }"))
+        # Without it, `exception` is another class (a name of the program's own).
+        self.assert_passes(function("} catch (const exception& e) {\n    return 1;\n  }"))
+        # A name that merely ends in exception or holds std is another class.
+        self.assert_passes(function("} catch (const my::std::exception& e) {\n    return 1;\n  }"))
+        self.assert_passes(function("} catch (const std::exception_ptr& e) {\n    return 1;\n  }"))
+
+    def test_a_handler_of_bad_alloc_that_answers_is_reported(self):
+        for text in ("} catch (const std::bad_alloc&) {\n    return -1;\n  }",
+                     "} catch (std::bad_alloc const& e) {\n    Short(e);\n  }",
+                     "} catch (const std::bad_array_new_length&) {\n    return 0;\n  }"):
+            with self.subTest(text=text):
+                self.assert_reported_once(function(text))
+        # After one that answers, the handler of every failure is reported too.
+        self.write(PLANTED, function("} catch (const std::bad_alloc&) {\n    return Short();\n"
+                                     "  } catch (...) {\n    return 1;\n  }"))
+        result = self.run_script()
+        self.assertEqual(len(result.stdout.splitlines()), 2, result.stdout)
 
     def test_handlers_outside_the_rule_pass(self):
         cases = [
             "} catch (...) {\n    PassOnOutOfMemory();\n    return -1;\n  }",
             "} catch (const std::exception& e) {\n    halyard::PassOnOutOfMemory(e);\n    return 1;\n  }",
+            "} catch (const std::exception& e) {\n    PassOnOutOfMemory(e);\n"
+            "    ShowMessageBox(TMsgDlgType::mtError, e.what());\n  }",
             "} catch (...) {\n    Undo();\n    throw;\n  }",
-            "} catch (const std::exception& e) {\n    throw EQDException(e.what());\n  }",
-            "} catch (...) {\n    RaiseOuterException(EQDException(\"wrapped\"));\n  }",
-            "} catch (...) {\n    std::rethrow_exception(Saved());\n  }",
+            "} catch (...) {\n    if (Undo()) {\n      Log();\n    }\n    throw;\n  }",
+            "} catch (...) {\n    std::rethrow_exception(std::current_exception());\n  }",
+            "} catch (...) {\n    RaiseInPlaceOf(EQDException(\"wrapped\"));\n  }",
+            "} catch (const std::exception& e) {\n    ::halyard::RaiseInPlaceOf(EDateTimeConvertError(e.what()));\n  }",
+            "} catch (...) {\n    api.ldap_memfree(dn);\n    RaiseInPlaceOf(ELDAP(kLdapErrorRetrievingDN));\n  }",
             "} catch (...) {\n    pending = std::current_exception();\n    return -1;\n  }",
             "} catch (const std::bad_alloc&) {\n    throw;\n  } catch (const std::exception&) {\n    return 1;\n  }",
-            "} catch (const std::bad_alloc&) {\n    return Short();\n  } catch (...) {\n    return 1;\n  }",
+            "} catch (const std::bad_alloc&) {\n    raised = std::current_exception();\n"
+            "    return nullptr;\n  } catch (...) {\n    return 1;\n  }",
             "} catch (const EConvertError&) {\n    return 1;\n  }",
             "} catch (const Exception& e) {\n    return 1;\n  }",
             "}\n  // } catch (...) { return 1; }\n  catch (const EConvertError&) {\n    return 1;\n  }",
@@ -73,33 +151,16 @@ class OutOfMemoryTest(ScratchTreeTest):
         ]
         for text in cases:
             with self.subTest(text=text):
-                self.write(PLANTED, function(text))
-                result = self.run_script()
-                self.assertEqual((result.returncode, result.stdout), (0, ""))
+                self.assert_passes(function(text))
 
-    def test_a_log_line_that_fails_is_no_answer_and_a_value_after_one_is(self):
-        logging = ("void F() {\n  try {\n    if (TRef<IebLog> log = FrameworkLog())\n"
-                   "      log->SendString(2, \"x\", {name});\n  } catch (...) {\n  }\n}\n")
-        logging_again = logging.replace(
-            "} catch (...) {\n  }",
-            "} catch (const std::exception& e) {\n"
-            "    if (TRef<IebLog> log = FrameworkLog()) log->SendString(e.what());\n  }")
-        early = logging.replace("try {\n", "try {\n    if (Stopped()) return;\n")
-        for text in (logging, logging_again, early):
-            with self.subTest(text=text):
-                self.write(PLANTED, text)
-                result = self.run_script()
-                self.assertEqual((result.returncode, result.stdout), (0, ""))
-        answering = [
-            logging.replace("} catch (...) {\n  }", "} catch (...) {\n    return -1;\n  }"),
-            logging.replace("try {\n", "try {\n    Load();\n"),
-        ]
-        for text in answering:
-            with self.subTest(text=text):
-                self.write(PLANTED, text)
-                result = self.run_script()
-                self.assertEqual(result.returncode, 1)
-                self.assertEqual(len(result.stdout.splitlines()), 1, result.stdout)
+    def test_the_kit_alone_may_swallow(self):
+        swallowing = function("} catch (...) {\n    return -1;\n  }")
+        for path in ("lib/core/FailureKit.h", "lib/core/FailureKit.cpp"):
+            self.write(path, swallowing)
+        self.write("lib/core/FailureKitCopy.cpp", swallowing)
+        result = self.run_script()
+        self.assertEqual([line.split(":")[0] for line in result.stdout.splitlines()],
+                         ["lib/core/FailureKitCopy.cpp"])
 
     def test_destructors_swallow_and_other_members_do_not(self):
         swallowing = "} catch (...) {\n  }"
@@ -126,38 +187,6 @@ class OutOfMemoryTest(ScratchTreeTest):
         result = self.run_script()
         self.assertEqual(sorted(line.split(":")[0] for line in result.stdout.splitlines()),
                          sorted(read))
-
-    def test_a_handler_that_only_shows_the_failure_to_the_person_passes(self):
-        shown = [
-            "ShowMessageBox(TMsgDlgType::mtError, e.what());",
-            "ShowMessageBox(TMsgDlgType::mtError, e.what());\n    return;",
-            "ReportError(e);",
-            "FPrompts.ShowError(e.what());",
-            "FView->ShowWarning(e.what());",
-            "ShowPlainMessageBox(QMessageBox::Critical, this, QString(), Q(e.what()));",
-            "ShowBelowOnTop(TMsgDlgType::mtError, e.what());\n    return;",
-        ]
-        for body in shown:
-            with self.subTest(body=body):
-                self.write(PLANTED, shown_in(body))
-                result = self.run_script()
-                self.assertEqual((result.returncode, result.stdout), (0, ""))
-        # Anything put in the failure's place, or a box that tells no error, is an answer.
-        answering = [
-            "ShowMessageBox(TMsgDlgType::mtError, e.what());\n    return -1;",
-            "ShowMessageBox(TMsgDlgType::mtError, e.what());\n    FValue = 0;",
-            "FValue = 0;\n    ReportError(e);",
-            "ShowMessageBox(TMsgDlgType::mtInformation, e.what());",
-            "ShowPlainMessageBox(QMessageBox::Information, this, Q(e.what()));",
-            "if (Loud()) ShowError(e.what());",
-            "return;",
-        ]
-        for body in answering:
-            with self.subTest(body=body):
-                self.write(PLANTED, shown_in(body))
-                result = self.run_script()
-                self.assertEqual(result.returncode, 1)
-                self.assertEqual(len(result.stdout.splitlines()), 1, result.stdout)
 
     def test_a_digit_separator_before_a_handler_keeps_its_line(self):
         text = ("const long kBig = 1'000'000'000;\nconst char kQuote = '\\'';\n" +

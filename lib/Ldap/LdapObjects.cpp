@@ -7,10 +7,11 @@
 
 #include "Ldap/LdapFilter.h"
 #include "Ldap/uLdapApi.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -440,7 +441,7 @@ void ldapConnection::Search(ldapentryList& results, const std::string& base,
       entry = results.NewEntry(dn);
     } catch (...) {
       api.ldap_memfree(dn);
-      throw ELDAP(kLdapErrorRetrievingDN);
+      RaiseInPlaceOf(ELDAP(kLdapErrorRetrievingDN));
     }
     api.ldap_memfree(dn);
     BerElement* ber = nullptr;

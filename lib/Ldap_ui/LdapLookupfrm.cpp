@@ -18,6 +18,8 @@
 #include "Ldap/hicLdapUtils.h"
 #include "Ldap_ui/QtFormGeometry.h"
 #include "collections/ebPxaPool.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebPxaThread.h"
@@ -26,7 +28,6 @@
 #include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
 #include "util/ebCommon.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -49,6 +50,7 @@ void Reported(F&& action) {
   try {
     action();
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }
@@ -97,14 +99,18 @@ class TFrmHicLdapLookup::TSearchJob : public TPxaThreadHandler {
 
   void ExecuteInThread(TPxaThread&) override {
     std::string error;
-    try {
-      if (!FHicLdap) FHicLdap = MakeHicLdap();
-      FHicLdap->ClearResults();
-      FHicLdap->SearchWithStandardCriteria(FSurname, FFirstname, "", FPkiNumber);
-    } catch (const std::exception& e) {
-      error = e.what();
-      if (FHicLdap) FHicLdap->ClearResults();
-    }
+    // A search that fails, memory that ran out included, goes to the window with its message.
+    RunHandingFailureOn(
+        "TLdapLookupSearch",
+        [&] {
+          if (!FHicLdap) FHicLdap = MakeHicLdap();
+          FHicLdap->ClearResults();
+          FHicLdap->SearchWithStandardCriteria(FSurname, FFirstname, "", FPkiNumber);
+        },
+        [&](const Exception& failure) {
+          if (FHicLdap) FHicLdap->ClearResults();
+          error = failure.Message();
+        });
     auto hicLdap = std::make_shared<std::unique_ptr<THicLdap>>(std::move(FHicLdap));
     std::lock_guard<std::mutex> lock(FState->Lock);
     if (!FState->Form || !FState->Dispatcher) return;
@@ -215,13 +221,12 @@ TFrmHicLdapLookup::~TFrmHicLdapLookup() {
 void TFrmHicLdapLookup::SavePlacement() {
   if (FPlacementSaved) return;
   FPlacementSaved = true;
-  try {
+  // The placement is a convenience; a store that cannot take it loses nothing else.
+  RunWithoutRaising("TFrmHicLdapLookup.SavePlacement", [&] {
     TRef<IFramework> framework = Framework();
     if (TRef<IebSettings> settings = framework->Settings()) settings->SaveForm(*FGeometry);
     if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
-  } catch (const std::exception&) {
-    // The placement is a convenience; a store that cannot take it loses nothing else.
-  }
+  });
 }
 
 void TFrmHicLdapLookup::closeEvent(QCloseEvent* event) {

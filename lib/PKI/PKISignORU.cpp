@@ -10,6 +10,7 @@
 #include "PKI/OBXSigningData.h"
 #include "PKI/SignatureStrategies.h"
 #include "core/DateUtils.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
@@ -261,10 +262,7 @@ class TPKISigner : public TebInterfacedObject, public virtual IPKISignature {
       return signedText;
     } catch (const Exception& e) {
       if (TRef<IebLog> log = FrameworkLog()) {
-        try {
-          log->SendException(e, "TPKISigner.SignORUMessage", false);
-        } catch (...) {
-        }
+        LogWithoutRaising([&] { log->SendException(e, "TPKISigner.SignORUMessage", false); });
       }
       ShowMessageBox(TMsgDlgType::mtError, std::string(kPKISigningFailed) + kCRLF + e.Message());
       wasSigned = false;

@@ -12,6 +12,8 @@
 #include "PKI/PassPhrasePrompt.h"
 #include "PKI/RadixArmour.h"
 #include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/UserMessages.h"
@@ -23,7 +25,6 @@
 #include "hl7/er7/HL7DecoderIntf.h"
 #include "util/ebBase64.h"
 #include "util/ebMD5.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -95,10 +96,7 @@ TPKISignatureBytes EDData(const TOBXPlace& place) {
 
 void Log(const std::string& text) {
   if (TRef<IebLog> log = FrameworkLog()) {
-    try {
-      log->SendString(4, kSignatureString, text);
-    } catch (...) {
-    }
+    LogWithoutRaising([&] { log->SendString(4, kSignatureString, text); });
   }
 }
 

@@ -8,6 +8,7 @@
 #include "capture/EMFSpool.h"
 #include "capture/EMFSpoolCreator.h"
 #include "capture/QDPrnProtocolServer.h"
+#include "core/FailureKit.h"
 #include "core/Streams.h"
 
 namespace halyard {
@@ -15,6 +16,7 @@ namespace halyard {
 namespace {
 
 constexpr char kPDFSignature[] = "%PDF-";
+constexpr const char* kServeClientWhere = "TQdPrnServerHandler.ServeOneClient";
 
 }  // namespace
 
@@ -64,7 +66,8 @@ void TQdPrnServerHandler::SignalUserActionComplete() {
 
 void TQdPrnServerHandler::ServeOneClient() {
   FServer->WaitForNewClient();
-  try {
+  // The connection ends on any failure, which is logged; the client's job is dropped with it.
+  RunServicePass(kServeClientWhere, [&] {
     while (!FTerminated) {
       if (FWaitForUserAction) {
         WaitForEvent(-1);
@@ -73,13 +76,8 @@ void TQdPrnServerHandler::ServeOneClient() {
       }
       if (FServer->ProcessNextMessage() == QDPRN_GOODBYE) break;
     }
-    FServer->Disconnect();
-  } catch (const Exception&) {
-    // The connection ends on any failure; the client's job is dropped with it.
-    FServer->Disconnect();
-  } catch (const std::exception&) {
-    FServer->Disconnect();
-  }
+  });
+  FServer->Disconnect();
 }
 
 void TQdPrnServerHandler::InstallReactions() {
@@ -191,7 +189,7 @@ void TQdPrnServerHandler::ReplyToPDFJob(TMemoryStream& reply) {
   try {
     page = CaptureFirstPDFPage(std::string(FFs->Memory(), static_cast<std::size_t>(FFs->Size())));
   } catch (const std::exception& e) {
-    throw EQDException("Invalid PDF print job: %s", {std::string(e.what())});
+    RaiseInPlaceOf(EQDException("Invalid PDF print job: %s", {std::string(e.what())}));
   }
   if (OnReceivedPDFPage) OnReceivedPDFPage(*this, page);
   reply.WriteBuffer(page.data(), static_cast<std::int64_t>(page.size()));

@@ -2,10 +2,9 @@
 // that clients hold.
 #include "collections/ebGrowableThreadPool.h"
 
-#include <typeinfo>
-
-#include "core/SysUtils.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStackTrace.h"
@@ -19,29 +18,9 @@ constexpr const char* kWorkerFinished = "ThreadID: %s finished - Jobs Handled";
 constexpr const char* kThreadsStillAlive = "Threads still alive";
 constexpr const char* kThreadsStillAliveStatus = "Threads still alive! %d";
 constexpr const char* kJobRaised = "Thread pool job %s raised an exception";
+constexpr const char* kJobFailedWhere = "TPxaGrowableThreadPool job";
 
 std::atomic<std::int32_t> gLiveEngines{0};
-
-// Logs the exception being handled, raised by a job of class `jobClass`. Call it only inside a
-// catch block.
-void LogJobFailure(const std::string& jobClass) {
-  try {
-    TRef<IebLog> log = FrameworkLog();
-    if (!log) return;
-    try {
-      throw;
-    } catch (const Exception& e) {
-      log->SendException(e, kJobRaised, {jobClass}, false);
-    } catch (const std::exception& e) {
-      log->SendException(Exception(ClassNameOf(typeid(e)) + ": " + e.what()), kJobRaised,
-                         {jobClass}, false);
-    } catch (...) {
-      log->SendException(Exception("Unknown exception"), kJobRaised, {jobClass}, false);
-    }
-  } catch (...) {
-    // A failing log must not take the worker down.
-  }
-}
 
 }  // namespace
 
@@ -241,11 +220,14 @@ void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& thread) {
           WorkerLeaves(running);
           continue;
         }
-        try {
-          job->ExecuteInThread(thread);
-          ++jobsHandled;
-        } catch (...) {
-          LogJobFailure(job->MyClassname());
+        // The job's failure, memory that ran out included, is logged under the job's class.
+        const bool ran = RunServicePassAt(
+            kJobFailedWhere, [&] { return Format(kJobRaised, {job->MyClassname()}); },
+            [&] {
+              job->ExecuteInThread(thread);
+              ++jobsHandled;
+            });
+        if (!ran) {
           // The worker retires; a later dispatch starts a replacement.
           TRef<IInterface> lock = AutoLock(FcsPool);
           WorkerLeaves(running);
@@ -265,11 +247,10 @@ void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& thread) {
       }
     }
   }
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
       log->SendInteger(llInfo, kWorkerFinished, {threadId}, jobsHandled);
-  } catch (...) {
-  }
+  });
   // The last touch of the engine's state: Shutdown waits for this list to empty.
   FThreadsInPool.Remove(&thread);
 }
@@ -283,15 +264,13 @@ void _TPxaGrowableThreadPool::Shutdown() {
   const std::int32_t alive = FThreadsInPool.Count();
   if (alive == 0) return;
   // Shut-down goes on whatever the reports do.
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendInteger(llError, kThreadsStillAlive, alive);
-  } catch (...) {
-  }
-  try {
+  });
+  RunWithoutRaising("TPxaGrowableThreadPool.Shutdown", [&] {
     if (TRef<IStatusManager> status = Framework()->StatusManager())
       status->SetStatusText(kThreadsStillAliveStatus, {alive}, 0);
-  } catch (...) {
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // semaphore queue in front of a pool and its write-locked variant.
 #include "collections/ebPoolMan.h"
 
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -407,11 +408,10 @@ bool TSemaphoreQueueWithWriteLock::AcquireWriteLock() {
   if (code == WAIT_ABANDONED_0) {
     // The wait made this thread the owner. Refusing the write would lock the caller out although
     // nothing is wrong with the resource, so the lock is kept and the take-over logged.
-    try {
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendFmtMsg(llError, mtWarning, kWriteLockAbandoned, {FWriteLockName});
-    } catch (...) {
-    }
+    });
     return true;
   }
   ExceptionFactory().RaiseException(this, ExceptionClass<EHL7PoolError>(), kWriteLockFailed,

@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebCreationLock.h"
 #include "core/ebFrame.h"
@@ -56,11 +57,10 @@ TGlobalPoolState& State() {
 std::int32_t CheckedSetting(const char* key, std::int32_t value, bool valid,
                             std::int32_t defaultValue) {
   if (valid) return value;
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
       log->SendInteger(llError, kBadSetting, {key, defaultValue}, value);
-  } catch (...) {
-  }
+  });
   return defaultValue;
 }
 
@@ -123,11 +123,10 @@ TRef<IPoolController> CreateGlobalThreadPool() {
     try {
       EnsureGlobalIntegerSetting(kThreadingSection, setting.Key, setting.Value);
     } catch (const Exception& e) {
-      try {
+      LogWithoutRaising([&] {
         if (TRef<IebLog> log = FrameworkLog())
           log->SendException(e, kSettingNotWritten, {setting.Key}, false);
-      } catch (...) {
-      }
+      });
     }
   }
   return pool;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebKernelObjects.h"
 #include "core/ebLogIntf.h"
@@ -26,11 +27,10 @@ class TConfigExclusiveLock : public TebInterfacedObject {
     const std::uint32_t code = FMutex->Wait(kConfigLockWaitMs);
     if (code == WAIT_TIMEOUT) throw EHL7PoolOverflow(kNoWriteLock);
     if (code == WAIT_ABANDONED_0) {
-      try {
+      LogWithoutRaising([&] {
         if (TRef<IebLog> log = FrameworkLog())
           log->SendFmtMsg(llError, mtWarning, kLockAbandoned, {FName});
-      } catch (...) {
-      }
+      });
     } else if (code != WAIT_OBJECT_0) {
       throw EHL7PoolError(kLockFailed, {FName});
     }

@@ -5,6 +5,7 @@
 
 #include "config/ServerTransportTLS.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StringList.h"
 #include "core/ebLogIntf.h"
@@ -94,10 +95,9 @@ void TLLPListenConfig::ServerTransportChanged() {
     FOwner->Owner->ListenerChanged(*this);
     return;
   }
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendFmtMsg(llInfo, mtWarning, kOwnerGone, {FKey});
-  } catch (...) {
-  }
+  });
 }
 
 // ---- TOpenLLPConfig ------------------------------------------------------------------------

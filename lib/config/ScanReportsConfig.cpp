@@ -1,6 +1,7 @@
 // Scanned and imported reports.
 #include "config/ScanReportsConfig.h"
 
+#include "core/FailureKit.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "platform/Paths.h"
@@ -83,12 +84,11 @@ TScanReportType TScanReportsConfig::GetScanReportType() {
   }
   TScanReportType type = TScanReportType::srtImagesLink;
   if (ConfigEnumFromName(name, type)) return type;
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = GetFramework()->Log())
       log->SendException(EConvertError("'" + name + "' is not a TScanReportType value"),
                          "TScanReportsConfig.GetScanReportType", false);
-  } catch (...) {
-  }
+  });
   return TScanReportType::srtImagesLink;
 }
 

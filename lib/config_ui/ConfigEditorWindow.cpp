@@ -52,6 +52,7 @@ void TConfigEditorWindow::btnOKClick() {
   try {
     SavePages(true);
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     ReportError(error);
     return;
   }
@@ -64,6 +65,7 @@ void TConfigEditorWindow::btnApplyClick() {
     ConfigController->ClearEdits();
     AfterApplyPages();
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     ReportError(error);
   }
 }
@@ -74,6 +76,7 @@ void TConfigEditorWindow::showEvent(QShowEvent* event) {
   try {
     FormShow();
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     ReportError(error);
   }
 }
@@ -95,6 +98,7 @@ void TConfigEditorWindow::CancelItem(TConfigItem& item) {
   try {
     item.ConfigIntf()->Cancel();
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     ReportError(error);
   }
 }

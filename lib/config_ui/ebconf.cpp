@@ -158,7 +158,8 @@ class TConfigSaveBracket {
       try {
         transaction->EndTransaction(commit && !failure);
       } catch (...) {
-        if (!failure) failure = std::current_exception();
+        std::exception_ptr current = std::current_exception();
+        if (!failure) failure = std::move(current);
       }
     }
     if (failure && commit) std::rethrow_exception(failure);

@@ -1039,6 +1039,7 @@ void TfraDataRepository::ShowDatabaseSize() {
   try {
     size = std::filesystem::file_size(std::filesystem::u8path(Repository()->DatabasePath()));
   } catch (...) {
+    PassOnOutOfMemory();
     ShowMessageBox(TMsgDlgType::mtError, "Unable to determine data repository database size.");
     return;
   }

@@ -83,6 +83,7 @@ void TConfigEditForm::TabControlChange(int tab) {
     try {
       item->Show();
     } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       ReportError(error);
     }
   }
@@ -108,6 +109,7 @@ void TConfigEditForm::btnHelpClick() {
   try {
     item->ConfigIntf()->Help();
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     ReportError(error);
   }
 }

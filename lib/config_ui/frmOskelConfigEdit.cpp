@@ -227,6 +227,7 @@ void TOskelConfigEditForm::ListBox1Click() {
   try {
     if (TConfigItem* shown = FPresenter.LastItem()) shown->Hide();
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     ShowMessageBox(TMsgDlgType::mtError, error.what());
     // The list points at the page that stays.
     const QSignalBlocker quiet(ListBox1);
@@ -239,6 +240,7 @@ void TOskelConfigEditForm::ListBox1Click() {
   try {
     FPresenter.LastItem()->Show();
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     ReportError(error);
   }
   btnOK->setEnabled(true);
@@ -271,6 +273,7 @@ void TOskelConfigEditForm::btnHelpClick() {
       TConfigWiki::launch(FPresenter.Entries()[static_cast<std::size_t>(index)].TabName,
                           kConfigHelpSubFolder);
     } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
       ReportError(error);
     }
   }

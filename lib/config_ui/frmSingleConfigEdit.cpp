@@ -54,6 +54,7 @@ void TSingleConfigEditForm::btnHelpClick() {
   try {
     TConfigWiki::launch(FConfigItem->TabName(), kConfigHelpSubFolder);
   } catch (const std::exception& error) {
+    PassOnOutOfMemory(error);
     ReportError(error);
   }
 }

@@ -89,6 +89,7 @@ void GuardedAdmin(const char* heading, F body) {
   } catch (const EAssertionFailed&) {
     throw;
   } catch (...) {
+    PassOnOutOfMemory();
     const std::string message = heading + MessageOf(CurrentException());
     ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7ServerNotAccessible>(),
                                       message);

@@ -10,6 +10,7 @@
 
 #include "connection/ClientObj.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/LibraryRegistration.h"
 #include "core/StrCase.h"
@@ -371,11 +372,9 @@ void TServerActiveThread::Execute() {
   const auto started = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(FStartDelay);
   bool reachable = false;
-  try {
-    reachable = FServer && FServer();
-  } catch (...) {
-    reachable = false;
-  }
+  // A check that fails, memory that ran out included, counts as not reached: the thread must
+  // not end before the race's wait, where ending first is winning.
+  if (RunKeepingFailure([&] { reachable = FServer && FServer(); })) reachable = false;
   if (!reachable) {
     // Blocks while a race holds the lock: a losing thread cannot end the race's wait.
     RegistryLock().Enter();

@@ -5,6 +5,7 @@
 
 #include "convert/RTFTable.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
@@ -128,12 +129,11 @@ void EraseFTBoldMarkers(std::string& text) {
 }
 
 void LogIgnoredTabStop(const Exception& e) {
-  try {
+  LogWithoutRaising([&] {
     if (IsFrameworkStopped()) return;
     TRef<IebLog> log = Framework()->Log();
     if (log) log->SendException(e, kRTF2QDLogLocation, false);
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace

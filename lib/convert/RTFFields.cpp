@@ -2,6 +2,7 @@
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -83,10 +84,9 @@ TRef<IebLog> RTFFieldLog() {
 }
 
 void LogRTFFieldException(const Exception& e, const char* location) {
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = RTFFieldLog()) log->SendException(e, location, false);
-  } catch (...) {
-  }
+  });
 }
 
 // A birth date is better left empty than filled with today.
@@ -244,12 +244,11 @@ int TRTFField::AskForDropDownValue() {
     }
   }
   if (!IsProcessMainThread() || !popup) {
-    try {
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = RTFFieldLog()) {
         log->SendString(llError, kRTFFieldNotAsked, FFieldName + " " + QuotedStr(FHelpText));
       }
-    } catch (...) {
-    }
+    });
     return -1;
   }
   return popup->SelectFromTStrings(&FListValues, FHelpText, -1);

@@ -1,5 +1,6 @@
 // The stores' notices to the person.
 #include "core/StoreNotices.h"
+#include "core/FailureKit.h"
 
 #include <map>
 #include <mutex>
@@ -30,10 +31,10 @@ void Tell(const TStoreNoticePresenter& show, const std::string& name, const std:
           const std::string& text, const std::string& location) {
   // Told from the stores' own failure paths: neither the log nor the notification area may turn
   // a failure that is being reported into another one.
-  try {
+  // NOLINT(bugprone-empty-catch): the notice still goes to the notification area
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendString(llError, location, text);
-  } catch (...) {  // NOLINT(bugprone-empty-catch): the notice still goes to the notification area
-  }
+  });
   try {
     if (show) show(name, title, text);
   } catch (...) {  // NOLINT(bugprone-empty-catch): the log holds it

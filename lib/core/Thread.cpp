@@ -15,9 +15,13 @@
 #include <memory>
 #include <system_error>
 
+#include "core/FailureKit.h"
+
 namespace halyard {
 namespace {
 
+constexpr const char* kExecuteName = "TThread.Execute";
+constexpr const char* kTerminateName = "TThread.DoTerminate";
 constexpr const char* kStartError = "Cannot call Start on a running or suspended thread";
 constexpr const char* kWaitForSelfError = "Cannot call WaitFor on the current thread";
 constexpr const char* kWaitForNotStartedError =
@@ -256,21 +260,19 @@ void TThread::Run() {
   tThreadId = FThreadID;
   ApplyDebugName();
   // A thread terminated before it got going does not run its work at all.
+  // The failure that ends the thread is kept as its fatal exception and logged once; when memory
+  // ran out it is the failure of memory made in advance, so keeping it asks for none.
   if (!FTerminated) {
-    try {
-      Execute();
-    } catch (...) {
-      std::shared_ptr<const Exception> error = CurrentException();
+    std::shared_ptr<const Exception> error = RunThreadTop(kExecuteName, [this] { Execute(); });
+    if (error) {
       std::lock_guard<std::mutex> guard(FLock);
       FFatalException = std::move(error);
     }
   }
   bool freeThread = FFreeOnTerminate;
   FFinished = true;
-  try {
-    DoTerminate();
-  } catch (...) {
-    std::shared_ptr<const Exception> error = CurrentException();
+  std::shared_ptr<const Exception> error = RunThreadTop(kTerminateName, [this] { DoTerminate(); });
+  if (error) {
     std::lock_guard<std::mutex> guard(FLock);
     if (!FFatalException) FFatalException = std::move(error);
   }

@@ -1,5 +1,6 @@
 // Reference-counted base objects, the class registrar and creation locks.
 #include "core/ebInterface.h"
+#include "core/FailureKit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -439,12 +440,11 @@ void FinalizeRegistrar() {
     gRegistrarFinalized = true;
   }
   StartNewRegistrationRound();
-  try {
+  // Shut-down goes on whatever a kept-alive service does while it is freed.
+  RunWithoutRaising("FinalizeRegistrar", [&] {
     if (registrar) registrar->PrepareForClose();
     delete registrar;
-  } catch (...) {
-    // Shut-down goes on whatever a kept-alive service does while it is freed.
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

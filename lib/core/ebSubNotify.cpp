@@ -1,5 +1,6 @@
 // The signal server, its subscriber and the server and client components.
 #include "core/ebSubNotify.h"
+#include "core/FailureKit.h"
 
 #include <algorithm>
 
@@ -21,11 +22,10 @@ std::string SubscriptionToken(const std::string& upperKey, std::uint64_t subscri
 
 // Writes a delivery failure to the framework log; without a running framework it is dropped.
 void LogToFramework(const Exception& error, const std::string& location) {
-  try {
+  LogWithoutRaising([&] {
     TRef<IebLog> log = Framework()->Log();
     if (log) log->SendException(error, location, true);
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace
@@ -127,11 +127,8 @@ void TSignalServer::SetErrorLogger(TSignalErrorLogger logger) {
 }
 
 void TSignalServer::LogDeliveryError(const Exception& error) {
-  try {
-    FErrorLogger(error, kDeliveryLocation);
-  } catch (...) {
-    // A failing log must not turn a logged delivery failure into a raised one.
-  }
+  // A failing log must not turn a logged delivery failure into a raised one.
+  LogWithoutRaising([&] { FErrorLogger(error, kDeliveryLocation); });
 }
 
 std::vector<std::string> TSignalServer::SubscriptionTokens() {

@@ -17,6 +17,7 @@ void ReportedDialogAction(F&& action) {
     action();
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <typeinfo>
 
 #include "core/DateUtils.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -45,11 +45,6 @@ void DebugOutput(const std::string& text) {
   std::fflush(stderr);
 }
 
-std::string ExceptionClassName(const std::exception& e) {
-  if (const auto* error = dynamic_cast<const Exception*>(&e)) return error->ClassName();
-  return ClassNameOf(typeid(e));
-}
-
 std::string ReportLine(const std::string& label, const std::string& value) {
   return Format("%-19s: %s", {label, value}) + "\r\n";
 }
@@ -62,13 +57,10 @@ std::string DataFolder() {
 
 // The program runs on without state reports; the log says why.
 void LogNoListener(const std::string& reason) {
-  try {
-    if (!IsFrameworkStopped()) {
-      Framework()->Log()->SendString(llError, kSignalProcessReportNoListener, reason);
-      return;
-    }
-  } catch (...) {
-  }
+  if (!IsFrameworkStopped() && LogWithoutRaising([&] {
+        Framework()->Log()->SendString(llError, kSignalProcessReportNoListener, reason);
+      }))
+    return;
   DebugOutput(kSignalProcessReportNoListener + reason);
 }
 
@@ -218,12 +210,13 @@ std::string TSignalProcessReport::WriteReport() {
 void TSignalProcessReport::Execute() {
   if (!FEvent) return;
   while (!Terminated() && FEvent->WaitForRequests()) {
-    try {
-      WriteReport();
-    } catch (const std::exception& e) {
-      DebugOutput("Failed to output " + EventName() + ": " + ExceptionClassName(e) + " : " +
-                  e.what());
-    }
+    // A report that fails is told on the debug output, and the next signal is served.
+    const std::shared_ptr<const Exception> failure = RunKeepingFailure([&] { WriteReport(); });
+    if (failure)
+      LogWithoutRaising([&] {
+        DebugOutput("Failed to output " + EventName() + ": " + failure->ClassName() + " : " +
+                    failure->Message());
+      });
   }
 }
 

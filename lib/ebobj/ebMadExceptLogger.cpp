@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "core/DateUtils.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -243,12 +244,11 @@ TMadExceptLogger::~TMadExceptLogger() {
 }
 
 void TMadExceptLogger::ExceptionHandler(TCrashReport& report, bool& handled) {
-  try {
+  // The log is best effort here; the report goes on regardless.
+  LogWithoutRaising([&] {
     if (!IsFrameworkStopped())
       Framework()->Log()->SendString(llError, kUnhandledExceptionLogText, report.BugReport());
-  } catch (...) {
-    // The log is best effort here; the report goes on regardless.
-  }
+  });
   try {
     const Exception* error = report.Error();
     bool onMainThread = report.OnMainThread();

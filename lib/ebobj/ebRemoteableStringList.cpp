@@ -5,6 +5,7 @@
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 
@@ -31,11 +32,9 @@ TConfigSectionCalls CurrentCalls() {
 }
 
 void LogFetchFailure(const Exception& e) {
-  try {
-    Framework()->Log()->SendException(e, "TRemoteableStringlist.GetList", true);
-  } catch (...) {
-    // Without a log the failure is dropped; the next call asks the server again.
-  }
+  // Without a log the failure is dropped; the next call asks the server again.
+  LogWithoutRaising(
+      [&] { Framework()->Log()->SendException(e, "TRemoteableStringlist.GetList", true); });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "config/EmailUpgradeConfig.h"
 #include "config/GeneralConfig.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -350,15 +351,13 @@ void TEMailManager::RunSending(TThread& thread) {
       RemoveHead();
       continue;
     }
-    try {
-      message->ExecuteInThread();
-    } catch (...) {
-      // Failures from outside the program's own exceptions (std::bad_alloc, std::system_error)
-      // are logged and waited out like any other: the thread must outlive them, or the queue
-      // would wait for the next start.
-      const std::shared_ptr<const Exception> failure = CurrentException();
+    // Failures from outside the program's own exceptions (std::bad_alloc, std::system_error)
+    // are logged and waited out like any other: the thread must outlive them, or the queue
+    // would wait for the next start.
+    if (const std::shared_ptr<const Exception> failure =
+            RunKeepingFailure([&] { message->ExecuteInThread(); })) {
       const Exception& e = *failure;
-      LogSenderException(e, "TEmailThread.Execute");
+      LogWithoutRaising([&] { LogSenderException(e, "TEmailThread.Execute"); });
       TRef<IEmailConfig> config = EmailConfig();
       const int seconds = dynamic_cast<const EHL7RoutingExternalError*>(&e)
                               ? config->GetWaitTimeOnEHL7RoutingExternalError_Secs()
@@ -378,23 +377,22 @@ void TEMailManager::RunSending(TThread& thread) {
 void TEMailManager::RunLoader(TThread& thread) {
   const auto interval = static_cast<std::uint32_t>(FOptions.ScanInterval.count());
   // Before the first scan: what senders killed half-way left, neither message nor queue file.
-  try {
-    RemoveAbandonedUniqueFiles(FPersistFolder, kQueueFileExtension);
-  } catch (...) {
-    LogSenderException(*CurrentException(), "TLoadAndQueueEmailsThread.Execute");
-  }
+  if (const std::shared_ptr<const Exception> failure = RunKeepingFailure(
+          [&] { RemoveAbandonedUniqueFiles(FPersistFolder, kQueueFileExtension); }))
+    LogWithoutRaising([&] { LogSenderException(*failure, "TLoadAndQueueEmailsThread.Execute"); });
   while (!thread.Terminated()) {
     const std::uint32_t woken = FStopEvent.WaitforTwo(FLoadEvent, false, interval);
     if (woken != 1 && woken != WAIT_TIMEOUT) return;
-    try {
-      if (ScanFolder()) {
-        if (FOptions.LoaderDone) FOptions.LoaderDone();
-        return;
-      }
-    } catch (...) {
-      // Whatever ended this scan, the files it left are found by the next one.
-      LogSenderException(*CurrentException(), "TLoadAndQueueEmailsThread.Execute");
-    }
+    bool done = false;
+    // Whatever ended this scan, the files it left are found by the next one.
+    if (const std::shared_ptr<const Exception> failure = RunKeepingFailure([&] {
+          if (ScanFolder()) {
+            if (FOptions.LoaderDone) FOptions.LoaderDone();
+            done = true;
+          }
+        }))
+      LogWithoutRaising([&] { LogSenderException(*failure, "TLoadAndQueueEmailsThread.Execute"); });
+    if (done) return;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <semaphore>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/SanitizedBuild.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -556,11 +557,11 @@ void TGelloVM::DebugRun() {
   SignalDebugEvent(gello_debug_begin, nullptr);
   FTimerSnap = std::chrono::steady_clock::now();
   TRef<IOCLAny> result;
-  try {
-    if (Frunning) result = Run(true);
-  } catch (...) {
+  // The top of the debugger's thread: Run answers memory that ran out itself.
+  if (RunKeepingFailure([&] {
+        if (Frunning) result = Run(true);
+      }))
     result = TRef<IOCLAny>(TOCLAny::CreateNull("debug run failed"));
-  }
   FLastResult = result;
   SignalDebugEvent(gello_debug_finish, nullptr);
   finished = true;

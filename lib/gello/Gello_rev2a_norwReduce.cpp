@@ -334,6 +334,8 @@ TRef<SSYaccStackElement> Gello_rev2a_norwYaccClass::Reduce(int production, int s
   } catch (const Exception& e) {
     failure = kInternalError + e.ClassName() + ": " + e.Message();
   } catch (const std::exception& e) {
+    // Memory that ran out is no error of the text: the compile raises it.
+    PassOnOutOfMemory(e);
     failure = kInternalError + ClassNameOf(typeid(e)) + ": " + e.what();
   }
   QDLogger().SendFmtMsg("%s", {failure});

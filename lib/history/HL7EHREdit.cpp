@@ -3,6 +3,7 @@
 
 #include "archetype/ArchetypedMessageReader.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
@@ -24,6 +25,7 @@ namespace halyard {
 namespace {
 
 constexpr std::int32_t kEHRHistoryToken = 2;
+constexpr const char* kRecordLoadPlace = "TEHRData.RecordFailure";
 
 namespace ehrvmr = HL7_v2_VMR_V1;
 
@@ -167,6 +169,19 @@ TRef<TEHRRecord> TEHRData::Record() {
     if (!FMedicationORM.empty()) FRecord->AddHL7Data(FMedicationORM);
   }
   return FRecord;
+}
+
+std::shared_ptr<const Exception> TEHRData::RecordFailure() {
+  const TRef<TEHRRecord> record = Record();
+  std::shared_ptr<const Exception> other;
+  const bool reads = RunHandingFailureOn(
+      kRecordLoadPlace, [&record] { record->BeforeGet(); },
+      [&other](const Exception& kept) { other = std::shared_ptr<const Exception>(kept.Clone()); });
+  if (reads) return nullptr;
+  // The load's own failure as the record keeps it; else what failed on the way to it (memory
+  // that ran out when even that could not be kept).
+  if (std::shared_ptr<const Exception> failure = record->LoadFailure()) return failure;
+  return other ? other : OutOfMemoryFailure();
 }
 
 TRef<ISinglePatient> TEHRData::GetEMR() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Exception.h"
 #include "core/ebInterfaceBase.h"
 #include "editing/EHRObjectIntf.h"
 #include "vmr/ebGelloHL7Impl.h"
@@ -47,6 +48,9 @@ class IEHRObjectInternal : public virtual IInterface {
   // The patient as last given (the newest details of the same patient); null where the object
   // keeps none.
   virtual TRef<IPID> PatientPID() { return nullptr; }
+  // Why the patient's record cannot be read: the failure that ended its first load (which this
+  // runs when it is still to come); null when the record reads, and where the object keeps none.
+  virtual std::shared_ptr<const Exception> RecordFailure() { return nullptr; }
 };
 
 class TEHRData : public TebInterfacedObject,
@@ -99,6 +103,7 @@ class TEHRData : public TebInterfacedObject,
   std::string UnsentEditedMessage() override { return FUnsentEditedMessage; }
   void SetUnsentEditedMessage(const std::string& value) override { FUnsentEditedMessage = value; }
   TRef<IPID> PatientPID() override { return RecordPID(); }
+  std::shared_ptr<const Exception> RecordFailure() override;
 
   const std::string& MedicationORM() const { return FMedicationORM; }
   void SetMedicationORM(const std::string& value) { FMedicationORM = value; }

@@ -129,6 +129,7 @@ void RecordSlowSQL(const std::string& methodName, std::int64_t executionTimeMs,
   try {
     GetSQLPerformanceLog()->LogSQL(methodName, executionTimeMs, sql, xmlLog);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     if (TRef<IebLog> log = FrameworkLog())
       log->SendString(2, "SQL performance log not written", e.what());
   }

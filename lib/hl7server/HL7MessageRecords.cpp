@@ -5,6 +5,7 @@
 #include "config/ConfigObjects.h"
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStackTrace.h"
@@ -78,46 +79,47 @@ void THL7DoIt::FinaliseSecurityLogMessage(const std::string& executionMode) {
 }
 
 void THL7DoIt::LogErrorAcks() {
-  try {
-    if (!FrameworkConfig()->ServerParameters()->GetLogErrorAcks()) return;
-    TRef<IMSA> msa = OutMSA();
-    if (!msa) return;
-    const std::string messageID = msa->GetMessage_Control_ID();
-    TRef<IebLog> log = FrameworkLog();
-    if (!log) return;
-    log->SendString(2, "Error Ack for message received message id %s - backtrace stack",
-                    {messageID}, StackTraceReport(log->DumbTrace()));
-    log->SendString(2, "Error Ack for message received message id %s - Received Message",
-                    {messageID}, FInTranslator->ExtractCurrentMessage());
-    if (FOutTranslator->MessageCount() == 0) {
-      log->SendString(2, "LogErrorAcks - No error ack is available in OutTranslator to be logged",
-                      "");
-      return;
-    }
-    const bool individual = FOutTranslator->IndividualMessages();
-    const std::int32_t selected = FOutTranslator->MessageIndex();
-    struct TRestore {
-      THL7MsgTranslator& Translator;
-      bool Individual;
-      std::int32_t Selected;
-      ~TRestore() {
-        try {
-          Translator.SetIndividualMessages(Individual);
-          if (Individual) Translator.SetMessageIndex(Selected);
-        } catch (...) {
-          // A destructor never throws; the translator keeps the last message selected.
-        }
+  // Nothing of the error acknowledgement's records may reach the pipeline.
+  LogWithoutRaising([&] {
+    try {
+      if (!FrameworkConfig()->ServerParameters()->GetLogErrorAcks()) return;
+      TRef<IMSA> msa = OutMSA();
+      if (!msa) return;
+      const std::string messageID = msa->GetMessage_Control_ID();
+      TRef<IebLog> log = FrameworkLog();
+      if (!log) return;
+      log->SendString(2, "Error Ack for message received message id %s - backtrace stack",
+                      {messageID}, StackTraceReport(log->DumbTrace()));
+      log->SendString(2, "Error Ack for message received message id %s - Received Message",
+                      {messageID}, FInTranslator->ExtractCurrentMessage());
+      if (FOutTranslator->MessageCount() == 0) {
+        log->SendString(2, "LogErrorAcks - No error ack is available in OutTranslator to be logged",
+                        "");
+        return;
       }
-    } restore{*FOutTranslator, individual, selected};
-    FOutTranslator->SetIndividualMessages(true);
-    FOutTranslator->SetMessageIndex(FOutTranslator->MessageCount() - 1);
-    log->SendString(2, "Error Ack for message received message id %s - Ack", {messageID},
-                    FOutTranslator->ExtractCurrentMessage());
-  } catch (const Exception& error) {
-    if (TRef<IebLog> log = FrameworkLog()) log->SendException(error, "LogErrorAcks", true);
-  } catch (const std::exception&) {
-    // Nothing of the error acknowledgement's records may reach the pipeline.
-  }
+      const bool individual = FOutTranslator->IndividualMessages();
+      const std::int32_t selected = FOutTranslator->MessageIndex();
+      struct TRestore {
+        THL7MsgTranslator& Translator;
+        bool Individual;
+        std::int32_t Selected;
+        ~TRestore() {
+          try {
+            Translator.SetIndividualMessages(Individual);
+            if (Individual) Translator.SetMessageIndex(Selected);
+          } catch (...) {
+            // A destructor never throws; the translator keeps the last message selected.
+          }
+        }
+      } restore{*FOutTranslator, individual, selected};
+      FOutTranslator->SetIndividualMessages(true);
+      FOutTranslator->SetMessageIndex(FOutTranslator->MessageCount() - 1);
+      log->SendString(2, "Error Ack for message received message id %s - Ack", {messageID},
+                      FOutTranslator->ExtractCurrentMessage());
+    } catch (const Exception& error) {
+      if (TRef<IebLog> log = FrameworkLog()) log->SendException(error, "LogErrorAcks", true);
+    }
+  });
 }
 
 }  // namespace halyard

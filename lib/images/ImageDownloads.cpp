@@ -3,6 +3,7 @@
 
 #include "collections/ebPxaPool.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 
@@ -80,15 +81,17 @@ TImageThread::TImageThread(TRef<TImageDownloadQueue> queue, std::string id, std:
 
 void TImageThread::ExecuteInThread(TPxaThread&) {
   TImageDownload download{FID, FURL, {}, false};
-  try {
-    download.Image = FQueue->FFetch(FURL);
-    download.Succeeded = true;
-  } catch (const Exception& e) {
-    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "TImageThread.Execute", true);
-  } catch (const std::exception& e) {
-    if (TRef<IebLog> log = FrameworkLog())
-      log->SendException(Exception(e.what()), "TImageThread.Execute", true);
-  }
+  // The top of the download: a failure is logged and the download handed on as failed.
+  RunHandingFailureOn(
+      "TImageThread.Execute",
+      [&] {
+        download.Image = FQueue->FFetch(FURL);
+        download.Succeeded = true;
+      },
+      [](const Exception& failure) {
+        if (TRef<IebLog> log = FrameworkLog())
+          log->SendException(failure, "TImageThread.Execute", true);
+      });
   FQueue->Finished(std::move(download));
 }
 

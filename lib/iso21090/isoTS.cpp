@@ -172,8 +172,8 @@ TRef<TTS::TReading> TTS::Change(TChange&& change, TDue&& due, TNoMemory&& noMemo
       change(*made);
       return made;
     } catch (const std::bad_alloc&) {
-      noMemory();
       raised = std::current_exception();
+      noMemory();
       return nullptr;
     } catch (...) {
       raised = std::current_exception();

@@ -11,11 +11,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 #include "platform/Paths.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -387,10 +388,7 @@ bool TebCSFileDirect::WriteLogRecord(const TCodeSitePacket& packet) {
   if (written >= static_cast<std::int64_t>(record.size())) return true;
   // A partial record would make every reader lose step for the rest of the file: cut it off
   // again, and reopen the file for the next packet.
-  try {
-    FLogFile->SetSize(recordStart);
-  } catch (const std::exception&) {
-  }
+  LogWithoutRaising([&] { FLogFile->SetSize(recordStart); });
   CloseLogFile();
   if (!FSilentErrors)
     throw ECSFileDirect("Incomplete messages written to log file: %s", {FCurrLogFileName});

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/FailureKit.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogBase.h"
@@ -478,10 +479,7 @@ void TLoggingThread::Execute() {
   FLost += batch.size();
   batch.clear();
   if (FLost > 0) WriteLostRecord();
-  try {
-    FCodesiteObj->CloseLogFile();
-  } catch (...) {
-  }
+  LogWithoutRaising([&] { FCodesiteObj->CloseLogFile(); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -102,6 +102,7 @@ void TfrmLogin::ebButton1Click() {
     ShowBelowOnTop(TMsgDlgType::mtError, e.Message());
     return;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowBelowOnTop(TMsgDlgType::mtError, e.what());
     return;
   }

@@ -10,12 +10,13 @@
 #include <exception>
 
 #include "Ldap_ui/QtFormGeometry.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
-#include "ui/DPIUtil.h"
 #include "store/ebStorageBase.h"
+#include "ui/DPIUtil.h"
 #include "ui/VCLUtilUI.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -70,11 +71,10 @@ TfrmPGPSingleLogin::~TfrmPGPSingleLogin() {
 void TfrmPGPSingleLogin::SavePlacement() {
   if (FPlacementSaved) return;
   FPlacementSaved = true;
-  try {
+  // Without settings the placement is simply not kept.
+  RunWithoutRaising("TfrmPGPSingleLogin.SavePlacement", [&] {
     if (TRef<IebSettings> settings = Framework()->Settings()) settings->SaveForm(*FGeometry);
-  } catch (const std::exception&) {
-    // Without settings the placement is simply not kept.
-  }
+  });
 }
 
 int TfrmPGPSingleLogin::ItemHeight() const {

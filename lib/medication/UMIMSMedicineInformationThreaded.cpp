@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/ebException.h"
 #include "html/seams/UMedicationHTMLAdapterCorrish.h"
 #include "logging/ebStatusManager.h"
@@ -13,6 +14,8 @@
 namespace halyard {
 
 namespace {
+
+constexpr const char* kWorkerWhere = "TGenerateMIMSAbbreviatedInformationHTMLThread.Execute";
 
 // Fulfils the promise when the last copy of the posted call goes, run or dropped, so the worker
 // never waits for work the dispatcher threw away.
@@ -48,19 +51,20 @@ void TGenerateMIMSAbbreviatedInformationHTMLThread::Synchronize(std::function<vo
 void TGenerateMIMSAbbreviatedInformationHTMLThread::Execute() {
   std::string failure;
   bool failed = false;
-  try {
-    const TRef<IMedicationHTMLAdapter> adapter = MakeRef<TMedicationHTMLAdapterCorrish>();
-    std::string html = GenerateMIMSAbbreviatedInformationHTML(FProdCode, adapter);
-    std::lock_guard<std::mutex> guard(FLock);
-    FHTML = std::move(html);
-  } catch (const std::exception& error) {
-    failed = true;
-    failure = error.what();
-  } catch (...) {
-    failed = true;
-    failure = "Unknown error";
-  }
-  try {
+  RunHandingFailureOn(
+      kWorkerWhere,
+      [&] {
+        const TRef<IMedicationHTMLAdapter> adapter = MakeRef<TMedicationHTMLAdapterCorrish>();
+        std::string html = GenerateMIMSAbbreviatedInformationHTML(FProdCode, adapter);
+        std::lock_guard<std::mutex> guard(FLock);
+        FHTML = std::move(html);
+      },
+      [&](const Exception& error) {
+        failed = true;
+        failure = error.Message();
+      });
+  // A handler's error has nowhere to go on the worker; the thread ends all the same.
+  RunWithoutRaising(kWorkerWhere, [&] {
     if (!failed && FOnCompleted && !FTerminated) {
       Synchronize([this] {
         if (!FTerminated) FOnCompleted(FProdCode, HTML());
@@ -70,9 +74,7 @@ void TGenerateMIMSAbbreviatedInformationHTMLThread::Execute() {
         if (!FTerminated) FOnFailed(FProdCode, failure);
       });
     }
-  } catch (...) {
-    // A handler's error has nowhere to go on the worker; the thread ends all the same.
-  }
+  });
   if (FOnTerminate) FOnTerminate();
 }
 

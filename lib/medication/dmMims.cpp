@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
@@ -105,6 +106,14 @@ THL7Encoding EncodingNamed(const std::string& encoding) {
 
 [[noreturn]] void RaiseResponse(TdmMimsHandler* sender, const std::string& message) {
   ExceptionFactory().RaiseException(sender, ExceptionClass<EHL7ResponseException>(), message);
+}
+
+// The response error the factory makes for `sender`, with its own class kept, for raising in
+// place of a failure of the rows.
+EHL7ResponseException ResponseError(TdmMimsHandler* sender, const std::string& message) {
+  const std::unique_ptr<EHL7Exception> made =
+      ExceptionFactory().CreateException(sender, ExceptionClass<EHL7ResponseException>(), message);
+  return dynamic_cast<const EHL7ResponseException&>(*made);
 }
 
 }  // namespace
@@ -338,6 +347,16 @@ TdmMimsHandler::TdmMimsHandler()
 
 TdmMimsHandler::~TdmMimsHandler() = default;
 
+template <class View>
+View& TdmMimsHandler::MadeWhole(std::unique_ptr<View>& held) {
+  if (!held) {
+    auto made = std::make_unique<View>(this);
+    made->Initialise();
+    held = std::move(made);
+  }
+  return *held;
+}
+
 template <class I>
 TRef<I> TdmMimsHandler::Record(const std::string& position) {
   const std::int32_t index = FHL7Map->HL7SegmentIndex(position);
@@ -409,35 +428,19 @@ void TdmMimsHandler::SetMessageIndex(std::int32_t value) {
 }
 
 TRef<IMESSAGE_MIMS_FULL_DRUG> TdmMimsHandler::GetMIMS_FULL_DRUG() {
-  if (!FMIMS_FULL_DRUG) {
-    FMIMS_FULL_DRUG = std::make_unique<TMims_Msg_FullProduct>(this);
-    FMIMS_FULL_DRUG->Initialise();
-  }
-  return TRef<IMESSAGE_MIMS_FULL_DRUG>(FMIMS_FULL_DRUG.get());
+  return TRef<IMESSAGE_MIMS_FULL_DRUG>(&MadeWhole(FMIMS_FULL_DRUG));
 }
 
 TRef<IMIMS_ABBREV_DRUG> TdmMimsHandler::GetMIMS_ABBREV_DRUG() {
-  if (!FMESSAGE_MIMS_ABBREV_DRUG) {
-    FMESSAGE_MIMS_ABBREV_DRUG = std::make_unique<TMims_Msg_AbbrevProduct>(this);
-    FMESSAGE_MIMS_ABBREV_DRUG->Initialise();
-  }
-  return TRef<IMIMS_ABBREV_DRUG>(FMESSAGE_MIMS_ABBREV_DRUG.get());
+  return TRef<IMIMS_ABBREV_DRUG>(&MadeWhole(FMESSAGE_MIMS_ABBREV_DRUG));
 }
 
 TRef<IMESSAGE_MIMS_DRUG_IMAGES> TdmMimsHandler::GetMIMS_DRUG_IMAGE() {
-  if (!FMIMS_DRUG_IMAGE) {
-    FMIMS_DRUG_IMAGE = std::make_unique<TMimsMsg_DrugImage>(this);
-    FMIMS_DRUG_IMAGE->Initialise();
-  }
-  return TRef<IMESSAGE_MIMS_DRUG_IMAGES>(FMIMS_DRUG_IMAGE.get());
+  return TRef<IMESSAGE_MIMS_DRUG_IMAGES>(&MadeWhole(FMIMS_DRUG_IMAGE));
 }
 
 TRef<IMESSAGE_MIMS_MANIDDAT_LIST> TdmMimsHandler::GetMIMS_MANIDDAT_LIST() {
-  if (!FMIMS_MANIDDAT_LIST) {
-    FMIMS_MANIDDAT_LIST = std::make_unique<TMimsMsg_MANIDDAT_List>(this);
-    FMIMS_MANIDDAT_LIST->Initialise();
-  }
-  return TRef<IMESSAGE_MIMS_MANIDDAT_LIST>(FMIMS_MANIDDAT_LIST.get());
+  return TRef<IMESSAGE_MIMS_MANIDDAT_LIST>(&MadeWhole(FMIMS_MANIDDAT_LIST));
 }
 
 TRef<IMESSAGE_MIMS_DRUG_RESULT> TdmMimsHandler::MIMS_DRUG_RESULTS() {
@@ -500,7 +503,6 @@ std::int32_t TdmMimsHandler::GetTOC_SUBMAN_Count() {
 TRef<IMIMS_CMIList> TdmMimsHandler::GetMIMS_CMIList() {
   if (FMIMS_CMIList) return FMIMS_CMIList;
   TRef<TMIMS_CMIList> list = MakeRef<TMIMS_CMIList>();
-  FMIMS_CMIList = list;
   try {
     THL7MsgTranslator& translator = FHL7Combo->HL7Decoder();
     const std::int32_t count = translator.GetCount();
@@ -520,40 +522,37 @@ TRef<IMIMS_CMIList> TdmMimsHandler::GetMIMS_CMIList() {
         list->SetProduct(row->GetField_Value(2));
       }
     }
+    list->Sort();
   } catch (const EHL7ResponseException&) {
     throw;
-  } catch (const std::exception&) {
-    RaiseResponse(this, kUnknownDataCMIList);
+  } catch (...) {
+    RaiseInPlaceOf(ResponseError(this, kUnknownDataCMIList));
   }
-  list->Sort();
+  FMIMS_CMIList = list;
   return FMIMS_CMIList;
 }
 
 TRef<IMIMS_CMI> TdmMimsHandler::GetMIMS_CMI() {
   if (FMIMS_CMI) return FMIMS_CMI;
-  FMIMS_CMI = MakeRef<TMIMS_CMI>();
+  TRef<TMIMS_CMI> cmi = MakeRef<TMIMS_CMI>();
   try {
-    ForEachRow("CMI", 4, [this](IRDT& row) {
-      FMIMS_CMI->SetCMICode(row.GetField_Value(1));
-      FMIMS_CMI->SetCMIType(row.GetField_Value(2));
-      FMIMS_CMI->SetSource(DecodeColumn(row.GetField_Value(3)));
+    ForEachRow("CMI", 4, [&cmi](IRDT& row) {
+      cmi->SetCMICode(row.GetField_Value(1));
+      cmi->SetCMIType(row.GetField_Value(2));
+      cmi->SetSource(DecodeColumn(row.GetField_Value(3)));
     });
   } catch (const Exception& e) {
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ResponseException>(),
                                       kUnknownDataCMI, {e.ClassName(), e.Message()});
   }
+  FMIMS_CMI = cmi;
   return FMIMS_CMI;
 }
 
 TRef<IMims_Image> TdmMimsHandler::GetMIMS_IMAGE() {
   if (FMIMS_IMAGE) return FMIMS_IMAGE;
-  FMIMS_IMAGE = MakeRef<TMIMS_IMAGE>();
+  TRef<TMIMS_IMAGE> image = MakeRef<TMIMS_IMAGE>();
   try {
-    auto take = [this](std::int32_t column) {
-      return [this, column](IRDT& row) {
-        FMIMS_IMAGE->SetImage(DecodeColumn(row.GetField_Value(column)));
-      };
-    };
     // The rows in their order, whichever layout each has: a later one overwrites.
     THL7MsgTranslator& translator = FHL7Combo->HL7Decoder();
     const std::int32_t count = translator.GetCount();
@@ -562,13 +561,14 @@ TRef<IMims_Image> TdmMimsHandler::GetMIMS_IMAGE() {
       TRef<IRDT> row = Supports<IRDT>(translator.GetSegment(index));
       if (!row || row->GetField_Value(0) != "MIMSIMG") continue;
       const std::int32_t columns = row->GetField_Count();
-      if (columns == 4) take(3)(*row);
-      if (columns == 5) take(4)(*row);
+      if (columns == 4) image->SetImage(DecodeColumn(row->GetField_Value(3)));
+      if (columns == 5) image->SetImage(DecodeColumn(row->GetField_Value(4)));
     }
   } catch (const Exception& e) {
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ResponseException>(),
                                       kUnknownDataImage, {e.ClassName(), e.Message()});
   }
+  FMIMS_IMAGE = image;
   return FMIMS_IMAGE;
 }
 
@@ -580,10 +580,10 @@ TRef<IMIMSSeverityList> TdmMimsHandler::GetMIMS_SeverityList() {
       list->Add(MakeRef<TMIMSSeverity>(StrToInt(row.GetField_Value(1)),
                                        StrToInt(row.GetField_Value(3)), row.GetField_Value(2)));
     });
-  } catch (const std::exception&) {
-    RaiseResponse(this, kUnknownDataSeverityList);
+    list->Sort();
+  } catch (...) {
+    RaiseInPlaceOf(ResponseError(this, kUnknownDataSeverityList));
   }
-  list->Sort();
   FMIMS_SeverityList = list;
   return FMIMS_SeverityList;
 }

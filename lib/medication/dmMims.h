@@ -270,6 +270,10 @@ class TdmMimsHandler : public TebInterfacedObject,
   // exactly `columns` columns, in order.
   template <class F>
   void ForEachRow(const char* kind, std::int32_t columns, F&& visit);
+  // The view `held`, made on first call. A view and a list the handler builds are kept only
+  // once whole: one whose making failed leaves nothing behind, and the next call makes it again.
+  template <class View>
+  View& MadeWhole(std::unique_ptr<View>& held);
 
   std::unique_ptr<THL7Combo> FHL7Combo;
   std::unique_ptr<THL7Map> FHL7Map;

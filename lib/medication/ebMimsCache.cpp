@@ -10,6 +10,7 @@
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StoreNotices.h"
 #include "core/StrCase.h"
@@ -387,12 +388,11 @@ TRef<IMims_Header> TMimsDiskCache::GetMimsHeader(bool exceptOnError) {
         dynamic_cast<const EHL7ResponseException*>(&e) || dynamic_cast<const EInvalidCast*>(&e);
     if (!serverError) throw;
     if (!exceptOnError) return nullptr;
-    try {
+    // The folder is cleared and the user told whatever the log does.
+    RunWithoutRaising(kGetMimsHeaderLocation, [&e] {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(2, kGetMimsHeaderLocation, e.ClassName() + ": " + e.Message());
-    } catch (...) {
-      // The folder is cleared and the user told whatever the log does.
-    }
+    });
     ClearDisk();
     throw Exception(kMimsDataUnreachable);
   }

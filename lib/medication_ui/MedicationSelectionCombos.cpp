@@ -2,10 +2,11 @@
 #include "medication_ui/MedicationSelectionCombos.h"
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
-#include "core/ebLogIntf.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/calls/DVQQGenerate.h"
@@ -36,11 +37,10 @@ class TComboChanging {
 };
 
 void LogComboException(const Exception& e, const char* locationFmt, int eventNo) {
-  try {
+  // A failing log leaves the combo working.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, locationFmt, {eventNo}, false);
-  } catch (...) {
-    // A failing log leaves the combo working.
-  }
+  });
 }
 
 // What the box shows for a concept: its text, else its alternate text (a product row).
@@ -153,10 +153,9 @@ void TebMIMSSelectionCombo::TimerTick() {
     return;
   } catch (const Exception& e) {
     FSearchError = e.Message();
-    try {
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, kSearchFailedLocation, false);
-    } catch (...) {
-    }
+    });
   } catch (const std::exception& e) {
     PassOnOutOfMemory(e);
     FSearchError = e.what();

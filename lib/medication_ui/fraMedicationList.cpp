@@ -21,6 +21,7 @@
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebControlGrid.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -66,10 +67,9 @@ QAction* MedicationListAction(QWidget* owner, const char* caption, const char* h
 }
 
 void LogMedicationListFailure(const Exception& e, const char* location) {
-  try {
+  LogWithoutRaising([&] {
     if (const TRef<IebLog> log = FrameworkLog()) log->SendException(e, location, false);
-  } catch (...) {
-  }
+  });
 }
 
 std::string ProductCodeOf(const std::string& drug) {

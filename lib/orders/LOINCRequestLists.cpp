@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 
@@ -24,11 +25,10 @@ class TNullLOINCRequestLists : public TebInterfacedObject, public virtual ILOINC
   static std::string NotAvailable(const char* line, std::string& fileName, std::string& hash) {
     fileName.clear();
     hash.clear();
-    try {
+    // A log that fails must not end the load.
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = FrameworkLog()) log->SendString(kNotAvailableLogLevel, line, "");
-    } catch (...) {
-      // A log that fails must not end the load.
-    }
+    });
     return {};
   }
 };

@@ -4,6 +4,7 @@
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/OrderConfig.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "hl7client/datasets/DataRepositoryFiles.h"
@@ -119,16 +120,13 @@ void THL7RequestData::Load() {
 }
 
 void THL7RequestData::ExecuteInThread(TPxaThread& thread) {
-  try {
-    Run(&thread);
-  } catch (const std::exception& error) {
-    // The flag stays clear, so the next request tries again.
-    try {
-      if (TRef<IebLog> log = FrameworkLog())
-        log->SendString(kLoadFailedLogLevel, kLoadFailed, error.what());
-    } catch (...) {
-    }
-  }
+  // The top of a pooled load: the flag stays clear, so the next request tries again.
+  RunHandingFailureOn(
+      kLoadFailed, [&] { Run(&thread); },
+      [](const Exception& error) {
+        if (TRef<IebLog> log = FrameworkLog())
+          log->SendString(kLoadFailedLogLevel, kLoadFailed, error.Message());
+      });
 }
 
 void THL7RequestData::Run(TPxaThread* thread) {

@@ -4,6 +4,7 @@
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "parsers/SSException.h"
@@ -149,7 +150,7 @@ bool TDateEditParser::Parse(const std::string& input) {
   } catch (const EDateTimeConvertError&) {
     throw;
   } catch (const std::exception& e) {
-    throw EDateTimeConvertError(e.what());
+    RaiseInPlaceOf(EDateTimeConvertError(e.what()));
   }
   const std::string& date = GetDateEditYacc()->HL7Date();
   if (parsed && date.size() >= 8) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/CharClass.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/RetryOnEintr.h"
 #include "core/ScopedFd.h"
@@ -20,7 +22,6 @@
 #include "core/ebLogIntf.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -109,10 +110,9 @@ void LogKeyMade(const std::string& fileName) {
     PendingNotes().push_back(fileName);
     return;
   }
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendString(2, kKeyMade, fileName);
-  } catch (...) {
-  }
+  });
 }
 
 // Makes the key file unless it exists; true when it exists afterwards.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebException.h"
@@ -221,11 +222,11 @@ std::string TrustedFolderRefusal(const std::string& folder, const char* location
     CheckTrustedFolder(folder);
     return {};
   } catch (const Exception& e) {
-    try {
+    // NOLINT(bugprone-empty-catch): the caller goes on without the folder
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(2, location, Format(format, {folder, e.Message()}));
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the caller goes on without the folder
-    }
+    });
     return e.Message();
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -41,6 +42,8 @@
 namespace halyard {
 
 namespace {
+
+constexpr const char* kRetrieverWhere = "TPrescriptionHistoryMessageRetrieverThread.Execute";
 
 // What a history reply is read into: the prescription and item of the latest ORC and the PID
 // they take.
@@ -563,27 +566,21 @@ std::string TPrescriptionHistoryMessageRetrieverThread::FailureMessage() const {
 void TPrescriptionHistoryMessageRetrieverThread::Execute() {
   std::string failure;
   bool failed = false;
-  try {
-    FPrescriptionHistoryMessageRetriever->Retrieve();
-  } catch (const std::exception& error) {
-    failed = true;
-    failure = error.what();
-  } catch (...) {
-    failed = true;
-    failure = "Unknown error";
-  }
+  RunHandingFailureOn(
+      kRetrieverWhere, [&] { FPrescriptionHistoryMessageRetriever->Retrieve(); },
+      [&](const Exception& error) {
+        failed = true;
+        failure = error.Message();
+      });
   if (!failed) return;
   {
     std::lock_guard<std::mutex> guard(FSyncLock);
     FFailure = failure;
   }
   if (!FOnFailed || Terminated()) return;
-  try {
-    // By value: a handler that terminates the thread lets the worker end while it still runs.
-    Synchronize([this, failure] { FOnFailed(failure); });
-  } catch (...) {
-    // The failure handler's own error has nowhere to go; the thread ends all the same.
-  }
+  // By value: a handler that terminates the thread lets the worker end while it still runs. The
+  // failure handler's own error has nowhere to go; the thread ends all the same.
+  RunWithoutRaising(kRetrieverWhere, [&] { Synchronize([this, failure] { FOnFailed(failure); }); });
 }
 
 void TPrescriptionHistoryMessageRetrieverThread::TerminatedSet() {

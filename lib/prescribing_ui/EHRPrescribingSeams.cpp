@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebCommon.h"
@@ -35,11 +36,10 @@ inline constexpr const char* kHistoryEventFailedLocation = "TEHRHistoryRetrieval
 inline constexpr const char* kBrandingFailedLocation = "TEHRPrescribing.Branding";
 
 void LogEHRPrescribingFailure(const Exception& failure, const char* location) {
-  try {
+  // Nothing is left to tell.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(failure, location, false);
-  } catch (...) {
-    // Nothing is left to tell.
-  }
+  });
 }
 
 // The logo's bitmap as PNG bytes; empty for an empty bitmap.

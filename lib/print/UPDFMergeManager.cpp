@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/Streams.h"
 #include "core/ebException.h"
 #include "images/PDFDocuments.h"
@@ -107,7 +108,8 @@ void TMergePDFInMainThread::GenerateInMainThread(TStream& stream,
     if (!ReadWholeFile(attachments[0], primary)) throw EInOutError("unreadable");
     primary = SoundPDFCopy(primary, attachments[0]);
   } catch (const std::exception&) {
-    throw Exception("Unable to load FAttachmentStringList[0] to merge with other PDF attachments");
+    RaiseInPlaceOf(
+        Exception("Unable to load FAttachmentStringList[0] to merge with other PDF attachments"));
   }
   std::vector<std::string> others;
   for (std::size_t i = 1; i < attachments.size(); ++i) {
@@ -116,7 +118,8 @@ void TMergePDFInMainThread::GenerateInMainThread(TStream& stream,
       if (!ReadWholeFile(attachments[i], bytes)) throw EInOutError("unreadable");
       others.push_back(SoundPDFCopy(bytes, attachments[i]));
     } catch (const std::exception&) {
-      throw EQDException("Unable to load " + attachments[i] + " to merge with primary PDF report");
+      RaiseInPlaceOf(
+          EQDException("Unable to load " + attachments[i] + " to merge with primary PDF report"));
     }
   }
   const std::string merged = JoinPDFDocuments(primary, others);

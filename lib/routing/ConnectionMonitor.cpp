@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connection/HL7HTTPClient.h"
+#include "core/FailureKit.h"
 #include "core/Thread.h"
 #include "core/ebFrame.h"
 #include "core/ebStatusIntf.h"
@@ -60,11 +61,9 @@ void TConnectionMonitor::ForcedDisconnect() {
     socket = FSocket;
   }
   if (!socket) return;
-  try {
-    socket->Disconnect();
-  } catch (...) {
-    return;  // the transport stays guarded
-  }
+  // A disconnect that fails leaves the transport guarded.
+  if (!RunWithoutRaising("TConnectionMonitor.ForcedDisconnect", [&] { socket->Disconnect(); }))
+    return;
   std::lock_guard<std::mutex> guard(FLock);
   if (FSocket == socket) FSocket = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/Thread.h"
@@ -27,6 +28,8 @@ constexpr const char* kFailedMailBody = "Server Maintenance task failed: ";
 constexpr const char* kExecuteTasksPlace = "TServerMaintenanceTaskManager.ExecuteTasks";
 constexpr const char* kExecuteNowPlace = "TServerMaintenanceTaskManager.ExecuteTaskNow";
 constexpr const char* kMaintenanceThreadPlace = "TServerMaintenanceTaskThread.DoIt";
+// How long the thread waits when the next hour could not be reckoned.
+constexpr std::chrono::milliseconds kDelayAfterFailedReckoning{60000};
 constexpr const char* kStartingText = "Starting Task %s";
 constexpr const char* kCompletedText = "Task %s completed";
 constexpr const char* kActiveText = "Servermaintenance task: %s is active";
@@ -46,13 +49,15 @@ void LogTaskLine(const char* format, const std::string& className, const char* v
 void MailTaskFailure(const std::string& taskName, const std::exception& error) {
   TRef<IEMailSender> mailer = EMailSender();
   if (!mailer) return;
-  try {
-    mailer->SendAdminMessage(std::string(kFailedMailBody) + "\r\n" + taskName + "\r\n" +
-                                 ExceptionClassAndMessage(error, "\r\n"),
-                             "", "", nullptr, false, "");
-  } catch (const std::exception& mailError) {
-    LogRoutingException(mailError, kExecuteTasksPlace);
-  }
+  // A mail that fails is logged; the task's failure stays the one told.
+  RunHandingFailureOn(
+      kExecuteTasksPlace,
+      [&] {
+        mailer->SendAdminMessage(std::string(kFailedMailBody) + "\r\n" + taskName + "\r\n" +
+                                     ExceptionClassAndMessage(error, "\r\n"),
+                                 "", "", nullptr, false, "");
+      },
+      [](const Exception& mailError) { LogRoutingException(mailError, kExecuteTasksPlace); });
 }
 
 std::chrono::milliseconds DefaultDelayToNextRun(TDateTime now) {
@@ -108,16 +113,26 @@ class TServerMaintenanceTaskThread : public TThread {
  protected:
   void Execute() override {
     NameThreadForDebugging("Server Maintenance Tasks");
+    // Neither a failed reckoning of the next hour nor a failed run ends the thread, memory that
+    // ran out included: each is told, and the hours go on.
     while (!Terminated()) {
-      const TServerMaintenanceTaskManager::TTiming timing = FManager.Timing();
-      const std::chrono::milliseconds delay = timing.DelayToNextRun(timing.Clock());
+      TServerMaintenanceTaskManager::TTiming timing;
+      std::chrono::milliseconds delay = kDelayAfterFailedReckoning;
+      const bool reckoned = RunServicePass(kMaintenanceThreadPlace, [&] {
+        timing = FManager.Timing();
+        delay = timing.DelayToNextRun(timing.Clock());
+      });
       if (FCloseEvent.Wait(static_cast<std::uint32_t>(delay.count())) != WAIT_TIMEOUT) break;
-      try {
-        const int hour = HourOf(timing.Clock());
-        if (!Terminated()) FManager.ExecuteTasks(hour);
-      } catch (const std::exception& error) {
-        LogRoutingException(error, kMaintenanceThreadPlace);
-      }
+      if (!reckoned) continue;
+      RunServicePass(kMaintenanceThreadPlace, [&] {
+        try {
+          const int hour = HourOf(timing.Clock());
+          if (!Terminated()) FManager.ExecuteTasks(hour);
+        } catch (const std::exception& error) {
+          PassOnOutOfMemory(error);
+          LogRoutingException(error, kMaintenanceThreadPlace);
+        }
+      });
     }
   }
 

@@ -1,9 +1,13 @@
 // The acknowledgement manager, its checker pass and its thread.
 #include "routing/TolvaneACKManager.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <typeinfo>
 
@@ -13,6 +17,7 @@
 #include "config/FrameworkConfigIntf.h"
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StoreNotices.h"
 #include "core/StrCase.h"
@@ -62,6 +67,7 @@ constexpr const char* kFoldersPlace = "TACKChecker.CheckACKFolders";
 constexpr const char* kThreadErrorText = "Error in ACK thread \"%s\"";
 constexpr const char* kScanPlace = "TACKChecker.ScanDirectory";
 constexpr const char* kScanErrorText = "Ack folder \"%s\" error. %s";
+constexpr const char* kFolderUnreadableText = "The folder %s cannot be read: %s";
 constexpr const char* kCheckingFolderText = "Checking sub folder \"%s\" for ACKS";
 constexpr const char* kFileCountText = "Check ACK Folder - %d Files";
 constexpr const char* kFoundAckText = "Found ACK \"%s\" and returned it";
@@ -185,29 +191,47 @@ class TTolvaneACKThread : public TThread {
       : TThread(true),
         FStopEvent(false, false),
         FProcessor(MakeRef<TACKChecker>(manager)),
+        FHooks(manager.Hooks()),
         FFirstWaitMs(firstWaitMs),
         FLaterWaitMs(laterWaitMs) {}
   ~TTolvaneACKThread() override { TerminateAndWait(); }
   void SignalStop() { FStopEvent.Signal(); }
 
+ private:
+  // One pass; a failure of the data is logged and shown as the pass's own steps show theirs.
+  void Pass() {
+    try {
+      FProcessor->Execute();
+    } catch (const std::exception& error) {
+      PassOnOutOfMemory(error);
+      LogRoutingException(error, kThreadPlace);
+      ShowStatusMessage(kThreadErrorText, {std::string(error.what())}, 1);
+    }
+  }
+
  protected:
   void Execute() override {
     NameThreadForDebugging("ACK checker");
-    try {
-      std::uint32_t timeout = FFirstWaitMs;
-      while (!Terminated()) {
-        if (FStopEvent.Wait(timeout) != WAIT_TIMEOUT) break;
-        FProcessor->Execute();
-        timeout = FLaterWaitMs;
-      }
-    } catch (const std::exception& error) {
-      LogRoutingException(error, kThreadPlace);
+    // A pass that fails ends only itself, whatever failed: the next one matches as usual, so
+    // that one short moment never stops acknowledgements for the rest of the run.
+    const std::function<bool()> pass = [this] {
+      return RunServicePass(kThreadPlace, [this] { Pass(); });
+    };
+    std::uint32_t timeout = FFirstWaitMs;
+    while (!Terminated()) {
+      if (FStopEvent.Wait(timeout) != WAIT_TIMEOUT) break;
+      timeout = FLaterWaitMs;
+      if (FHooks.AroundPass)
+        FHooks.AroundPass(pass);
+      else
+        pass();
     }
   }
 
  private:
   TPxaEvent FStopEvent;
   TRef<TACKChecker> FProcessor;
+  const TACKManagerHooks& FHooks;
   std::uint32_t FFirstWaitMs;
   std::uint32_t FLaterWaitMs;
 };
@@ -582,24 +606,32 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int d
   try {
     // Files created from now on are taken when closed; those already here settle first.
     FManager.Pickup().WatchFolder(path);
-    const auto newest = fs::file_time_type::clock::now();
+    const std::time_t newest = std::time(nullptr);
     std::vector<std::string> files;
     std::vector<std::string> subfolders;
-    for (const fs::directory_entry& item : fs::directory_iterator(path)) {
+    // Read with the system's own calls: the standard library's folder iterator makes each entry
+    // inside a step that may not raise, so memory running out there would end the process.
+    DIR* const listing = ::opendir(path.c_str());
+    if (!listing) throw EOSError(Format(kFolderUnreadableText, {path, std::strerror(errno)}));
+    const std::unique_ptr<DIR, int (*)(DIR*)> closing(listing, &::closedir);
+    while (const dirent* item = ::readdir(listing)) {
+      const std::string name = item->d_name;
+      if (name == "." || name == "..") continue;
       if (FScannedEntries >= hooks.MaxScanEntries) {
         if (!FToldEntries) LogWarning(kTooManyEntriesText, {hooks.MaxScanEntries});
         FToldEntries = true;
         break;
       }
       ++FScannedEntries;
-      const std::string name = item.path().filename().string();
-      if (item.is_directory()) {
-        if (name.empty() || name[0] == '.') continue;
+      // What a link leads to, as the walk has always taken it; a broken link is neither.
+      struct stat entry {};
+      if (::fstatat(::dirfd(listing), item->d_name, &entry, 0) != 0) continue;
+      if (S_ISDIR(entry.st_mode)) {
+        if (name[0] == '.') continue;
         subfolders.push_back(name);
-      } else if (item.is_regular_file()) {
-        const auto age = std::chrono::duration_cast<std::chrono::minutes>(
-            newest - item.last_write_time());
-        if (age.count() <= kAckFileMaxAgeHours * 60) files.push_back(name);
+      } else if (S_ISREG(entry.st_mode)) {
+        const std::time_t ageMinutes = (newest - entry.st_mtime) / 60;
+        if (ageMinutes <= kAckFileMaxAgeHours * 60) files.push_back(name);
       }
     }
     std::sort(files.begin(), files.end());

@@ -83,6 +83,9 @@ struct TACKManagerHooks {
   // configured one it descends, and how many folder entries it looks at in all.
   int MaxScanDepth = 16;
   int MaxScanEntries = 100000;
+  // Runs each pass of the checker thread, given as a call that never raises (default: the call
+  // itself); tests fail a pass's allocations through it, on the checker thread.
+  std::function<void(const std::function<bool()>& pass)> AroundPass;
 };
 
 // Files of acknowledgement folders that may be taken, since a writer cannot be locked out of a

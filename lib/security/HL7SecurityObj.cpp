@@ -5,6 +5,8 @@
 
 #include "config/ConfigObjects.h"
 #include "config/OrderConfig.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebCommon.h"
@@ -22,7 +24,6 @@
 #include "security/SecurityExceptions.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -277,14 +278,13 @@ bool THL7Security::HasPermissionToSendReportType(const TRef<IHL7CE>& universalSe
   } catch (...) {
     PassOnOutOfMemory();
     const std::shared_ptr<const Exception> failure = CurrentException();
-    try {
+    // The answer stays false when even the log cannot be had.
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = Framework()->Log()) {
         log->SendString(2, kSendOutConfigError, failure->Message());
         log->SendException(*failure, kSendOutLocation, false);
       }
-    } catch (...) {
-      // The answer stays false when even the log cannot be had.
-    }
+    });
     return false;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "collections/ebPxaPool.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStatusIntf.h"
@@ -14,6 +15,8 @@
 
 namespace halyard {
 namespace {
+
+constexpr const char* kSendingWhere = "THalyardSendingThread.Execute";
 
 void SendingThreadStatus(const std::string& text) {
   if (TRef<IStatusManager> status = Framework()->StatusManager()) status->SetStatusText(text, 1);
@@ -110,29 +113,37 @@ std::string THalyardSendingThread::SendViaTolvane(bool& success) {
     FLocalErrorMessage = (replyReceived ? std::string(kSentOKPrefix) : std::string()) +
                          className + ":" + e.Message();
   };
-  try {
-    std::unique_ptr<THL7Combo> combo = NewCombo();
-    combo->LoadFromString(FHL7Message);
-    const std::string reply = combo->Execute(THL7MessageType::mtORU_W, kDefaultServerName);
-    SendingThreadStatus(kCheckingServerResponse);
-    if (!reply.empty()) {
-      replyReceived = true;
-      combo->LoadFromString(reply);
-      combo->CheckForErrors();
-      SendingThreadStatus(kMessageSentSuccessfully);
-      success = true;
-    } else {
-      FLocalErrorMessage = kNoValidResponse;
-    }
-  } catch (const Exception& e) {
-    fail(e, e.ClassName());
-  } catch (const std::exception& e) {
-    // Outside the program's own family (the standard library's, a library's): the creator must
-    // still hear of it, or its window would wait on "sending" for good.
-    fail(Exception(e.what()), ClassNameOf(typeid(e)));
-  } catch (...) {
-    fail(Exception("Unknown exception"), "Exception");
-  }
+  // Memory that ran out reaches the creator too, as the failure of memory made in advance.
+  RunHandingFailureOn(
+      kSendingWhere,
+      [&] {
+        try {
+          std::unique_ptr<THL7Combo> combo = NewCombo();
+          combo->LoadFromString(FHL7Message);
+          const std::string reply = combo->Execute(THL7MessageType::mtORU_W, kDefaultServerName);
+          SendingThreadStatus(kCheckingServerResponse);
+          if (!reply.empty()) {
+            replyReceived = true;
+            combo->LoadFromString(reply);
+            combo->CheckForErrors();
+            SendingThreadStatus(kMessageSentSuccessfully);
+            success = true;
+          } else {
+            FLocalErrorMessage = kNoValidResponse;
+          }
+        } catch (const Exception& e) {
+          fail(e, e.ClassName());
+        } catch (const std::exception& e) {
+          PassOnOutOfMemory(e);
+          // Outside the program's own family (the standard library's, a library's): the creator
+          // must still hear of it, or its window would wait on "sending" for good.
+          fail(Exception(e.what()), ClassNameOf(typeid(e)));
+        } catch (...) {
+          PassOnOutOfMemory();
+          fail(Exception("Unknown exception"), "Exception");
+        }
+      },
+      [&](const Exception& e) { fail(e, e.ClassName()); });
   return FLocalErrorMessage;
 }
 

@@ -1,6 +1,8 @@
 // The scope stores of the installation's store and their configuration audit logs.
 #include "store/ebStorageAdapters.h"
 
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -10,7 +12,6 @@
 #include "store/ebIniFiles.h"
 #include "store/ebStorageBase.h"
 #include "store/ebStorageProtection.h"
-#include "core/Exception.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -465,11 +466,10 @@ void TebStorageInterfaceAdapter::RemoveProtectedFrom(const std::string& fileName
     TSafeMemIniFile copy(fileName);
     if (RemoveProtectedEntries(copy, *protection, this)) copy.UpdateFile();
   } catch (const Exception& e) {
-    try {
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = Framework()->Log())
         log->SendString(llError, kCopyNotCleaned, fileName + ": " + e.Message());
-    } catch (...) {
-    }
+    });
   }
 }
 

@@ -9,6 +9,7 @@
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/ebLogIntf.h"
@@ -210,12 +211,11 @@ void AddExtraCodes(const TRef<IHL7CEList>& list) {
   } catch (...) {
     PassOnOutOfMemory();
     // The site's codes only add to the catalogue: without them it still serves.
-    try {
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = FrameworkLog())
         if (std::shared_ptr<const Exception> e = CurrentException())
           log->SendException(*e, kAddExtraCodesLocation, true);
-    } catch (...) {
-    }
+    });
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/CharClass.h"
 #include "core/Encoding.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StoreNotices.h"
 #include "core/StrCase.h"
@@ -36,13 +37,12 @@ std::string AskServerRelease() {
 }
 
 void LogCheckFailure() {
-  try {
+  // The check is retried at the next look-up; a log that fails must not end it.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
       if (std::shared_ptr<const Exception> e = CurrentException())
         log->SendException(*e, kCheckSnomedVersionLocation, true);
-  } catch (...) {
-    // The check is retried at the next look-up; a log that fails must not end it.
-  }
+  });
 }
 
 std::mutex& CacheInstanceLock() {

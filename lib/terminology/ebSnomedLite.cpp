@@ -10,9 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "XML/XMLLite.h"
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -29,7 +31,6 @@
 #include "repository/DataRepositorySQLite.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
-#include "XML/XMLLite.h"
 
 namespace halyard {
 
@@ -627,11 +628,10 @@ bool TSnomedLiteManager::HaveData(TSnomedDBType dataType) {
     return result;
   } catch (const std::exception& e) {
     PassOnOutOfMemory(e);
-    try {
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(2, kErrorOpeningSnomedDatabase, ExceptionText(e));
-    } catch (...) {
-    }
+    });
     return false;
   }
 }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "controls_ui/ebButtons.h"
+#include "core/FailureKit.h"
 #include "core/StringList.h"
 #include "core/ebFrame.h"
 #include "core/ebPopupIntf.h"
@@ -25,10 +26,10 @@
 #include "terminology_ui/FSnomedSearch.h"
 #include "terminology_ui/TermSearchForms.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 #include "ui/ebIniOut.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
-#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -288,11 +289,10 @@ void TfrmCompareCodes::LoadSettings() {
 }
 
 void TfrmCompareCodes::SaveSettings() {
-  try {
+  // The splitter's place is a convenience; closing goes on.
+  RunWithoutRaising("TfrmCompareCodes.SaveSettings", [&] {
     if (IniOut1->Storage()) IniOut1->Save();
-  } catch (const std::exception&) {
-    // The splitter's place is a convenience; closing goes on.
-  }
+  });
   FPlacement->Save();
 }
 

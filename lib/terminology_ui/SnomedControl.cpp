@@ -5,6 +5,7 @@
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"
@@ -28,13 +29,12 @@ TRef<IHL7CE> CopyOf(const TRef<IHL7CE>& ce) {
 }
 
 void LogUpdateFailure() {
-  try {
+  // Choosing a control goes on without the log.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
       if (std::shared_ptr<const Exception> e = CurrentException())
         log->SendException(*e, "TSnomedControl.UpdateControl", true);
-  } catch (...) {
-    // Choosing a control goes on without the log.
-  }
+  });
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "terminology_ui/SnomedSelectionCombos.h"
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"
-#include "hl7/types/HL7Contrns.h"
 #include "hl7/model/HL7SegmentViews.h"
+#include "hl7/types/HL7Contrns.h"
 #include "ui/VCLUtilUI.h"
 
 namespace halyard {
@@ -22,13 +23,12 @@ TRef<IHL7CE> CopyCE(const TRef<IHL7CE>& ce) {
 }
 
 void LogCurrentException(const std::string& location) {
-  try {
+  // A log that fails must not take the form down.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
       if (std::shared_ptr<const Exception> e = CurrentException())
         log->SendException(*e, location, true);
-  } catch (...) {
-    // A log that fails must not take the form down.
-  }
+  });
 }
 
 // A text edited after its term was chosen is the person's own words, not that term.

@@ -10,10 +10,11 @@
 
 #include "Ldap_ui/QtFormGeometry.h"
 #include "controls_ui/ebButtons.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
 #include "terminology_ui/TermTreeModel.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -74,14 +75,13 @@ void TTermFormPlacement::Restore() {
 void TTermFormPlacement::Save() {
   if (FSaved) return;
   FSaved = true;
-  try {
+  // The place is a convenience; a store that cannot take it never stops the dialog closing.
+  RunWithoutRaising("TTermFormPlacement.Save", [&] {
     TRef<IFramework> framework = Framework();
     if (TRef<IebSettings> settings = framework->Settings()) settings->SaveForm(*FGeometry);
     if (FFlushUserStore)
       if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
-  } catch (const std::exception&) {
-    // The place is a convenience; a store that cannot take it never stops the dialog closing.
-  }
+  });
 }
 
 int TPositionSplitter::Position() const {

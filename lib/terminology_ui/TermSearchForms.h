@@ -32,6 +32,7 @@ void RunTermAction(F&& action) {
     action();
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }

@@ -2,6 +2,7 @@
 #include "ui/ebClasses.h"
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 
@@ -12,11 +13,10 @@ namespace {
 const char* const kLocationFormat = "%s.%s";
 
 void LogFailure(const Exception& e, const std::string& className, const char* step) {
-  try {
+  // Without a log the failure still reaches the caller.
+  LogWithoutRaising([&] {
     Framework()->Log()->SendException(e, kLocationFormat, {className, std::string(step)}, true);
-  } catch (...) {
-    // Without a log the failure still reaches the caller.
-  }
+  });
 }
 
 }  // namespace
@@ -43,6 +43,7 @@ void TebDataModule::AfterConstruction() {
   try {
     DoCreate();
   } catch (...) {
+    PassOnOutOfMemory();
     if (!HandleCreateException()) throw;
   }
 }

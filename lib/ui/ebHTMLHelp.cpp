@@ -45,6 +45,7 @@ void ShowingFailures(const char* heading, Work&& work) {
   } catch (const Exception& e) {
     ShowFailure(heading, e.ClassName(), e.Message());
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowFailure(heading, ClassNameOf(typeid(e)), e.what());
   }
 }

@@ -2,6 +2,7 @@
 #include "upgrade/UpgradeStatus.h"
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -42,19 +43,17 @@ void UpgradeStatusEvent(const std::string& text, int value) {
 }
 
 void UpgradeLogText(int level, const std::string& message, const std::string& value) {
-  try {
+  // The log may fail; the upgrade goes on.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = UpgradeLog()) log->SendString(level, message, value);
-  } catch (...) {
-    // The log may fail; the upgrade goes on.
-  }
+  });
 }
 
 void UpgradeLogError(const Exception& error, const std::string& location) {
-  try {
+  // The log may fail; the upgrade's outcome stays.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = UpgradeLog()) log->SendException(error, location, false);
-  } catch (...) {
-    // The log may fail; the upgrade's outcome stays.
-  }
+  });
 }
 
 }  // namespace halyard

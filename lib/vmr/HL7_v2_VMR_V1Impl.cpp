@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "iso21090/isoCast.h"
 #include "ocl/OCLText.h"
 
@@ -172,10 +173,17 @@ TRef<ICD> TGelloFactory::rxnorm_cd(const TRef<IOCLString>& rxnormCode, const TRe
 TSinglePatient::TSinglePatient() { FFactory = TRef<IGelloFactory>(MakeRef<TGelloFactory>().get()); }
 
 void TSinglePatient::BeforeGet() {
-  if (!FLoadPending.load(std::memory_order_acquire)) return;
+  if (!FLoadPending.load(std::memory_order_acquire)) {
+    if (FLoadFailure) std::rethrow_exception(FLoadFailure);
+    return;
+  }
   std::lock_guard<std::recursive_mutex> lock(FLoadLock);
   // The loading thread itself: answer what is set so far.
-  if (FLoading || !FLoadPending.load(std::memory_order_relaxed)) return;
+  if (FLoading) return;
+  if (!FLoadPending.load(std::memory_order_relaxed)) {
+    if (FLoadFailure) std::rethrow_exception(FLoadFailure);
+    return;
+  }
   TRef<IInterface> context = std::move(FContext);
   FContext = nullptr;
   if (!context) {
@@ -190,14 +198,27 @@ void TSinglePatient::BeforeGet() {
     }
   } done{*this};
   FLoading = true;
-  TRef<ISinglePatient> self(this);
-  // A record repeats its codes, units and dates: the Strings the load makes share their texts.
-  TOCLTextSharing sharing;
-  if (FLoadVMR) {
-    FLoadVMR(self, context);
-  } else if (FLoadVMREvent) {
-    FLoadVMREvent(self, context);
+  try {
+    TRef<ISinglePatient> self(this);
+    // A record repeats its codes, units and dates: the Strings the load makes share their texts.
+    TOCLTextSharing sharing;
+    if (FLoadVMR) {
+      FLoadVMR(self, context);
+    } else if (FLoadVMREvent) {
+      FLoadVMREvent(self, context);
+    }
+  } catch (...) {
+    // Neither needs memory: the failure in flight is referred to, not copied, and memory that
+    // ran out is the failure made in advance.
+    FLoadFailure = std::current_exception();
+    FLoadFailureShown = KeepFailure();
+    throw;
   }
+}
+
+std::shared_ptr<const Exception> TSinglePatient::LoadFailure() const {
+  if (FLoadPending.load(std::memory_order_acquire)) return nullptr;
+  return FLoadFailureShown;
 }
 
 void TSinglePatient::populate(const TRef<IOCLAny>& source) {

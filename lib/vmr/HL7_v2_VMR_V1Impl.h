@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Exception.h"
 #include "core/ebWeakLink.h"
 #include "iso21090/isoStringField.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
@@ -133,8 +135,9 @@ using TLoadVMREvent = std::function<void(const TRef<ISinglePatient>& vmr, const 
 
 // The record of one patient. A record made by CreateDeferredLoad is filled by its loader on the
 // first getter, GetFactory or archetype look-up. The load runs once, under the record's lock:
-// other threads wait for it, the loading thread's own getters answer what is set so far, and a
-// loader that raises leaves what it set and never runs again.
+// other threads wait for it, and the loading thread's own getters answer what is set so far. A
+// loader that raises never runs again, and what it set is never read as a record: the failure is
+// kept (without asking for memory) and every later getter, look-up and populate raises it again.
 class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient>, public virtual IVMRBase {
  public:
   TSinglePatient();
@@ -162,8 +165,12 @@ class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient>, public
   // Every top-level archetype root of that archetype; empty without observations.
   TRef<ISequence_Observation_> archetypesByID(const TRef<IOCLString>& archetypeID) override;
 
-  // The deferred load, run by every getter.
+  // The deferred load, run by every getter; raises the failure of a first load that failed.
   void BeforeGet();
+  // The failure that ended the first load, as kept for a reader to show (an EOutOfMemory "Out of
+  // memory" when memory ran out); null while the load is pending, after a whole one, and for a
+  // record made whole. Runs no load.
+  std::shared_ptr<const Exception> LoadFailure() const;
 
   // IVMRBase. populate runs this record's pending load first, then takes every property of
   // `source` (whose own load runs on the way) under this record's lock; a source that is no
@@ -184,6 +191,10 @@ class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient>, public
   std::atomic<bool> FLoadPending{false};
   bool FLoading = false;
   TRef<IInterface> FContext;
+  // The first load's failure: raised again by every read, and kept for showing. Both are set
+  // before the load counts as done.
+  std::exception_ptr FLoadFailure;
+  std::shared_ptr<const Exception> FLoadFailureShown;
   TLoadVMRProc FLoadVMR = nullptr;
   TLoadVMREvent FLoadVMREvent;
 };

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "core/FailureKit.h"
 #include "core/RetryOnEintr.h"
 #include "wlt/WltExceptions.h"
 #include "wlt/wltLog.h"
@@ -23,7 +24,6 @@ constexpr const char* kIOThreadFailure = "%s: %s";
 constexpr const char* kIOSessionFailed = "IOThread: session failed with %s %s";
 constexpr const char* kWorkerSocketError = "WorkerThread: socket error %s: %s";
 constexpr const char* kWorkerFailed = "WorkerThread: session failed with %s: %s";
-constexpr const char* kWorkerUnknown = "WorkerThread: unknown session failure";
 constexpr const char* kMissingSession = "WorkerThread: missing worker session.";
 constexpr int kThreadWaitMs = 10000;
 
@@ -401,16 +401,14 @@ void TwltWorkerThread::dowork(int timeoutMs) {
   if (session == nullptr) {
     LogMessage(kMissingSession);
   } else {
-    try {
-      session->poll_work();
-    } catch (const EwltSocketError& e) {
-      LogException(kWorkerSocketError, {e.ClassName(), e.Message()}, e);
-      session->SetActive(false);
-    } catch (const Exception& e) {
-      LogException(kWorkerFailed, {e.ClassName(), e.Message()}, e);
-      session->SetActive(false);
-    } catch (...) {
-      LogMessage(kWorkerUnknown);
+    // A session that fails, memory that ran out included, is logged and made inactive; the
+    // others go on.
+    if (const std::shared_ptr<const Exception> failure =
+            RunKeepingFailure([&] { session->poll_work(); })) {
+      const Exception& e = *failure;
+      const char* shown =
+          dynamic_cast<const EwltSocketError*>(&e) ? kWorkerSocketError : kWorkerFailed;
+      LogWithoutRaising([&] { LogException(shown, {e.ClassName(), e.Message()}, e); });
       session->SetActive(false);
     }
     Fsessions.FinishWork();

@@ -1,6 +1,7 @@
 #include "wlt/wltLog.h"
 
 #include "core/Encoding.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
@@ -44,12 +45,11 @@ class TTransportLogger : public TebInterfacedObject, public virtual IQDLogger {
  private:
   template <class F>
   static void Write(F&& write) {
-    try {
+    // A log that fails must not break the transfer it describes.
+    LogWithoutRaising([&] {
       TRef<IebLog> log = FrameworkLog();
       if (log) write(*log);
-    } catch (...) {
-      // A log that fails must not break the transfer it describes.
-    }
+    });
   }
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Encoding.h"
+#include "core/FailureKit.h"
 #include "core/Streams.h"
 #include "wlt/wltLog.h"
 
@@ -228,11 +229,8 @@ void TwltTextConnection::ResetBuffers() {
 }
 
 void TwltTextConnection::CloseBuffers() {
-  try {
-    outbuf.Close();
-  } catch (...) {
-    // Closing goes on whatever the final flush met; the bytes it could not send are lost.
-  }
+  // Closing goes on whatever the final flush met; the bytes it could not send are lost.
+  RunWithoutRaising("TwltTextConnection.CloseBuffers", [&] { outbuf.Close(); });
   inbuf.Close();
 }
 

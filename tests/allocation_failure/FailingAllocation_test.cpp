@@ -26,6 +26,7 @@
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLNumbers.h"
 #include "support/ScopedFolder.h"
+#include "AllocationSweep.h"
 #include "support/alloc/FailingAllocations.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr/vmr_hl7_fixture.h"
@@ -56,25 +57,6 @@ class TRule {
  private:
   TRef<IGellov2Parser> FParser;
 };
-
-// How `step` ended with its allocations failing as `arm` (FailOnce, FailFrom) says from its
-// start: "" when it ended whole, else the exception its caller gets; nothing fails once it is over.
-std::string ThrownWhileFailing(const std::function<void()>& step, void (*arm)(std::uint64_t),
-                               std::uint64_t k) {
-  std::string thrown;
-  TArmed armed;
-  arm(k);
-  try {
-    step();
-  } catch (const std::bad_alloc&) {
-    Disarm();
-    thrown = "thrown: out of memory";
-  } catch (const Exception& error) {
-    Disarm();
-    thrown = "thrown: " + error.Message();
-  }
-  return thrown;
-}
 
 // How one run of a rule ended whose allocations fail as `arm` says.
 std::string RunFailing(const TRef<TGelloVM>& machine, const TRef<IOCLAny>& context, void (*arm)(std::uint64_t),
@@ -233,58 +215,6 @@ std::string OrderResults() {
   return er7;
 }
 
-// One allocation failing, and memory short from one allocation on (freeing then has none).
-const struct {
-  void (*arm)(std::uint64_t);
-  const char* failing;
-} kFailures[] = {{FailOnce, "allocation failing: "}, {FailFrom, "every allocation failing from "}};
-
-// The k a sweep tries over a road of `allocations`: every one up to a bound above the whole
-// count of each road here, and a seeded sample of those after it should a road grow past it;
-// HALYARD_ALLOCATION_SWEEP=all tries every one.
-std::vector<std::uint64_t> Tried(std::uint64_t allocations) {
-  constexpr std::uint64_t kEveryUpTo = 2000;
-  constexpr int kSampled = 200;
-  const char* sweep = std::getenv("HALYARD_ALLOCATION_SWEEP");
-  const bool everyOne = sweep && std::string(sweep) == "all";
-  std::vector<std::uint64_t> tried;
-  for (std::uint64_t k = 1; k <= allocations && (everyOne || k <= kEveryUpTo); ++k)
-    tried.push_back(k);
-  if (!everyOne && allocations > kEveryUpTo) {
-    std::mt19937_64 random(20270102);
-    std::uniform_int_distribution<std::uint64_t> pick(kEveryUpTo + 1, allocations);
-    for (int i = 0; i < kSampled; ++i) tried.push_back(pick(random));
-  }
-  return tried;
-}
-
-// Runs `once` for each k Tried gives over a road of `allocations`, failing that allocation
-// alone and every one from it on; `once` checks the run and the record after it and names how
-// the run ended. Stops at the first k that fails a check; prints the road's figures: its
-// allocations, the runs, the seconds and how the runs ended.
-void Sweep(const std::string& road, std::uint64_t allocations,
-           const std::function<std::string(void (*)(std::uint64_t), std::uint64_t)>& once) {
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_GT(allocations, 0u) << road;
-  const std::vector<std::uint64_t> tried = Tried(allocations);
-  std::map<std::string, int> outcomes;
-  for (const auto& [arm, failing] : kFailures) {
-    for (const std::uint64_t k : tried) {
-      SCOPED_TRACE(road + ", " + failing + std::to_string(k) + " of " +
-                   std::to_string(allocations));
-      ++outcomes[once(arm, k)];
-      EXPECT_TRUE(Failed());
-      if (::testing::Test::HasFailure()) return;
-    }
-  }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%s: %llu allocations, %zu runs, %.2f s\n", road.c_str(),
-              static_cast<unsigned long long>(allocations), tried.size() * std::size(kFailures),
-              seconds);
-  for (const auto& [outcome, count] : outcomes) std::printf("  %s: %d\n", outcome.c_str(), count);
-}
-
 // What a record reads as: all of it, every value with its null flavor, as JSON.
 std::string Reading(const TRef<ISinglePatient>& record) {
   TRef<IOCLAny> any = Supports<IOCLAny>(record);
@@ -302,20 +232,16 @@ std::string Differs(const std::string& reading, const std::string& untouched) {
          untouched.substr(from, 240) + "\"";
 }
 
-// The allocations one run of `step` asks for.
-std::uint64_t AllocationsOf(const std::function<void()>& step) {
-  TArmed armed;
-  CountOnly();
-  step();
-  return Allocations();
-}
-
 // A record read from an ORU file, made from its text, and loaded from that text on its first
 // use, with any of the allocations of each failing, or every one from it on: each ends whole or
 // raises to its caller. A record that comes back reads as one nothing failed on, and so does one
-// read afresh afterwards. A first load that raises is not run again: the record keeps what the
-// load had set, and reads so for every later rule.
+// read afresh afterwards. A first load that raises is not run again, and what it had set is never
+// read as a record: every later read and every later rule raises the first failure.
 TEST_F(FailingAllocation, ARecordReadWithAnyAllocationFailingLoadsWholeOrRaises) {
+  OCLRegistry().BuildDependencies();
+  OCLRegistry().BuildHashes();
+  const TRule rule("imports HL7_v2_VMR_V1\ncontext SinglePatient\n"
+                   "observations->first().components->collect(o | o.observationCode.code)");
   const std::string text = OrderResults();
   const ScopedFolder folder("failing-read");
   const std::string path = folder.Write("record.oru", text);
@@ -354,11 +280,22 @@ TEST_F(FailingAllocation, ARecordReadWithAnyAllocationFailingLoadsWholeOrRaises)
             if (thrown.empty()) {
               EXPECT_EQ(Differs(Reading(record), untouched), "");
             } else if (record) {
-              // Only the first load leaves a record behind a raise: it is not loaded again.
-              const std::string kept = Reading(record);
-              outcome += kept.find("PT2002") == std::string::npos ? ", record left empty"
-                                                                  : ", record kept what was loaded";
-              EXPECT_EQ(Reading(record), kept);
+              // Only the first load leaves a record behind a raise: it is not loaded again, and
+              // neither a read nor a rule takes what it had set for the record.
+              EXPECT_EQ(Thrown([&] { Reading(record); }), thrown);
+              for (const bool fastForms : {false, true}) {
+                const TRef<TGelloVM> machine = rule.Machine(fastForms);
+                TRef<IOCLAny> answer;
+                const std::string ruleThrown =
+                    Thrown([&] { answer = machine->Execute(Supports<IOCLAny>(record)); });
+                // The machine makes a failed value of a failure it meets: the first one.
+                const std::string failed =
+                    thrown == "thrown: out of memory" ? "Out of memory" : thrown.substr(8);
+                const std::string ruleOutcome = ruleThrown.empty() ? Shown(answer) : ruleThrown;
+                EXPECT_TRUE(ruleOutcome == thrown || ruleOutcome == "undefined: " + failed)
+                    << ruleOutcome;
+              }
+              outcome += ", every later read raises it";
             }
             EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7File(path)), untouched), "");
             EXPECT_EQ(Differs(Reading(TVMRV2_HL7v2ToVMR::ConvertHL7Batch(text)), untouched), "");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,18 +110,31 @@ TEST_F(MimsReaderTest, ColumnRowsAreReadOnlyWithTheirColumnCount) {
   EXPECT_EQ(list->RenderHTMLTitle(), "There is one CMI for Testoprofen.");
 }
 
-TEST_F(MimsReaderTest, MalformedListRowsRaiseUnknownData) {
-  ExpectRaises<EHL7ResponseException>(
-      [&] { CreateMimsAccess(kHead + "RDT|CMI|C1|pdf|not*base64\r")->GetMIMS_CMI(); },
-      "Unknown data from MIMS_CMI. EBase64DecodeException: Invalid character in base64");
-  ExpectRaises<EHL7ResponseException>(
-      [&] { CreateMimsAccess(kHead + "RDT|MIMSIMG|I|gif|x|@@\r")->GetMIMS_IMAGE(); },
-      "Unknown data from MIMS_IMAGE. EBase64DecodeException: Invalid character in base64");
-  // The severity list is kept only when whole: a later request reads the rows again.
-  TRef<IMIMS_ACCESS> access = CreateMimsAccess(kHead + "RDT|MIMS_SEVERITY_LIST|x|Bad|1\r");
-  for (int attempt = 0; attempt < 2; ++attempt)
-    ExpectRaises<EHL7ResponseException>([&] { access->GetMIMS_SeverityList(); },
-                                        "Unknown data from MIMS_SeverityList");
+// A list whose rows do not read raises, and is never kept: every later request reads the rows
+// again and raises again, rather than answering what was read before the bad row.
+TEST_F(MimsReaderTest, MalformedListRowsRaiseUnknownDataOnEveryRequest) {
+  const struct {
+    const char* Name;
+    std::string Rows;
+    std::function<void(IMIMS_ACCESS&)> Request;
+    std::string Message;
+  } cases[] = {
+      {"CMI", "RDT|CMI|C1|pdf|" + B64("first") + "\rRDT|CMI|C2|pdf|not*base64\r",
+       [](IMIMS_ACCESS& access) { access.GetMIMS_CMI(); },
+       "Unknown data from MIMS_CMI. EBase64DecodeException: Invalid character in base64"},
+      {"image", "RDT|MIMSIMG|I|gif|" + B64("four") + "\rRDT|MIMSIMG|I|gif|x|@@\r",
+       [](IMIMS_ACCESS& access) { access.GetMIMS_IMAGE(); },
+       "Unknown data from MIMS_IMAGE. EBase64DecodeException: Invalid character in base64"},
+      {"severity list", "RDT|MIMS_SEVERITY_LIST|1|Good|1\rRDT|MIMS_SEVERITY_LIST|x|Bad|1\r",
+       [](IMIMS_ACCESS& access) { access.GetMIMS_SeverityList(); },
+       "Unknown data from MIMS_SeverityList"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRef<IMIMS_ACCESS> access = CreateMimsAccess(kHead + c.Rows);
+    for (int attempt = 0; attempt < 2; ++attempt)
+      ExpectRaises<EHL7ResponseException>([&] { c.Request(*access); }, c.Message);
+  }
 }
 
 TEST_F(MimsReaderTest, ADocumentColumnOver64MBIsRefused) {

@@ -262,8 +262,8 @@ TEST_F(VMRConversionTest, DemographicsTakeOnlyWhatThePIDHolds) {
 TEST_F(VMRConversionTest, AFirstMessageWithoutPIDFailsWithAMessage) {
   TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrER7({kConvMSH, kConvOBR}));
   ExpectRaises<EQDException>([&] { record->Getpatient(); }, kFirstMessageWithoutPID);
-  // The load is not retried, and the record answers what it has.
-  EXPECT_FALSE(record->Getpatient());
+  // The load is not retried, and the record never answers as if it had loaded.
+  ExpectRaises<EQDException>([&] { record->Getobservations(); }, kFirstMessageWithoutPID);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -495,8 +495,9 @@ TEST_F(VMRConversionTest, ANumberThatDoesNotReadEndsTheMessageSetAndKeepsWhatWas
   TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(Referral(
       "AL1|1|DA|PEN^Penicillin^L", {"ORC|NW|RX1", "RXO|MED^Medicine^L|||||||||||||||||ten|mg"}));
   EXPECT_THROW(record->Getallergies(), Exception);
-  EXPECT_EQ(record->Getallergies()->GetCount(), 1);
-  EXPECT_EQ(record->Getmedications()->GetcurrentMedications()->GetCount(), 0);
+  // The allergy read before the number is no record without its medications.
+  EXPECT_THROW(record->Getallergies(), Exception);
+  EXPECT_THROW(record->Getmedications(), Exception);
 }
 
 TEST_F(VMRConversionTest, SchedulingRepliesGiveAppointments) {

@@ -177,7 +177,10 @@ TEST(VmrDeferredLoad, TheStringsALoadMakesShareTheirTexts) {
   EXPECT_FALSE(TOCLString::CreateValued(code)->SharesTextWith(*loaded[0]));
 }
 
-TEST(VmrDeferredLoad, ARaisingLoaderKeepsWhatItSetAndIsNotRunAgain) {
+// What a loader set before it raised is never read as the record: every later read, look-up and
+// copy raises the first failure again, the loader is not run again, and the failure is kept for
+// showing; a setter still only sets.
+TEST(VmrDeferredLoad, ARaisingLoaderIsNotRunAgainAndEveryLaterReadRaisesItsFailure) {
   TLoadLog log;
   auto loaded = Observations({});
   log.Body = [&](const TRef<ISinglePatient>& vmr) {
@@ -185,9 +188,36 @@ TEST(VmrDeferredLoad, ARaisingLoaderKeepsWhatItSetAndIsNotRunAgain) {
     throw EOCLException("load failed");
   };
   auto patient = Deferred(log);
+  EXPECT_FALSE(patient->LoadFailure()) << "pending";
   EXPECT_THROW(patient->Getpatient(), EOCLException);
-  EXPECT_EQ(patient->Getobservations(), loaded);
+  const std::function<void()> reads[] = {
+      [&] { patient->Getobservations(); },
+      [&] { patient->Getpatient(); },
+      [&] { patient->GetFactory(); },
+      [&] { patient->archetypeByID(S("a")); },
+      [&] { patient->archetypesByID(S("a")); },
+      [&] { MakeRef<TSinglePatient>()->populate(TRef<IOCLAny>(static_cast<ISinglePatient*>(patient.get()))); },
+  };
+  for (const auto& read : reads) {
+    try {
+      read();
+      ADD_FAILURE() << "a read answered";
+    } catch (const EOCLException& again) {
+      EXPECT_EQ(again.Message(), "load failed");
+    }
+  }
+  patient->Setobservations(loaded);
+  EXPECT_THROW(patient->Getobservations(), EOCLException);
   EXPECT_EQ(log.Runs, 1);
+  ASSERT_TRUE(patient->LoadFailure());
+  EXPECT_EQ(patient->LoadFailure()->Message(), "load failed");
+  EXPECT_EQ(patient->LoadFailure()->ClassName(), "EOCLException");
+  // A whole load keeps no failure.
+  TLoadLog whole;
+  whole.Body = [](const TRef<ISinglePatient>&) {};
+  auto fine = Deferred(whole);
+  fine->Getobservations();
+  EXPECT_FALSE(fine->LoadFailure());
 }
 
 TEST(VmrDeferredLoad, ABoundLoaderAndNoLoaderAtAll) {

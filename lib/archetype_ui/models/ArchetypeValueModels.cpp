@@ -11,6 +11,7 @@
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "archetype_ui/values/ArchetypeValueHelpers.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -615,12 +616,12 @@ THL7TableSource& ArchetypeHL7TableSource() {
 }  // namespace
 
 void LogArchetypeValueException(const std::string& location) {
-  try {
+  // The panel goes on without the log.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
-      if (std::shared_ptr<const Exception> e = CurrentException()) log->SendException(*e, location, true);
-  } catch (...) {
-    // The panel goes on without the log.
-  }
+      if (std::shared_ptr<const Exception> e = CurrentException())
+        log->SendException(*e, location, true);
+  });
 }
 
 void SetArchetypeHL7TableSource(THL7TableSource source) {

@@ -170,6 +170,7 @@ void TArchetypeViewPresenter::Read() {
   try {
     OpenFile(fileName);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }
@@ -188,6 +189,7 @@ void TArchetypeViewPresenter::TestMemory() {
     ShowMessageBox(TMsgDlgType::mtInformation,
                    kArchetypeRefCountText + std::to_string(archetype->MyRefCount()));
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }

@@ -82,6 +82,7 @@ TfrmArchetypeView::TfrmArchetypeView(QWidget* parent, const std::string& fileToO
     try {
       FPresenter.OpenFile(fileToOpen);
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       ShowMessageBox(TMsgDlgType::mtError, e.what());
     }
   }

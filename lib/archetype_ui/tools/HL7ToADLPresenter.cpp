@@ -98,6 +98,7 @@ void THL7ToADLPresenter::Generate() {
     FADLText = std::move(text);
     FArchetype = archetype;
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
     return;
   }
@@ -122,6 +123,7 @@ void THL7ToADLPresenter::SaveADLFile(const std::string& fileName) {
     writer.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     writer.Commit();
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }

@@ -110,6 +110,7 @@ TAllowArchetypePanel::TAllowArchetypePanel(const TArchetypePanelArgs& args) : TD
         try {
           AddArchetypeClick();
         } catch (const std::exception& e) {
+          PassOnOutOfMemory(e);
           ShowMessageBox(TMsgDlgType::mtError, e.what());
         }
       },

@@ -106,6 +106,8 @@ void TSQLiteSnomedArchetypePanel::ReadDataElement(TDataElement* elementMetadata)
       try {
         FSnomedLookup->SetupWithQuery(TerminologyReader()->ParseTerminologyQuery(query));
       } catch (...) {
+        // Memory that ran out is no fault of the query: the form is not opened unrestricted.
+        PassOnOutOfMemory();
         // The combo searches the whole terminology; the form still opens.
         LogArchetypeValueException("TSQLiteSnomedArchetypePanel.ReadDataElement");
       }

@@ -110,6 +110,8 @@ void TSnomedArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
     try {
       FSnomedLookup->SetSnomedQuery(TerminologyReader()->ParseTerminologyQuery(query));
     } catch (...) {
+      // Memory that ran out is no fault of the query: the form is not opened unrestricted.
+      PassOnOutOfMemory();
       // A query the reader cannot parse leaves the look-up unrestricted.
       LogArchetypeValueException("TSnomedArchetypePanel.ReadDataElement");
     }

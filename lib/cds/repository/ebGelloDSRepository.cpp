@@ -1,5 +1,6 @@
 #include "cds/repository/ebGelloDSRepository.h"
 
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebCreationLock.h"
@@ -24,7 +25,7 @@ TRef<IOCLAny> TGelloMetadataHandler::BuildMetaData(const std::string& gelloCode)
     parsed = parser->Parse(gelloCode);
   } catch (const std::exception&) {
     yacc->SetMessages(nullptr);
-    throw EGelloMetadataException(kMetadataSyntaxError + messages.Text() + ")");
+    RaiseInPlaceOf(EGelloMetadataException(kMetadataSyntaxError + messages.Text() + ")"));
   }
   yacc->SetMessages(nullptr);
   if (!parsed) throw EGelloMetadataException(kMetadataParseFailed + messages.Text());

@@ -256,6 +256,7 @@ void TebImageClientFrame::Guarded(const std::function<void()>& call) {
   } catch (const Exception& e) {
     ShowMessageBox(TMsgDlgType::mtError, e.Message());
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }

@@ -34,6 +34,7 @@
 #include "controls_ui/ebframeButton.h"
 #include "core/Component.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -765,13 +766,12 @@ void TFrmStaffLookup::StaffListViewColumnClick(int column) {
 void TFrmStaffLookup::SavePlacement() {
   if (FPlacementSaved || FDownloadData) return;
   FPlacementSaved = true;
-  try {
+  // The placement is a convenience.
+  RunWithoutRaising("TFrmStaffLookup.SavePlacement", [&] {
     // The placement is kept without the details pane: the height it had before the pane opened.
     if (P1Visible()) ResizeWithinScreen(*this, QSize(width(), FOldHeight));
     if (TRef<IebSettings> settings = Framework()->Settings()) settings->SaveForm(*FGeometry);
-  } catch (const std::exception&) {
-    // The placement is a convenience.
-  }
+  });
 }
 
 void TFrmStaffLookup::showEvent(QShowEvent* event) {

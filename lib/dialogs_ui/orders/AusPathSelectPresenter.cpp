@@ -253,6 +253,7 @@ void TAusPathSelectPresenter::DeferredLoad(const std::string& formClass,
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
     // The form stays usable; a laboratory can still be typed or chosen from the settings.
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
   InitialiseFormFields();

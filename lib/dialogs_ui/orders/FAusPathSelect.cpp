@@ -459,6 +459,7 @@ void TfrmAusPathSelect::DeferredLoad() {
     });
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
   FDeferredLoadDone = true;
@@ -491,6 +492,7 @@ void TfrmAusPathSelect::tcSourceChange(int index) {
   try {
     FPresenter->TabChanged(index);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
   UpdateActions();
@@ -532,6 +534,7 @@ void TfrmAusPathSelect::LabChosen() {
     FPresenter->AddNewRecipient();
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
 }

@@ -43,6 +43,7 @@
 #include "controls_ui/ebFormManager.h"
 #include "controls_ui/ebframeButton.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/UserMessages.h"
@@ -586,11 +587,10 @@ void TfrmOBRSetup::RestoreToolbarState() {
 }
 
 void TfrmOBRSetup::SaveToolbarState() {
-  try {
+  RunWithoutRaising("TfrmOBRSetup.SaveToolbarState", [&] {
     QDir().mkpath(QString::fromStdString(ConfigHome() + "/halyard"));
     WriteOBRToolbarState(ToolbarIniPath(), pnlEditDock->saveState().toBase64().toStdString());
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 void TfrmOBRSetup::UpdateActions() {

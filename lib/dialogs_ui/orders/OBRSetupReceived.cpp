@@ -9,8 +9,8 @@
 #include "config/FrameworkConfigIntf.h"
 #include "convert/SignatureUtil.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
-#include "core/ebLogIntf.h"
 #include "core/StrCase.h"
 #include "core/UserMessages.h"
 #include "core/ebCommon.h"
@@ -85,10 +85,9 @@ std::string MessageTypeOf(const TRef<IMESSAGE_ORX>& orx) {
 }
 
 void LogFailure(const Exception& e, const char* where) {
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, where, false);
-  } catch (...) {
-  }
+  });
 }
 
 // Frees the form when the entry leaves without handing it on.

@@ -31,6 +31,7 @@ void TGELLO_IDE::MakeDialogActions() {
       try {
         (this->*command)();
       } catch (const std::exception& e) {
+        PassOnOutOfMemory(e);
         FPrompts.ShowError(e.what());
       }
     };

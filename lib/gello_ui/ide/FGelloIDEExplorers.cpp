@@ -135,6 +135,7 @@ void TGELLO_IDE::WriteDataElement(const TRef<IRTTIClassInstance>& instance) {
     if (!format) throw EQDException(kNoModelDataFormats);
     format->WriteModelData(instance, fileName, errors);
   } catch (const std::exception& e) {
+    PassOnOutOfMemory(e);
     FPrompts.ShowError(e.what());
   }
   for (int i = 0; i < errors.Count(); ++i) AddMessage(errors[i]);
@@ -208,6 +209,7 @@ void TGELLO_IDE::MakeExplorerActions() {
     try {
       throw EQDException(kArchetypeImportMissing);
     } catch (const std::exception& e) {
+      PassOnOutOfMemory(e);
       FPrompts.ShowError(e.what());
     }
   });

@@ -116,6 +116,7 @@ void TGELLO_IDE::MakeModelActions() {
       try {
         command();
       } catch (const std::exception& e) {
+        PassOnOutOfMemory(e);
         FPrompts.ShowError(e.what());
       }
     };

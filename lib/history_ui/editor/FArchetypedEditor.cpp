@@ -35,6 +35,8 @@
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
+#include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "editing/HL7EditingModelBase.h"
@@ -56,12 +58,11 @@
 #include "ocl/IOCLCollectionGen.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 #include "ui/ebStatusClient.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/VmrISOToHL7.h"
 #include "vmr/ebGelloHL7Intf.h"
-#include "ui/VCLUtilUI.h"
-#include "core/Exception.h"
 
 namespace halyard {
 
@@ -273,11 +274,10 @@ void TfrmArchetypedEditor::RestorePlacement() {
 void TfrmArchetypedEditor::SavePlacement() {
   if (FPlacementSaved || !FModal) return;
   FPlacementSaved = true;
-  try {
+  // The placement is a convenience; nothing else is lost.
+  RunWithoutRaising("TfrmArchetypedEditor.SavePlacement", [&] {
     if (TRef<IebSettings> settings = Framework()->Settings()) settings->SaveForm(*FGeometry);
-  } catch (const std::exception&) {
-    // The placement is a convenience; nothing else is lost.
-  }
+  });
 }
 
 TRef<ISinglePatient> TfrmArchetypedEditor::Model() const {

@@ -306,6 +306,11 @@ void TfrmEHREdit::BuildPages() {
   auto* illnessBox = new QWidget;
   auto* illnessLayout = new QVBoxLayout(illnessBox);
   illnessLayout->setContentsMargins(0, 0, 0, 0);
+  lblHistoryUnreadable = NewPlainLabel(illnessBox);
+  lblHistoryUnreadable->setObjectName("lblHistoryUnreadable");
+  lblHistoryUnreadable->setWordWrap(true);
+  lblHistoryUnreadable->hide();
+  illnessLayout->addWidget(lblHistoryUnreadable);
   illnessLayout->addWidget(NewPlainLabel(QStringLiteral("Past Illness:")));
   frPMH = new TfrPastIllnessList(illnessBox);
   frPMH->SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
@@ -1102,6 +1107,12 @@ void TfrmEHREdit::InsertKeyPressed() {
 void TfrmEHREdit::SetMIMSDrugInfoCallback(TMIMSDrugInfoCallback value) {
   FMIMSDrugInfoCallback = std::move(value);
   if (FMedications) SetMedicationCallbacks();
+}
+
+void TfrmEHREdit::ShowHistoryUnreadable(const std::string& reason) {
+  lblHistoryUnreadable->setText(QString::fromUtf8(kEHRHistoryUnreadable) + QLatin1Char('\n') +
+                                QString::fromStdString(reason));
+  lblHistoryUnreadable->show();
 }
 
 void TfrmEHREdit::actOKExecute() {

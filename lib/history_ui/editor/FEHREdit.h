@@ -48,6 +48,7 @@ inline constexpr const char* kEHREditorAlreadyOpen = "An EHR Editor is already o
 inline constexpr const char* kScriptHistoryFailed = "Script history could not be retrieved: %s";
 inline constexpr const char* kScriptHistoryLoading = "Retrieving the prescription history...";
 inline constexpr const char* kEHRCancelChanges = "Cancel changes?";
+inline constexpr const char* kEHRHistoryUnreadable = "The patient's history could not be read.";
 inline constexpr const char* kShutdownLosesChanges =
     "\"%s\" has changes that are not saved. Shut down and lose them?";
 
@@ -146,6 +147,8 @@ class TfrmEHREdit : public QDialog {
   bool PageChangingActive() const { return FPageChangingActive; }
   bool ChangesMustBeSaved() const;
   void SetMIMSDrugInfoCallback(TMIMSDrugInfoCallback value);
+  // At the head of the Medical History page: kEHRHistoryUnreadable and, below it, `reason`.
+  void ShowHistoryUnreadable(const std::string& reason);
   // The patient a prescription is written for: LatestPatientPID where it is the same patient as
   // the form's PID (SamePrescriptionPatient), else the form's PID.
   TRef<IPID> PrescriptionPID() const;
@@ -159,6 +162,8 @@ class TfrmEHREdit : public QDialog {
 
   // ---- Components
   QTabWidget* pcEHR = nullptr;
+  // Why the patient's record cannot be read; hidden while it reads.
+  QLabel* lblHistoryUnreadable = nullptr;
   TfrPastIllnessList* frPMH = nullptr;
   TfrPastHistoryList* frPSH = nullptr;
   QWidget* pnlAllergiesTop = nullptr;

@@ -5,6 +5,7 @@
 #include "config/ConfigTextRoutines.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -31,11 +32,10 @@ const TPrescriptionSaveFailureText kEHRSaveFailureTexts[] = {
 };
 
 void LogEHRMedicationFailure(const Exception& failure, const char* location) {
-  try {
+  // The log is the last resort; the message box still tells the user.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(failure, location, false);
-  } catch (...) {
-    // The log is the last resort; the message box still tells the user.
-  }
+  });
 }
 
 std::string EHRItemText(const TRef<IEHRMedicationItem>& item) {

@@ -129,6 +129,9 @@ bool THL7EHREdit::ArchetypedRoute(std::string& editedMessage) {
   IEHRObjectInternal& internal = EHRInternal(FEHRData);
   // The server's history first: the record is built again with it.
   internal.RetrievePatientHistory();
+  // The panels read the record itself: one that cannot be read is not edited.
+  if (const std::shared_ptr<const Exception> failure = internal.RecordFailure())
+    throw EHL7FailedMethod(std::string(kEHRHistoryUnreadable) + " " + failure->Message());
   TRef<TArchetypedEditingParams> params = MakeRef<TArchetypedEditingParams>();
   const TRef<HL7_v2_VMR_V1::IHL7Model> record = internal.GetEMRHL7();
   // The result carries the record's PID: the form finds it through the model's HL7 side.
@@ -200,6 +203,9 @@ bool THL7EHREdit::FormRoute(bool modal, std::string& editedMessage,
   form->LatestPatientPID = internal.PatientPID();
   bool ok = false;
   try {
+    // The rules of the form's archetype tabs read the record itself.
+    if (const std::shared_ptr<const Exception> failure = internal.RecordFailure())
+      form->ShowHistoryUnreadable(failure->Message());
     const std::string unsent = internal.UnsentEditedMessage();
     if (!unsent.empty()) {
       const bool reopen =

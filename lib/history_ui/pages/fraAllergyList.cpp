@@ -15,6 +15,7 @@
 #include "XML/XMLLiteWriter.h"
 #include "controls_ui/ebControlGrid.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -34,12 +35,11 @@ constexpr const char* kReadAllergyPrefix = "AL1";
 constexpr const char* kNonDrugAllergyExcluded = "DA";
 
 void LogInteractionFailure(const Exception& failure) {
-  try {
+  // The log is the last resort; the check is left as it was.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
       log->SendException(failure, kCheckAllergyInteractionsLocation, false);
-  } catch (...) {
-    // The log is the last resort; the check is left as it was.
-  }
+  });
 }
 
 }  // namespace

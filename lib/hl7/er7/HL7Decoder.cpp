@@ -1300,13 +1300,17 @@ void THL7_Message::StoreFieldText(const std::string& value, std::string* movable
 
   // Makes a list of `level` below the entry (a plain value becoming its first entry) unless
   // one is there, and selects `index` in it.
+  // The list is made whole (its first entry in place) before the entry's text moves into it, so
+  // that memory running out on the way leaves the field as it was.
   auto descend = [&](TLevel level, char delimiter, std::int32_t index) {
     if (!entry->Child) {
-      entry->Child = std::make_unique<THL7List>(level, delimiter);
+      auto child = std::make_unique<THL7List>(level, delimiter);
       if (!entry->Text.empty()) {
-        entry->Child->Items().push_back(THL7List::TEntry{std::move(entry->Text), nullptr});
+        child->Items().push_back(THL7List::TEntry{std::string(), nullptr});
+        child->Items().back().Text = std::move(entry->Text);
         entry->Text.clear();
       }
+      entry->Child = std::move(child);
     }
     entry->Child->SetItemIndex(index - 1);
     entry = &entry->Child->Item(index - 1);
@@ -1315,7 +1319,8 @@ void THL7_Message::StoreFieldText(const std::string& value, std::string* movable
   if (FHL7RepeatNo != 0) {
     if (entry->Child && entry->Child->Level() != TLevel::Repeat) {
       auto repeats = std::make_unique<THL7List>(TLevel::Repeat, own.Repetition);
-      repeats->Items().push_back(THL7List::TEntry{std::string(), std::move(entry->Child)});
+      repeats->Items().push_back(THL7List::TEntry{std::string(), nullptr});
+      repeats->Items().back().Child = std::move(entry->Child);
       entry->Child = std::move(repeats);
     }
     descend(TLevel::Repeat, own.Repetition, FHL7RepeatNo);

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
@@ -267,12 +268,11 @@ void THL7MessageSegment::BeforeDestruction() {
   FBeforeDestructionRun = true;
   std::int32_t count = FRefCount.load();
   if (count == 0) return;
-  try {
+  // A failing log never stops a destruction.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog())
       log->SendString(2, kFreeingSegmentWithRefcount, TArgs{count}, MyClassname());
-  } catch (...) {
-    // A failing log never stops a destruction.
-  }
+  });
 }
 
 void THL7MessageSegment::Free() {

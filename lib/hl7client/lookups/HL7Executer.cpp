@@ -7,6 +7,7 @@
 
 #include "collections/ebPxaPool.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -22,6 +23,7 @@ namespace halyard {
 namespace {
 
 constexpr std::chrono::milliseconds kJobRedispatchPause{20};
+constexpr const char* kExecuterRunWhere = "TExecutionRun.Run";
 
 std::int32_t ExecuterMillisecondsSince(std::chrono::steady_clock::time_point start) {
   return static_cast<std::int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -43,17 +45,10 @@ void LogFailedPooledThread(const std::string& className) {
 }
 
 // Records a failed run: its message and its memento. Nothing a request raises crosses the pool.
-void RecordExecuterFailure(std::string& completionMessage, std::string& errorMemento) {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    completionMessage = e.what();
-    if (const auto* own = dynamic_cast<const Exception*>(&e)) completionMessage = own->Message();
-    errorMemento = ExceptionFactory().Create_Memento(e);
-  } catch (...) {
-    completionMessage = "Unknown exception";
-    errorMemento = ExceptionFactory().Create_Memento(EQDException(completionMessage));
-  }
+void RecordExecuterFailure(const Exception& failure, std::string& completionMessage,
+                           std::string& errorMemento) {
+  completionMessage = failure.Message();
+  errorMemento = ExceptionFactory().Create_Memento(failure);
 }
 
 }  // namespace
@@ -110,14 +105,18 @@ void TExecutionRun::RunInThread(TPxaThread& thread, const TRef<IInterface>& hold
   FThread = &thread;
   TRef<IThreadManager> manager = ExecuterThreadManager();
   if (manager) manager->RegisterThread(&thread, Task());
-  try {
-    if (work()) {
-      FSuccess = true;
-      FExecutionTime = ExecuterMillisecondsSince(start);
-    }
-  } catch (...) {
-    RecordExecuterFailure(FCompletionMessage, FErrorMemento);
-  }
+  // The top of a pooled run: its failure, memory that ran out included, is the run's failure.
+  RunHandingFailureOn(
+      kExecuterRunWhere,
+      [&] {
+        if (work()) {
+          FSuccess = true;
+          FExecutionTime = ExecuterMillisecondsSince(start);
+        }
+      },
+      [&](const Exception& failure) {
+        RecordExecuterFailure(failure, FCompletionMessage, FErrorMemento);
+      });
   if (manager) manager->UnRegisterThread(&thread, FSuccess, CompletionMessage());
   FThread = nullptr;
   FRunFinished.store(true, std::memory_order_release);
@@ -133,11 +132,8 @@ void TExecutionRun::ReportRefusedRun(const TRef<IInterface>& holder, TObject* se
   auto* handler = dynamic_cast<IPxaThreadHandler*>(this);
   LogFailedPooledThread(handler ? handler->MyClassname() : std::string());
   FSuccess = false;
-  try {
-    throw EHL7ThreadException(kFailedPooledThread);
-  } catch (...) {
-    RecordExecuterFailure(FCompletionMessage, FErrorMemento);
-  }
+  RecordExecuterFailure(EHL7ThreadException(kFailedPooledThread), FCompletionMessage,
+                        FErrorMemento);
   FRunFinished.store(true, std::memory_order_release);
   if (FSink)
     post();

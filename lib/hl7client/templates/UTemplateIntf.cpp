@@ -10,6 +10,7 @@
 
 #include "config/ConfigExclusiveLock.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
@@ -94,10 +95,9 @@ std::string TemplateKey(const TRef<IHL7CE>& reportTemplate) {
 }
 
 void LogTemplateException(const Exception& e, const char* location) {
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, location, false);
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace
@@ -197,12 +197,11 @@ struct TReportTemplates::TCollection {
     const std::string kept = SetAsideUnreadableFile(FileName, reason, kLocalLoadLocation);
     // Never made afresh over a file that could not be kept.
     if (kept.empty()) throw EInOutError(Format(kCannotKeepDamagedFile, {FileName, reason}));
-    try {
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = FrameworkLog())
         log->SendString(kDamagedFileLogLevel, kLocalLoadLocation,
                         Format(kDamagedTemplateFileLog, {FileName, reason, kept}));
-    } catch (...) {
-    }
+    });
   }
 
   // Reads the file when it exists; a damaged one is set aside. Whether it must be written anew.

@@ -4,7 +4,10 @@
 
 #include <exception>
 
+#include "XML/XMLLiteNode.h"
+#include "XML/ebDOMObjects.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
@@ -12,13 +15,11 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/types/HL7Contrns.h"
-#include "html/style/UDisplayImages.h"
-#include "html/xhtml/UFrameworkHTMLLinkEvaluator.h"
 #include "html/pages/UHTMLPageEvent.h"
 #include "html/pages/UPrintMarginSettings.h"
+#include "html/style/UDisplayImages.h"
+#include "html/xhtml/UFrameworkHTMLLinkEvaluator.h"
 #include "html/xhtml/UXHTMLDocument.h"
-#include "XML/XMLLiteNode.h"
-#include "XML/ebDOMObjects.h"
 
 namespace halyard {
 
@@ -43,11 +44,10 @@ std::unique_ptr<TMemoryStream> CopyToMemoryStream(TStream& source) {
 }
 
 void LogPageRenderingFailure(const Exception& error) {
-  try {
+  // The page text stands in whether or not the log takes the failure.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(error, "Page rendering", false);
-  } catch (...) {
-    // The page text stands in whether or not the log takes the failure.
-  }
+  });
 }
 
 template <typename Render>

@@ -10,6 +10,7 @@
 #include "config/HTMLConfig.h"
 #include "config/OrderConfig.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
@@ -175,14 +176,13 @@ bool PageSendOutReport(const TRef<IMESSAGE_ORX>& orx, const char* location, bool
   } catch (...) {
     PassOnOutOfMemory();
     const std::shared_ptr<const Exception> failure = CurrentException();
-    try {
+    // The answer stays false when even the log cannot be had.
+    LogWithoutRaising([&] {
       if (TRef<IebLog> log = Framework()->Log()) {
         log->SendString(2, kORXPageSendOutError, failure->Message());
         log->SendException(*failure, location, false);
       }
-    } catch (...) {
-      // The answer stays false when even the log cannot be had.
-    }
+    });
     return false;
   }
 }

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "util/ebString.h"
 #include "core/ebException.h"
 #include "core/ebLogIntf.h"
 #include "hl7/types/HL7DTTextConversions.h"
@@ -21,6 +21,7 @@
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "security/HL7SecurityIntf.h"
+#include "util/ebString.h"
 
 namespace halyard {
 
@@ -104,18 +105,16 @@ bool ScriptHistoryRight(bool (IHL7Security::*right)()) {
 }
 
 void ScriptHistoryLogException(const Exception& failure, const std::string& context) {
-  try {
+  // The log is the last resort.
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendException(failure, context, false);
-  } catch (...) {
-    // The log is the last resort.
-  }
+  });
 }
 
 void ScriptHistoryLogLine(const std::string& line) {
-  try {
+  LogWithoutRaising([&] {
     if (TRef<IebLog> log = FrameworkLog()) log->SendMsg(1, mtWarning, line);
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7LookupComboBox.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -42,8 +43,8 @@
 #include "medication_ui/fraMedicationLookup.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
-#include "ui/ebStatusClient.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/ebStatusClient.h"
 
 namespace halyard {
 
@@ -70,12 +71,11 @@ class TWriterRouteCombo : public THL7LookupComboBox {
     try {
       THL7LookupComboBox::ReadTable(list);
     } catch (const Exception& e) {
-      try {
+      LogWithoutRaising([&] {
         if (const TRef<IebLog> log = FrameworkLog()) {
           log->SendException(e, "TfrmPrescriptionWriter.edtRoute", false);
         }
-      } catch (...) {
-      }
+      });
     }
   }
 };
@@ -632,6 +632,7 @@ void TfrmPrescriptionWriter::Run(const std::function<void()>& call) {
     call();
   } catch (const std::exception& e) {
     // Nothing may leave a slot: the failure is the user's message.
+    PassOnOutOfMemory(e);
     ShowWarning(e.what());
   }
 }
@@ -911,12 +912,11 @@ void TfrmPrescriptionWriter::UpdateActions() {
   } catch (const Exception& e) {
     if (FActionUpdateFailed) return;
     FActionUpdateFailed = true;
-    try {
+    LogWithoutRaising([&] {
       if (const TRef<IebLog> log = FrameworkLog()) {
         log->SendException(e, "TfrmPrescriptionWriter.UpdateActions", false);
       }
-    } catch (...) {
-    }
+    });
   }
 }
 

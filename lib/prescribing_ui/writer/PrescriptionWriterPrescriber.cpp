@@ -9,6 +9,7 @@
 
 #include "collections/ebPxaPool.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/ebLogIntf.h"
@@ -150,15 +151,13 @@ bool TEPrescribingQueries::Start(TQuery query, TApply apply) {
     TEPrescribingStatus status;
     bool failed = false;
     std::string error;
-    try {
-      status = query();
-    } catch (const std::exception& e) {
-      failed = true;
-      error = e.what();
-    } catch (...) {
-      failed = true;
-      error = "unknown failure";
-    }
+    // The top of a pooled status query: its failure goes to the asker with its message.
+    RunHandingFailureOn(
+        "TPrescriptionWriterPrescriber.StatusQuery", [&] { status = query(); },
+        [&](const Exception& e) {
+          failed = true;
+          error = e.Message();
+        });
     std::lock_guard<std::mutex> guard(link->Lock);
     if (!link->Dispatcher) return;
     link->Dispatcher->Post([link, number, apply, status, failed, error] {

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QTabWidget>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,8 @@
 #include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/caches/USTFCache.h"
 #include "hl7client/calls/StoredProcedureClient.h"
+#include "support/TestHelpers.h"
+#include "vmr/VMRHL7V2.h"
 
 namespace halyard {
 namespace {
@@ -48,7 +52,8 @@ class TEntryEHR : public TebInterfacedObject,
                   public virtual IEHRObject,
                   public virtual IEHRObjectInternal {
  public:
-  TEntryEHR() : FInner(TEHRData::CreateForPID(FixturePID())) {}
+  explicit TEntryEHR(TRef<TEHRData> inner = TEHRData::CreateForPID(FixturePID()))
+      : FInner(std::move(inner)) {}
   bool IsNullObject() override { return false; }
   void UpdatePID(const TRef<IPID>&) override {}
   TRef<ISinglePatient> GetEMR() override { return FInner->GetEMR(); }
@@ -70,6 +75,7 @@ class TEntryEHR : public TebInterfacedObject,
   void MarkEdited() override { Edited = true; }
   std::string UnsentEditedMessage() override { return Unsent; }
   void SetUnsentEditedMessage(const std::string& value) override { Unsent = value; }
+  std::shared_ptr<const Exception> RecordFailure() override { return FInner->RecordFailure(); }
 
   std::string History;
   std::string Unsent;
@@ -181,6 +187,42 @@ TEST_F(EHREditEntry, TheFormReadsTheHistoryMessageOrTakesThePatient) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   EXPECT_TRUE(TfrmEHREdit::OpenEditors().empty());
+}
+
+// A record whose first load fails is never edited as if whole: the form says so at the head of
+// the Medical History page, with the reason, and the archetyped editor does not open; a record
+// that reads shows no such line.
+TEST_F(EHREditEntry, ARecordThatCannotBeReadIsSaidSoWhereTheHistoryShows) {
+  const std::string noPatient =
+      "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|F1|P|2.3.1\r"
+      "OBR|1||F1^LAB|PANEL^Glucose panel^L\r";
+  const std::string unreadable =
+      std::string("The patient's history could not be read.\n") + HL7_v2_VMR_V1::kFirstMessageWithoutPID;
+  for (const bool reads : {true, false}) {
+    SCOPED_TRACE(reads ? "a record that reads" : "a record that cannot be read");
+    EHR = reads ? MakeRef<TEntryEHR>() : MakeRef<TEntryEHR>(TEHRData::CreateForEHRData(noPatient, ""));
+    std::string edited;
+    EXPECT_FALSE(THL7EHREdit::CreateForEHRData(EHR)->EditPastHistory(false, edited, nullptr));
+    ASSERT_EQ(TfrmEHREdit::OpenEditors().size(), 1u);
+    TfrmEHREdit* form = TfrmEHREdit::OpenEditors()[0];
+    ASSERT_NE(form->lblHistoryUnreadable, nullptr);
+    EXPECT_EQ(!form->lblHistoryUnreadable->isHidden(), !reads);
+    EXPECT_EQ(form->pcEHR->currentIndex(), TfrmEHREdit::tsPastHistory);
+    EXPECT_TRUE(form->pcEHR->widget(TfrmEHREdit::tsPastHistory)->isAncestorOf(form->lblHistoryUnreadable));
+    if (!reads) {
+      EXPECT_EQ(form->lblHistoryUnreadable->text().toStdString(), unreadable);
+    }
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The archetyped editor reads the record into its panels: it does not open.
+  UseForm(false);
+  EHR = MakeRef<TEntryEHR>(TEHRData::CreateForEHRData(noPatient, ""));
+  std::string edited = "stale";
+  ExpectRaises<EHL7FailedMethod>(
+      [&] { THL7EHREdit::CreateForEHRData(EHR)->EditPastHistory(true, edited, nullptr); },
+      "The patient's history could not be read. " + std::string(HL7_v2_VMR_V1::kFirstMessageWithoutPID));
+  EXPECT_TRUE(edited.empty());
 }
 
 // `sent` as the server answers the history query with it: a header of its own under the sent

@@ -1,6 +1,7 @@
 // Smoke test in a real window (Xvfb, CTest label gui): the EHR editor on the fixture patient's
 // history with the fake medication services, every page visited, an illness added, OK pressed;
-// the referral built holds the new illness, and a screenshot of the medical history page is saved.
+// the referral built holds the new illness, and screenshots of the medical history page are saved
+// (as it is, and with the line saying the patient's record cannot be read).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -49,6 +50,10 @@ TEST_F(EHREditorSmoke, EveryPageVisitedAnIllnessAddedAndOK) {
   QCoreApplication::processEvents();
   const QString shot = QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr_editor.png");
   EXPECT_TRUE(form->grab().save(shot));
+  // The same page when the patient's record cannot be read.
+  form->ShowHistoryUnreadable("HL7 to VMR conversion: the first message has no PID");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr_editor_unreadable.png")));
 
   form->actOK->trigger();
   ASSERT_EQ(saved.size(), 1u) << (Shown.empty() ? "" : Shown[0]);
