@@ -38,7 +38,8 @@ class THL7DateEdit : public QLineEdit, public THL7ControlBinding {
   const std::string& EntryProblem() const { return FEntryProblem; }
   // Reads the text typed now and marks it as refused or not; true when it reads.
   bool CheckEntry();
-  // The text read by the grammar and cut to the maximum mask; empty when it cannot be read.
+  // The text read by the grammar and cut to the maximum mask; empty when the text cannot be read
+  // (memory that runs out is raised, never taken for a text that cannot be read).
   std::string HL7DateTime() const;
   // Shows the value (its zone dropped) in the screen's one form (core/ScreenDates.h): a date as
   // "dd/mm/yyyy", a longer value as "dd/mm/yyyy hh:nn"; "Invalid date" when it cannot be shown.

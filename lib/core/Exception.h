@@ -109,11 +109,12 @@ template <typename E>
 
 // Memory that runs out is never data. A handler that catches every exception (`catch (...)`,
 // `catch (const std::exception&)`) and goes on with something in the failure's place (a value, a
-// default, a null flavor, a logged line) starts with PassOnOutOfMemory: std::bad_alloc leaves the
+// default, a null flavor, a message shown) starts with PassOnOutOfMemory: std::bad_alloc leaves the
 // handler as it came, to a caller that can tell a failure from an answer, and only the failures of
-// the data become answers. A handler that rethrows, one after a catch of std::bad_alloc of its own
-// and a destructor's, which must swallow, need it not. tools/check_out_of_memory.py holds every
-// library and program to it. Call it only inside a handler.
+// the data become answers. It is the pass-on call of the failure kit (core/FailureKit.h), which
+// has the translation (RaiseInPlaceOf) and the tops of threads and services; the kit's header
+// holds the rule, and tools/check_out_of_memory.py holds every library and program to it. Call it
+// only inside a handler.
 void PassOnOutOfMemory();
 // As above, for a handler that holds the exception (no rethrow to read its class).
 void PassOnOutOfMemory(const std::exception& error);

@@ -97,7 +97,9 @@ class TThread {
   void SetStackSize(std::size_t bytes) { FStackSize = bytes; }
   std::uint32_t ThreadID() const { return FThreadID; }
   int ReturnValue() const { return FReturnValue.load(); }
-  // The exception that escaped Execute (or OnTerminate), or null.
+  // The exception that escaped Execute (or OnTerminate), or null; when memory ran out, the
+  // failure of memory made in advance (EOutOfMemory "Out of memory", core/FailureKit.h). The
+  // failure is logged once as well.
   std::shared_ptr<const Exception> FatalException() const;
 
   // Names the calling thread for debuggers and `ps`, cut to the 15 bytes the system keeps.

@@ -90,11 +90,10 @@ TTimeStamp LocalTimeStampNow() {
 
 // The writer thread's failures go to standard error: the log itself is what failed.
 void ReportLoggingThreadError(const std::string& failure) {
-  try {
+  LogWithoutRaising([&] {
     const std::string line = std::string(kLoggingThreadError) + ": " + failure;
     std::fprintf(stderr, "%s\n", line.c_str());
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace

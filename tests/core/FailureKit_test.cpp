@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
+
 namespace halyard {
 namespace {
 
@@ -160,6 +163,42 @@ TEST(FailureKit, AStepThatMustNotRaiseSwallowsAndReportsOnce) {
   EXPECT_TRUE(RunWithoutRaising("TTestForm.SavePlacement", [] {}));
   EXPECT_FALSE(RunWithoutRaising("TTestForm.SavePlacement", [] { throw 3; }));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "TTestForm.SavePlacement: Unknown exception\n");
+}
+
+// A log whose writes run out of memory.
+class TShortLog : public TLinesLog {
+ public:
+  using TLinesLog::SendException;
+  void SendException(const Exception&, const std::string&, bool) override {
+    throw std::bad_alloc();
+  }
+};
+
+// With a framework the failure goes to its log once (class, message, location), and standard
+// error stays quiet; a log that cannot take the line leaves it to standard error, once.
+TEST(FailureKit, AReportGoesToTheFrameworksLogOnceOrToStandardErrorWhenTheLogFails) {
+  TRef<TLinesLog> log{new TLinesLog};
+  StartTestFramework({.Log = log});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RunServicePass("TTestService.Pass", [] { throw EArgumentException("bad reply"); }));
+  EXPECT_FALSE(RunServicePass("TTestService.Pass", [] { throw std::bad_alloc(); }));
+  EXPECT_FALSE(RunServicePassAt(
+      "TTestPool", [] { return std::string("Thread pool job TJob raised an exception"); },
+      [] { throw std::out_of_range("index 7"); }));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(log->LinesWith("TTestService.Pass: bad reply").size(), 1u);
+  EXPECT_EQ(log->LinesWith("EArgumentException").size(), 1u);
+  EXPECT_EQ(log->LinesWith("EOutOfMemory").size(), 1u);
+  EXPECT_EQ(log->LinesWith("Out of memory").size(), 1u);
+  EXPECT_EQ(log->LinesWith("Thread pool job TJob raised an exception: out_of_range: index 7").size(),
+            1u);
+  StopTestFramework();
+
+  StartTestFramework({.Log = TRef<IebLog>(new TShortLog)});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RunServicePass("TTestService.Pass", [] { throw EArgumentException("bad reply"); }));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TTestService.Pass: bad reply\n");
+  StopTestFramework();
 }
 
 }  // namespace
