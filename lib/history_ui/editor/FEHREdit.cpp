@@ -1027,6 +1027,7 @@ bool AskShutdownLosesChanges(const QString& caption, const QString& title, QWidg
   TPlainMessageBox box(QMessageBox::Question, caption,
                        QString::fromStdString(Format(kShutdownLosesChanges, {title.toStdString()})),
                        QMessageBox::Yes | QMessageBox::No, modal ? modal : parent);
+  box.setObjectName(QString::fromLatin1(kShutdownQuestionName));
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);
   BelongToWindow(box, ShownOwnerWindow(parent));
@@ -1044,6 +1045,12 @@ bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
     editor->FLeavingConfirmed = true;
   }
   return true;
+}
+
+bool TfrmEHREdit::AnyOpenChanges() {
+  for (const TfrmEHREdit* editor : OpenEditors())
+    if (editor->HasChanges()) return true;
+  return false;
 }
 
 TfrmEHREdit::TMedicationRows TfrmEHREdit::MedicationRows() const {
