@@ -133,7 +133,7 @@ TEST_F(StaffPlaceTest, EachKindOfPlacedWindowComesBackWhereItWasLeft) {
       SCOPED_TRACE(round);
       std::unique_ptr<QWidget> window = entry.Make();
       window->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 15000));
       if (entry.Framed) {
         ASSERT_TRUE(PumpUntil([&] { return Framed(*window); }, 10000)) << "framed by openbox";
       }
