@@ -156,12 +156,7 @@ class DemoTrayShutdownGui : public TDemoRoad {
   // The health record open with a letter typed into a new past illness, from the tray's main
   // window; false when it was not reached. Pictures `shots`-1 to -5.
   bool ToTheChangedRecord(TTrayHost& tray, xcb_window_t& icon, const std::string& shots) {
-    icon = StartFromTheTray(tray, shots);
-    if (icon == 0) return false;
-    ThroughTheDoor({XK_h}, 0);
-    if (HasFatalFailure()) return false;
-    LogInToTheHealthRecord("alice", (shots + "-4-health-record.png").c_str());
-    if (HasFatalFailure() || FForm == 0) return false;
+    if (!ToTheRecord(tray, icon, shots)) return false;
     ClickIn(FForm, 36, 71);
     const QImage before = Picture(FForm);
     TKeyboard(FDisplay).Type("s");
@@ -169,6 +164,40 @@ class DemoTrayShutdownGui : public TDemoRoad {
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot((shots + "-5-changed.png").c_str()));
     return !HasFailure();
+  }
+  // The health record open as it came, from the tray's main window; false when it was not
+  // reached. Pictures `shots`-1 to -4.
+  bool ToTheRecord(TTrayHost& tray, xcb_window_t& icon, const std::string& shots) {
+    icon = StartFromTheTray(tray, shots);
+    if (icon == 0) return false;
+    ThroughTheDoor({XK_h}, 0);
+    if (HasFatalFailure()) return false;
+    LogInToTheHealthRecord("alice", (shots + "-4-health-record.png").c_str());
+    return !HasFatalFailure() && FForm != 0;
+  }
+  // The program, process `old`, ends with 0 (`ended` the failure's words) and the copy it
+  // started shows its icon in the tray; that copy's process, or 0. Picture `shot`.
+  pid_t TheProgramRestarts(TTrayHost& tray, pid_t old, const char* ended, const char* shot) {
+    EXPECT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << ended;
+    if (FProgram->Wait(0) != TWaitOutcome::Ended) return 0;
+    EXPECT_EQ(FProgram->ExitCode(), 0);
+    FProgram.reset();
+    pid_t restarted = 0;
+    EXPECT_NE(TheNewCopysIcon(tray, old, restarted), 0u) << "the restarted copy's icon";
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot));
+    return restarted;
+  }
+  // The running program ends with 0 (`ended` the failure's words) and `second` takes over: its
+  // icon in the tray; it is the program from then on. Picture `shot`.
+  void TheSecondStartTakesOver(TTrayHost& tray, std::unique_ptr<TChildProcess> second,
+                               const char* ended, const char* shot) {
+    ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << ended;
+    EXPECT_EQ(FProgram->ExitCode(), 0);
+    FProgram = std::move(second);
+    EXPECT_TRUE(PollUntil([&] { return tray.ShownIconOf(FProgram->Id()) != 0; }, 30000))
+        << "the second start takes over";
+    EXPECT_TRUE(Shot(shot));
   }
   // The icon of a process other than `old` that docks in the tray, once shown (the copy a
   // restart started, which is no child of the test's); its process in `pid`. Remembered for the
@@ -298,13 +327,9 @@ TEST_F(DemoTrayShutdownGui, RestartOverTheChangedHealthRecordAsksThenRestarts) {
   ASSERT_NE(again, 0u);
   const pid_t old = FProgram->Id();
   TKeyboard(FDisplay).Alt(XK_y);
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Yes ends the program";
-  EXPECT_EQ(FProgram->ExitCode(), 0);
-  FProgram.reset();
-  pid_t restarted = 0;
-  ASSERT_NE(TheNewCopysIcon(tray, old, restarted), 0u) << "the restarted copy's icon";
-  EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-restart-9-restarted.png"));
+  const pid_t restarted =
+      TheProgramRestarts(tray, old, "Yes ends the program", "demo-restart-9-restarted.png");
+  ASSERT_NE(restarted, 0);
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
   auto kill = SpawnProgram({"-killrunning"});
   ASSERT_EQ(kill->Wait(30000), TWaitOutcome::Ended) << "-killrunning ends";
@@ -318,20 +343,13 @@ TEST_F(DemoTrayShutdownGui, RestartOverTheChangedHealthRecordAsksThenRestarts) {
 TEST_F(DemoTrayShutdownGui, RestartOverTheUnchangedHealthRecordRestartsUnasked) {
   TTrayHost tray;
   if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
-  const xcb_window_t icon = StartFromTheTray(tray, "demo-restart-n");
-  ASSERT_NE(icon, 0u);
-  ThroughTheDoor({XK_h}, 0);
-  if (HasFatalFailure()) return;
-  LogInToTheHealthRecord("alice", "demo-restart-n-4-health-record.png");
-  if (HasFatalFailure() || FForm == 0) return;
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheRecord(tray, icon, "demo-restart-n"));
   const pid_t old = FProgram->Id();
   ASSERT_FALSE(ChooseShutdown(tray, icon, "demo-restart-n-6", kRestartFromBottom).empty());
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Restart ends the program unasked";
-  EXPECT_EQ(FProgram->ExitCode(), 0);
-  FProgram.reset();
-  pid_t restarted = 0;
-  ASSERT_NE(TheNewCopysIcon(tray, old, restarted), 0u) << "the restarted copy's icon";
-  EXPECT_TRUE(Shot("demo-restart-n-9-restarted.png"));
+  EXPECT_NE(TheProgramRestarts(tray, old, "Restart ends the program unasked",
+                               "demo-restart-n-9-restarted.png"),
+            0);
 }
 
 // Restart put off by No is offered again when the record closes: Escape on the record, its own
@@ -357,12 +375,9 @@ TEST_F(DemoTrayShutdownGui, ARestartPutOffRestartsOnceTheRecordCloses) {
   EXPECT_TRUE(PollUntil([&] { return HasText(cancel); }, 5000));
   EXPECT_TRUE(Shot("demo-restart-p-8-cancel-asks.png"));
   keys.Alt(XK_y);
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "the restart goes once the record closes";
-  EXPECT_EQ(FProgram->ExitCode(), 0);
-  FProgram.reset();
-  pid_t restarted = 0;
-  ASSERT_NE(TheNewCopysIcon(tray, old, restarted), 0u) << "the restarted copy's icon";
-  EXPECT_TRUE(Shot("demo-restart-p-9-restarted.png"));
+  EXPECT_NE(TheProgramRestarts(tray, old, "the restart goes once the record closes",
+                               "demo-restart-p-9-restarted.png"),
+            0);
 }
 
 // A second start of the program (and "-killrunning", "-uninstall") over the changed record: the
@@ -397,12 +412,9 @@ TEST_F(DemoTrayShutdownGui, ASecondStartOverTheChangedHealthRecordAsksInTheRunni
       TheQuestionComes(before, "the second start", "demo-second-9-asks-again.png");
   ASSERT_NE(question, 0u);
   TKeyboard(FDisplay).Alt(XK_y);
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Yes ends the running copy";
-  EXPECT_EQ(FProgram->ExitCode(), 0);
-  FProgram = std::move(second);
-  EXPECT_TRUE(PollUntil([&] { return tray.ShownIconOf(FProgram->Id()) != 0; }, 30000))
-      << "the second start takes over";
-  EXPECT_TRUE(Shot("demo-second-10-taken-over.png"));
+  ASSERT_NO_FATAL_FAILURE(TheSecondStartTakesOver(tray, std::move(second),
+                                                  "Yes ends the running copy",
+                                                  "demo-second-10-taken-over.png"));
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
 }
 
@@ -411,19 +423,10 @@ TEST_F(DemoTrayShutdownGui, ASecondStartOverTheChangedHealthRecordAsksInTheRunni
 TEST_F(DemoTrayShutdownGui, ASecondStartOverTheUnchangedHealthRecordTakesOverUnasked) {
   TTrayHost tray;
   if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
-  const xcb_window_t icon = StartFromTheTray(tray, "demo-second-n");
-  ASSERT_NE(icon, 0u);
-  ThroughTheDoor({XK_h}, 0);
-  if (HasFatalFailure()) return;
-  LogInToTheHealthRecord("alice", "demo-second-n-4-health-record.png");
-  if (HasFatalFailure() || FForm == 0) return;
-  auto second = SpawnProgram();
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "the running copy ends unasked";
-  EXPECT_EQ(FProgram->ExitCode(), 0);
-  FProgram = std::move(second);
-  EXPECT_TRUE(PollUntil([&] { return tray.ShownIconOf(FProgram->Id()) != 0; }, 30000))
-      << "the second start takes over";
-  EXPECT_TRUE(Shot("demo-second-n-9-taken-over.png"));
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheRecord(tray, icon, "demo-second-n"));
+  TheSecondStartTakesOver(tray, SpawnProgram(), "the running copy ends unasked",
+                          "demo-second-n-9-taken-over.png");
 }
 
 // Over the health record left as it opened, the icon's menu and what it opens change nothing in
