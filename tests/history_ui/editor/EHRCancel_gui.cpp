@@ -209,6 +209,7 @@ TEST_F(EHRCancelGui, AnUnchangedEditorClosesWithoutAQuestionAndAChangedOneAsks) 
   for (int page = 0; page < unchanged->pcEHR->count(); ++page)
     if (unchanged->pcEHR->isTabEnabled(page)) unchanged->pcEHR->setCurrentIndex(page);
   EXPECT_FALSE(unchanged->HasChanges());
+  EXPECT_FALSE(TfrmEHREdit::AnyOpenChanges()) << "nothing for the upgrade's changeover to wait for";
   EXPECT_TRUE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr)) << "nothing to lose, no question";
   unchanged->actCancel->trigger();
   EXPECT_TRUE(Questions.empty());
@@ -224,6 +225,7 @@ TEST_F(EHRCancelGui, AnUnchangedEditorClosesWithoutAQuestionAndAChangedOneAsks) 
   ASSERT_NE(illness, nullptr);
   QTest::keyClick(illness, Qt::Key_S);
   EXPECT_TRUE(changed->HasChanges());
+  EXPECT_TRUE(TfrmEHREdit::AnyOpenChanges()) << "the upgrade's changeover waits";
   changed->actCancel->trigger();
   ASSERT_EQ(Questions.size(), 1u);
   EXPECT_EQ(Questions[0], kEHRCancelChanges);
