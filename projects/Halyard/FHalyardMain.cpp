@@ -1,7 +1,6 @@
 // The main window's widgets over its presenter.
 #include "Halyard/FHalyardMain.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -1098,20 +1097,8 @@ bool TfrmHalyard::ConfirmShutdown() {
 }
 
 bool TfrmHalyard::ConfirmShutdownWithin(int questionMs) {
-  // Unanswered in time, each question still up is answered No: the asking start has given up.
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  connect(&deadline, &QTimer::timeout, this, [] {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(window);
-      if (!box || !box->isVisible() ||
-          box->objectName() != QString::fromLatin1(kShutdownQuestionName))
-        continue;
-      if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
-    }
-  });
-  deadline.start(questionMs);
-  return ConfirmShutdown();
+  // Unanswered in time, each question is answered No: the asking start has given up.
+  return AskWithin(questionMs, [this] { return ConfirmShutdown(); });
 }
 
 bool TfrmHalyard::RecordHasChanges() {

@@ -1,5 +1,6 @@
 #include "history_ui/editor/FEHREdit.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -1032,6 +1033,24 @@ bool AskShutdownLosesChanges(const QString& caption, const QString& title, QWidg
   box.setDefaultButton(QMessageBox::No);
   BelongToWindow(box, ShownOwnerWindow(parent));
   return box.exec() == QMessageBox::Yes;
+}
+
+bool AskWithin(int ms, const std::function<bool()>& ask) {
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [&deadline] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      if (!box || !box->isVisible() ||
+          box->objectName() != QString::fromLatin1(kShutdownQuestionName))
+        continue;
+      if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+    }
+    // Past the time: a question asked later is answered No as well.
+    deadline.start(50);
+  });
+  deadline.start(ms);
+  return ask();
 }
 
 bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {

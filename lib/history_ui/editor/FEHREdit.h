@@ -55,6 +55,9 @@ inline constexpr const char* kShutdownLosesChanges =
 // that is up, else over `parent`; true when the person lets the changes go. The question box is
 // named kShutdownQuestionName (a road that stops waiting for the answer answers it No).
 inline constexpr const char* kShutdownQuestionName = "ShutdownQuestion";
+// Runs `ask` (which asks its questions as AskShutdownLosesChanges does) and answers No to each
+// such question still up once `ms` have passed, and to any asked after: what `ask` answers then.
+bool AskWithin(int ms, const std::function<bool()>& ask);
 bool AskShutdownLosesChanges(const QString& caption, const QString& title, QWidget* parent);
 
 using TEHREditorCallBackOnDestroy = std::function<void(const std::string& hl7Message)>;
