@@ -30,7 +30,10 @@ class TFuzzStartActions : public IHalyardStartActions {
   void LogForwardingFailure(const Exception&) override { ++OneShots; }
   void InitialiseApplication(const std::string&) override {}
   void RunTaskSwitch(THalyardTaskSwitch) override { ++OneShots; }
-  void PostShutdownToRunningInstance() override { ++OneShots; }
+  bool PostShutdownToRunningInstance() override {
+    ++OneShots;
+    return true;
+  }
   void RunUninstallCleanup() override { ++OneShots; }
   void DeleteShortcuts() override { ++OneShots; }
   void ProcessCapShortcut(const std::string&) override { ++OneShots; }

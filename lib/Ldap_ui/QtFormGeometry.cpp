@@ -1,6 +1,8 @@
 #include "Ldap_ui/QtFormGeometry.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -20,10 +22,104 @@ QRect PrimaryScreen() {
   return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
+// The keeper's name among the window's children.
+constexpr const char* kKeeperName = "halyard-frame-corner-keeper";
+
 }  // namespace
+
+// The frame's corner put back once the frame is known. Before a window is first shown the window
+// manager has not framed it: a move (or a later setGeometry that keeps the window within the
+// screen) places the client where the frame was saved, a title bar's height too high. Once shown
+// and framed (its margins known), the corner is moved back where it was saved, once; hidden
+// first, or shown without a frame (no window manager, where client and frame coincide), nothing
+// is moved. A child of the window that watches the window's own events only.
+class TFrameCornerKeeper : public QObject {
+ public:
+  TFrameCornerKeeper(QWidget& window, QPoint corner)
+      : QObject(&window), FWindow(&window), FCorner(corner) {
+    setObjectName(QString::fromLatin1(kKeeperName));
+    window.installEventFilter(this);
+  }
+  ~TFrameCornerKeeper() override {
+    if (FWindow) FWindow->removeEventFilter(this);
+  }
+  void SetCorner(QPoint corner) { FCorner = corner; }
+  QPoint Corner() const { return FCorner; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!FWindow || watched != FWindow.data()) return false;
+    switch (event->type()) {
+      case QEvent::Hide:
+        if (FShown) Done();
+        break;
+      case QEvent::Show:
+        FShown = true;
+        // Moved again after the restore (kept within the screen): that place is the corner.
+        if (FWindow->frameGeometry().topLeft() == FWindow->geometry().topLeft())
+          FCorner = FWindow->pos();
+        [[fallthrough]];
+      // The frame's margins come with no event of the window's own: tried again on what follows
+      // the framing (the window manager's activation, the first paints).
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Paint:
+      case QEvent::WindowActivate:
+      case QEvent::ActivationChange:
+        if (FShown) PutBack();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void PutBack() {
+    const QRect frame = FWindow->frameGeometry();
+    const QRect client = FWindow->geometry();
+    if (frame.topLeft() == client.topLeft()) return;  // not framed (yet)
+    QWidget* window = FWindow;
+    Done();
+    if (frame.topLeft() != FCorner) window->move(FCorner);
+  }
+  void Done() {
+    FWindow->removeEventFilter(this);
+    FWindow = nullptr;
+    setObjectName(QString());
+    deleteLater();
+  }
+
+  QPointer<QWidget> FWindow;
+  QPoint FCorner;
+  bool FShown = false;
+};
 
 TQtFormGeometry::TQtFormGeometry(QWidget& window, std::string formName)
     : FWindow(window), FFormName(std::move(formName)) {}
+
+TFrameCornerKeeper* TQtFormGeometry::Keeper() const {
+  // Only the keeper bears its name.
+  return static_cast<TFrameCornerKeeper*>(
+      FWindow.findChild<QObject*>(QString::fromLatin1(kKeeperName), Qt::FindDirectChildrenOnly));
+}
+
+QPoint TQtFormGeometry::FrameCorner() const {
+  // Not shown yet: the corner a restore asked for.
+  if (!FWindow.isVisible())
+    if (TFrameCornerKeeper* keeper = Keeper()) return keeper->Corner();
+  return FWindow.pos();
+}
+
+void TQtFormGeometry::PutFrameCorner(QPoint corner) {
+  if (corner != FWindow.pos()) FWindow.move(corner);
+  if (FWindow.isVisible() && FWindow.frameGeometry().topLeft() != FWindow.geometry().topLeft())
+    return;  // framed: the move above placed the frame
+  if (TFrameCornerKeeper* keeper = Keeper())
+    keeper->SetCorner(corner);
+  else
+    new TFrameCornerKeeper(FWindow, corner);
+}
 
 int TQtFormGeometry::WindowState() {
   if (FWindow.isMinimized()) return kMinimized;
@@ -37,28 +133,35 @@ void TQtFormGeometry::SetWindowState(int state) {
                                                : Qt::WindowNoState);
 }
 
-int TQtFormGeometry::Left() { return FWindow.x(); }
-int TQtFormGeometry::Top() { return FWindow.y(); }
+// Left and Top are the frame's corner, Width and Height the client's size, in both kinds of
+// reading (here and NormalBounds).
+int TQtFormGeometry::Left() { return FrameCorner().x(); }
+int TQtFormGeometry::Top() { return FrameCorner().y(); }
 int TQtFormGeometry::Width() { return FWindow.width(); }
 int TQtFormGeometry::Height() { return FWindow.height(); }
 // A move to where the window is already is left out: it would mark a window not yet placed as
 // placed, and Qt would no longer centre a dialog over its owner.
 void TQtFormGeometry::SetLeft(int value) {
-  if (value != FWindow.x()) FWindow.move(value, FWindow.y());
+  const QPoint corner = FrameCorner();
+  if (value != corner.x()) PutFrameCorner(QPoint(value, corner.y()));
 }
 void TQtFormGeometry::SetTop(int value) {
-  if (value != FWindow.y()) FWindow.move(FWindow.x(), value);
+  const QPoint corner = FrameCorner();
+  if (value != corner.y()) PutFrameCorner(QPoint(corner.x(), value));
 }
 void TQtFormGeometry::SetWidth(int value) { FWindow.resize(value, FWindow.height()); }
 void TQtFormGeometry::SetHeight(int value) { FWindow.resize(FWindow.width(), value); }
 
 void TQtFormGeometry::NormalBounds(int& left, int& top, int& right, int& bottom) {
+  // The restored client rectangle, its corner moved out by the frame's margins: the frame's
+  // corner and the client's size, as Left, Top, Width and Height read them.
   TRect r;
   if (!GetNormalWindowRect(&FWindow, r)) r = ToTRect(FWindow.geometry());
-  left = r.Left;
-  top = r.Top;
-  right = r.Right;
-  bottom = r.Bottom;
+  const QPoint margins = FWindow.geometry().topLeft() - FWindow.frameGeometry().topLeft();
+  left = r.Left - margins.x();
+  top = r.Top - margins.y();
+  right = left + (r.Right - r.Left);
+  bottom = top + (r.Bottom - r.Top);
 }
 
 int TQtFormGeometry::ScreenWidth() { return PrimaryScreen().width(); }

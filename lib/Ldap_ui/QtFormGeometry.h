@@ -6,10 +6,17 @@
 #include "core/Component.h"
 #include "store/ebStorageBase.h"
 
+class QPoint;
 class QWidget;
 
 namespace halyard {
 
+class TFrameCornerKeeper;
+
+// Top and Left are the frame's corner (the window manager's title bar and border included), Width
+// and Height the client's size. A corner put back before the window is first shown is put back
+// again once the window is framed (the frame is not known before), so that a saved place is the
+// place restored.
 class TQtFormGeometry : public TComponent, public IFormGeometry {
  public:
   // `window` must outlive the object; `formName` names its settings section.
@@ -35,6 +42,10 @@ class TQtFormGeometry : public TComponent, public IFormGeometry {
   double Scale() override;
 
  private:
+  TFrameCornerKeeper* Keeper() const;
+  QPoint FrameCorner() const;
+  void PutFrameCorner(QPoint corner);
+
   QWidget& FWindow;
   std::string FFormName;
 };

@@ -267,15 +267,16 @@ void TTrayFormPresenter::LaunchFromPDF(const std::string& fileName) {
   FSite.ShowMainWindow(true);
 }
 
-void TTrayFormPresenter::AppRestart() {
+bool TTrayFormPresenter::AppRestart() {
   const int result = FSite.StartOwnCopy();
   if (result <= 32) {
     TrayLog(llError, "Restart Halyard Failed.", "ShellExecute Result = %d", {result});
-    return;
+    return false;
   }
   TrayLog(llInfo, "Relaunched Halyard successful. Terminating.", "ShellExecute Result = %d",
           {result});
   FSite.TerminateApplication();
+  return true;
 }
 
 bool TTrayFormPresenter::SendCapturedPrintedOrderMessage(THL7ComboBase& order) {

@@ -178,7 +178,9 @@ class TTrayFormPresenter {
   // The global hot key arrived.
   void HotKey();
   void LaunchFromPDF(const std::string& fileName);
-  void AppRestart();
+  // Starts a new copy and ends this one (the caller has asked about open records); false, with
+  // this copy left running, when the new one could not be started.
+  bool AppRestart();
   // Re-reads the capture-log settings (also when the global store changes).
   void ReadCaptureLogSettings();
 

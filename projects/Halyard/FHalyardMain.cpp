@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <thread>
 
 #include "Ldap/hicLdapUtils.h"
@@ -476,7 +477,7 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actResetSearchString") {
     if (FHost.ResetSearchString) FHost.ResetSearchString();
   } else if (action == "actRestartHalyard") {
-    if (FHost.Restart) FHost.Restart();
+    Restart(false);
   } else if (action == "actShutdown") {
     if (!ConfirmShutdown()) return;
     AllowTrayFormClose();
@@ -617,14 +618,17 @@ TUpgradeManager& TfrmHalyard::UpgradeManager() {
   manager.SetServerToContact(THL7MessageType::mtORU_W);
   manager.SetAppTitle(kMainWindowTitle);
   manager.SetDialogs(UpgradeManagerDialogs(this));
-  // The changeover ends this process: the background threads stop first.
-  manager.SetOnNotifyUpgradeChangeOver([](TUpgradeManager&) {
+  // The changeover ends this process: through the one gate (a raise cancels it), then the
+  // background threads stop.
+  manager.SetOnNotifyUpgradeChangeOver([this](TUpgradeManager&) {
+    if (!ConfirmShutdown()) throw EAbort("The changeover waits for the record");
     if (TRef<IThreadManager> threads = Framework()->ThreadManager()) threads->TerminateAll();
   });
-  manager.SetOnUpgradeRestartPendingEvent([this](TUpgradeManager&) {
-    if (FHost.Restart) FHost.Restart();
-  });
-  manager.SetOnIsAppReadyForImmediateChangeover([this](TUpgradeManager&) { return !FSendingReferral; });
+  manager.SetOnUpgradeRestartPendingEvent([this](TUpgradeManager&) { Restart(true); });
+  // Offered again every tenth of a second until no referral is being sent and no record holds
+  // changes.
+  manager.SetOnIsAppReadyForImmediateChangeover(
+      [this](TUpgradeManager&) { return !FSendingReferral && !RecordHasChanges(); });
   return manager;
 }
 
@@ -1090,6 +1094,59 @@ QMenu* TfrmHalyard::PopupTrayMenu(const QPoint& where) {
 bool TfrmHalyard::ConfirmShutdown() {
   return TfrmEHREdit::ConfirmLosingOpenChanges(this) &&
          TfrmArchetypedEditor::ConfirmLosingOpenChanges(this);
+}
+
+bool TfrmHalyard::ConfirmShutdownWithin(int questionMs) {
+  // Unanswered in time, each question is answered No: the asking start has given up.
+  return AskWithin(questionMs, [this] { return ConfirmShutdown(); });
+}
+
+bool TfrmHalyard::RecordHasChanges() {
+  return TfrmEHREdit::AnyOpenChanges() || TfrmArchetypedEditor::AnyOpenChanges();
+}
+
+namespace {
+
+// Calls `closed` on the next turn of the event loop after a record's window hides (by then it
+// has left the open records).
+class TRecordCloseWatch : public QObject {
+ public:
+  TRecordCloseWatch(QObject* owner, std::function<void()> closed)
+      : QObject(owner), FClosed(std::move(closed)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        (dynamic_cast<TfrmEHREdit*>(watched) || dynamic_cast<TfrmArchetypedEditor*>(watched)))
+      QTimer::singleShot(0, this, [this] { FClosed(); });
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> FClosed;
+};
+
+}  // namespace
+
+void TfrmHalyard::Restart(bool fromUpgrade) {
+  if (!FHost.Restart) return;
+  // The upgrade's minute comes again and again: a restart already waiting for the record is not
+  // asked about once more.
+  if (fromUpgrade && FRestartPutOff && RecordHasChanges()) return;
+  if (!ConfirmShutdown()) {
+    FRestartPutOff = true;
+    if (!FRecordCloseWatch)
+      FRecordCloseWatch = new TRecordCloseWatch(this, [this] {
+        if (FRestartPutOff && !RecordHasChanges()) Restart(false);
+      });
+    return;
+  }
+  FRestartPutOff = false;
+  delete FRecordCloseWatch;
+  FRecordCloseWatch = nullptr;
+  FHost.Restart();
 }
 
 namespace {

@@ -60,7 +60,8 @@ struct TMainWindowHost {
   // The tray form's extracting flag is cleared when the window hides.
   std::function<void()> ClearExtracting;
   std::function<void()> ResetSearchString;
-  std::function<void()> Restart;
+  // Starts a new copy and ends this one; false when the new copy could not be started.
+  std::function<bool()> Restart;
   // The configuration editor was closed: the tray form takes the capture search string again.
   std::function<void()> ConfigurationEdited;
   // The desktop notifications; the process's manager on the session bus when empty.
@@ -181,9 +182,20 @@ class TfrmHalyard : public QMainWindow,
   // would be blocked), so that showing the program and shutting it down stay in reach; the copy
   // goes when it closes.
   QMenu* PopupTrayMenu(const QPoint& where);
-  // Whether shutting down may go on: each open health-record editor with changes the person
-  // made asks first (TfrmEHREdit::ConfirmLosingOpenChanges); false when one of them is kept.
+  // Whether ending the program may go on: each open health-record editor (and archetyped form)
+  // with changes the person made asks first (TfrmEHREdit::ConfirmLosingOpenChanges); false when
+  // one of them is kept. The one gate of every road that ends the program: Shutdown, Restart,
+  // the upgrade's restart and changeover, another start asking this copy to stop.
   bool ConfirmShutdown();
+  // ConfirmShutdown for another process's request (a second start, -killrunning, -uninstall): a
+  // question left unanswered for `questionMs` is answered No.
+  bool ConfirmShutdownWithin(int questionMs);
+  // An open record has changes that ending the program would lose.
+  static bool RecordHasChanges();
+  // Restart Halyard through ConfirmShutdown. Put off by a kept record, it is offered again when a record
+  // closes with nothing left to lose. `fromUpgrade`: the upgrade's restart pending, which comes
+  // every minute and asks nothing while a put-off restart waits.
+  void Restart(bool fromUpgrade);
 
   QLineEdit* edSurname = nullptr;
   QLineEdit* edGivenname = nullptr;
@@ -282,6 +294,9 @@ class TfrmHalyard : public QMainWindow,
   std::unique_ptr<TStatusClient> FStatusClient;
   std::string FOriginalRTF;
   bool FSendingReferral = false;
+  // A restart waits for the record that kept it to close; its watch on the windows' hiding.
+  bool FRestartPutOff = false;
+  QObject* FRecordCloseWatch = nullptr;
   std::unique_ptr<TReferralSend> FSend;
   std::unique_ptr<TUpgradeManager> FUpgradeManager;
   TDialogAnswerer FDialogAnswerer;

@@ -93,7 +93,11 @@ int RunHalyardProgramBlock(const std::vector<std::string>& params, IHalyardStart
   }
   if (FirstParamIs(params, kKillRunningParam) || FirstParamIs(params, kUninstallParam)) {
     handled = true;
-    actions.PostShutdownToRunningInstance();
+    // A copy whose user keeps it (a changed record) stays, and nothing of it is removed.
+    if (!actions.PostShutdownToRunningInstance()) {
+      actions.ReportStillRunning();
+      return 1;
+    }
     if (HasCmdLineSwitch(params, kUninstallSwitch)) actions.RunUninstallCleanup();
     ProcessShortcutSwitches(params, actions);
   }

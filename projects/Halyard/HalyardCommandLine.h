@@ -66,8 +66,9 @@ class IHalyardStartActions {
   virtual void LogForwardingFailure(const Exception& e) = 0;
   virtual void InitialiseApplication(const std::string& title) = 0;
   virtual void RunTaskSwitch(THalyardTaskSwitch task) = 0;
-  // Asks a running copy to end, without waiting for it.
-  virtual void PostShutdownToRunningInstance() = 0;
+  // Asks a running copy to end and waits for its answer (its user may be asked about a changed
+  // record first), not for its end; false when it stays.
+  virtual bool PostShutdownToRunningInstance() = 0;
   virtual void RunUninstallCleanup() = 0;
   virtual void DeleteShortcuts() = 0;
   virtual void ProcessCapShortcut(const std::string& code) = 0;
@@ -88,8 +89,9 @@ void ProcessShortcutSwitches(const std::vector<std::string>& params,
                              IHalyardStartActions& actions);
 
 // Serves the command line `params` (the parameters after the program name) and answers the
-// process's exit code: 0 after one-shot commands, 1 when another copy could not be replaced,
-// else what the tray application answers.
+// process's exit code: 0 after one-shot commands, 1 when another copy could not be replaced or
+// stopped ("-killrunning", "-uninstall": reported, nothing removed), else what the tray
+// application answers.
 int RunHalyardProgramBlock(const std::vector<std::string>& params, IHalyardStartActions& actions);
 
 }  // namespace halyard

@@ -14,13 +14,6 @@
 
 namespace halyard {
 
-namespace {
-
-// A stop request is answered at once; the copy then ends on its own time.
-constexpr int kHalyardShutdownAnswerMs = 5000;
-
-}  // namespace
-
 std::string HalyardInstanceName(uid_t uid, const std::string& programName) {
   return "halyard-" + std::to_string(uid) + "-" + programName;
 }
@@ -37,12 +30,37 @@ bool FileStartsAsPDF(const std::string& path) {
   return file.read(head, sizeof(head)) && std::string(head, sizeof(head)) == "%PDF-";
 }
 
-void THalyardStartingTarget::Shutdown() {
+THalyardStopReply::THalyardStopReply() : FState(std::make_shared<TState>()) {}
+
+void THalyardStopReply::Give(bool ends) const {
+  {
+    std::lock_guard<std::mutex> guard(FState->Lock);
+    if (FState->Ends) return;
+    FState->Ends = ends;
+  }
+  FState->Given.notify_all();
+}
+
+std::optional<bool> THalyardStopReply::Wait(int timeoutMs) const {
+  std::unique_lock<std::mutex> guard(FState->Lock);
+  FState->Given.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                         [&] { return FState->Ends.has_value(); });
+  return FState->Ends;
+}
+
+THalyardStartingTarget::~THalyardStartingTarget() {
   std::lock_guard<std::mutex> guard(FLock);
-  if (FApplication)
-    FApplication->Shutdown();
+  for (const THalyardStopReply& reply : FKept) reply.Give(true);
+}
+
+void THalyardStartingTarget::Shutdown(THalyardStopReply reply) {
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FEnded)
+    reply.Give(true);
+  else if (FApplication)
+    FApplication->Shutdown(std::move(reply));
   else
-    FShutdownKept = true;
+    FKept.push_back(std::move(reply));
 }
 
 bool THalyardStartingTarget::OpenPDF(const std::string& path) {
@@ -53,21 +71,28 @@ bool THalyardStartingTarget::OpenPDF(const std::string& path) {
 void THalyardStartingTarget::Attach(IHalyardInstanceTarget* application) {
   std::lock_guard<std::mutex> guard(FLock);
   FApplication = application;
-  if (FApplication && FShutdownKept) {
-    FShutdownKept = false;
-    FApplication->Shutdown();
+  if (!FApplication) {
+    FEnded = true;
+    return;
   }
+  // The application only posts the question: nothing waits here under the lock.
+  std::vector<THalyardStopReply> kept = std::move(FKept);
+  FKept.clear();
+  for (THalyardStopReply& reply : kept) FApplication->Shutdown(std::move(reply));
 }
 
 bool THalyardStartingTarget::ShutdownKept() const {
   std::lock_guard<std::mutex> guard(FLock);
-  return FShutdownKept;
+  return !FKept.empty();
 }
 
-bool ServeHalyardCommand(const std::string& command, IHalyardInstanceTarget& target) {
+bool ServeHalyardCommand(const std::string& command, IHalyardInstanceTarget& target,
+                         int stopAnswerMs) {
   if (command == kHalyardShutdownCommand) {
-    target.Shutdown();
-    return true;
+    const THalyardStopReply reply;
+    target.Shutdown(reply);
+    // Unanswered in time: the copy stays (its question counts as "No" when its own wait ends).
+    return reply.Wait(stopAnswerMs).value_or(false);
   }
   const std::string prefix = kHalyardOpenPDFCommand;
   if (command.rfind(prefix, 0) != 0) return false;
@@ -94,24 +119,26 @@ bool ForwardPDFOrReport(const std::string& name, const std::string& programName,
   return true;
 }
 
-bool PostShutdownToHalyardCopy(const std::string& name, const std::string& programName) {
+THalyardStopAnswer PostShutdownToHalyardCopy(const std::string& name, const std::string& programName,
+                                             int answerMs) {
   try {
-    return SendLocalCommand(name, kHalyardShutdownCommand, kHalyardShutdownAnswerMs,
-                            [&](const TLocalPeer& peer) {
-                              return IsRunningCopyOf(peer, programName);
-                            })
-        .has_value();
+    const std::optional<bool> ends = SendLocalCommand(
+        name, kHalyardShutdownCommand, answerMs,
+        [&](const TLocalPeer& peer) { return IsRunningCopyOf(peer, programName); });
+    if (!ends) return THalyardStopAnswer::NoCopy;
+    return *ends ? THalyardStopAnswer::Ends : THalyardStopAnswer::Stays;
   } catch (const EOSError&) {
-    // A copy that does not answer is waited for by the take-over like any other.
-    return true;
+    // No answer in time counts as "No": the copy is left running.
+    return THalyardStopAnswer::Stays;
   }
 }
 
 std::unique_ptr<TLocalCommandListener> TakeOverHalyardName(const std::string& name,
                                                            const std::string& programName,
                                                            TLocalCommandHandler handler,
-                                                           int waitMs, int pollMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+                                                           int waitMs, int pollMs,
+                                                           int answerMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   bool asked = false;
   for (;;) {
     try {
@@ -120,8 +147,13 @@ std::unique_ptr<TLocalCommandListener> TakeOverHalyardName(const std::string& na
       // Held: by the copy that is still draining its threads, or by a program that is no copy.
     }
     if (!asked) {
-      PostShutdownToHalyardCopy(name, programName);
+      // A copy whose user keeps it keeps its name: no use waiting for it.
+      if (PostShutdownToHalyardCopy(name, programName, answerMs) == THalyardStopAnswer::Stays)
+        return nullptr;
       asked = true;
+      // The wait for the name to come free starts once the copy has answered (its user may
+      // have taken a while).
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     }
     if (std::chrono::steady_clock::now() >= deadline) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));

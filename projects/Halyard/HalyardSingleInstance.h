@@ -4,10 +4,12 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/LocalRequestChannel.h"
 
@@ -23,6 +25,13 @@ inline constexpr const char* kHalyardNotAPDFText = "Not a PDF file: %s";
 inline constexpr int kHalyardTakeOverWaitMs = 15000;
 // How long a forwarded PDF may take the running copy (it may ask the user about the document).
 inline constexpr int kHalyardForwardTimeoutMs = 120000;
+// A copy asked to stop over a record with changes asks its user first. The question waits this
+// long for an answer; unanswered, it counts as "No" and the copy stays.
+inline constexpr int kHalyardStopQuestionMs = 60000;
+// The copy's listener waits this much longer for the question's end, and the new start longer
+// again for the copy's answer, so that an answer given at the last moment still arrives.
+inline constexpr int kHalyardStopAnswerSlackMs = 5000;
+inline constexpr int kHalyardStopAnswerMs = kHalyardStopQuestionMs + 2 * kHalyardStopAnswerSlackMs;
 
 // "halyard-" + uid + "-" + the program's file name.
 std::string HalyardInstanceName(uid_t uid, const std::string& programName);
@@ -36,37 +45,64 @@ bool IsRunningCopyOf(const TLocalPeer& peer, const std::string& programName);
 // The file starts with "%PDF-".
 bool FileStartsAsPDF(const std::string& path);
 
+// The answer to a request to stop, given once from any thread (a later one is dropped): whether
+// the copy ends. Copies share one answer.
+class THalyardStopReply {
+ public:
+  THalyardStopReply();
+  void Give(bool ends) const;
+  // The answer, once given within `timeoutMs`; empty otherwise.
+  std::optional<bool> Wait(int timeoutMs) const;
+
+ private:
+  struct TState {
+    std::mutex Lock;
+    std::condition_variable Given;
+    std::optional<bool> Ends;
+  };
+  std::shared_ptr<TState> FState;
+};
+
 // What the running copy does with the commands it takes.
 class IHalyardInstanceTarget {
  public:
   virtual ~IHalyardInstanceTarget() = default;
-  // Ends the application.
-  virtual void Shutdown() = 0;
+  // Asked to end: ends the application unless its user keeps it (a record with changes is
+  // asked about first, as the program's own Shutdown asks); `reply` is given whether it ends.
+  // May return before the answer is given.
+  virtual void Shutdown(THalyardStopReply reply) = 0;
   // Opens the PDF for sending; true when it took it.
   virtual bool OpenPDF(const std::string& path) = 0;
 };
 
 // The commands' target from the moment the copy holds its name: until the tray application runs,
 // a document is refused and a shutdown kept, to be served as soon as the application is attached
-// (a copy asked to stop while it still starts stops once it runs, instead of never). Safe to call
-// from the listener's thread while the main thread attaches.
+// (a copy asked to stop while it still starts stops once it runs, instead of never); once the
+// application has ended (detached), a shutdown is answered at once: the copy is ending. Safe to
+// call from the listener's thread while the main thread attaches.
 class THalyardStartingTarget : public IHalyardInstanceTarget {
  public:
-  void Shutdown() override;
+  // Kept shutdowns are answered: the copy ends.
+  ~THalyardStartingTarget() override;
+  void Shutdown(THalyardStopReply reply) override;
   bool OpenPDF(const std::string& path) override;
-  // From now on the commands go to `application` (a kept shutdown at once); null detaches it.
+  // From now on the commands go to `application` (kept shutdowns at once); null detaches it for
+  // good: the application has ended.
   void Attach(IHalyardInstanceTarget* application);
   bool ShutdownKept() const;
 
  private:
   mutable std::mutex FLock;
   IHalyardInstanceTarget* FApplication = nullptr;
-  bool FShutdownKept = false;
+  bool FEnded = false;
+  std::vector<THalyardStopReply> FKept;
 };
 
-// Serves one command: "shutdown" stops the copy (true); "open-pdf <path>" hands the path to the
-// target when it names a PDF file; anything else is refused (false).
-bool ServeHalyardCommand(const std::string& command, IHalyardInstanceTarget& target);
+// Serves one command: "shutdown" asks the target to stop and answers whether it ends (waiting up
+// to `stopAnswerMs`; no answer by then counts as staying); "open-pdf <path>" hands the path to
+// the target when it names a PDF file; anything else is refused (false).
+bool ServeHalyardCommand(const std::string& command, IHalyardInstanceTarget& target,
+                         int stopAnswerMs = kHalyardStopQuestionMs + kHalyardStopAnswerSlackMs);
 
 // Asks the running copy of `programName` listening as `name` to open `path`. Empty when there is
 // no such copy; false when it refused the document. Raises EOSError when it could not be asked.
@@ -78,15 +114,25 @@ std::optional<bool> ForwardPDFToHalyardCopy(const std::string& name, const std::
 // as ForwardPDFToHalyardCopy does.
 bool ForwardPDFOrReport(const std::string& name, const std::string& programName,
                         const std::string& path);
-// Asks the running copy to stop, without waiting for its end; false when there is none.
-bool PostShutdownToHalyardCopy(const std::string& name, const std::string& programName);
+// What a running copy asked to stop answered.
+enum class THalyardStopAnswer {
+  NoCopy,  // none runs
+  Ends,    // it ends (its name is freed once its threads have drained)
+  Stays,   // its user kept it, or it gave no answer within the wait
+};
+// Asks the running copy to stop and waits up to `answerMs` for its answer (its user may be asked
+// about a record with changes first), not for its end.
+THalyardStopAnswer PostShutdownToHalyardCopy(const std::string& name, const std::string& programName,
+                                             int answerMs = kHalyardStopAnswerMs);
 
 // Listens as `name` with `handler`; when the name is held, asks its holder to stop and tries
-// again every `pollMs` until `waitMs` have passed. Empty when the name is still held then.
+// again every `pollMs` until `waitMs` have passed. Empty when the name is still held then, or at
+// once when the holder stays.
 std::unique_ptr<TLocalCommandListener> TakeOverHalyardName(const std::string& name,
                                                            const std::string& programName,
                                                            TLocalCommandHandler handler,
                                                            int waitMs = kHalyardTakeOverWaitMs,
-                                                           int pollMs = 50);
+                                                           int pollMs = 50,
+                                                           int answerMs = kHalyardStopAnswerMs);
 
 }  // namespace halyard

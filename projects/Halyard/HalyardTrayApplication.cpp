@@ -17,8 +17,10 @@
 
 namespace halyard {
 
-THalyardTrayApplication::THalyardTrayApplication(bool trayAvailable)
-    : FTrayAvailable(trayAvailable), FDispatcher(CreateMainThreadDispatcher()) {
+THalyardTrayApplication::THalyardTrayApplication(bool trayAvailable, int stopQuestionMs)
+    : FTrayAvailable(trayAvailable),
+      FStopQuestionMs(stopQuestionMs),
+      FDispatcher(CreateMainThreadDispatcher()) {
   TTrayFormHost host;
   host.CreateMainWindow = [this]() -> ITrayMainWindow* { return CreateMainWindow(); };
   host.SetupEnvironment = [] { SetupHalyardEnvironment(); };
@@ -35,6 +37,11 @@ THalyardTrayApplication::THalyardTrayApplication(bool trayAvailable)
 }
 
 THalyardTrayApplication::~THalyardTrayApplication() {
+  // Requests whose question never ran (the program was ending by another road) are answered.
+  {
+    std::lock_guard<std::mutex> guard(FRepliesLock);
+    for (const THalyardStopReply& reply : FReplies) reply.Give(true);
+  }
   // The main window goes first, then the tray form, which stops the print receiver.
   FMainWindow.reset();
   FShortcuts.reset();
@@ -48,7 +55,7 @@ TfrmHalyard* THalyardTrayApplication::CreateMainWindow() {
   host.ScheduleUpgrades = true;
   host.ClearExtracting = [this] { FTrayForm->ClearExtracting(); };
   host.ResetSearchString = [this] { FTrayForm->Presenter().ResetSearchString(); };
-  host.Restart = [this] { FTrayForm->Presenter().AppRestart(); };
+  host.Restart = [this] { return FTrayForm->Presenter().AppRestart(); };
   host.ConfigurationEdited = [this] {
     FTrayForm->Presenter().SetSearchString(
         FrameworkConfig()->CaptureMessage()->GetHalyardSearchString());
@@ -60,8 +67,17 @@ TfrmHalyard* THalyardTrayApplication::CreateMainWindow() {
   return FMainWindow.get();
 }
 
-void THalyardTrayApplication::Shutdown() {
-  FDispatcher->Post([] {
+void THalyardTrayApplication::Shutdown(THalyardStopReply reply) {
+  {
+    std::lock_guard<std::mutex> guard(FRepliesLock);
+    FReplies.push_back(reply);
+  }
+  FDispatcher->Post([this, reply] {
+    // Asked over the program's own windows, as its Shutdown asks; the other start is answered
+    // once the person has answered.
+    const bool ends = !FMainWindow || FMainWindow->ConfirmShutdownWithin(FStopQuestionMs);
+    reply.Give(ends);
+    if (!ends) return;
     AllowTrayFormClose();
     QCoreApplication::exit(0);
   });

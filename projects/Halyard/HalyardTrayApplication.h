@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Halyard/HalyardSingleInstance.h"
 
@@ -18,8 +20,10 @@ class IMainThreadDispatcher;
 class THalyardTrayApplication : public IHalyardInstanceTarget {
  public:
   // `trayAvailable`: the desktop has a notification area; without one the main window is shown
-  // at start with every tray action in its menu.
-  explicit THalyardTrayApplication(bool trayAvailable);
+  // at start with every tray action in its menu. `stopQuestionMs`: how long the question over a
+  // changed record waits when another start asks this copy to stop.
+  explicit THalyardTrayApplication(bool trayAvailable,
+                                   int stopQuestionMs = kHalyardStopQuestionMs);
   ~THalyardTrayApplication() override;
 
   TfrmMain& TrayForm() { return *FTrayForm; }
@@ -27,13 +31,18 @@ class THalyardTrayApplication : public IHalyardInstanceTarget {
   TfrmHalyard* MainWindow() { return FMainWindow.get(); }
 
   // Called on the single-instance listener's thread: the work is posted to the main thread.
-  void Shutdown() override;
+  // A stop asks about a changed record as Shutdown does (unanswered: No after the question's
+  // wait); the reply is given once answered, and when the application ends.
+  void Shutdown(THalyardStopReply reply) override;
   bool OpenPDF(const std::string& path) override;
 
  private:
   TfrmHalyard* CreateMainWindow();
 
   bool FTrayAvailable;
+  int FStopQuestionMs;
+  std::mutex FRepliesLock;
+  std::vector<THalyardStopReply> FReplies;
   std::unique_ptr<IMainThreadDispatcher> FDispatcher;
   std::unique_ptr<TfrmHalyard> FMainWindow;
   std::unique_ptr<TfrmMain> FTrayForm;

@@ -110,8 +110,9 @@ class THalyardProgramActions : public IHalyardStartActions {
       Framework()->Log()->SendException(e, "RunTaskSwitch", false);
     }
   }
-  void PostShutdownToRunningInstance() override {
-    PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName());
+  bool PostShutdownToRunningInstance() override {
+    return PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName()) !=
+           THalyardStopAnswer::Stays;
   }
   // The installer's list sits beside the installed program (UninstallListPath()).
   void RunUninstallCleanup() override {

@@ -39,7 +39,10 @@ class TRecordingStartActions : public IHalyardStartActions {
   void RunTaskSwitch(THalyardTaskSwitch task) override {
     Steps.push_back("task " + std::to_string(static_cast<int>(task)));
   }
-  void PostShutdownToRunningInstance() override { Steps.push_back("post_shutdown"); }
+  bool PostShutdownToRunningInstance() override {
+    Steps.push_back("post_shutdown");
+    return !CopyStaysRunning;
+  }
   void RunUninstallCleanup() override { Steps.push_back("uninstall_list"); }
   void DeleteShortcuts() override { Steps.push_back("delete_shortcuts"); }
   void ProcessCapShortcut(const std::string& code) override { Steps.push_back("cap " + code); }
@@ -184,6 +187,18 @@ TEST(HalyardProgramBlock, UpgradeAtStartAndACopyThatStaysEndTheStart) {
   EXPECT_EQ(RunHalyardProgramBlock({}, blocked), 1);
   EXPECT_EQ(blocked.Steps,
             (std::vector<std::string>{kInit, "upgrade_check", "take_over", "still_running"}));
+
+  // A running copy kept by its user (a changed record) stops "-killrunning" and "-uninstall"
+  // before anything is removed: the shortcuts and the uninstall list stay, and the user is told.
+  for (const std::vector<std::string>& params :
+       {std::vector<std::string>{"-killrunning"}, std::vector<std::string>{"-uninstall"},
+        std::vector<std::string>{"-killrunning", "/uninstall"}}) {
+    SCOPED_TRACE(params.front() + " " + std::to_string(params.size()));
+    TRecordingStartActions kept;
+    kept.CopyStaysRunning = true;
+    EXPECT_EQ(RunHalyardProgramBlock(params, kept), 1);
+    EXPECT_EQ(kept.Steps, (std::vector<std::string>{kInit, "post_shutdown", "still_running"}));
+  }
 }
 
 TEST(HalyardCommandLineTests, FirstParameterAndPlainSwitchTests) {

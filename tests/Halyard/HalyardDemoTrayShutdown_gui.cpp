@@ -11,8 +11,11 @@
 #include "Halyard/DemoRoad.h"
 #include "Halyard/TrayHost.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace halyard {
 namespace {
@@ -49,7 +52,8 @@ class DemoTrayShutdownGui : public TDemoRoad {
   // program's windows before the click on it, or none when a menu did not come. Pictures
   // `shot`-menu and -admin.
   std::vector<xcb_window_t> ChooseShutdown(TTrayHost& tray, xcb_window_t icon,
-                                           const std::string& shot) {
+                                           const std::string& shot,
+                                           int fromBottom = kShutdownFromBottom) {
     FMenu = OpenTheTrayMenu(tray, icon, (shot + "-menu.png").c_str());
     if (FMenu == 0) return {};
     std::vector<xcb_window_t> before = ProgramWindows();
@@ -61,7 +65,7 @@ class DemoTrayShutdownGui : public TDemoRoad {
     EXPECT_TRUE(Shot((shot + "-admin.png").c_str()));
     before = ProgramWindows();
     const auto [width, height] = SizeOf(admin);
-    ClickIn(admin, width / 2, height - 14);
+    ClickIn(admin, width / 2, height - fromBottom);
     return before;
   }
   // The record closes (`closes` the failure's words) and no window of the program came beside
@@ -86,8 +90,9 @@ class DemoTrayShutdownGui : public TDemoRoad {
   }
   // The same, then the question that comes once painted, or 0. Picture `shot`-asks as well.
   xcb_window_t ShutDownFromTheTray(TTrayHost& tray, xcb_window_t icon, const std::string& shot,
-                                   const std::string& asker = "EHR Editor") {
-    const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, shot);
+                                   const std::string& asker = "EHR Editor",
+                                   int fromBottom = kShutdownFromBottom) {
+    const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, shot, fromBottom);
     if (before.empty()) return 0;
     const xcb_window_t question = WaitForAnotherWindow(before);
     EXPECT_NE(question, 0u) << "the question about the changes";
@@ -126,6 +131,130 @@ class DemoTrayShutdownGui : public TDemoRoad {
     return icon;
   }
 
+  // The question a road out asks of the running program over the changed record, once it shows
+  // with the focus (`road` the failure's words); picture `shot`.
+  xcb_window_t TheQuestionComes(const std::vector<xcb_window_t>& before, const char* road,
+                                const std::string& shot) {
+    const xcb_window_t question = WaitForAnotherWindow(before);
+    EXPECT_NE(question, 0u) << road << " asks about the changes";
+    if (question == 0) return 0;
+    EXPECT_TRUE(PollUntil([&] { return HasText(question); }, 5000));
+    EXPECT_EQ(TitleOnceSet(question, "EHR Editor"), "EHR Editor") << "the record's question";
+    EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == question; }, 5000));
+    EXPECT_TRUE(Shot(shot.c_str()));
+    return question;
+  }
+  // No (Escape) to the question: it goes, the record and the program stay. Picture `shot`.
+  void NoKeepsTheRecord(xcb_window_t question, const std::string& shot) {
+    TKeyboard(FDisplay).Key(XK_Escape);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, question); }, 10000));
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "No keeps the health record";
+    EXPECT_EQ(FProgram->Wait(0), TWaitOutcome::TimedOut) << "No keeps the program running";
+    EXPECT_TRUE(Shot(shot.c_str()));
+  }
+  // The health record open with a letter typed into a new past illness, from the tray's main
+  // window; false when it was not reached. Pictures `shots`-1 to -5.
+  bool ToTheChangedRecord(TTrayHost& tray, xcb_window_t& icon, const std::string& shots) {
+    if (!ToTheRecord(tray, icon, shots)) return false;
+    ClickIn(FForm, 36, 71);
+    const QImage before = Picture(FForm);
+    TKeyboard(FDisplay).Type("s");
+    EXPECT_TRUE(PollUntilChanged(FForm, before)) << "the letter typed";
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot((shots + "-5-changed.png").c_str()));
+    return !HasFailure();
+  }
+  // The health record open as it came, from the tray's main window; false when it was not
+  // reached. Pictures `shots`-1 to -4.
+  bool ToTheRecord(TTrayHost& tray, xcb_window_t& icon, const std::string& shots) {
+    icon = StartFromTheTray(tray, shots);
+    if (icon == 0) return false;
+    ThroughTheDoor({XK_h}, 0);
+    if (HasFatalFailure()) return false;
+    LogInToTheHealthRecord("alice", (shots + "-4-health-record.png").c_str());
+    return !HasFatalFailure() && FForm != 0;
+  }
+  // The program, process `old`, ends with 0 (`ended` the failure's words) and the copy it
+  // started shows its icon in the tray; that copy's process, or 0. Picture `shot`.
+  pid_t TheProgramRestarts(TTrayHost& tray, pid_t old, const char* ended, const char* shot) {
+    EXPECT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << ended;
+    if (FProgram->Wait(0) != TWaitOutcome::Ended) return 0;
+    EXPECT_EQ(FProgram->ExitCode(), 0);
+    FProgram.reset();
+    pid_t restarted = 0;
+    EXPECT_NE(TheNewCopysIcon(tray, old, restarted), 0u) << "the restarted copy's icon";
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot));
+    return restarted;
+  }
+  // The running program ends with 0 (`ended` the failure's words) and `second` takes over: its
+  // icon in the tray; it is the program from then on. Picture `shot`.
+  void TheSecondStartTakesOver(TTrayHost& tray, std::unique_ptr<TChildProcess> second,
+                               const char* ended, const char* shot) {
+    ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << ended;
+    EXPECT_EQ(FProgram->ExitCode(), 0);
+    FProgram = std::move(second);
+    EXPECT_TRUE(PollUntil([&] { return tray.ShownIconOf(FProgram->Id()) != 0; }, 30000))
+        << "the second start takes over";
+    EXPECT_TRUE(Shot(shot));
+  }
+  // The icon of a process other than `old` that docks in the tray, once shown (the copy a
+  // restart started, which is no child of the test's); its process in `pid`. Remembered for the
+  // tear-down.
+  xcb_window_t TheNewCopysIcon(TTrayHost& tray, pid_t old, pid_t& pid) {
+    xcb_window_t icon = 0;
+    PollUntil(
+        [&] {
+          for (const auto& [window, owner] : tray.Docked())
+            if (owner != 0 && owner != static_cast<std::uint32_t>(old))
+              pid = static_cast<pid_t>(owner);
+          return pid != 0 && (icon = tray.ShownIconOf(pid)) != 0;
+        },
+        30000);
+    if (pid != 0) FRestarted.push_back(pid);
+    return icon;
+  }
+  // The process has ended (gone, or a zombie its adopter has not reaped yet).
+  static bool Gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+  }
+  // The copies a restart started end with the test.
+  void TearDown() override {
+    for (pid_t pid : FRestarted) {
+      if (Gone(pid)) continue;
+      ::kill(pid, SIGTERM);
+      if (!PollUntil([&] { return Gone(pid); }, 10000)) ::kill(pid, SIGKILL);
+    }
+    TDemoRoad::TearDown();
+  }
+  // The second start's "still running" message, once shown with its text; OK pressed, the start
+  // ends with 1. Picture `shot`.
+  void TheSecondStartSaysStillRunning(TChildProcess& second, const std::string& shot) {
+    xcb_window_t message = 0;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          message = ShownWindowOf(FX, FRoot, second.Id());
+          return message != 0 && HasText(message);
+        },
+        20000))
+        << "the second start says the copy still runs";
+    if (message == 0) return;
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot.c_str()));
+    if (!PollUntil([&] { return FocusedTopLevel(FX, FRoot) == message; }, 5000)) {
+      const auto [width, height] = SizeOf(message);
+      ClickIn(message, width / 2, height / 2);
+    }
+    TKeyboard(FDisplay).Key(XK_Return);
+    ASSERT_EQ(second.Wait(20000), TWaitOutcome::Ended) << "the second start ends";
+    EXPECT_EQ(second.ExitCode(), 1);
+  }
+
   // The middle of the rows "Show Halyard", "Provider Lookup", "Admin", "Help" and "About..." in
   // the icon's menu, and of "Edit Configuration" in its Admin menu.
   static constexpr int kShowRow = 33;
@@ -136,6 +265,10 @@ class DemoTrayShutdownGui : public TDemoRoad {
   static constexpr int kEditConfigurationRow = 103;
   // The icon's menu opened last.
   xcb_window_t FMenu = 0;
+  // The Admin menu's last rows, "Shutdown Halyard" and "Restart Halyard", from its bottom.
+  static constexpr int kShutdownFromBottom = 14;
+  static constexpr int kRestartFromBottom = 36;
+  std::vector<pid_t> FRestarted;
 };
 
 TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordThenEnds) {
@@ -173,6 +306,127 @@ TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordTh
   FProgram.reset();
   EXPECT_TRUE(Shot("demo-tray-9-ended.png"));
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+// Restart Halyard from the tray's Admin menu over the changed record asks as Shutdown does: No
+// keeps the record and the program; Yes ends the program with 0, nothing sent, and the copy it
+// started runs (its icon in the tray); that copy, with no record open, is stopped by
+// "-killrunning" unasked. Pictures demo-restart-*.png.
+TEST_F(DemoTrayShutdownGui, RestartOverTheChangedHealthRecordAsksThenRestarts) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheChangedRecord(tray, icon, "demo-restart"));
+  const xcb_window_t question = ShutDownFromTheTray(tray, icon, "demo-restart-6", "EHR Editor",
+                                                    kRestartFromBottom);
+  ASSERT_NE(question, 0u) << "Restart asks about the changes";
+  NoKeepsTheRecord(question, "demo-restart-7-kept.png");
+  EXPECT_EQ(tray.Docked().size(), 1u) << "No starts no other copy";
+  const xcb_window_t again = ShutDownFromTheTray(tray, icon, "demo-restart-8", "EHR Editor",
+                                                 kRestartFromBottom);
+  ASSERT_NE(again, 0u);
+  const pid_t old = FProgram->Id();
+  TKeyboard(FDisplay).Alt(XK_y);
+  const pid_t restarted =
+      TheProgramRestarts(tray, old, "Yes ends the program", "demo-restart-9-restarted.png");
+  ASSERT_NE(restarted, 0);
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+  auto kill = SpawnProgram({"-killrunning"});
+  ASSERT_EQ(kill->Wait(30000), TWaitOutcome::Ended) << "-killrunning ends";
+  EXPECT_EQ(kill->ExitCode(), 0);
+  EXPECT_TRUE(PollUntil([&] { return Gone(restarted); }, 20000))
+      << "-killrunning stops the copy with nothing open, unasked";
+}
+
+// Restart over the record left as it opened asks nothing: the program ends at once and its new
+// copy runs.
+TEST_F(DemoTrayShutdownGui, RestartOverTheUnchangedHealthRecordRestartsUnasked) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheRecord(tray, icon, "demo-restart-n"));
+  const pid_t old = FProgram->Id();
+  ASSERT_FALSE(ChooseShutdown(tray, icon, "demo-restart-n-6", kRestartFromBottom).empty());
+  EXPECT_NE(TheProgramRestarts(tray, old, "Restart ends the program unasked",
+                               "demo-restart-n-9-restarted.png"),
+            0);
+}
+
+// Restart put off by No is offered again when the record closes: Escape on the record, its own
+// question answered Yes (the changes let go), and the program restarts without another question.
+TEST_F(DemoTrayShutdownGui, ARestartPutOffRestartsOnceTheRecordCloses) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheChangedRecord(tray, icon, "demo-restart-p"));
+  const xcb_window_t question = ShutDownFromTheTray(tray, icon, "demo-restart-p-6", "EHR Editor",
+                                                    kRestartFromBottom);
+  ASSERT_NE(question, 0u);
+  NoKeepsTheRecord(question, "demo-restart-p-7-kept.png");
+  const pid_t old = FProgram->Id();
+  // With no window manager to give the focus back, a click on the record's blank strip does.
+  ClickIn(FForm, 850, 20);
+  EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FForm; }, 10000));
+  const std::vector<xcb_window_t> shown = ProgramWindows();
+  TKeyboard keys(FDisplay);
+  keys.Key(XK_Escape);
+  const xcb_window_t cancel = WaitForAnotherWindow(shown);
+  ASSERT_NE(cancel, 0u) << "Escape on the changed record asks";
+  EXPECT_TRUE(PollUntil([&] { return HasText(cancel); }, 5000));
+  EXPECT_TRUE(Shot("demo-restart-p-8-cancel-asks.png"));
+  keys.Alt(XK_y);
+  EXPECT_NE(TheProgramRestarts(tray, old, "the restart goes once the record closes",
+                               "demo-restart-p-9-restarted.png"),
+            0);
+}
+
+// A second start of the program (and "-killrunning", "-uninstall") over the changed record: the
+// running copy asks in its own window; No keeps the record and the copy, and the new process
+// says the copy still runs and ends with 1. Asked again by a second start, Yes ends the running
+// copy with 0 and the second start takes over (its icon in the tray). Pictures
+// demo-second-*.png.
+TEST_F(DemoTrayShutdownGui, ASecondStartOverTheChangedHealthRecordAsksInTheRunningCopy) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheChangedRecord(tray, icon, "demo-second"));
+  const struct {
+    const char* Name;
+    std::vector<std::string> Arguments;
+  } starts[] = {{"start", {}}, {"killrunning", {"-killrunning"}}, {"uninstall", {"-uninstall"}}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.Name);
+    const std::string shots = std::string("demo-second-") + start.Name;
+    const std::vector<xcb_window_t> before = ProgramWindows();
+    auto second = SpawnProgram(start.Arguments);
+    const xcb_window_t question =
+        TheQuestionComes(before, "the second start", shots + "-6-asks.png");
+    ASSERT_NE(question, 0u);
+    NoKeepsTheRecord(question, shots + "-7-kept.png");
+    ASSERT_NO_FATAL_FAILURE(TheSecondStartSaysStillRunning(*second, shots + "-8-still-running.png"));
+    EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "the record stays";
+  }
+  const std::vector<xcb_window_t> before = ProgramWindows();
+  auto second = SpawnProgram();
+  const xcb_window_t question =
+      TheQuestionComes(before, "the second start", "demo-second-9-asks-again.png");
+  ASSERT_NE(question, 0u);
+  TKeyboard(FDisplay).Alt(XK_y);
+  ASSERT_NO_FATAL_FAILURE(TheSecondStartTakesOver(tray, std::move(second),
+                                                  "Yes ends the running copy",
+                                                  "demo-second-10-taken-over.png"));
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+// A second start over the record left as it opened asks nothing: the running copy ends with 0
+// at once and the second start takes over.
+TEST_F(DemoTrayShutdownGui, ASecondStartOverTheUnchangedHealthRecordTakesOverUnasked) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(ToTheRecord(tray, icon, "demo-second-n"));
+  TheSecondStartTakesOver(tray, SpawnProgram(), "the running copy ends unasked",
+                          "demo-second-n-9-taken-over.png");
 }
 
 // Over the health record left as it opened, the icon's menu and what it opens change nothing in

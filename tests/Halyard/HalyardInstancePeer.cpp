@@ -1,6 +1,6 @@
 // A stand-in for a running copy of Halyard in the single-instance tests. Arguments: the name to
-// hold, a file that records what it was asked, "stop" or "stay" (whether "shutdown" ends it) and
-// the take-over wait in ms. Prints "still running" and exits 1 when it cannot take the name over;
+// hold, a file that records what it was asked, "stop", "stay" or "silent" (whether "shutdown"
+// ends it, as the copy's user answers, or is never answered) and the take-over wait in ms. Prints "still running" and exits 1 when it cannot take the name over;
 // ends by itself after 20 s.
 #include <atomic>
 #include <chrono>
@@ -18,12 +18,15 @@ namespace {
 
 class TRecordingCopy : public IHalyardInstanceTarget {
  public:
-  TRecordingCopy(std::string record, bool stops) : FRecord(std::move(record)), FStops(stops) {}
+  TRecordingCopy(std::string record, const std::string& onShutdown)
+      : FRecord(std::move(record)), FStops(onShutdown == "stop"), FSilent(onShutdown == "silent") {}
 
   std::atomic<bool> Stopped{false};
 
-  void Shutdown() override {
+  void Shutdown(THalyardStopReply reply) override {
     Note("shutdown");
+    if (FSilent) return;
+    reply.Give(FStops);
     if (FStops) Stopped = true;
   }
   bool OpenPDF(const std::string& path) override {
@@ -38,13 +41,14 @@ class TRecordingCopy : public IHalyardInstanceTarget {
 
   std::string FRecord;
   bool FStops;
+  bool FSilent;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;
-  TRecordingCopy copy(argv[2], std::string(argv[3]) == "stop");
+  TRecordingCopy copy(argv[2], argv[3]);
   auto listener = TakeOverHalyardName(
       argv[1], ExecutableName(),
       [&](const std::string& command) { return ServeHalyardCommand(command, copy); },

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/UserMessages.h"
@@ -23,10 +25,21 @@
 namespace halyard {
 namespace {
 
+// Records the commands; a stop is answered `Ends` at once, or kept unanswered (`Answers` false)
+// in `Replies`.
 class TRecordedCopy : public IHalyardInstanceTarget {
  public:
   std::vector<std::string> Calls;
-  void Shutdown() override { Calls.push_back("shutdown"); }
+  bool Ends = true;
+  bool Answers = true;
+  std::vector<THalyardStopReply> Replies;
+  void Shutdown(THalyardStopReply reply) override {
+    Calls.push_back("shutdown");
+    if (Answers)
+      reply.Give(Ends);
+    else
+      Replies.push_back(reply);
+  }
   bool OpenPDF(const std::string& path) override {
     Calls.push_back("open " + path);
     return true;
@@ -62,29 +75,69 @@ TEST(HalyardSingleInstance, CommandsTakeOnlyPDFFiles) {
   }
 }
 
+// "shutdown" answers what the copy's user answered; a copy whose answer does not come within the
+// wait stays (its question counts as "No"); an answer is given once, the first one holding.
+TEST(HalyardSingleInstance, AStopIsAnsweredAsTheCopysUserAnswered) {
+  TRecordedCopy stays;
+  stays.Ends = false;
+  EXPECT_FALSE(ServeHalyardCommand("shutdown", stays));
+  TRecordedCopy silent;
+  silent.Answers = false;
+  EXPECT_FALSE(ServeHalyardCommand("shutdown", silent, 50));
+  ASSERT_EQ(silent.Replies.size(), 1u);
+  silent.Replies.front().Give(true);
+  EXPECT_EQ(silent.Replies.front().Wait(0), std::optional<bool>(true));
+  silent.Replies.front().Give(false);
+  EXPECT_EQ(silent.Replies.front().Wait(0), std::optional<bool>(true)) << "the first answer holds";
+  // Answered from another thread while the listener waits.
+  struct TAnswersLater : IHalyardInstanceTarget {
+    std::thread Answerer;
+    void Shutdown(THalyardStopReply reply) override {
+      Answerer = std::thread([reply] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        reply.Give(true);
+      });
+    }
+    bool OpenPDF(const std::string&) override { return false; }
+  } later;
+  EXPECT_TRUE(ServeHalyardCommand("shutdown", later, 10000));
+  later.Answerer.join();
+}
+
 // Until the tray application runs, a shutdown is kept and served the moment it is attached (once),
-// a document refused; attached, both go straight through; detached, a later shutdown is kept
-// again.
+// a document refused; attached, both go straight through; detached (the application has ended),
+// a later shutdown is answered at once.
 TEST(HalyardSingleInstance, AShutdownWhileTheCopyStartsIsServedOnceTheApplicationRuns) {
   ScopedFolder folder("instance-starting");
   const std::string pdf = folder.Write("letter.pdf", "%PDF-1.4\n");
   THalyardStartingTarget target;
   EXPECT_FALSE(ServeHalyardCommand("open-pdf " + pdf, target)) << "no application to take it";
-  EXPECT_TRUE(ServeHalyardCommand("shutdown", target));
-  EXPECT_TRUE(ServeHalyardCommand("shutdown", target));
+  const THalyardStopReply first;
+  const THalyardStopReply second;
+  target.Shutdown(first);
+  target.Shutdown(second);
   EXPECT_TRUE(target.ShutdownKept());
+  EXPECT_EQ(first.Wait(0), std::nullopt) << "kept unanswered until the application runs";
   TRecordedCopy application;
+  application.Ends = false;
   target.Attach(&application);
-  EXPECT_EQ(application.Calls, std::vector<std::string>{"shutdown"});
+  EXPECT_EQ(application.Calls, (std::vector<std::string>{"shutdown", "shutdown"}));
+  EXPECT_EQ(first.Wait(0), std::optional<bool>(false)) << "the application's answer";
+  EXPECT_EQ(second.Wait(0), std::optional<bool>(false));
   EXPECT_FALSE(target.ShutdownKept());
   EXPECT_TRUE(ServeHalyardCommand("open-pdf " + pdf, target));
-  EXPECT_EQ(application.Calls, (std::vector<std::string>{"shutdown", "open " + pdf}));
+  EXPECT_EQ(application.Calls, (std::vector<std::string>{"shutdown", "shutdown", "open " + pdf}));
+  // Ended (detached): the copy is ending, a stop is answered so at once.
   target.Attach(nullptr);
-  EXPECT_TRUE(ServeHalyardCommand("shutdown", target));
-  EXPECT_EQ(application.Calls.size(), 2u) << "a detached application is not reached";
-  TRecordedCopy next;
-  target.Attach(&next);
-  EXPECT_EQ(next.Calls, std::vector<std::string>{"shutdown"});
+  EXPECT_TRUE(ServeHalyardCommand("shutdown", target, 0));
+  EXPECT_EQ(application.Calls.size(), 3u) << "a detached application is not reached";
+  // A copy that never ran answers its kept stops as it goes.
+  const THalyardStopReply kept;
+  {
+    THalyardStartingTarget never;
+    never.Shutdown(kept);
+  }
+  EXPECT_EQ(kept.Wait(0), std::optional<bool>(true));
 }
 
 TEST(HalyardSingleInstance, TheNameAndTheRunningCopyTest) {
@@ -165,7 +218,7 @@ TEST_F(HalyardCopiesTest, APDFReachesTheRunningCopyIntactAndATextFileDoesNot) {
   EXPECT_FALSE(ForwardPDFOrReport(FName + "-none", "Halyard", pdf));
   SetMessageBoxHook(nullptr);
   EXPECT_EQ(shown, std::vector<std::string>{"Not a PDF file: " + text});
-  EXPECT_TRUE(PostShutdownToHalyardCopy(FName, "Halyard"));
+  EXPECT_EQ(PostShutdownToHalyardCopy(FName, "Halyard"), THalyardStopAnswer::Ends);
   ASSERT_EQ(copy.Process->Wait(10000), TWaitOutcome::Ended);
   EXPECT_EQ(copy.Process->ExitCode(), 0);
 }
@@ -182,10 +235,15 @@ TEST_F(HalyardCopiesTest, ANewStartStopsTheCopyAndTakesTheNameOver) {
 
 TEST_F(HalyardCopiesTest, ACopyThatStaysKeepsTheNameAndTheNewStartGivesUp) {
   TCopy stays = StartCopy("stays", "Halyard", "stay");
+  EXPECT_EQ(PostShutdownToHalyardCopy(FName, "Halyard"), THalyardStopAnswer::Stays);
+  // Kept by its user, the copy is not waited for: the new start gives up at once, long before
+  // the name's wait would end.
+  const auto start = std::chrono::steady_clock::now();
   auto listener =
-      TakeOverHalyardName(FName, "Halyard", [](const std::string&) { return true; }, 300, 20);
+      TakeOverHalyardName(FName, "Halyard", [](const std::string&) { return true; }, 60000, 20);
   EXPECT_EQ(listener, nullptr);
-  EXPECT_EQ(Recorded(stays), "shutdown\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(Recorded(stays), "shutdown\nshutdown\n");
   // The stand-in itself reports it as the program does.
   TSpawnRequest second;
   second.Arguments = {FFolder.File("stays/Halyard"), FName, FFolder.File("second.txt"), "stop",
@@ -197,11 +255,22 @@ TEST_F(HalyardCopiesTest, ACopyThatStaysKeepsTheNameAndTheNewStartGivesUp) {
   EXPECT_EQ(process.Output(), std::string(kHalyardStillRunningText) + "\n");
 }
 
+// A copy that gives no answer within the new start's wait counts as staying: the new start
+// gives up, and "-killrunning" would report it still running.
+TEST_F(HalyardCopiesTest, ACopyThatDoesNotAnswerInTimeCountsAsStaying) {
+  TCopy silent = StartCopy("silent", "Halyard", "silent");
+  EXPECT_EQ(PostShutdownToHalyardCopy(FName, "Halyard", 300), THalyardStopAnswer::Stays);
+  EXPECT_EQ(TakeOverHalyardName(FName, "Halyard", [](const std::string&) { return true; }, 60000,
+                                20, 300),
+            nullptr);
+  EXPECT_TRUE(Held()) << "the copy still holds its name";
+}
+
 TEST_F(HalyardCopiesTest, AProgramOfAnotherNameIsNoCopyAndIsNeverAsked) {
   TCopy other = StartCopy("other", "Halyard2");
   const std::string pdf = FFolder.Write("a.pdf", "%PDF-1.7\n");
   EXPECT_EQ(ForwardPDFToHalyardCopy(FName, "Halyard", pdf), std::nullopt);
-  EXPECT_FALSE(PostShutdownToHalyardCopy(FName, "Halyard"));
+  EXPECT_EQ(PostShutdownToHalyardCopy(FName, "Halyard"), THalyardStopAnswer::NoCopy);
   EXPECT_EQ(TakeOverHalyardName(FName, "Halyard", [](const std::string&) { return true; }, 200,
                                 20),
             nullptr);

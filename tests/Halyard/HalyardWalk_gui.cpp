@@ -632,6 +632,7 @@ TEST_F(WalkGui, SendsInOneRunKeepTheEventLoopUntilTheProgramsShutdown) {
   QApplication::setQuitOnLastWindowClosed(false);
   std::atomic<bool> shutdownAsked{false};
   int exitCode = -1;
+  const THalyardStopReply reply;
   {
     THalyardTrayApplication application(true);
     QTimer::singleShot(0, [&] {
@@ -639,12 +640,13 @@ TEST_F(WalkGui, SendsInOneRunKeepTheEventLoopUntilTheProgramsShutdown) {
       FModalTimer.stop();
       // From another thread, as the single-instance listener serves the command.
       shutdownAsked = true;
-      std::thread([&] { application.Shutdown(); }).join();
+      std::thread([&] { application.Shutdown(reply); }).join();
     });
     exitCode = QApplication::exec();
     EXPECT_TRUE(shutdownAsked) << "the event loop ended before the program's shutdown";
   }
   EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(reply.Wait(0), std::optional<bool>(true)) << "no record open: the copy ends unasked";
   ResetTrayFormClose();
   QApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
   server.Stop();

@@ -380,11 +380,11 @@ void TfrmAusPathSelect::ConnectControls() {
   connect(lbSpecimenTaken, &QLabel::linkActivated, this, [this] {
     cbSpecimenTaken->setChecked(FPresenter->SpecimenClicked(!cbSpecimenTaken->isChecked()));
   });
-  lbSpecimenTaken->installEventFilter(this);
-  for (QWidget* list : {HL7RequestSelector1->VST()->viewport(), tlbSelected->viewport()}) {
+  FSpecimenFilter.Install(lbSpecimenTaken, this);
+  for (QWidget* list : {HL7RequestSelector1->VST()->viewport(), tlbSelected->viewport()})
     list->setAcceptDrops(true);
-    list->installEventFilter(this);
-  }
+  FRequestsFilter.Install(HL7RequestSelector1->VST()->viewport(), this);
+  FSelectedFilter.Install(tlbSelected->viewport(), this);
   connect(cbFasting, &QCheckBox::clicked, this,
           [this](bool checked) { FPresenter->Prompts().Fasting = checked; });
   connect(cbHormTherapy, &QCheckBox::clicked, this,
@@ -396,7 +396,7 @@ void TfrmAusPathSelect::ConnectControls() {
   connect(cbUploadOrderHubWithdrawConsent, &QCheckBox::clicked, this,
           [this](bool checked) { FPresenter->Form().UploadOrderHubWithdrawConsent = checked; });
   connect(cbxFiller, &QComboBox::activated, this, [this] { LabChosen(); });
-  cbxFiller->installEventFilter(this);
+  FFillerFilter.Install(cbxFiller, this);
   connect(actPopupAddToCommon, &QAction::triggered, this,
           [this] { HL7RequestSelector1->RequestItemAdd(); });
   connect(actPopupRemove, &QAction::triggered, this,
@@ -646,12 +646,12 @@ void TfrmAusPathSelect::EndDragFeedback() {
 }
 
 bool TfrmAusPathSelect::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == HL7RequestSelector1->VST()->viewport() || watched == tlbSelected->viewport())
+  if (FRequestsFilter.Watches(watched) || FSelectedFilter.Watches(watched))
     if (ListDragEvent(static_cast<QWidget*>(watched), event)) return true;
-  if (watched == lbSpecimenTaken && event->type() == QEvent::Enter)
+  if (FSpecimenFilter.Watches(watched) && event->type() == QEvent::Enter)
     lbSpecimenTaken->setToolTip(
         AsPlainText(AusPathText(FPresenter->SpecimenHint()).replace('\r', '\n')));
-  if (watched == cbxFiller && event->type() == QEvent::KeyPress) {
+  if (FFillerFilter.Watches(watched) && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
       cbxFiller->SetHD(nullptr);

@@ -16,6 +16,7 @@
 #include "core/ebInterface.h"
 #include "dialogs_ui/orders/AusPathSelectPresenter.h"
 #include "orders/UHL7RequestData.h"
+#include "ui/ScopedEventFilter.h"
 
 class QAction;
 class QCheckBox;
@@ -169,6 +170,9 @@ class TfrmAusPathSelect : public QDialog, public IAusPathSelectView {
   QPoint FDragStart;
   bool FDragArmed = false;
   QString FCaptionBeforeDrag;
+  // The filters on the child widgets, removed as the form's own destructor ends, before the
+  // children go; `watched` is compared with them, never with the widgets' own classes.
+  TScopedEventFilter FSpecimenFilter, FRequestsFilter, FSelectedFilter, FFillerFilter;
 };
 
 }  // namespace halyard

@@ -433,8 +433,8 @@ void TfrmOBRSetup::BuildWidgets() {
   cbReportTitle->OnAfterItemSelected = [this] { FPresenter->TitleChosen(); };
   XCN_Ordering_Provider->SetOnXCNChanged([this](QObject*) { FPresenter->AddresseeChanged(); });
   XCN_Ordering_Provider->setAcceptDrops(true);
-  XCN_Ordering_Provider->installEventFilter(this);
-  XCN_Ordering_Provider->viewport()->installEventFilter(this);
+  FAddresseeFilter.Install(XCN_Ordering_Provider, this);
+  FAddresseeViewportFilter.Install(XCN_Ordering_Provider->viewport(), this);
   PatientClassLookup->setFocus();
 }
 
@@ -641,8 +641,8 @@ void TfrmOBRSetup::MakeEditor() {
   HL7RichText->SetHL7Segment(THL7SegmentType::sOBX);
   HL7RichText->SetHL7Fieldname("Freetext_value");
   HL7RichText->setAcceptDrops(true);
-  HL7RichText->installEventFilter(this);
-  HL7RichText->viewport()->installEventFilter(this);
+  FEditorFilter.Install(HL7RichText, this);
+  FEditorViewportFilter.Install(HL7RichText->viewport(), this);
   HL7RichText->DoHL7Load();
   pnlEditDock->setCentralWidget(HL7RichText);
   const bool spelling = SpellChecker()->IsAvailable();
@@ -1273,7 +1273,7 @@ bool TfrmOBRSetup::ExpandReportShortcut() {
 
 bool TfrmOBRSetup::eventFilter(QObject* watched, QEvent* event) {
   const bool addressee =
-      watched == XCN_Ordering_Provider || watched == XCN_Ordering_Provider->viewport();
+      FAddresseeFilter.Watches(watched) || FAddresseeViewportFilter.Watches(watched);
   if (addressee && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
     auto* drag = static_cast<QDragMoveEvent*>(event);
     // Only a provider of the copies list is taken.
@@ -1290,7 +1290,7 @@ bool TfrmOBRSetup::eventFilter(QObject* watched, QEvent* event) {
     drop->acceptProposedAction();
     return true;
   }
-  const bool editor = HL7RichText && (watched == HL7RichText || watched == HL7RichText->viewport());
+  const bool editor = FEditorFilter.Watches(watched) || FEditorViewportFilter.Watches(watched);
   if (editor && event->type() == QEvent::Drop) {
     auto* drop = static_cast<QDropEvent*>(event);
     bool handled = false;

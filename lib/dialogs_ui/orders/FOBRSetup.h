@@ -14,6 +14,7 @@
 #include "core/StringList.h"
 #include "dialogs_ui/orders/OBRSetupFormHost.h"
 #include "dialogs_ui/orders/OBRSetupPresenter.h"
+#include "ui/ScopedEventFilter.h"
 
 class QAction;
 class QCheckBox;
@@ -319,6 +320,10 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   bool FEditPaneVisible = true;
   int FOnlineState = kOnlineNone;
   std::string FWindowListName = kOBRSetupWindowListName;
+  // The filters on the child widgets, removed as the form's own destructor ends, before the
+  // children go; `watched` is compared with them, never with the widgets' own classes.
+  TScopedEventFilter FAddresseeFilter, FAddresseeViewportFilter;
+  TScopedEventFilter FEditorFilter, FEditorViewportFilter;
 };
 
 }  // namespace halyard

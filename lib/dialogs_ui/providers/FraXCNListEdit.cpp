@@ -215,8 +215,8 @@ void TFraXCNList::BuildControls() {
   list->viewport()->setAcceptDrops(true);
   list->setDropIndicatorShown(true);
   list->setItemDelegate(new TXCNRowDelegate(*this, this));
-  list->installEventFilter(this);
-  list->viewport()->installEventFilter(this);
+  FListFilter.Install(list, this);
+  FListViewportFilter.Install(list->viewport(), this);
   setFocusProxy(list);
 
   const TImagesDM& images = ImagesDM();
@@ -299,7 +299,7 @@ void TFraXCNList::BuildControls() {
   // The bottom panel: move buttons, Delete, Edit, Insert and Lookup.
   pnlBottom = new QWidget(this);
   pnlBottom->setObjectName("pnlBottom");
-  pnlBottom->installEventFilter(this);
+  FBottomFilter.Install(pnlBottom, this);
   auto* bottom = new QHBoxLayout(pnlBottom);
   bottom->setContentsMargins(0, 0, 0, 0);
   const QImage& down = images.ListboxImages().Images[26];
@@ -901,12 +901,12 @@ bool TFraXCNList::ViewportEvent(QEvent* event) {
 }
 
 bool TFraXCNList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListBox()->viewport()) return ViewportEvent(event);
-  if (watched == ListBox() && event->type() == QEvent::KeyPress) {
+  if (FListViewportFilter.Watches(watched)) return ViewportEvent(event);
+  if (FListFilter.Watches(watched) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     return ListKey(key->key(), key->modifiers());
   }
-  if (watched == pnlBottom && event->type() == QEvent::MouseButtonPress) {
+  if (FBottomFilter.Watches(watched) && event->type() == QEvent::MouseButtonPress) {
     // A click on the bottom panel's free area goes back to the buttons at the right.
     SetEditorButtons(TEditorButtons::ebRight);
     return true;

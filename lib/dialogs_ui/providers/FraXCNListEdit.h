@@ -15,6 +15,7 @@
 #include "dialogs_ui/datatypes/DataTypeEditSupport.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7client/caches/OnlineCache.h"
+#include "ui/ScopedEventFilter.h"
 
 class QMenu;
 class QToolButton;
@@ -197,6 +198,9 @@ class TFraXCNList : public TDataTypeListFrame {
   bool FShowOtherDesignation = false;
   bool FShowProviderID = true;
   bool FMoveHidden = false;
+  // The filters on the child widgets, removed as the form's own destructor ends, before the
+  // children go; `watched` is compared with them, never with the widgets' own classes.
+  TScopedEventFilter FListFilter, FListViewportFilter, FBottomFilter;
 };
 
 }  // namespace halyard

@@ -109,7 +109,7 @@ TebSpellCheckConfigDialog::TebSpellCheckConfigDialog(TSpellEngine& engine, QWidg
   connect(FReset, &QPushButton::clicked, this, &TebSpellCheckConfigDialog::Reset);
   connect(FMain, &QTreeWidget::itemChanged, this, &TebSpellCheckConfigDialog::MainItemChanged);
   connect(FMain, &QTreeWidget::itemClicked, this, &TebSpellCheckConfigDialog::MainItemClicked);
-  FMain->viewport()->installEventFilter(this);
+  FViewportFilter.Install(FMain->viewport(), this);
 
   FillMain();
   FillCustom();
@@ -169,7 +169,7 @@ void TebSpellCheckConfigDialog::MainItemClicked(QTreeWidgetItem* item, int) {
 }
 
 bool TebSpellCheckConfigDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FMain->viewport() && event->type() == QEvent::MouseButtonPress) {
+  if (event->type() == QEvent::MouseButtonPress && FViewportFilter.Watches(watched)) {
     FPressedItem = FMain->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     FPressedState = FPressedItem ? FPressedItem->checkState(0) : 0;
   }

@@ -8,6 +8,7 @@
 
 #include "dialogs_ui/spelling/ebSpellStrings.h"
 #include "spelling/SpellEngine.h"
+#include "ui/ScopedEventFilter.h"
 
 class QCheckBox;
 class QComboBox;
@@ -71,6 +72,9 @@ class TebSpellCheckConfigDialog : public QDialog {
   // not toggle the row again.
   QTreeWidgetItem* FPressedItem = nullptr;
   int FPressedState = 0;
+  // The filter on the list's viewport, removed as the dialog's own destructor ends, before the
+  // list goes; `watched` is compared with it, never with the list's own class.
+  TScopedEventFilter FViewportFilter;
 };
 
 }  // namespace halyard

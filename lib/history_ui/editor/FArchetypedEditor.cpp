@@ -546,15 +546,25 @@ bool TfrmArchetypedEditor::ConfirmLosingOpenChanges(QWidget* parent) {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (auto* form = dynamic_cast<TfrmArchetypedEditor*>(window)) forms.emplace_back(form);
   for (const QPointer<TfrmArchetypedEditor>& form : forms) {
-    // What Cancel would ask about: a value typed counts before the form's delayed change has
-    // marked the data, and values read in when the form opened are nothing to lose.
-    if (!form || !form->isVisible() || !form->QDArchetypeEditorBox || !form->UserChangedValues())
-      continue;
+    if (!form || !form->ShutdownWouldLoseChanges()) continue;
     if (!AskShutdownLosesChanges(form->windowTitle(), form->windowTitle(), parent)) return false;
     // Answered once: the form closes at shutdown without asking again.
     if (form) form->FLeavingConfirmed = true;
   }
   return true;
+}
+
+bool TfrmArchetypedEditor::ShutdownWouldLoseChanges() const {
+  // What Cancel would ask about: a value typed counts before the form's delayed change has
+  // marked the data, and values read in when the form opened are nothing to lose.
+  return isVisible() && QDArchetypeEditorBox && UserChangedValues();
+}
+
+bool TfrmArchetypedEditor::AnyOpenChanges() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* form = dynamic_cast<TfrmArchetypedEditor*>(window))
+      if (form->ShutdownWouldLoseChanges()) return true;
+  return false;
 }
 
 bool TfrmArchetypedEditor::ValueHolds(const QWidget* widget) {

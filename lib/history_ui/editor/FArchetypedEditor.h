@@ -97,6 +97,8 @@ class TfrmArchetypedEditor : public QDialog {
   // modal window that is up, else over `parent`; false as soon as one is kept. A form answered
   // Yes closes without asking again.
   static bool ConfirmLosingOpenChanges(QWidget* parent);
+  // A form has changes ConfirmLosingOpenChanges would ask about.
+  static bool AnyOpenChanges();
 
   TRef<ISinglePatient> Model() const;
   void SetModel(const TRef<ISinglePatient>& value);
@@ -145,6 +147,8 @@ class TfrmArchetypedEditor : public QDialog {
   // Shutdown's question about the form was answered Yes.
   bool FLeavingConfirmed = false;
   bool UserChangedValues() const;
+  // Shown with values the user changed: what Shutdown asks about.
+  bool ShutdownWouldLoseChanges() const;
   // True when nothing the user changed would be lost, or the user agrees to lose it.
   bool MayDropChanges();
   std::vector<TRef<IArchetypeCollection>> FArchetypeCollection;

@@ -1,5 +1,6 @@
 #include "history_ui/editor/FEHREdit.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -1032,10 +1033,29 @@ bool AskShutdownLosesChanges(const QString& caption, const QString& title, QWidg
   TPlainMessageBox box(QMessageBox::Question, caption,
                        QString::fromStdString(Format(kShutdownLosesChanges, {title.toStdString()})),
                        QMessageBox::Yes | QMessageBox::No, modal ? modal : parent);
+  box.setObjectName(QString::fromLatin1(kShutdownQuestionName));
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);
   BelongToWindow(box, ShownOwnerWindow(parent));
   return box.exec() == QMessageBox::Yes;
+}
+
+bool AskWithin(int ms, const std::function<bool()>& ask) {
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [&deadline] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      if (!box || !box->isVisible() ||
+          box->objectName() != QString::fromLatin1(kShutdownQuestionName))
+        continue;
+      if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+    }
+    // Past the time: a question asked later is answered No as well.
+    deadline.start(50);
+  });
+  deadline.start(ms);
+  return ask();
 }
 
 bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
@@ -1049,6 +1069,12 @@ bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
     editor->FLeavingConfirmed = true;
   }
   return true;
+}
+
+bool TfrmEHREdit::AnyOpenChanges() {
+  for (const TfrmEHREdit* editor : OpenEditors())
+    if (editor->HasChanges()) return true;
+  return false;
 }
 
 TfrmEHREdit::TMedicationRows TfrmEHREdit::MedicationRows() const {

@@ -53,7 +53,12 @@ inline constexpr const char* kShutdownLosesChanges =
     "\"%s\" has changes that are not saved. Shut down and lose them?";
 
 // Asks kShutdownLosesChanges of the form titled `title` (No by default), over the modal window
-// that is up, else over `parent`; true when the person lets the changes go.
+// that is up, else over `parent`; true when the person lets the changes go. The question box is
+// named kShutdownQuestionName (a road that stops waiting for the answer answers it No).
+inline constexpr const char* kShutdownQuestionName = "ShutdownQuestion";
+// Runs `ask` (which asks its questions as AskShutdownLosesChanges does) and answers No to each
+// such question still up once `ms` have passed, and to any asked after: what `ask` answers then.
+bool AskWithin(int ms, const std::function<bool()>& ask);
 bool AskShutdownLosesChanges(const QString& caption, const QString& title, QWidget* parent);
 
 using TEHREditorCallBackOnDestroy = std::function<void(const std::string& hl7Message)>;
@@ -93,6 +98,8 @@ class TfrmEHREdit : public QDialog {
   // (kShutdownLosesChanges, No by default) over the modal window that is up, else over `parent`;
   // false as soon as one is kept.
   static bool ConfirmLosingOpenChanges(QWidget* parent);
+  // An open editor has changes ConfirmLosingOpenChanges would ask about.
+  static bool AnyOpenChanges();
 
   // ---- Loading
   void LoadMessage();

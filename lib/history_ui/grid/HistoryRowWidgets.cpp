@@ -4,18 +4,23 @@
 #include <QToolButton>
 
 #include "controls_ui/ebControlGrid.h"
+#include "ui/ScopedEventFilter.h"
 
 namespace halyard {
 
 namespace {
 
+// A child of the grid: it goes after the grid's own destructor has run, so `watched` is compared
+// with the viewport kept as a plain object, and the grid is reached only on a resize or a show.
 class TGridRowWidthKeeper : public QObject {
  public:
-  explicit TGridRowWidthKeeper(TebControlGrid* grid) : QObject(grid), FGrid(grid) {}
+  explicit TGridRowWidthKeeper(TebControlGrid* grid) : QObject(grid), FGrid(grid) {
+    FViewportFilter.Install(grid->viewport(), this);
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == FGrid->viewport() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        FViewportFilter.Watches(watched)) {
       const int width = FGrid->viewport()->width();
       for (int i = 0; i < FGrid->Count(); ++i) {
         TebControlPanel* row = FGrid->GetPanel(i);
@@ -27,6 +32,7 @@ class TGridRowWidthKeeper : public QObject {
 
  private:
   TebControlGrid* FGrid;
+  TScopedEventFilter FViewportFilter;
 };
 
 }  // namespace
@@ -50,7 +56,7 @@ void SetUpExpandButtons(QToolButton* expand, QToolButton* collapse) {
 }
 
 void KeepRowsAtViewportWidth(TebControlGrid* grid) {
-  grid->viewport()->installEventFilter(new TGridRowWidthKeeper(grid));
+  new TGridRowWidthKeeper(grid);
 }
 
 }  // namespace halyard

@@ -18,7 +18,7 @@ TTypedTermGuard::TTypedTermGuard(TSnomedControl* control, QLabel* note, bool whi
     FNote->setStyleSheet(QStringLiteral("color: #a00000; margin-right: 6px;"));
     FNote->hide();
   }
-  FControl->installEventFilter(this);
+  FControlFilter.Install(FControl, this);
   Attach();
 }
 
@@ -56,13 +56,11 @@ void TTypedTermGuard::Forget() {
 void TTypedTermGuard::Attach() {
   auto* edit = qobject_cast<QLineEdit*>(FControl->InnerWidget());
   if (edit == FEdit) return;
-  if (FEdit) {
-    FEdit->removeEventFilter(this);
-    disconnect(FEdit, nullptr, this, nullptr);
-  }
+  if (FEdit) disconnect(FEdit, nullptr, this, nullptr);
+  FEditFilter.Remove();
   FEdit = edit;
   if (!FEdit) return;
-  FEdit->installEventFilter(this);
+  FEditFilter.Install(FEdit, this);
   connect(FEdit, &QLineEdit::textEdited, this, [this](const QString& text) { FTyped = text; });
   connect(FEdit, &QLineEdit::textChanged, this, [this](const QString& text) { TextChanged(text); });
 }
@@ -91,10 +89,10 @@ void TTypedTermGuard::Restore() {
 }
 
 bool TTypedTermGuard::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FControl && event->type() == QEvent::ChildAdded) {
+  if (event->type() == QEvent::ChildAdded && FControlFilter.Watches(watched)) {
     QTimer::singleShot(0, this, [this] { Attach(); });
-  } else if (watched == FEdit &&
-             (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+  } else if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+             FEditFilter.Watches(watched)) {
     QTimer::singleShot(0, this, [this] { Refresh(); });
   }
   return QObject::eventFilter(watched, event);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <string>
+#include "ui/ScopedEventFilter.h"
 
 class QLabel;
 class QLineEdit;
@@ -51,6 +52,10 @@ class TTypedTermGuard : public QObject {
   QString FTyped;
   bool FWhileEditing = false;
   bool FRestoring = false;
+  // The filters on the control and its line edit, removed first as the guard goes; `watched` is
+  // compared with them, never with the widgets' own classes (the guard, a child of the control,
+  // goes after the control's own destructor has run).
+  TScopedEventFilter FControlFilter, FEditFilter;
 };
 
 }  // namespace halyard

@@ -50,7 +50,7 @@ TfrHistoryEntryList::TfrHistoryEntryList(QWidget* parent, const char* formName,
   };
   KeepRowsAtViewportWidth(ebControlGrid1);
   // Rows are made whole as they come into view.
-  ebControlGrid1->viewport()->installEventFilter(this);
+  FViewportFilter.Install(ebControlGrid1->viewport(), this);
   connect(ebControlGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this] { MakeRowsInView(); });
   pnlMain->setFrameShape(QFrame::StyledPanel);
@@ -107,8 +107,8 @@ void TfrHistoryEntryList::EndUpdate() {
 }
 
 bool TfrHistoryEntryList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ebControlGrid1->viewport() &&
-      (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+  if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
+      FViewportFilter.Watches(watched))
     MakeRowsInView();
   return QWidget::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 
 #include "history/model/ebClinicalTypes.h"
 #include "terminology/ebSMTypes.h"
+#include "ui/ScopedEventFilter.h"
 
 class QAction;
 class QFrame;
@@ -92,6 +93,9 @@ class TfrHistoryEntryList : public QWidget {
   int FTag = 0;
   int FUpdating = 0;
   QMetaObject::Connection FFocusConnection;
+  // The filter on the grid's viewport, removed as the frame's own destructor ends, before the
+  // grid goes; `watched` is compared with it, never with the grid's own class.
+  TScopedEventFilter FViewportFilter;
 };
 
 }  // namespace halyard

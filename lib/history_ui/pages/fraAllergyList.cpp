@@ -65,7 +65,7 @@ TfrAllergyList::TfrAllergyList(QWidget* parent)
   ebControlGrid1->SetPanelClassName(kAllergiesPanelClass);
   ebControlGrid1->SetRowSelectColour(QApplication::palette().color(QPalette::ToolTipBase));
   ebControlGrid1->onAddPanel = [](TebControlGrid*, TebControlPanel*) {};
-  ebControlGrid1->viewport()->installEventFilter(this);
+  FViewportFilter.Install(ebControlGrid1->viewport(), this);
   InteractionsDisplay = MakeInteractionsDisplay(this);
   InteractionsDisplay->ShowAllergiesOnly(true);
   InteractionsDisplay->OnShowFullAllergyInteractionDetails = [this] { ShowFullDetails(); };
@@ -257,8 +257,8 @@ void TfrAllergyList::ShowFullDetails() {
 }
 
 bool TfrAllergyList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ebControlGrid1->viewport() &&
-      (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+  if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+      FViewportFilter.Watches(watched)) {
     const int width = ebControlGrid1->viewport()->width();
     for (int i = 0; i < Count(); ++i) {
       TebControlPanel* row = ebControlGrid1->GetPanel(i);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/ebInterfaceBase.h"
+#include "ui/ScopedEventFilter.h"
 
 class QAction;
 class QBuffer;
@@ -106,6 +107,9 @@ class TfrAllergyList : public QWidget {
   TExcludedDrugAndAllergyListCallBack FExcludedDrugAndAllergyListCallBack;
   std::string FAllergyInteractionHTML;
   QMetaObject::Connection FFocusConnection;
+  // The filter on the grid's viewport, removed as the frame's own destructor ends, before the
+  // grid goes; `watched` is compared with it, never with the grid's own class.
+  TScopedEventFilter FViewportFilter;
 };
 
 // Shows an HTML report under a caption in the interactions window (800 by 600, with a footer),

@@ -764,11 +764,16 @@ TEST_F(ArchetypedEditorTest, ShutdownAsksNothingAboutTheHistoryTheFormOpenedWith
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       questions.push_back(box->text().toStdString());
+      // Named so that a road that stops waiting can answer it No.
+      EXPECT_EQ(box->objectName().toStdString(), kShutdownQuestionName);
       box->button(QMessageBox::No)->click();
     });
     answerNo.start();
+    // What the upgrade's changeover waits for: changes Shutdown would ask about.
+    EXPECT_FALSE(TfrmArchetypedEditor::AnyOpenChanges());
     answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
     QTest::keyClicks(form.FirstValueField(), QStringLiteral("5"));
+    EXPECT_TRUE(TfrmArchetypedEditor::AnyOpenChanges());
     answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
     answerNo.stop();
     form.hide();

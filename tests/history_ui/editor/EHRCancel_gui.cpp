@@ -209,6 +209,7 @@ TEST_F(EHRCancelGui, AnUnchangedEditorClosesWithoutAQuestionAndAChangedOneAsks) 
   for (int page = 0; page < unchanged->pcEHR->count(); ++page)
     if (unchanged->pcEHR->isTabEnabled(page)) unchanged->pcEHR->setCurrentIndex(page);
   EXPECT_FALSE(unchanged->HasChanges());
+  EXPECT_FALSE(TfrmEHREdit::AnyOpenChanges()) << "nothing for the upgrade's changeover to wait for";
   EXPECT_TRUE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr)) << "nothing to lose, no question";
   unchanged->actCancel->trigger();
   EXPECT_TRUE(Questions.empty());
@@ -224,6 +225,7 @@ TEST_F(EHRCancelGui, AnUnchangedEditorClosesWithoutAQuestionAndAChangedOneAsks) 
   ASSERT_NE(illness, nullptr);
   QTest::keyClick(illness, Qt::Key_S);
   EXPECT_TRUE(changed->HasChanges());
+  EXPECT_TRUE(TfrmEHREdit::AnyOpenChanges()) << "the upgrade's changeover waits";
   changed->actCancel->trigger();
   ASSERT_EQ(Questions.size(), 1u);
   EXPECT_EQ(Questions[0], kEHRCancelChanges);
@@ -242,6 +244,39 @@ TEST_F(EHRCancelGui, AnUnchangedEditorClosesWithoutAQuestionAndAChangedOneAsks) 
   EXPECT_FALSE(changed && changed->isVisible());
   FWatch.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Another start asking the program to stop waits for the person's answer only so long: a
+// question over the changed record left unanswered is answered No when the time is up (the
+// record and the program stay), and so is one asked after that; with nothing changed, nothing
+// is asked and the answer is Yes at once.
+TEST_F(EHRCancelGui, AShutdownQuestionLeftUnansweredIsAnsweredNoInTime) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  QPointer<TfrmEHREdit> form(OpenEditor());
+  ASSERT_FALSE(form.isNull());
+  EXPECT_TRUE(AskWithin(50, [] { return TfrmEHREdit::ConfirmLosingOpenChanges(nullptr); }));
+  QLineEdit* illness = IllnessField(*form);
+  ASSERT_NE(illness, nullptr);
+  QTest::keyClick(illness, Qt::Key_S);
+  ASSERT_TRUE(form->HasChanges());
+  int asked = 0;
+  const auto ask = [&] {
+    ++asked;
+    return TfrmEHREdit::ConfirmLosingOpenChanges(nullptr);
+  };
+  EXPECT_FALSE(AskWithin(200, ask)) << "unanswered counts as No";
+  // Past the time, a question asked after the first is answered No too.
+  EXPECT_FALSE(AskWithin(0, [&] {
+    const bool first = ask();
+    return ask() || first;
+  }));
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(form->isVisible()) << "the record stays";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no question left up";
+  AnswerQuestions(QMessageBox::Yes);
+  form->close();
+  FWatch.reset();
+  ASSERT_TRUE(ClosesAndGoes(form));
 }
 
 // Cancel, Escape and the title bar's close button leave the record alike: with a change made
