@@ -232,7 +232,7 @@ TEST_F(GelloOperatorsRun, TextsOutOfTheRealRangeAreUndefined) {
 
 // A Boolean compared with a literal is the two-valued comparison, on either side: `x = true` is
 // no `x`, which over an unknown would answer unknown.
-TEST(GelloOperators, ComparesABooleanWithALiteralByTheComparison) {
+TEST_F(GelloOperatorsRun, ComparesABooleanWithALiteralByTheComparison) {
   const std::string x = "(if true then true else false endif)";
   for (const char* literal : {"true", "false", "unknown"}) {
     for (const char* op : {"=", "<>"}) {
