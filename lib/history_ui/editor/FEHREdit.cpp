@@ -688,6 +688,7 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
     if (ShowReferralPage) {
       FillReferralDefaults();
       FEdits->Loaded(*pcEHR->widget(tsReferral));
+      if (FLoadedRecord) FLoadedRecord->Referral = EHRReferralEntriesText(HeldContent().Referral);
       pcEHR->setCurrentIndex(tsReferral);
     } else {
       pcEHR->setTabVisible(tsReferral, false);
@@ -699,7 +700,7 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   QApplication::restoreOverrideCursor();
   if (pcEHR->currentIndex() == tsMedications) MedicationsPageEntry();
   // Loaded and shown: what the record holds unchanged (the first time only).
-  if (!FEdits->HasBaseline()) FLoadedMedicationRows = MedicationRows();
+  if (!FLoadedRecord) FLoadedRecord = RecordValue();
   FEdits->Baseline();
 }
 
@@ -1046,24 +1047,13 @@ bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
   return true;
 }
 
-TfrmEHREdit::TMedicationRows TfrmEHREdit::MedicationRows() const {
-  TMedicationRows rows;
-  for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
-    if (!list) continue;
-    for (int row = 0; row < list->Count(); ++row) {
-      const TRef<IEHRMedicationItem> item = list->MedicationItem(row);
-      rows.emplace_back(item, item ? item->Text() : std::string());
-    }
-    // Where one list ends: a row moved to the past list is a change.
-    rows.emplace_back(nullptr, std::string());
-  }
-  return rows;
-}
-
 bool TfrmEHREdit::HasChanges() const {
-  // Never shown, the person has changed nothing; shown, its values were taken as it showed.
-  if (!FEdits || !FEdits->HasBaseline()) return ChangesMustBeSaved();
-  return FEdits->Changed() || FLoadedMedicationRows != MedicationRows() || ChangesMustBeSaved();
+  if (ChangesMustBeSaved()) return true;
+  // Never shown, the person has changed nothing; shown, what it held was taken as it showed.
+  if (!FLoadedRecord) return false;
+  // Reading what the pages hold changes none of them; the frames' readers are not const.
+  if (const_cast<TfrmEHREdit*>(this)->RecordValue() != *FLoadedRecord) return true;
+  return FEdits && FEdits->Changed();
 }
 
 bool TfrmEHREdit::CanCancel() const {
@@ -1199,6 +1189,46 @@ bool TfrmEHREdit::Validate() {
 }
 
 TEHREditContent TfrmEHREdit::GatherContent() {
+  frPMH->CleanupInvalidEntries();
+  frPSH->CleanupInvalidEntries();
+  frFamilyHistoryV2->CleanupInvalidEntries();
+  TEHREditContent content = HeldContent();
+  content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
+    WriteMedications(medications);
+  };
+  if (AddHTMLDisplay)
+    content.RenderReferralHTML = [this](const std::string& text) {
+      return RenderReferralHTML(text);
+    };
+  content.Clock = Clock;
+  return content;
+}
+
+TEHRRecordValue TfrmEHREdit::RecordValue() {
+  TEHRRecordValue value = EHRRecordValue(HeldContent());
+  value.NotWritten = NotWrittenText();
+  return value;
+}
+
+std::string TfrmEHREdit::NotWrittenText() {
+  std::string text = "illnesses " + std::to_string(frPMH->RowsNotWritten()) + ", procedures " +
+                     std::to_string(frPSH->RowsNotWritten()) + ", genetic risks " +
+                     std::to_string(frFamilyHistoryV2->RowsNotWritten());
+  // A row moved between the lists writes as it did: which list holds it is told here, with the
+  // rows Save would drop, as they would be written.
+  for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
+    if (!list) continue;
+    text += "\nmedications " + std::to_string(list->Count()) + "\n";
+    THL7EditingModel model;
+    list->WriteHeldMedications(nullptr, model.Medication());
+    THL7ComboBase rows;
+    model.Medication()->WriteToMessage(rows.HL7Decoder());
+    text += rows.AsString();
+  }
+  return text;
+}
+
+TEHREditContent TfrmEHREdit::HeldContent() {
   TEHREditContent content;
   content.FinalMessageType = FinalMessageType;
   content.ExistingMessageLoaded = FExistingMessageLoaded;
@@ -1210,11 +1240,8 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   for (int index = 0; index < Allergies->Count(); ++index)
     content.Allergies.push_back(Allergies->RetrieveAL1(index));
   content.NoKnownAllergies = cbNillKnownAllergies->isChecked();
-  frPMH->CleanupInvalidEntries();
   content.PastIllnesses = frPMH->Members();
-  frPSH->CleanupInvalidEntries();
   content.Procedures = frPSH->Members();
-  frFamilyHistoryV2->CleanupInvalidEntries();
   content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
   content.PregnancyHistory = frSocialHistory->PregnancyHistory();
   content.SocialHistory = frSocialHistory->SocialHistory();
@@ -1234,14 +1261,16 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   referral.EffectiveDate = edEffectiveDate->HL7DateTime();
   referral.ExpiryDate = edExpiryDate->HL7DateTime();
   content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
-    WriteMedications(medications);
+    if (edMedicationCurrent) {
+      edMedicationCurrent->WriteHeldMedications(medications, nullptr);
+      edMedicationPast->WriteHeldMedications(medications, nullptr);
+    } else {
+      WriteReferralMedications(medications);
+    }
   };
   content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
     WriteArchetypeGroups(model, setID);
   };
-  if (AddHTMLDisplay)
-    content.RenderReferralHTML = [this](const std::string& text) { return RenderReferralHTML(text); };
-  content.Clock = Clock;
   return content;
 }
 
@@ -1255,6 +1284,10 @@ void TfrmEHREdit::WriteMedications(const TRef<IQDMedications>& medications) {
     edMedicationPast->WriteToMedicationList(medications);
     return;
   }
+  WriteReferralMedications(medications);
+}
+
+void TfrmEHREdit::WriteReferralMedications(const TRef<IQDMedications>& medications) {
   // Without the medication lists the referral's own groups go back as they came.
   if (!FReferralMedications) return;
   for (std::int32_t index = 0; index < FReferralMedications->GetMedicationCount(); ++index) {

@@ -134,6 +134,13 @@ void TfrHistoryEntryList::CleanupInvalidEntries() {
   UpdateActions();
 }
 
+int TfrHistoryEntryList::RowsNotWritten() const {
+  int rows = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (TebHistoryEntryPanel* row = Row(i); !row || !row->isValid()) ++rows;
+  return rows;
+}
+
 int TfrHistoryEntryList::Count() const { return ebControlGrid1->Count(); }
 
 TebHistoryEntryPanel* TfrHistoryEntryList::Row(int index) const {
