@@ -42,6 +42,7 @@
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "editing/EHRObjectIntf.h"
 #include "editing/HL7EditingModel.h"
+#include "editing/MedicationsIntf.h"
 #include "history/archetyped/CENPastHistory.h"
 #include "history/family/FamilyHistoryImpl.h"
 #include "history/family/ProbandFacts.h"
@@ -1211,18 +1212,19 @@ TEHRRecordValue TfrmEHREdit::RecordValue() {
 }
 
 std::string TfrmEHREdit::NotWrittenText() {
-  std::string text = "illnesses " + std::to_string(frPMH->RowsNotWritten()) + ", procedures " +
-                     std::to_string(frPSH->RowsNotWritten()) + ", genetic risks " +
+  std::string text = "illnesses\n" + frPMH->RowsNotWritten() + "procedures\n" +
+                     frPSH->RowsNotWritten() + "allergies " +
+                     std::to_string(Allergies->RowsNotWritten()) + "\ngenetic risks " +
                      std::to_string(frFamilyHistoryV2->RowsNotWritten());
   // A row moved between the lists writes as it did: which list holds it is told here, with the
   // rows Save would drop, as they would be written.
   for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
     if (!list) continue;
     text += "\nmedications " + std::to_string(list->Count()) + "\n";
-    THL7EditingModel model;
-    list->WriteHeldMedications(nullptr, model.Medication());
+    const TRef<IQDMedications> notWritten = MakeRef<TQDMedicationList>();
+    list->WriteHeldMedications(nullptr, notWritten);
     THL7ComboBase rows;
-    model.Medication()->WriteToMessage(rows.HL7Decoder());
+    notWritten->WriteToMessage(rows.HL7Decoder());
     text += rows.AsString();
   }
   return text;

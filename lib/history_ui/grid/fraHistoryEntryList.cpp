@@ -134,10 +134,13 @@ void TfrHistoryEntryList::CleanupInvalidEntries() {
   UpdateActions();
 }
 
-int TfrHistoryEntryList::RowsNotWritten() const {
-  int rows = 0;
-  for (int i = 0; i < Count(); ++i)
-    if (TebHistoryEntryPanel* row = Row(i); !row || !row->isValid()) ++rows;
+std::string TfrHistoryEntryList::RowsNotWritten() const {
+  std::string rows;
+  for (int i = 0; i < Count(); ++i) {
+    TebHistoryEntryPanel* row = Row(i);
+    if (!row || !row->isValid())
+      rows += std::to_string(i) + ": " + (row ? row->Problem() : std::string()) + "\n";
+  }
   return rows;
 }
 

@@ -834,7 +834,12 @@ TEST_F(EHRCancelRecordGui, SavedMedicationsAskOnlyWhenChanged) {
       QPointer<TfrmEHREdit> form(OpenRecord(*medications));
       ASSERT_FALSE(form.isNull());
       ASSERT_EQ(form->edMedicationCurrent->Count(), medications == &one ? 1 : 3);
-      EXPECT_TRUE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr) || change.Asks);
+      // Opened and not touched, shutting down asks nothing.
+      Questions.clear();
+      AnswerQuestions(QMessageBox::No);
+      EXPECT_TRUE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr));
+      EXPECT_TRUE(Questions.empty());
+      FWatch.reset();
       change.Make(*form);
       EXPECT_EQ(form->HasChanges(), change.Asks);
       const std::vector<std::string> asked = CancelledAsking(*form);
