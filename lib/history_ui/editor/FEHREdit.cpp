@@ -194,6 +194,12 @@ class TEHRMyHRRetrieval : public TPxaThreadHandler {
   std::function<void(std::string, std::string)> FDone;
 };
 
+// The proband of the family history is the patient: the given and the family name, either of
+// them alone when the other is not known, and no name of a blank when neither is.
+std::string ProbandName(const TRef<IPID>& pid) {
+  return Trim(Format("%s %s", {EHRFirstGivenName(pid), EHRFirstFamilyName(pid)}));
+}
+
 }  // namespace
 
 std::string PlainTextToEHRFT(const std::string& text) {
@@ -988,8 +994,7 @@ void TfrmEHREdit::HistoryLoader() {
   pcEHR->setCurrentIndex(tsFamilyHistory);
   const TRef<IFamilyHistory> family = history->GetFamilyHistoryV2()->FamilyHistoryViewModel();
   if (FPID) {
-    family->SetRelativeName(
-        Format("%s %s", {EHRFirstGivenName(FPID), EHRFirstFamilyName(FPID)}));
+    family->SetRelativeName(ProbandName(FPID));
     ApplyPatientFactsToProband(*family, FPID->GetSex(), FPID->GetDate_Of_Birth(), Date());
   }
   frFamilyHistoryV2->SetFamilyHistory(family);
@@ -1011,7 +1016,7 @@ void TfrmEHREdit::SetPID(const TRef<IPID>& value) {
   frSocialHistory->SetPID(FPID);
   if (FPID && frFamilyHistoryV2 && frFamilyHistoryV2->FamilyHistory()) {
     const TRef<IFamilyHistory> family = frFamilyHistoryV2->FamilyHistory();
-    family->SetRelativeName(Format("%s %s", {EHRFirstGivenName(FPID), EHRFirstFamilyName(FPID)}));
+    family->SetRelativeName(ProbandName(FPID));
     // The proband is the patient: sex and age as the patient's record gives them.
     ApplyPatientFactsToProband(*family, FPID->GetSex(), FPID->GetDate_Of_Birth(), Date());
     frFamilyHistoryV2->RefreshGenogram();
