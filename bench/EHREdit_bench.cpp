@@ -7,7 +7,8 @@
 // The record's check (HasChanges, what Cancel and shutting down ask by) and Cancel itself, over
 // records of 500, 2,000 and 10,000 items in the same proportions, shown and untouched: the check
 // at most 10 ms at 2,000 items and growing no faster than the items (the "per item" counter);
-// the empty form's (items:0) is the in-run reference, and the growth is read from the rows' ratios.
+// the empty form's (items:0) and one reading of every edit control of the same record
+// (EHRRecordControlsRead) are the in-run references; the growth is read from the rows' ratios.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "history_ui/editor/FEHREdit.h"
+#include "history_ui/editor/UserEditWatch.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "parsers/RegisterParsers.h"
@@ -196,6 +198,22 @@ void EHRRecordCheck(benchmark::State& state) {
   EHRBenchClose(form);
 }
 BENCHMARK(EHRRecordCheck)
+    ->ArgName("items")
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+// range(0): the items of the record. The reference: one reading of every edit control of the
+// shown record (what a check by the controls reads), in the same run.
+void EHRRecordControlsRead(benchmark::State& state) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  TfrmEHREdit* form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(EditableValues(*form).size());
+  EHRBenchClose(form);
+}
+BENCHMARK(EHRRecordControlsRead)
     ->ArgName("items")
     ->Arg(0)
     ->Arg(500)

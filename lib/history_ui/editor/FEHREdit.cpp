@@ -66,6 +66,7 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/model/Allergies.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
