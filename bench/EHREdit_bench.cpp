@@ -57,8 +57,8 @@ std::string EHRBenchHistoryOf(int items) {
   const auto share = [items](int of500) { return of500 * items / 500; };
   {
     TEHREditContent content;
-    THL7ComboBase::SegmentFromString(
-        "PID", "PID|1||77^^^^MR||Citizen^Jane||19600101|F", content.PID);
+    THL7ComboBase::SegmentFromString("PID", "PID|1||77^^^^MR||Citizen^Jane||19600101|F",
+                                     content.PID);
     content.PastIllnesses = MakeRef<TCENSnomedContextList>();
     content.Procedures = MakeRef<TCENSnomedContextList>();
     for (int index = 0; index < share(110); ++index) {
@@ -67,8 +67,8 @@ std::string EHRBenchHistoryOf(int items) {
                               true, nullptr, nullptr, nullptr, "Seasonal");
       content.PastIllnesses->Add(illness);
       TRef<ISnomedContextObject> procedure = MakeRef<TCENSnomedContextObject>();
-      procedure->ReadFromValues(EHRBenchCE("80146002", "Appendicectomy"), "19950612", true,
-                                nullptr, nullptr, nullptr, "Laparoscopic");
+      procedure->ReadFromValues(EHRBenchCE("80146002", "Appendicectomy"), "19950612", true, nullptr,
+                                nullptr, nullptr, "Laparoscopic");
       content.Procedures->Add(procedure);
     }
     content.Vitals = MakeRef<TVitalsList>();
@@ -91,7 +91,8 @@ std::string EHRBenchHistoryOf(int items) {
     TRef<TFamilyHistory> family = MakeRef<TFamilyHistory>();
     family->SetRelativeID("P");
     for (int index = 0; index < share(60); ++index) {
-      TRef<IRelative> relative = family->GetRelatives()->AddNewRelative("R" + std::to_string(index));
+      TRef<IRelative> relative =
+          family->GetRelatives()->AddNewRelative("R" + std::to_string(index));
       relative->SetRelativeName("Relative " + std::to_string(index));
       relative->SetGender(index % 2 == 0 ? rgMale : rgFemale);
       relative->GetClinicalGenomicChoices()->NewClinicalGenomicChoice()->SetClinicalObservation(
@@ -185,6 +186,12 @@ void EHRBenchClose(TfrmEHREdit* form) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The records' sizes: the empty form, then 500, 2,000 and 10,000 items.
+void EHRRecordSizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("items");
+  for (const int items : {0, 500, 2000, 10000}) bench->Arg(items);
+}
+
 // range(0): the items of the record. The check of an untouched record, read again and again.
 void EHRRecordCheck(benchmark::State& state) {
   ehr_test::TInstalledMedicationFakes fakes;
@@ -197,13 +204,7 @@ void EHRRecordCheck(benchmark::State& state) {
   if (changed) state.SkipWithError("an untouched record reads as changed");
   EHRBenchClose(form);
 }
-BENCHMARK(EHRRecordCheck)
-    ->ArgName("items")
-    ->Arg(0)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EHRRecordCheck)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);
 
 // range(0): the items of the record. The reference: one reading of every edit control of the
 // shown record (what a check by the controls reads), in the same run.
@@ -213,13 +214,7 @@ void EHRRecordControlsRead(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(EditableValues(*form).size());
   EHRBenchClose(form);
 }
-BENCHMARK(EHRRecordControlsRead)
-    ->ArgName("items")
-    ->Arg(0)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EHRRecordControlsRead)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);
 
 // range(0): the items of the record. Cancel on an untouched record until it has closed (it asks
 // nothing); a new record each time, opened outside the timing.
@@ -237,14 +232,7 @@ void EHRRecordCancel(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(EHRRecordCancel)
-    ->ArgName("items")
-    ->Arg(0)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EHRRecordCancel)->Apply(EHRRecordSizes)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard
