@@ -324,8 +324,13 @@ TEHRRecordValue EHRRecordValue(const TEHREditContent& content) {
   for (std::int32_t index = 0; index < model.NK1_Count(); ++index)
     out.WriteSegment("NK1", model.NK1(index), false, version);
   model.Allergies()->WriteToMessage(out);
-  for (std::int32_t index = 0; index < model.OBX_Count(); ++index)
-    out.WriteSegment("OBX", model.OBX(index), false, version);
+  for (std::int32_t index = 0; index < model.OBX_Count(); ++index) {
+    const TRef<IOBX> obx = model.OBX(index);
+    // A listing printed from the other segments' values (an archetype tab's plain-text report),
+    // stamped with the time it was made: it shows what they hold.
+    if (SameText(obx->GetObservation_Identifier()->GetNameOfCodingSystem(), "PIT")) continue;
+    out.WriteSegment("OBX", obx, false, version);
+  }
   if (model.HasMedication()) model.Medication()->WriteToMessage(out);
   TEHRRecordValue value;
   value.Record = combo.AsString();
