@@ -3,14 +3,22 @@
 // Execute's loading to the first paint of the shown form, with fake medication services. Goal:
 // median under 150 ms and no more than five times the empty form's (history:0, the in-run
 // reference); the "max" row is the slowest run.
+//
+// The record's check (HasChanges, what Cancel and shutting down ask by) and Cancel itself, over
+// records of 500, 2,000 and 10,000 items in the same proportions, shown and untouched: the check
+// at most 10 ms at 2,000 items and growing no faster than the items (the "per item" counter);
+// the empty form's (items:0) and one reading of every edit control of the same record
+// (EHRRecordControlsRead) are the in-run references; the growth is read from the rows' ratios.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +36,7 @@
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "history_ui/editor/FEHREdit.h"
+#include "history_ui/editor/UserEditWatch.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "parsers/RegisterParsers.h"
@@ -43,25 +52,27 @@ TRef<IHL7CE> EHRBenchCE(const std::string& identifier, const std::string& text) 
   return MakeRef<TDefaultCE>(identifier, text, "SCT", "", "", "");
 }
 
-const std::string& EHRBenchHistory() {
-  static const std::string history = [] {
+// The history of `items` items (500 by default), in the proportions above.
+std::string EHRBenchHistoryOf(int items) {
+  const auto share = [items](int of500) { return of500 * items / 500; };
+  {
     TEHREditContent content;
-    THL7ComboBase::SegmentFromString(
-        "PID", "PID|1||77^^^^MR||Citizen^Jane||19600101|F", content.PID);
+    THL7ComboBase::SegmentFromString("PID", "PID|1||77^^^^MR||Citizen^Jane||19600101|F",
+                                     content.PID);
     content.PastIllnesses = MakeRef<TCENSnomedContextList>();
     content.Procedures = MakeRef<TCENSnomedContextList>();
-    for (int index = 0; index < 110; ++index) {
+    for (int index = 0; index < share(110); ++index) {
       TRef<ISnomedContextObject> illness = MakeRef<TCENSnomedContextObject>();
       illness->ReadFromValues(EHRBenchCE("195967001", "Asthma " + std::to_string(index)), "2001",
                               true, nullptr, nullptr, nullptr, "Seasonal");
       content.PastIllnesses->Add(illness);
       TRef<ISnomedContextObject> procedure = MakeRef<TCENSnomedContextObject>();
-      procedure->ReadFromValues(EHRBenchCE("80146002", "Appendicectomy"), "19950612", true,
-                                nullptr, nullptr, nullptr, "Laparoscopic");
+      procedure->ReadFromValues(EHRBenchCE("80146002", "Appendicectomy"), "19950612", true, nullptr,
+                                nullptr, nullptr, "Laparoscopic");
       content.Procedures->Add(procedure);
     }
     content.Vitals = MakeRef<TVitalsList>();
-    for (int index = 0; index < 160; ++index) {
+    for (int index = 0; index < share(160); ++index) {
       TRef<TBloodPressure> pressure = MakeRef<TBloodPressure>();
       pressure->SetSystolic(110 + index % 40);
       pressure->SetDiastolic(80);
@@ -69,7 +80,7 @@ const std::string& EHRBenchHistory() {
       content.Vitals->Add(pressure);
     }
     content.Alerts = MakeRef<TAlerts>();
-    for (int index = 0; index < 60; ++index) {
+    for (int index = 0; index < share(60); ++index) {
       TRef<IAlert> alert = MakeRef<TAlert>();
       alert->SetAlertType(EHRBenchCE("420134006", "Propensity to adverse reactions"));
       alert->SetSpecificAlert(EHRBenchCE("91936005", "Penicillin allergy"));
@@ -79,8 +90,9 @@ const std::string& EHRBenchHistory() {
     }
     TRef<TFamilyHistory> family = MakeRef<TFamilyHistory>();
     family->SetRelativeID("P");
-    for (int index = 0; index < 60; ++index) {
-      TRef<IRelative> relative = family->GetRelatives()->AddNewRelative("R" + std::to_string(index));
+    for (int index = 0; index < share(60); ++index) {
+      TRef<IRelative> relative =
+          family->GetRelatives()->AddNewRelative("R" + std::to_string(index));
       relative->SetRelativeName("Relative " + std::to_string(index));
       relative->SetGender(index % 2 == 0 ? rgMale : rgFemale);
       relative->GetClinicalGenomicChoices()->NewClinicalGenomicChoice()->SetClinicalObservation(
@@ -92,7 +104,11 @@ const std::string& EHRBenchHistory() {
     content.SocialHistory->GetSmokingHistory()->SetSmokerType(EHRBenchCE("8517006", "Ex-smoker"));
     THL7EditingModel model;
     return BuildEHRHistoryResult(model, content);
-  }();
+  }
+}
+
+const std::string& EHRBenchHistory() {
+  static const std::string history = EHRBenchHistoryOf(500);
   return history;
 }
 
@@ -151,6 +167,72 @@ BENCHMARK(EHREditorToFirstPaint)
     ->ComputeStatistics("max", [](const std::vector<double>& values) {
       return *std::max_element(values.begin(), values.end());
     });
+
+// A record of `items` items opened as the program opens it and shown, its loading ended; null
+// for none. The form deletes itself once closed.
+TfrmEHREdit* EHRBenchShownRecord(int items) {
+  static std::map<int, std::string> histories;
+  if (items > 0 && !histories.count(items)) histories[items] = EHRBenchHistoryOf(items);
+  TfrmEHREdit* form = TfrmEHREdit::CreateEditor(false);
+  form->FinalMessageType = "REF";
+  form->InputORUMessage = items > 0 ? histories[items] : std::string();
+  form->Execute();
+  QCoreApplication::processEvents();
+  return form;
+}
+
+void EHRBenchClose(TfrmEHREdit* form) {
+  if (form) form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The records' sizes: the empty form, then 500, 2,000 and 10,000 items.
+void EHRRecordSizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("items");
+  for (const int items : {0, 500, 2000, 10000}) bench->Arg(items);
+}
+
+// range(0): the items of the record. The check of an untouched record, read again and again.
+void EHRRecordCheck(benchmark::State& state) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  TfrmEHREdit* form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
+  bool changed = false;
+  for (auto _ : state) {
+    changed = form->HasChanges() || changed;
+    benchmark::DoNotOptimize(changed);
+  }
+  if (changed) state.SkipWithError("an untouched record reads as changed");
+  EHRBenchClose(form);
+}
+BENCHMARK(EHRRecordCheck)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);
+
+// range(0): the items of the record. The reference: one reading of every edit control of the
+// shown record (what a check by the controls reads), in the same run.
+void EHRRecordControlsRead(benchmark::State& state) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  TfrmEHREdit* form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(EditableValues(*form).size());
+  EHRBenchClose(form);
+}
+BENCHMARK(EHRRecordControlsRead)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);
+
+// range(0): the items of the record. Cancel on an untouched record until it has closed (it asks
+// nothing); a new record each time, opened outside the timing.
+void EHRRecordCancel(benchmark::State& state) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QPointer<TfrmEHREdit> form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    form->actCancel->trigger();
+    const bool closed = form && !form->isVisible();
+    state.PauseTiming();
+    if (!closed) state.SkipWithError("Cancel did not close an untouched record");
+    EHRBenchClose(form);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(EHRRecordCancel)->Apply(EHRRecordSizes)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

@@ -171,6 +171,10 @@ void TEHRMedicationListFrame::GetExcludedDrugs(TStringList& list) {
 void TEHRMedicationListFrame::WriteToMedicationList(const TRef<IQDMedications>& medications) {
   if (FFrame) FFrame->WriteToMedicationList(medications);
 }
+void TEHRMedicationListFrame::WriteHeldMedications(const TRef<IQDMedications>& written,
+                                                   const TRef<IQDMedications>& notWritten) {
+  if (FFrame) FFrame->WriteHeldMedications(written, notWritten);
+}
 bool TEHRMedicationListFrame::IsValidated(std::vector<std::string>& errors) {
   return FFrame ? FFrame->IsValidated(errors) : true;
 }

@@ -67,6 +67,8 @@ class TEHRMedicationListFrame : public TebInterfacedObject, public virtual IEHRM
   TRef<IInterface> ValidDrugs() override;
   void GetExcludedDrugs(TStringList& list) override;
   void WriteToMedicationList(const TRef<IQDMedications>& medications) override;
+  void WriteHeldMedications(const TRef<IQDMedications>& written,
+                            const TRef<IQDMedications>& notWritten) override;
   bool IsValidated(std::vector<std::string>& errors) override;
   void PopulateSeverityList() override;
   void EnsureFocus() override;

@@ -269,6 +269,12 @@ void TfrMedication::FormToMedication(const TRef<IQDMedications>& MedicationList,
   if (changed) edStartdate->SetHL7DateTime(FPresenter.Current.StartDate);
 }
 
+void TfrMedication::WriteHeldMedication(const TRef<IQDMedications>& MedicationList,
+                                        bool IsPastMedication) {
+  CollectControls();
+  FPresenter.WriteHeldMedication(MedicationList, IsPastMedication);
+}
+
 bool TfrMedication::IsValid() {
   CollectControls();
   return FPresenter.IsValid();
@@ -529,6 +535,10 @@ void TebMedicationPanel::DisplayCMI() {
 
 void TebMedicationPanel::WriteToMedicationList(const TRef<IQDMedications>& MedicationList) {
   if (FFrame) FFrame->FormToMedication(MedicationList, FIsPastMedication);
+}
+
+void TebMedicationPanel::WriteHeldMedication(const TRef<IQDMedications>& MedicationList) {
+  if (FFrame) FFrame->WriteHeldMedication(MedicationList, FIsPastMedication);
 }
 
 void TebMedicationPanel::WriteToQDDrugList(const TRef<IRxPackList>& AList) {

@@ -124,6 +124,10 @@ class TMedicationEntryPresenter {
   void SaveDetailsToMedicationList(const TRef<IQDMedications>& list, bool savingOriginalToPast);
   // A changed current medication is archived first and restarts today.
   void FormToMedication(const TRef<IQDMedications>& list, bool isPastMedication);
+  // What FormToMedication would append, without the stamps of a send (the order number, the
+  // transaction date, the ordering provider) and leaving the entry as it was: what the entry
+  // holds, to compare.
+  void WriteHeldMedication(const TRef<IQDMedications>& list, bool isPastMedication);
   void ReadCurrentMedication(const TRef<IQDMedicationItem>& item);
   // Everything but the medicine itself (the frame loads that into its box first).
   void ReadReferralDetails(const TRef<IMESSAGE_REF>& message);
@@ -148,6 +152,7 @@ class TMedicationEntryPresenter {
   std::string FOrderNumber, FTransactionDate;
   TClock FClock;
   TOrderingProvider FOrderingProvider;
+  bool FWithoutStamps = false;  // while WriteHeldMedication writes
 };
 
 
@@ -166,6 +171,9 @@ class TfrMedication : public QFrame {
   void SaveDetailsToMedicationList(const TRef<IQDMedications>& MedicationList,
                                    bool SavingOriginalToPast);
   void FormToMedication(const TRef<IQDMedications>& MedicationList, bool IsPastMedication);
+  // The controls' values as FormToMedication writes them, without a send's stamps, the controls
+  // left as they are.
+  void WriteHeldMedication(const TRef<IQDMedications>& MedicationList, bool IsPastMedication);
   bool IsValid();
   bool IsValidated(bool IsPastMedication, std::string& ErrorMessage);
   TRef<IQDMedicationItem> GetMedicationItem();
@@ -287,6 +295,7 @@ class TebMedicationPanel : public TebFramePanel {
   bool CanDisplayCMI();
   void DisplayCMI();
   void WriteToMedicationList(const TRef<IQDMedications>& MedicationList);
+  void WriteHeldMedication(const TRef<IQDMedications>& MedicationList);
   void WriteToQDDrugList(const TRef<IRxPackList>& AList);
   // Raised when another medicine is picked; the sender is the panel.
   std::function<void(TebMedicationPanel* sender)> OnMedicationChanged;

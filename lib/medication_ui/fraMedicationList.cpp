@@ -449,6 +449,15 @@ void TfrMedicationList::WriteToMedicationListAll(const TRef<IQDMedications>& med
   for (int index = 0; index < Count(); ++index) WriteMedToList(medicationList, index);
 }
 
+void TfrMedicationList::WriteHeldMedications(const TRef<IQDMedications>& written,
+                                             const TRef<IQDMedications>& notWritten) {
+  for (int index = 0; index < Count(); ++index) {
+    TebMedicationPanel* panel = Panel(index);
+    if (const TRef<IQDMedications>& into = panel->isValid() ? written : notWritten)
+      panel->WriteHeldMedication(into);
+  }
+}
+
 void TfrMedicationList::WriteMedToList(const TRef<IQDMedications>& medicationList, int index) {
   if (!medicationList || index < 0 || index >= Count()) return;
   Panel(index)->WriteToMedicationList(medicationList);

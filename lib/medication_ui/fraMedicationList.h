@@ -125,6 +125,11 @@ class TfrMedicationList : public QWidget {
   void WriteToMedicationList(const TRef<IQDMedications>& medicationList);
   void WriteToMedicationListAll(const TRef<IQDMedications>& medicationList);
   void WriteMedToList(const TRef<IQDMedications>& medicationList, int index);
+  // The rows WriteToMedicationList would write, into `written`, as it writes them but without a
+  // send's stamps, and the list left as it is (no row removed); the rows it would drop as not
+  // valid, written the same way, into `notWritten`. Either may be null.
+  void WriteHeldMedications(const TRef<IQDMedications>& written,
+                            const TRef<IQDMedications>& notWritten);
   bool IsValidated(std::vector<std::string>& ErrorMessage);
   void BeginUpdate();
   void EndUpdate();

@@ -180,6 +180,21 @@ void TMedicationEntryPresenter::FormToMedication(const TRef<IQDMedications>& lis
   SaveDetailsToMedicationList(list, false);
 }
 
+void TMedicationEntryPresenter::WriteHeldMedication(const TRef<IQDMedications>& list,
+                                                    bool isPastMedication) {
+  const TMedicationEntryValues held = Current;
+  FWithoutStamps = true;
+  try {
+    FormToMedication(list, isPastMedication);
+  } catch (...) {
+    FWithoutStamps = false;
+    Current = held;
+    throw;
+  }
+  FWithoutStamps = false;
+  Current = held;
+}
+
 void TMedicationEntryPresenter::SaveDetailsToMedicationList(const TRef<IQDMedications>& list,
                                                             bool savingOriginalToPast) {
   const TRef<IQDMedication> group = Supports<IQDMedication>(list->Add());
@@ -210,12 +225,14 @@ void TMedicationEntryPresenter::SaveDetailsToMedicationList(const TRef<IQDMedica
              rxo->GetProviders_Pharmacy_Instructions(rxo->Providers_Pharmacy_Instructions_count()));
 
   orc->setOrder_Control(kOrderControlRE);
-  if (FOrderingProvider) FOrderingProvider(orc);
-  const TRef<IHL7EI> placer = orc->getPlacer_Order_Number();
-  placer->SetEntityIdentifier(OrderNumber());
-  if (TRef<IHL7RegistrarServices> services = HL7RegistrarServices())
-    AssignHDToInterface(services->MyAssigningFacility(), placer, THL7Version::hl7v_unknown);
-  orc->setDate_Of_Transaction(TransactionDate());
+  if (!FWithoutStamps) {
+    if (FOrderingProvider) FOrderingProvider(orc);
+    const TRef<IHL7EI> placer = orc->getPlacer_Order_Number();
+    placer->SetEntityIdentifier(OrderNumber());
+    if (TRef<IHL7RegistrarServices> services = HL7RegistrarServices())
+      AssignHDToInterface(services->MyAssigningFacility(), placer, THL7Version::hl7v_unknown);
+    orc->setDate_Of_Transaction(TransactionDate());
+  }
   if (!Current.ERXBarcode.empty())
     WriteERXTokenToORC(orc, Current.ERXBarcode, FPrescriptionSelection);
 

@@ -54,6 +54,7 @@ TSnomedResultSetCombo::TSnomedResultSetCombo(QWidget* parent, TRef<ISnomedResult
                                              int delay)
     : TebSelectionComboBase(parent, true),
       FSelectedConcept(EmptyCE()),
+      FChosenConcept(EmptyCE()),
       FResultSet(std::move(resultSet)) {
   FChangeTimer.setSingleShot(true);
   FChangeTimer.setInterval(delay);
@@ -75,6 +76,7 @@ TRef<IHL7CE> TSnomedResultSetCombo::SelectedConcept() {
 void TSnomedResultSetCombo::ShowConcept(const TRef<IHL7CE>& ce) {
   TChangingFlag changing(*this);
   FSelectedConcept = CopyCE(ce);
+  FChosenConcept = FSelectedConcept;
   ChangeFilter(FSelectedConcept->GetText());
 }
 
@@ -109,6 +111,7 @@ void TSnomedResultSetCombo::ItemSelected() {
   {
     TChangingFlag changing(*this);
     FSelectedConcept = FResultSet->GetConcept(index);
+    FChosenConcept = FSelectedConcept;
     FChangeTimer.stop();
     FLastFilter.clear();
     setText(QString::fromStdString(FSelectedConcept->GetText()));
@@ -120,13 +123,17 @@ void TSnomedResultSetCombo::ItemSelected() {
 }
 
 void TSnomedResultSetCombo::TextChanged() {
-  if (!TextShowsConcept(text(), FSelectedConcept)) FSelectedConcept = EmptyCE();
+  if (TextShowsConcept(text(), FChosenConcept) && !FChosenConcept->GetIdentifier().empty())
+    FSelectedConcept = FChosenConcept;
+  else if (!TextShowsConcept(text(), FSelectedConcept))
+    FSelectedConcept = EmptyCE();
   TebSelectionComboBase::TextChanged();
 }
 
 void TSnomedResultSetCombo::ResetSelection() {
   TebSelectionComboBase::ResetSelection();
   FSelectedConcept = EmptyCE();
+  FChosenConcept = FSelectedConcept;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -142,6 +149,7 @@ void TebSnomedLiteSelectionCombo::SetNewCE(const TRef<IHL7CE>& ce) {
 
 void TebSnomedLiteSelectionCombo::SetSelectedConcept(const TRef<IHL7CE>& ce) {
   FSelectedConcept = CopyCE(ce);
+  FChosenConcept = FSelectedConcept;
   SetHaveValue(true);
   DoNewSelected();
 }

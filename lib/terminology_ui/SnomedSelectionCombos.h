@@ -49,6 +49,8 @@ class TSnomedResultSetCombo : public TebSelectionComboBase {
   void ReplaceResultSet(TRef<ISnomedResultSet> resultSet) { FResultSet = std::move(resultSet); }
 
   TRef<IHL7CE> FSelectedConcept;
+  // The term last chosen or shown: a text typed back to its text is that term again.
+  TRef<IHL7CE> FChosenConcept;
   std::string FLastFilter;
 
  private:

@@ -15,6 +15,7 @@
 #include "core/StringList.h"
 #include "history_ui/editor/EHRMedicationsIntf.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/IRXOGen.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 
@@ -98,6 +99,15 @@ class TFakeMedicationList : public TebInterfacedObject, public virtual IEHRMedic
   void GetExcludedDrugs(TStringList& list) override { list.Add("excluded"); }
   void WriteToMedicationList(const TRef<IQDMedications>& medications) override {
     Written += static_cast<int>(Rows.size());
+  }
+  // Each row as a group named by its text; a row without one is not valid.
+  void WriteHeldMedications(const TRef<IQDMedications>& written,
+                            const TRef<IQDMedications>& notWritten) override {
+    for (const auto& row : Rows) {
+      const std::string text = row ? row->Text() : std::string();
+      if (const TRef<IQDMedications>& into = text.empty() ? notWritten : written)
+        Supports<IQDMedication>(into->Add())->GetRXO()->GetRequested_Give_Code()->SetText(text);
+    }
   }
   bool IsValidated(std::vector<std::string>& errors) override {
     errors = Errors;

@@ -120,14 +120,15 @@ TArchetypeTab::TArchetypeTab(QTabWidget* owner, const std::string& archetypeID,
 TArchetypeTab::~TArchetypeTab() = default;
 
 void TArchetypeTab::WriteGroup(THL7EditingModel& model, int group, std::int32_t& setID) {
-  const TRef<IArchetypeEditingParams>& params = FfrmArchetypedEditor->Params();
   TRef<THL7ResultBuilder> builder = THL7ResultBuilder::CreateForEngine(
       FfrmArchetypedEditor->GetArchetypeCollection(0), TMetadataType::mdQDXML,
       TResultingMessage::rmORU);
   builder->SetUseFullPath(false);
   FfrmArchetypedEditor->QDArchetypeEditorBox->BuildResult(TRef<IQDBuildResult>(builder.get()),
                                                           std::string());
-  THL7ComboBase& combo = *params->GetACombo();
+  // A message of this write's own: the builder appends to what it is given, so the parameters'
+  // container would carry every earlier write's segments into this one.
+  THL7ComboBase combo;
   builder->RetrieveEditedMessage(combo);
   THL7MsgTranslator& message = combo.HL7Decoder();
   for (std::int32_t index = 0; index < message.GetCount(); ++index) {

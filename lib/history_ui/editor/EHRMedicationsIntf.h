@@ -98,6 +98,11 @@ class IEHRMedicationListFrame : public virtual IInterface {
   virtual TRef<IInterface> ValidDrugs() = 0;
   virtual void GetExcludedDrugs(TStringList& list) = 0;
   virtual void WriteToMedicationList(const TRef<IQDMedications>& medications) = 0;
+  // What WriteToMedicationList would write into `written`, without a send's stamps (order
+  // numbers, times) and leaving the list as it is; the rows it would drop as not valid, written
+  // the same way, into `notWritten`. Either may be null.
+  virtual void WriteHeldMedications(const TRef<IQDMedications>& written,
+                                    const TRef<IQDMedications>& notWritten) = 0;
   // False with one line per problem.
   virtual bool IsValidated(std::vector<std::string>& errors) = 0;
   virtual void PopulateSeverityList() = 0;

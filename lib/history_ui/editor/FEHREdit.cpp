@@ -43,6 +43,7 @@
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "editing/EHRObjectIntf.h"
 #include "editing/HL7EditingModel.h"
+#include "editing/MedicationsIntf.h"
 #include "history/archetyped/CENPastHistory.h"
 #include "history/family/FamilyHistoryImpl.h"
 #include "history/family/ProbandFacts.h"
@@ -66,6 +67,7 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/model/Allergies.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
@@ -193,6 +195,12 @@ class TEHRMyHRRetrieval : public TPxaThreadHandler {
   std::string FProviderNumber;
   std::function<void(std::string, std::string)> FDone;
 };
+
+// The proband of the family history is the patient: the given and the family name, either of
+// them alone when the other is not known, and no name of a blank when neither is.
+std::string ProbandName(const TRef<IPID>& pid) {
+  return Trim(Format("%s %s", {EHRFirstGivenName(pid), EHRFirstFamilyName(pid)}));
+}
 
 }  // namespace
 
@@ -694,6 +702,7 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
     if (ShowReferralPage) {
       FillReferralDefaults();
       FEdits->Loaded(*pcEHR->widget(tsReferral));
+      if (FLoadedRecord) FLoadedRecord->Referral = EHRReferralEntriesText(HeldContent().Referral);
       pcEHR->setCurrentIndex(tsReferral);
     } else {
       pcEHR->setTabVisible(tsReferral, false);
@@ -705,7 +714,7 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   QApplication::restoreOverrideCursor();
   if (pcEHR->currentIndex() == tsMedications) MedicationsPageEntry();
   // Loaded and shown: what the record holds unchanged (the first time only).
-  if (!FEdits->HasBaseline()) FLoadedMedicationRows = MedicationRows();
+  if (!FLoadedRecord) FLoadedRecord = RecordValue();
   FEdits->Baseline();
 }
 
@@ -992,8 +1001,7 @@ void TfrmEHREdit::HistoryLoader() {
   pcEHR->setCurrentIndex(tsFamilyHistory);
   const TRef<IFamilyHistory> family = history->GetFamilyHistoryV2()->FamilyHistoryViewModel();
   if (FPID) {
-    family->SetRelativeName(
-        Format("%s %s", {EHRFirstGivenName(FPID), EHRFirstFamilyName(FPID)}));
+    family->SetRelativeName(ProbandName(FPID));
     ApplyPatientFactsToProband(*family, FPID->GetSex(), FPID->GetDate_Of_Birth(), Date());
   }
   frFamilyHistoryV2->SetFamilyHistory(family);
@@ -1015,7 +1023,7 @@ void TfrmEHREdit::SetPID(const TRef<IPID>& value) {
   frSocialHistory->SetPID(FPID);
   if (FPID && frFamilyHistoryV2 && frFamilyHistoryV2->FamilyHistory()) {
     const TRef<IFamilyHistory> family = frFamilyHistoryV2->FamilyHistory();
-    family->SetRelativeName(Format("%s %s", {EHRFirstGivenName(FPID), EHRFirstFamilyName(FPID)}));
+    family->SetRelativeName(ProbandName(FPID));
     // The proband is the patient: sex and age as the patient's record gives them.
     ApplyPatientFactsToProband(*family, FPID->GetSex(), FPID->GetDate_Of_Birth(), Date());
     frFamilyHistoryV2->RefreshGenogram();
@@ -1077,24 +1085,13 @@ bool TfrmEHREdit::AnyOpenChanges() {
   return false;
 }
 
-TfrmEHREdit::TMedicationRows TfrmEHREdit::MedicationRows() const {
-  TMedicationRows rows;
-  for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
-    if (!list) continue;
-    for (int row = 0; row < list->Count(); ++row) {
-      const TRef<IEHRMedicationItem> item = list->MedicationItem(row);
-      rows.emplace_back(item, item ? item->Text() : std::string());
-    }
-    // Where one list ends: a row moved to the past list is a change.
-    rows.emplace_back(nullptr, std::string());
-  }
-  return rows;
-}
-
 bool TfrmEHREdit::HasChanges() const {
-  // Never shown, the person has changed nothing; shown, its values were taken as it showed.
-  if (!FEdits || !FEdits->HasBaseline()) return ChangesMustBeSaved();
-  return FEdits->Changed() || FLoadedMedicationRows != MedicationRows() || ChangesMustBeSaved();
+  if (ChangesMustBeSaved()) return true;
+  // Never shown, the person has changed nothing; shown, what it held was taken as it showed.
+  if (!FLoadedRecord) return false;
+  // Reading what the pages hold changes none of them; the frames' readers are not const.
+  if (const_cast<TfrmEHREdit*>(this)->RecordValue() != *FLoadedRecord) return true;
+  return FEdits && FEdits->Changed();
 }
 
 bool TfrmEHREdit::CanCancel() const {
@@ -1236,6 +1233,47 @@ bool TfrmEHREdit::Validate() {
 }
 
 TEHREditContent TfrmEHREdit::GatherContent() {
+  frPMH->CleanupInvalidEntries();
+  frPSH->CleanupInvalidEntries();
+  frFamilyHistoryV2->CleanupInvalidEntries();
+  TEHREditContent content = HeldContent();
+  content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
+    WriteMedications(medications);
+  };
+  if (AddHTMLDisplay)
+    content.RenderReferralHTML = [this](const std::string& text) {
+      return RenderReferralHTML(text);
+    };
+  content.Clock = Clock;
+  return content;
+}
+
+TEHRRecordValue TfrmEHREdit::RecordValue() {
+  TEHRRecordValue value = EHRRecordValue(HeldContent());
+  value.NotWritten = NotWrittenText();
+  return value;
+}
+
+std::string TfrmEHREdit::NotWrittenText() {
+  std::string text = "illnesses\n" + frPMH->RowsNotWritten() + "procedures\n" +
+                     frPSH->RowsNotWritten() + "allergies " +
+                     std::to_string(Allergies->RowsNotWritten()) + "\ngenetic risks " +
+                     std::to_string(frFamilyHistoryV2->RowsNotWritten());
+  // A row moved between the lists writes as it did: which list holds it is told here, with the
+  // rows Save would drop, as they would be written.
+  for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
+    if (!list) continue;
+    text += "\nmedications " + std::to_string(list->Count()) + "\n";
+    const TRef<IQDMedications> notWritten = MakeRef<TQDMedicationList>();
+    list->WriteHeldMedications(nullptr, notWritten);
+    THL7ComboBase rows;
+    notWritten->WriteToMessage(rows.HL7Decoder());
+    text += rows.AsString();
+  }
+  return text;
+}
+
+TEHREditContent TfrmEHREdit::HeldContent() {
   TEHREditContent content;
   content.FinalMessageType = FinalMessageType;
   content.ExistingMessageLoaded = FExistingMessageLoaded;
@@ -1247,11 +1285,8 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   for (int index = 0; index < Allergies->Count(); ++index)
     content.Allergies.push_back(Allergies->RetrieveAL1(index));
   content.NoKnownAllergies = cbNillKnownAllergies->isChecked();
-  frPMH->CleanupInvalidEntries();
   content.PastIllnesses = frPMH->Members();
-  frPSH->CleanupInvalidEntries();
   content.Procedures = frPSH->Members();
-  frFamilyHistoryV2->CleanupInvalidEntries();
   content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
   content.PregnancyHistory = frSocialHistory->PregnancyHistory();
   content.SocialHistory = frSocialHistory->SocialHistory();
@@ -1271,14 +1306,16 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   referral.EffectiveDate = edEffectiveDate->HL7DateTime();
   referral.ExpiryDate = edExpiryDate->HL7DateTime();
   content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
-    WriteMedications(medications);
+    if (edMedicationCurrent) {
+      edMedicationCurrent->WriteHeldMedications(medications, nullptr);
+      edMedicationPast->WriteHeldMedications(medications, nullptr);
+    } else {
+      WriteReferralMedications(medications);
+    }
   };
   content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
     WriteArchetypeGroups(model, setID);
   };
-  if (AddHTMLDisplay)
-    content.RenderReferralHTML = [this](const std::string& text) { return RenderReferralHTML(text); };
-  content.Clock = Clock;
   return content;
 }
 
@@ -1292,6 +1329,10 @@ void TfrmEHREdit::WriteMedications(const TRef<IQDMedications>& medications) {
     edMedicationPast->WriteToMedicationList(medications);
     return;
   }
+  WriteReferralMedications(medications);
+}
+
+void TfrmEHREdit::WriteReferralMedications(const TRef<IQDMedications>& medications) {
   // Without the medication lists the referral's own groups go back as they came.
   if (!FReferralMedications) return;
   for (std::int32_t index = 0; index < FReferralMedications->GetMedicationCount(); ++index) {

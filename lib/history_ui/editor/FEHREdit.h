@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,11 @@ class TfrmEHREdit : public QDialog {
   void BuildResultMessageAndSave();
   // The entries gathered from the pages, invalid rows cleaned up first.
   TEHREditContent GatherContent();
+  // The entries the pages hold, as GatherContent gives them but with nothing cleaned up, no page
+  // switched and no clock: what the record holds, to compare.
+  TEHREditContent HeldContent();
+  // What the record holds now, as one value (FEHREditBuild.h).
+  TEHRRecordValue RecordValue();
 
   void actOKExecute();
   void actCancelExecute();
@@ -120,7 +126,8 @@ class TfrmEHREdit : public QDialog {
   // Leaving without sending may go on: nothing would be lost, or the person said Yes to
   // "Cancel changes?" (asked once).
   bool LeavingConfirmed();
-  // The person has changed something in the form since it opened.
+  // What the record holds differs from what it held once its loading ended (a prescription sent
+  // from it counts); the watch over its controls may add a change it saw, never take one away.
   bool HasChanges() const;
   // The Insert key: a new empty item in the list clicked last.
   void InsertKeyPressed();
@@ -247,17 +254,18 @@ class TfrmEHREdit : public QDialog {
   void CreateArchetypeTabs();
   void WriteArchetypeGroups(THL7EditingModel& model, std::int32_t& setID);
   void WriteMedications(const TRef<IQDMedications>& medications);
+  void WriteReferralMedications(const TRef<IQDMedications>& medications);
   std::string RenderReferralHTML(const std::string& referral) const;
 
   bool FModal;
   bool FLeavingConfirmed = false;
   bool FFirstShowDone = false;
   TUserEditWatch* FEdits = nullptr;
-  // The medication lists' rows as loading left them: each row's item and its text. Read from
-  // the lists themselves, which may hold rows no control of the form shows.
-  using TMedicationRows = std::vector<std::pair<TRef<IEHRMedicationItem>, std::string>>;
-  TMedicationRows MedicationRows() const;
-  TMedicationRows FLoadedMedicationRows;  // taken with the edit watch's baseline
+  // What the record held once its loading ended; the referral page's part taken again once its
+  // defaults are filled in.
+  std::optional<TEHRRecordValue> FLoadedRecord;
+  // What the pages hold that no message carries (rows Save drops as not valid), as they report it.
+  std::string NotWrittenText();
   bool FExistingMessageLoaded = false;
   bool FMessageLoaded = false;
   bool FPageChangingActive = false;

@@ -24,6 +24,7 @@
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "html/vmr/VMRLayout.h"
@@ -231,7 +232,10 @@ std::string BuildEHRHistoryResult(THL7EditingModel& model, const TEHREditContent
   return combo.AsString();
 }
 
-std::string BuildEHRHistoryReferral(THL7EditingModel& model, const TEHREditContent& content) {
+namespace {
+
+// The history referral in `model`, still to be written out.
+void WriteEHRHistoryReferral(THL7EditingModel& model, const TEHREditContent& content) {
   model.ClearAll();
   model.REFSetupNewMessage();
   WriteEHRRF1Defaults(model, content);
@@ -243,6 +247,12 @@ std::string BuildEHRHistoryReferral(THL7EditingModel& model, const TEHREditConte
   WriteEHRCommonOBR(model, content);
   WriteEHRHistorySections(model, content, false);
   WriteEHRMedications(model, content);
+}
+
+}  // namespace
+
+std::string BuildEHRHistoryReferral(THL7EditingModel& model, const TEHREditContent& content) {
+  WriteEHRHistoryReferral(model, content);
   return EHRReferralText(model);
 }
 
@@ -280,6 +290,52 @@ std::string BuildEHRIHEReferral(THL7EditingModel& model, const TEHREditContent& 
   if (orc != std::string::npos) text.replace(orc + 5, 2, "IN");
   return AddEHRDisplaySegments(text, content.RenderReferralHTML ? content.RenderReferralHTML(text)
                                                                 : std::string());
+}
+
+std::string EHRReferralEntriesText(const TEHRReferralEntries& referral) {
+  std::string text;
+  for (const TRef<IHL7CE>& code :
+       {referral.ChiefComplaint, referral.Status, referral.Disposition, referral.Priority,
+        referral.Type, referral.Category, referral.Reason})
+    text += CEToText(code) + '\n';
+  for (const std::string* field : {&referral.DateOfOnset, &referral.ReasonForReferral,
+                                   &referral.EffectiveDate, &referral.ExpiryDate})
+    text += *field + '\n';
+  text += referral.SendPatientSummary ? "summary\n" : "no summary\n";
+  return text;
+}
+
+TEHRRecordValue EHRRecordValue(const TEHREditContent& content) {
+  TEHREditContent fixed = content;
+  // The clock only stamps the message (OBR-7, OBR-22): any fixed time leaves what it holds.
+  fixed.Clock = [] { return TDateTime(0); };
+  fixed.RenderReferralHTML = nullptr;
+  THL7EditingModel model;
+  WriteEHRHistoryReferral(model, fixed);
+  // The segments that carry what the record holds, as the referral writes them; without the
+  // message's header (MSH, RF1, ORC, OBR, PV1: who sends it, when, under which IDs, all the
+  // form's own or stamped as it is built) and without the fix-ups of a send, which stamp it too.
+  THL7ComboBase combo;
+  THL7MsgTranslator& out = combo.HL7Decoder();
+  constexpr THL7Version version = THL7Version::hl7v2_3_1;
+  for (std::int32_t index = 0; index < model.PRD_Count(); ++index)
+    out.WriteSegment("PRD", model.PRD(index), false, version);
+  out.WriteSegment("PID", model.PID(), false, version);
+  for (std::int32_t index = 0; index < model.NK1_Count(); ++index)
+    out.WriteSegment("NK1", model.NK1(index), false, version);
+  model.Allergies()->WriteToMessage(out);
+  for (std::int32_t index = 0; index < model.OBX_Count(); ++index) {
+    const TRef<IOBX> obx = model.OBX(index);
+    // A listing printed from the other segments' values (an archetype tab's plain-text report),
+    // stamped with the time it was made: it shows what they hold.
+    if (SameText(obx->GetObservation_Identifier()->GetNameOfCodingSystem(), "PIT")) continue;
+    out.WriteSegment("OBX", obx, false, version);
+  }
+  if (model.HasMedication()) model.Medication()->WriteToMessage(out);
+  TEHRRecordValue value;
+  value.Record = combo.AsString();
+  value.Referral = EHRReferralEntriesText(content.Referral);
+  return value;
 }
 
 std::string AddEHRDisplaySegments(const std::string& message, const std::string& html) {

@@ -116,4 +116,23 @@ std::string AddEHRDisplaySegments(const std::string& message, const std::string&
 void WriteEHRHistorySections(THL7EditingModel& model, const TEHREditContent& content,
                              bool includeReferral);
 
+// What a record holds, as one comparable value: two records are the same record exactly when
+// Save would send the same thing for them. `Record` is the history referral as Save builds it
+// (providers, allergies, the patient, the history sections and their archetype groups, the
+// medications; the widest of the three messages), written with a fixed clock and without its MSH,
+// whose time stamp and control ID change on every build; `Referral` is the referral page's
+// entries, which only the IHE summary carries, in their HL7 text; `NotWritten` is what the pages
+// hold that no message carries (rows Save would drop as not valid), as the pages report it.
+struct TEHRRecordValue {
+  std::string Record;
+  std::string Referral;
+  std::string NotWritten;
+  bool operator==(const TEHRRecordValue&) const = default;
+};
+// `content`'s Record and Referral parts; its writers must change nothing (no clean-up, no clock,
+// no control ID taken).
+TEHRRecordValue EHRRecordValue(const TEHREditContent& content);
+// The referral page's entries in their HL7 text, one field a line.
+std::string EHRReferralEntriesText(const TEHRReferralEntries& referral);
+
 }  // namespace halyard

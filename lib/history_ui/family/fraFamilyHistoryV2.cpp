@@ -39,6 +39,10 @@ void TFamilyHistoryV2::SetFamilyHistory(const TRef<IFamilyHistory>& value) {
 
 void TFamilyHistoryV2::CleanupInvalidEntries() { GeneticDiseaseList->CleanupInvalidEntries(); }
 
+int TFamilyHistoryV2::RowsNotWritten() const {
+  return GeneticDiseaseList->RowsNotWritten();
+}
+
 bool TFamilyHistoryV2::CheckInvalidEntries(std::string& message) {
   const int row = GeneticDiseaseList->FirstInvalidEntry();
   if (row < 0) return true;

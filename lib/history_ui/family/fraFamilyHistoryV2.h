@@ -31,6 +31,8 @@ class TFamilyHistoryV2 : public QWidget {
   void SetFamilyHistory(const TRef<IFamilyHistory>& value);
   // Drops the genetic-risk rows that fail their check and hold no entry.
   void CleanupInvalidEntries();
+  // The genetic risk rows that hold no valid risk, which the family history does not carry.
+  int RowsNotWritten() const;
   // False, with kInvalidGeneticRiskText in `message`, while a genetic-risk row holds an entry
   // that fails its check; that row is then shown and focused. The form asks before it saves.
   bool CheckInvalidEntries(std::string& message);

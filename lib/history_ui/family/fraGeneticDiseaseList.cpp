@@ -102,6 +102,13 @@ void TfrGeneticDiseaseList::CleanupInvalidEntries() {
   UpdateActions();
 }
 
+int TfrGeneticDiseaseList::RowsNotWritten() const {
+  int rows = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (TebGeneticDiseasePanel* row = Row(i); !row || !row->isValid()) ++rows;
+  return rows;
+}
+
 int TfrGeneticDiseaseList::FirstInvalidEntry() const {
   for (int i = 0; i < Count(); ++i) {
     TebGeneticDiseasePanel* row = Row(i);

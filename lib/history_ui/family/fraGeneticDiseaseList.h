@@ -41,6 +41,8 @@ class TfrGeneticDiseaseList : public QWidget {
   // Removes, last first, the rows that fail their check and hold nothing the user entered; their
   // risks leave the family history with them. Rows with an entry stay for FirstInvalidEntry.
   void CleanupInvalidEntries();
+  // The rows that hold no valid risk, which the family history does not carry.
+  int RowsNotWritten() const;
   // The first row that holds an entry but fails its check, or -1.
   int FirstInvalidEntry() const;
   // Scrolls the row into view and gives it the focus.

@@ -134,6 +134,16 @@ void TfrHistoryEntryList::CleanupInvalidEntries() {
   UpdateActions();
 }
 
+std::string TfrHistoryEntryList::RowsNotWritten() const {
+  std::string rows;
+  for (int i = 0; i < Count(); ++i) {
+    TebHistoryEntryPanel* row = Row(i);
+    if (!row || !row->isValid())
+      rows += std::to_string(i) + ": " + (row ? row->Problem() : std::string()) + "\n";
+  }
+  return rows;
+}
+
 int TfrHistoryEntryList::Count() const { return ebControlGrid1->Count(); }
 
 TebHistoryEntryPanel* TfrHistoryEntryList::Row(int index) const {

@@ -38,6 +38,9 @@ class TfrHistoryEntryList : public QWidget {
   void EndUpdate();
   // Removes the rows whose entry is not valid, last first.
   void CleanupInvalidEntries();
+  // The rows CleanupInvalidEntries would remove, which Members leaves out, each by its place and
+  // what is wrong with it (which names a term typed and not chosen), a line each.
+  std::string RowsNotWritten() const;
   int Count() const;
   // Rows by their 0-based position; outside the list the grid raises EListError.
   TebHistoryEntryPanel* Row(int index) const;

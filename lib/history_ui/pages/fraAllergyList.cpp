@@ -198,6 +198,13 @@ void TfrAllergyList::GetNonDrugAllergyList(TStringList& allergyList) {
   }
 }
 
+int TfrAllergyList::RowsNotWritten() const {
+  int rows = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (TebAllergiesPanel* row = Row(i); !row || !row->Frame() || !row->isValid()) ++rows;
+  return rows;
+}
+
 void TfrAllergyList::CleanupInvalidEntries() {
   ebControlGrid1->DeleteInvalidPanels();
   UpdateActions();

@@ -65,6 +65,8 @@ class TfrAllergyList : public QWidget {
   void GetNonDrugAllergyList(TStringList& allergyList);
   // Removes, last first, the rows that are not valid.
   void CleanupInvalidEntries();
+  // The rows that are not valid, which RetrieveAL1 leaves out.
+  int RowsNotWritten() const;
   // Runs the check now (while the display is shown); a failure is logged and the previous
   // display stays.
   void RefreshInteractions();

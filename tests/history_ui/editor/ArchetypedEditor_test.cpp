@@ -984,5 +984,39 @@ TEST_F(EHREditArchetypeTabs, TheFormsTabsWriteGroupsTwoAndThreeAfterTheHistory) 
   form.done(QDialog::Accepted);
 }
 
+// The tabs' values are part of what the record holds: shown and untouched, the record has no
+// change; a value entered into a tab is one. Written again (an IHE summary is built after the
+// referral), the tabs write what they wrote.
+TEST_F(EHREditArchetypeTabs, AValueEnteredInATabIsAChangeOfTheRecord) {
+  Store->AddQDArchetype(RenamedFixture("CEN-First.v1", "First"), "first.xml", false);
+  Tabs("CEN-First.v1");
+  TfrmEHREdit form(nullptr, true);
+  form.FinalMessageType = "ORU";
+  form.InputORUMessage = ehr_test::FixtureHistoryORU(1);
+  form.LoadMessage();
+  form.show();
+  QCoreApplication::processEvents();
+  TArchetypeTab* tab = nullptr;
+  for (int page = 0; page < form.pcEHR->count(); ++page)
+    if (auto* found = dynamic_cast<TArchetypeTab*>(form.pcEHR->widget(page))) tab = found;
+  ASSERT_NE(tab, nullptr);
+  form.pcEHR->setCurrentWidget(tab);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.HasChanges());
+  EXPECT_FALSE(form.HasChanges()) << "read twice, still the same";
+  Enter(*tab->Editor()->QDArchetypeEditorBox->RootFrame(), "at0001", "111");
+  EXPECT_TRUE(form.HasChanges());
+  std::vector<std::vector<std::string>> writes;
+  for (int write = 0; write < 2; ++write) {
+    THL7EditingModel model;
+    std::int32_t setID = 1;
+    WriteArchetypeTabGroups(*form.pcEHR, model, setID);
+    writes.push_back(OBXIDs(model));
+  }
+  EXPECT_FALSE(writes[0].empty());
+  EXPECT_EQ(writes[1], writes[0]);
+  form.done(QDialog::Rejected);
+}
+
 }  // namespace
 }  // namespace halyard

@@ -5,13 +5,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -27,15 +31,22 @@
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebControlGrid.h"
 #include "core/StringList.h"
+#include "history/family/FamilyHistoryImpl.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
+#include "history_ui/family/fraFamilyHistoryV2.h"
+#include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "history_ui/grid/fraPastIllness.h"
 #include "history_ui/grid/fraPastIllnessList.h"
 #include "history_ui/pages/AllergyInteractionsIntf.h"
 #include "history_ui/pages/fraAllergyList.h"
+#include "hl7client/handlers/DREFHandler.h"
 #include "htmlview_ui/HTMLView.h"
+#include "medication_ui/EHRMedicationSeams.h"
 #include "medication_ui/UInteractionsDisplay.h"
+#include "medication_ui/fraMedication.h"
+#include "medication_ui/fraMedicationList.h"
 #include "support/FakeLogin.h"
 #include "terminology_ui/SnomedControl.h"
 
@@ -196,6 +207,260 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
     form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
     auto* row = dynamic_cast<TebPastIllnessPanel*>(form.frPMH->Row(0));
     return row ? qobject_cast<QLineEdit*>(row->Frame()->edSMCode->InnerWidget()) : nullptr;
+  }
+  // What a person does to the record, and whether the record then holds a change: the looks,
+  // the boxes and dialogs answered, the pop-ups closed, the values typed back, and the edits.
+  struct TChange {
+    const char* Change;
+    std::function<void(TfrmEHREdit&)> Make;
+    bool Asks;
+  };
+  static std::vector<TChange> ChangeTable() {
+    // The disabled buttons of the first page that has some, clicked through the window system as a
+    // mouse does.
+    const auto clickDisabledButtons = [](TfrmEHREdit& form) {
+      int clicked = 0;
+      for (int page = 0; page < form.pcEHR->count() && clicked == 0; ++page) {
+        if (!form.pcEHR->isTabEnabled(page)) continue;
+        form.pcEHR->setCurrentIndex(page);
+        for (QAbstractButton* button :
+             form.pcEHR->currentWidget()->findChildren<QAbstractButton*>())
+          if (button->isVisible() && !button->isEnabled()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            ++clicked;
+          }
+      }
+      ASSERT_GT(clicked, 0) << "a page of the record has a disabled button";
+    };
+    return {
+        {"nothing done", [](TfrmEHREdit&) {}, false},
+        {"a disabled button clicked", clickDisabledButtons, false},
+        // A view of the lists, which changes nothing in the record.
+        {"Expand and Collapse clicked",
+         [](TfrmEHREdit& form) {
+           form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+           int clicked = 0;
+           for (QToolButton* button : form.pcEHR->currentWidget()->findChildren<QToolButton*>()) {
+             const QString text = button->text();
+             if (button->isVisible() && button->isEnabled() &&
+                 (text == QStringLiteral("Expand") || text == QStringLiteral("Collapse"))) {
+               QTest::mouseClick(button, Qt::LeftButton);
+               ++clicked;
+             }
+           }
+           ASSERT_GT(clicked, 0) << "the history's lists have Expand and Collapse";
+         },
+         false},
+        // A box the record raises (a refusal) answered by each key and button: no change.
+        {"a box answered with OK clicked",
+         [](TfrmEHREdit& form) {
+           RunInBox(MessageBoxOf(form), [](QDialog& box) {
+             QTest::mouseClick(static_cast<QMessageBox&>(box).button(QMessageBox::Ok),
+                               Qt::LeftButton);
+           });
+         },
+         false},
+        {"a box answered with Return",
+         [](TfrmEHREdit& form) { RunInBox(MessageBoxOf(form), KeyIn(Qt::Key_Return)); }, false},
+        {"a box answered with Space on OK",
+         [](TfrmEHREdit& form) {
+           RunInBox(MessageBoxOf(form), [](QDialog& box) {
+             QTest::keyClick(static_cast<QMessageBox&>(box).button(QMessageBox::Ok), Qt::Key_Space);
+           });
+         },
+         false},
+        {"a box answered with Escape",
+         [](TfrmEHREdit& form) { RunInBox(MessageBoxOf(form), KeyIn(Qt::Key_Escape)); }, false},
+        // A dialog of the record's with a field: a letter typed reaches the record only by OK.
+        {"a dialog's report closed with OK",
+         [](TfrmEHREdit& form) {
+           RunInBox(DialogOf(form), [](QDialog& dialog) {
+             QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                               Qt::LeftButton);
+           });
+         },
+         false},
+        {"a letter typed in a dialog, then Escape",
+         [](TfrmEHREdit& form) {
+           RunInBox(DialogOf(form), [](QDialog& dialog) {
+             QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_S);
+             QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Escape);
+           });
+         },
+         false},
+        {"a letter typed in a dialog, then OK",
+         [](TfrmEHREdit& form) {
+           RunInBox(DialogOf(form), [](QDialog& dialog) {
+             QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_S);
+             QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                               Qt::LeftButton);
+           });
+         },
+         true},
+        {"each list's context menu closed with Escape, by the mouse",
+         [](TfrmEHREdit& form) {
+           // A list's own menu comes where a row is: not every list has one there.
+           const int menus = PopUpsEscaped(
+               form,
+               [](QWidget& widget) -> QWidget* {
+                 const Qt::ContextMenuPolicy policy = widget.contextMenuPolicy();
+                 return policy == Qt::CustomContextMenu ||
+                                (policy == Qt::ActionsContextMenu && !widget.actions().isEmpty())
+                            ? &widget
+                            : nullptr;
+               },
+               [](QWidget& widget) { RightClick(widget, QPoint(8, 8)); });
+           EXPECT_GT(menus, 0) << "the record's lists have context menus";
+         },
+         false},
+        {"a text's context menu closed with Escape",
+         [](TfrmEHREdit& form) {
+           QLineEdit* illness = IllnessField(form);
+           ASSERT_NE(illness, nullptr);
+           EXPECT_TRUE(EscapedPopUp([illness] { RightClick(*illness, illness->rect().center()); }));
+         },
+         false},
+        {"each date's calendar closed with Escape",
+         [](TfrmEHREdit& form) {
+           const int calendars = PopUpsEscaped(
+               form,
+               [](QWidget& widget) -> QWidget* {
+                 // The calendar button the date holds.
+                 if (!qobject_cast<THL7DateEdit*>(&widget)) return nullptr;
+                 for (QToolButton* tool : widget.findChildren<QToolButton*>())
+                   if (tool->isVisible()) return tool;
+                 return nullptr;
+               },
+               [](QWidget& button) { QTest::mouseClick(&button, Qt::LeftButton); });
+           EXPECT_GT(calendars, 0) << "the record has dates with calendars";
+         },
+         false},
+        {"the interaction pop-up closed by its close button",
+         [](TfrmEHREdit& form) {
+           QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
+           ASSERT_FALSE(popUp.isNull());
+           QTest::mouseClick(popUp->CloseButton(), Qt::LeftButton);
+           EXPECT_TRUE(
+               QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
+         },
+         false},
+        {"the interaction pop-up closed by its \"Press here to close.\" link",
+         [](TfrmEHREdit& form) {
+           QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
+           ASSERT_FALSE(popUp.isNull());
+           // The link found as a person finds it, by the pointing hand over it, near the foot.
+           QWidget* text = popUp->View()->viewport();
+           std::optional<QPoint> link;
+           for (int y = text->height() - 4; y > text->height() / 2 && !link; y -= 3)
+             for (int x = 4; x < text->width() - 4 && !link; x += 3) {
+               QTest::mouseMove(text, QPoint(x, y));
+               if (text->cursor().shape() == Qt::PointingHandCursor) link = QPoint(x, y);
+             }
+           ASSERT_TRUE(link.has_value()) << "the link in the pop-up";
+           QTest::mouseClick(text, Qt::LeftButton, {}, *link);
+           EXPECT_TRUE(
+               QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
+         },
+         false},
+        {"a click in the interaction pop-up's text, then Escape",
+         [](TfrmEHREdit& form) {
+           QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
+           ASSERT_FALSE(popUp.isNull());
+           QTest::mouseClick(popUp->View()->viewport(), Qt::LeftButton, {}, QPoint(12, 8));
+           QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form,
+                           Qt::Key_Escape);
+           EXPECT_TRUE(
+               QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
+           EXPECT_TRUE(form.isVisible()) << "Escape closed the pop-up, not the record";
+         },
+         false},
+        {"a completer's list closed with Escape, the letters rubbed out",
+         [](TfrmEHREdit& form) {
+           QLineEdit* illness = IllnessField(form);
+           ASSERT_NE(illness, nullptr);
+           illness->setFocus();
+           illness->end(false);
+           const QString before = illness->text();
+           QTest::keyClicks(illness, QStringLiteral("as"));
+           // The terms come as the terminology answers, in a list or a window of their own; Escape
+           // closes what came.
+           QWidget* terms = nullptr;
+           const bool came = QTest::qWaitFor(
+               [&] {
+                 terms = QApplication::activePopupWidget();
+                 for (QWidget* top : QApplication::topLevelWidgets())
+                   if (!terms && top != &form && top->isVisible() && qobject_cast<QDialog*>(top))
+                     terms = top;
+                 return terms != nullptr;
+               },
+               1000);
+           if (came && terms) {
+             QTest::keyClick(terms->focusWidget() ? terms->focusWidget() : terms, Qt::Key_Escape);
+             EXPECT_FALSE(terms->isVisible()) << "Escape closed the terms";
+           }
+           QTest::keyClick(illness, Qt::Key_Backspace);
+           QTest::keyClick(illness, Qt::Key_Backspace);
+           EXPECT_EQ(illness->text(), before) << "typed back";
+         },
+         false},
+        {"a row added, then deleted",
+         [](TfrmEHREdit& form) {
+           form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+           const int rows = form.frPMH->Count();
+           ClickTool(*form.frPMH, form.frPMH->actADD);
+           ASSERT_EQ(form.frPMH->Count(), rows + 1);
+           form.frPMH->ebControlGrid1->SetItemIndex(rows);
+           ClickTool(*form.frPMH, form.frPMH->actDelete);
+           ASSERT_EQ(form.frPMH->Count(), rows);
+           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         },
+         false},
+        {"a letter typed, then rubbed out",
+         [](TfrmEHREdit& form) {
+           form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPatientData);
+           QPlainTextEdit* notes = nullptr;
+           for (QPlainTextEdit* text : form.pcEHR->currentWidget()->findChildren<QPlainTextEdit*>())
+             if (!notes && text->isVisible() && !text->isReadOnly()) notes = text;
+           ASSERT_NE(notes, nullptr) << "the patient data have a text";
+           const QString before = notes->toPlainText();
+           notes->setFocus();
+           notes->moveCursor(QTextCursor::End);
+           QTest::keyClick(notes, Qt::Key_S);
+           EXPECT_NE(notes->toPlainText(), before);
+           QTest::keyClick(notes, Qt::Key_Backspace);
+           EXPECT_EQ(notes->toPlainText(), before) << "typed back";
+         },
+         false},
+        {"a letter typed",
+         [](TfrmEHREdit& form) {
+           QLineEdit* illness = IllnessField(form);
+           ASSERT_NE(illness, nullptr);
+           QTest::keyClick(illness, Qt::Key_S);
+         },
+         true},
+        {"a row added",
+         [](TfrmEHREdit& form) {
+           form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+           ClickTool(*form.frPMH, form.frPMH->actADD);
+         },
+         true},
+        {"an allergy added",
+         [](TfrmEHREdit& form) {
+           ASSERT_TRUE(form.pcEHR->isTabEnabled(TfrmEHREdit::tsAllergies));
+           form.pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
+           ASSERT_TRUE(form.Allergies->isVisible());
+           ASSERT_TRUE(form.Allergies->actADD->isEnabled());
+           ClickTool(*form.Allergies, form.Allergies->actADD);
+         },
+         true},
+        {"a medication added by the Insert key",
+         [](TfrmEHREdit& form) {
+           form.pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+           form.SetLastActiveEditingPane(5);
+           QTest::keyClick(&form, Qt::Key_Insert);
+         },
+         true},
+    };
   }
   std::vector<std::string> Questions;
   std::unique_ptr<QTimer> FWatch;
@@ -385,251 +650,7 @@ TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
        },
        shutdown},
   };
-  // The disabled buttons of the first page that has some, clicked through the window system as a
-  // mouse does.
-  const auto clickDisabledButtons = [](TfrmEHREdit& form) {
-    int clicked = 0;
-    for (int page = 0; page < form.pcEHR->count() && clicked == 0; ++page) {
-      if (!form.pcEHR->isTabEnabled(page)) continue;
-      form.pcEHR->setCurrentIndex(page);
-      for (QAbstractButton* button : form.pcEHR->currentWidget()->findChildren<QAbstractButton*>())
-        if (button->isVisible() && !button->isEnabled()) {
-          QTest::mouseClick(button, Qt::LeftButton);
-          ++clicked;
-        }
-    }
-    ASSERT_GT(clicked, 0) << "a page of the record has a disabled button";
-  };
-  const struct {
-    const char* Change;
-    std::function<void(TfrmEHREdit&)> Make;
-    bool Asks;
-  } changes[] = {
-      {"nothing done", [](TfrmEHREdit&) {}, false},
-      {"a disabled button clicked", clickDisabledButtons, false},
-      // A view of the lists, which changes nothing in the record.
-      {"Expand and Collapse clicked",
-       [](TfrmEHREdit& form) {
-         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
-         int clicked = 0;
-         for (QToolButton* button : form.pcEHR->currentWidget()->findChildren<QToolButton*>()) {
-           const QString text = button->text();
-           if (button->isVisible() && button->isEnabled() &&
-               (text == QStringLiteral("Expand") || text == QStringLiteral("Collapse"))) {
-             QTest::mouseClick(button, Qt::LeftButton);
-             ++clicked;
-           }
-         }
-         ASSERT_GT(clicked, 0) << "the history's lists have Expand and Collapse";
-       },
-       false},
-      // A box the record raises (a refusal) answered by each key and button: no change.
-      {"a box answered with OK clicked",
-       [](TfrmEHREdit& form) {
-         RunInBox(MessageBoxOf(form), [](QDialog& box) {
-           QTest::mouseClick(static_cast<QMessageBox&>(box).button(QMessageBox::Ok),
-                             Qt::LeftButton);
-         });
-       },
-       false},
-      {"a box answered with Return",
-       [](TfrmEHREdit& form) { RunInBox(MessageBoxOf(form), KeyIn(Qt::Key_Return)); }, false},
-      {"a box answered with Space on OK",
-       [](TfrmEHREdit& form) {
-         RunInBox(MessageBoxOf(form), [](QDialog& box) {
-           QTest::keyClick(static_cast<QMessageBox&>(box).button(QMessageBox::Ok), Qt::Key_Space);
-         });
-       },
-       false},
-      {"a box answered with Escape",
-       [](TfrmEHREdit& form) { RunInBox(MessageBoxOf(form), KeyIn(Qt::Key_Escape)); }, false},
-      // A dialog of the record's with a field: a letter typed reaches the record only by OK.
-      {"a dialog's report closed with OK",
-       [](TfrmEHREdit& form) {
-         RunInBox(DialogOf(form), [](QDialog& dialog) {
-           QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                             Qt::LeftButton);
-         });
-       },
-       false},
-      {"a letter typed in a dialog, then Escape",
-       [](TfrmEHREdit& form) {
-         RunInBox(DialogOf(form), [](QDialog& dialog) {
-           QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_S);
-           QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Escape);
-         });
-       },
-       false},
-      {"a letter typed in a dialog, then OK",
-       [](TfrmEHREdit& form) {
-         RunInBox(DialogOf(form), [](QDialog& dialog) {
-           QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_S);
-           QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                             Qt::LeftButton);
-         });
-       },
-       true},
-      {"each list's context menu closed with Escape, by the mouse",
-       [](TfrmEHREdit& form) {
-         // A list's own menu comes where a row is: not every list has one there.
-         const int menus = PopUpsEscaped(
-             form,
-             [](QWidget& widget) -> QWidget* {
-               const Qt::ContextMenuPolicy policy = widget.contextMenuPolicy();
-               return policy == Qt::CustomContextMenu ||
-                              (policy == Qt::ActionsContextMenu && !widget.actions().isEmpty())
-                          ? &widget
-                          : nullptr;
-             },
-             [](QWidget& widget) { RightClick(widget, QPoint(8, 8)); });
-         EXPECT_GT(menus, 0) << "the record's lists have context menus";
-       },
-       false},
-      {"a text's context menu closed with Escape",
-       [](TfrmEHREdit& form) {
-         QLineEdit* illness = IllnessField(form);
-         ASSERT_NE(illness, nullptr);
-         EXPECT_TRUE(EscapedPopUp([illness] { RightClick(*illness, illness->rect().center()); }));
-       },
-       false},
-      {"each date's calendar closed with Escape",
-       [](TfrmEHREdit& form) {
-         const int calendars = PopUpsEscaped(
-             form,
-             [](QWidget& widget) -> QWidget* {
-               // The calendar button the date holds.
-               if (!qobject_cast<THL7DateEdit*>(&widget)) return nullptr;
-               for (QToolButton* tool : widget.findChildren<QToolButton*>())
-                 if (tool->isVisible()) return tool;
-               return nullptr;
-             },
-             [](QWidget& button) { QTest::mouseClick(&button, Qt::LeftButton); });
-         EXPECT_GT(calendars, 0) << "the record has dates with calendars";
-       },
-       false},
-      {"the interaction pop-up closed by its close button",
-       [](TfrmEHREdit& form) {
-         QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
-         ASSERT_FALSE(popUp.isNull());
-         QTest::mouseClick(popUp->CloseButton(), Qt::LeftButton);
-         EXPECT_TRUE(QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
-       },
-       false},
-      {"the interaction pop-up closed by its \"Press here to close.\" link",
-       [](TfrmEHREdit& form) {
-         QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
-         ASSERT_FALSE(popUp.isNull());
-         // The link found as a person finds it, by the pointing hand over it, near the foot.
-         QWidget* text = popUp->View()->viewport();
-         std::optional<QPoint> link;
-         for (int y = text->height() - 4; y > text->height() / 2 && !link; y -= 3)
-           for (int x = 4; x < text->width() - 4 && !link; x += 3) {
-             QTest::mouseMove(text, QPoint(x, y));
-             if (text->cursor().shape() == Qt::PointingHandCursor) link = QPoint(x, y);
-           }
-         ASSERT_TRUE(link.has_value()) << "the link in the pop-up";
-         QTest::mouseClick(text, Qt::LeftButton, {}, *link);
-         EXPECT_TRUE(QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
-       },
-       false},
-      {"a click in the interaction pop-up's text, then Escape",
-       [](TfrmEHREdit& form) {
-         QPointer<TQDHtmlPopUp> popUp = RaiseInteractionPopUp(form);
-         ASSERT_FALSE(popUp.isNull());
-         QTest::mouseClick(popUp->View()->viewport(), Qt::LeftButton, {}, QPoint(12, 8));
-         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form,
-                         Qt::Key_Escape);
-         EXPECT_TRUE(QTest::qWaitFor([&] { return popUp.isNull() || !popUp->isVisible(); }, 3000));
-         EXPECT_TRUE(form.isVisible()) << "Escape closed the pop-up, not the record";
-       },
-       false},
-      {"a completer's list closed with Escape, the letters rubbed out",
-       [](TfrmEHREdit& form) {
-         QLineEdit* illness = IllnessField(form);
-         ASSERT_NE(illness, nullptr);
-         illness->setFocus();
-         illness->end(false);
-         const QString before = illness->text();
-         QTest::keyClicks(illness, QStringLiteral("as"));
-         // The terms come as the terminology answers, in a list or a window of their own; Escape
-         // closes what came.
-         QWidget* terms = nullptr;
-         const bool came = QTest::qWaitFor(
-             [&] {
-               terms = QApplication::activePopupWidget();
-               for (QWidget* top : QApplication::topLevelWidgets())
-                 if (!terms && top != &form && top->isVisible() && qobject_cast<QDialog*>(top))
-                   terms = top;
-               return terms != nullptr;
-             },
-             1000);
-         if (came && terms) {
-           QTest::keyClick(terms->focusWidget() ? terms->focusWidget() : terms, Qt::Key_Escape);
-           EXPECT_FALSE(terms->isVisible()) << "Escape closed the terms";
-         }
-         QTest::keyClick(illness, Qt::Key_Backspace);
-         QTest::keyClick(illness, Qt::Key_Backspace);
-         EXPECT_EQ(illness->text(), before) << "typed back";
-       },
-       false},
-      {"a row added, then deleted",
-       [](TfrmEHREdit& form) {
-         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
-         const int rows = form.frPMH->Count();
-         ClickTool(*form.frPMH, form.frPMH->actADD);
-         ASSERT_EQ(form.frPMH->Count(), rows + 1);
-         form.frPMH->ebControlGrid1->SetItemIndex(rows);
-         ClickTool(*form.frPMH, form.frPMH->actDelete);
-         ASSERT_EQ(form.frPMH->Count(), rows);
-         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-       },
-       false},
-      {"a letter typed, then rubbed out",
-       [](TfrmEHREdit& form) {
-         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPatientData);
-         QPlainTextEdit* notes = nullptr;
-         for (QPlainTextEdit* text : form.pcEHR->currentWidget()->findChildren<QPlainTextEdit*>())
-           if (!notes && text->isVisible() && !text->isReadOnly()) notes = text;
-         ASSERT_NE(notes, nullptr) << "the patient data have a text";
-         const QString before = notes->toPlainText();
-         notes->setFocus();
-         notes->moveCursor(QTextCursor::End);
-         QTest::keyClick(notes, Qt::Key_S);
-         EXPECT_NE(notes->toPlainText(), before);
-         QTest::keyClick(notes, Qt::Key_Backspace);
-         EXPECT_EQ(notes->toPlainText(), before) << "typed back";
-       },
-       false},
-      {"a letter typed",
-       [](TfrmEHREdit& form) {
-         QLineEdit* illness = IllnessField(form);
-         ASSERT_NE(illness, nullptr);
-         QTest::keyClick(illness, Qt::Key_S);
-       },
-       true},
-      {"a row added",
-       [](TfrmEHREdit& form) {
-         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
-         ClickTool(*form.frPMH, form.frPMH->actADD);
-       },
-       true},
-      {"an allergy added",
-       [](TfrmEHREdit& form) {
-         ASSERT_TRUE(form.pcEHR->isTabEnabled(TfrmEHREdit::tsAllergies));
-         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
-         ASSERT_TRUE(form.Allergies->isVisible());
-         ASSERT_TRUE(form.Allergies->actADD->isEnabled());
-         ClickTool(*form.Allergies, form.Allergies->actADD);
-       },
-       true},
-      {"a medication added by the Insert key",
-       [](TfrmEHREdit& form) {
-         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
-         form.SetLastActiveEditingPane(5);
-         QTest::keyClick(&form, Qt::Key_Insert);
-       },
-       true},
-  };
+  const std::vector<TChange> changes = ChangeTable();
   for (const auto& way : ways) {
     for (const auto& change : changes) {
       if (HasFatalFailure()) return;
@@ -651,6 +672,215 @@ TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
       }
       EXPECT_TRUE(ClosesAndGoes(form)) << "the editor closed and went";
       FWatch.reset();
+    }
+  }
+}
+
+// The record as a person saved it: the fixture's history with a son of 40 beside the proband and
+// `medications` (FixtureMedication groups), as the referral the record is opened from.
+TRef<IMESSAGE_REF> SavedRecord(const std::string& medications, TRef<IREFAccess>& access) {
+  TEHREditContent content = ehr_test::FixtureContent();
+  TRef<IPRD> provider;
+  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
+  content.Providers = {provider};
+  TRef<TFamilyHistory> family = MakeRef<TFamilyHistory>();
+  family->SetRelativeID("P");
+  family->SetRelativeName("Jane Citizen");
+  TRef<IRelative> son = family->GetRelatives()->AddNewRelative("R1");
+  son->SetRelativeName("Son");
+  son->SetGender(rgMale);
+  son->SetNaturalMotherID("P");
+  son->SetLivingEstimatedAge(40);
+  content.FamilyHistory = family;
+  THL7EditingModel model;
+  access = CreateREFAccess(BuildEHRHistoryReferral(model, content) + medications);
+  return access->GetREF();
+}
+
+class EHRCancelRecordGui : public EHRCancelGui {
+ protected:
+  void SetUp() override {
+    EHRCancelGui::SetUp();
+    // The allergies and medications pages open for a user who may view the drug database.
+    THL7Security security;
+    security.AcceptSecurityToken(
+        {"0499999A=CITIZEN^Jane", UserLevelToText(TwoCapabilityUserLevel(17, 18))});
+    RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(security.HL7Security());
+  }
+  // The saved record opened as the main window opens it, shown and active.
+  TfrmEHREdit* OpenRecord(const std::string& medications) {
+    auto* form = new TfrmEHREdit(nullptr, false);
+    form->FinalMessageType = "REF";
+    form->REFMessageToLoad = SavedRecord(medications, FAccess);
+    EXPECT_FALSE(form->Execute());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    return form;
+  }
+  // The page's tab clicked as the mouse does.
+  static void ClickPage(TfrmEHREdit& form, int page) {
+    QTabBar* tabs = form.pcEHR->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+    ASSERT_EQ(form.pcEHR->currentIndex(), page);
+  }
+  // The relative's row of the family page's list clicked.
+  static void ClickRelative(TfrmEHREdit& form, int row) {
+    QListWidget* relatives = form.frFamilyHistoryV2->fraFamilyTree->Relatives();
+    ASSERT_LT(row, relatives->count());
+    QTest::mouseClick(relatives->viewport(), Qt::LeftButton, {},
+                      relatives->visualItemRect(relatives->item(row)).center());
+  }
+  // Leaves by Cancel; the questions asked meanwhile.
+  std::vector<std::string> CancelledAsking(TfrmEHREdit& form) {
+    Questions.clear();
+    AnswerQuestions(QMessageBox::Yes);
+    form.actCancel->trigger();
+    FWatch.reset();
+    return Questions;
+  }
+  TRef<IREFAccess> FAccess;
+};
+
+// The family page shows one relative at a time in its shared age and "Deceased" controls: an edit
+// of the son's, with the proband selected again so that those controls show the proband's, is
+// still an edit of the record, asked about; looked at only, the family asks nothing.
+TEST_F(EHRCancelRecordGui, AnEditOfARelativeNoLongerShownStillAsks) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  AnswerQuestions();
+  const struct {
+    const char* Edit;
+    std::function<void(TfrmEHREdit&)> Make;
+    bool Asks;
+  } edits[] = {
+      {"the son selected and the proband again", [](TfrmEHREdit&) {}, false},
+      {"the son's age typed over",
+       [](TfrmEHREdit& form) {
+         QLineEdit* age = form.frFamilyHistoryV2->fraFamilyTree->AgeEdit();
+         ASSERT_EQ(age->text(), QStringLiteral("40"));
+         QTest::mouseDClick(age, Qt::LeftButton);
+         QTest::keyClick(age, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(age, QStringLiteral("45"));
+         ASSERT_EQ(age->text(), QStringLiteral("45"));
+         form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr-cancel-family-age.png"));
+       },
+       true},
+      {"the son ticked deceased",
+       [](TfrmEHREdit& form) {
+         QCheckBox* deceased = form.frFamilyHistoryV2->fraFamilyTree->DeceasedCheck();
+         QTest::mouseClick(deceased, Qt::LeftButton, {}, QPoint(6, deceased->height() / 2));
+         ASSERT_TRUE(deceased->isChecked());
+       },
+       true},
+      {"the son's age typed back",
+       [](TfrmEHREdit& form) {
+         QLineEdit* age = form.frFamilyHistoryV2->fraFamilyTree->AgeEdit();
+         age->setFocus();
+         age->end(false);
+         QTest::keyClick(age, Qt::Key_1);
+         QTest::keyClick(age, Qt::Key_Backspace);
+         ASSERT_EQ(age->text(), QStringLiteral("40"));
+       },
+       false},
+  };
+  for (const auto& edit : edits) {
+    if (HasFatalFailure()) return;
+    SCOPED_TRACE(edit.Edit);
+    QPointer<TfrmEHREdit> form(OpenRecord({}));
+    ASSERT_FALSE(form.isNull());
+    ClickPage(*form, TfrmEHREdit::tsFamilyHistory);
+    ClickRelative(*form, 1);
+    ASSERT_TRUE(form->frFamilyHistoryV2->fraFamilyTree->AgeEdit()->isEnabled()) << "the son's";
+    edit.Make(*form);
+    ClickRelative(*form, 0);
+    ASSERT_FALSE(form->frFamilyHistoryV2->fraFamilyTree->AgeEdit()->isEnabled()) << "the proband's";
+    EXPECT_EQ(form->HasChanges(), edit.Asks);
+    const std::vector<std::string> asked = CancelledAsking(*form);
+    EXPECT_EQ(asked,
+              edit.Asks ? std::vector<std::string>{kEHRCancelChanges} : std::vector<std::string>{});
+    EXPECT_TRUE(ClosesAndGoes(form));
+  }
+}
+
+// A record with saved medications, in the medication lists themselves: opened and left
+// untouched, or after any of the table's doings that change nothing, it asks nothing; a
+// medication's frequency or dose changed by the keys asks.
+TEST_F(EHRCancelRecordGui, SavedMedicationsAskOnlyWhenChanged) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  InstallEHRMedicationSeams();
+  SetInteractionsDisplayFactory(
+      [](QWidget* parent) -> IInteractionsDisplay* { return new TInteractionsDisplay(parent); });
+  struct TDefaultDisplay {
+    ~TDefaultDisplay() { SetInteractionsDisplayFactory({}); }
+  } restore;
+  const std::string one = ehr_test::FixtureMedication("Amoxil", "");
+  const std::string several = one + ehr_test::FixtureMedication("Warfarin", "") +
+                              ehr_test::FixtureMedication("Aspirin", "");
+  const auto firstMedication = [](TfrmEHREdit& form) -> TfrMedication* {
+    auto* list = qobject_cast<TfrMedicationList*>(form.edMedicationCurrent->Widget());
+    return list && list->Count() > 0 ? list->Panel(0)->Frame() : nullptr;
+  };
+  const struct {
+    const char* Change;
+    std::function<void(TfrmEHREdit&)> Make;
+    bool Asks;
+  } own[] = {
+      {"the medications page looked at",
+       [](TfrmEHREdit& form) {
+         ClickPage(form, TfrmEHREdit::tsMedications);
+         form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr-cancel-medications.png"));
+       },
+       false},
+      {"a medication's frequency chosen by the keys",
+       [&](TfrmEHREdit& form) {
+         ClickPage(form, TfrmEHREdit::tsMedications);
+         TfrMedication* medication = firstMedication(form);
+         ASSERT_NE(medication, nullptr);
+         QComboBox* frequency = medication->edRepeatPattern;
+         ASSERT_GT(frequency->count(), 1);
+         const QString before = frequency->currentText();
+         frequency->setFocus();
+         QTest::keyClick(frequency, frequency->currentIndex() + 1 < frequency->count()
+                                        ? Qt::Key_Down
+                                        : Qt::Key_Up);
+         ASSERT_NE(frequency->currentText(), before);
+       },
+       true},
+      {"a medication's dose typed",
+       [&](TfrmEHREdit& form) {
+         ClickPage(form, TfrmEHREdit::tsMedications);
+         TfrMedication* medication = firstMedication(form);
+         ASSERT_NE(medication, nullptr);
+         QTest::mouseClick(medication->edDose, Qt::LeftButton);
+         medication->edDose->end(false);
+         QTest::keyClick(medication->edDose, Qt::Key_0);
+       },
+       true},
+  };
+  for (const std::string* medications : {&one, &several}) {
+    std::vector<TChange> changes;
+    for (const auto& change : own) changes.push_back({change.Change, change.Make, change.Asks});
+    for (TChange& change : ChangeTable())
+      if (!change.Asks) changes.push_back(std::move(change));
+    for (const TChange& change : changes) {
+      if (HasFatalFailure()) return;
+      SCOPED_TRACE(std::string(medications == &one ? "one medication, " : "three, ") +
+                   change.Change);
+      QPointer<TfrmEHREdit> form(OpenRecord(*medications));
+      ASSERT_FALSE(form.isNull());
+      ASSERT_EQ(form->edMedicationCurrent->Count(), medications == &one ? 1 : 3);
+      // Opened and not touched, shutting down asks nothing.
+      Questions.clear();
+      AnswerQuestions(QMessageBox::No);
+      EXPECT_TRUE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr));
+      EXPECT_TRUE(Questions.empty());
+      FWatch.reset();
+      change.Make(*form);
+      EXPECT_EQ(form->HasChanges(), change.Asks);
+      const std::vector<std::string> asked = CancelledAsking(*form);
+      EXPECT_EQ(asked, change.Asks ? std::vector<std::string>{kEHRCancelChanges}
+                                   : std::vector<std::string>{});
+      EXPECT_TRUE(ClosesAndGoes(form));
     }
   }
 }
