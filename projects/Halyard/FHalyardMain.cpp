@@ -628,7 +628,7 @@ TUpgradeManager& TfrmHalyard::UpgradeManager() {
   // Offered again every tenth of a second until no referral is being sent and no record holds
   // changes.
   manager.SetOnIsAppReadyForImmediateChangeover(
-      [this](TUpgradeManager&) { return !FSendingReferral && !RecordHasChanges(); });
+      [this](TUpgradeManager&) { return ReadyForChangeover(); });
   return manager;
 }
 
@@ -1103,6 +1103,21 @@ bool TfrmHalyard::ConfirmShutdownWithin(int questionMs) {
 
 bool TfrmHalyard::RecordHasChanges() {
   return TfrmEHREdit::AnyOpenChanges() || TfrmArchetypedEditor::AnyOpenChanges();
+}
+
+bool TfrmHalyard::ReadyForChangeover() {
+  if (FSendingReferral) return false;
+  // The manager asks every tenth of a second, and reading a large record's changes takes about
+  // as long (a tenth of a second at 2,000 items): asked that often, it would hold the window.
+  // An answer up to a second old is enough: a changeover that goes ahead still passes through
+  // ConfirmShutdown, which reads the records afresh.
+  const auto now = std::chrono::steady_clock::now();
+  if (FRecordsCheckedAt == std::chrono::steady_clock::time_point{} ||
+      now - FRecordsCheckedAt >= std::chrono::seconds(1)) {
+    FRecordsHadChanges = RecordHasChanges();
+    FRecordsCheckedAt = now;
+  }
+  return !FRecordsHadChanges;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -192,6 +193,9 @@ class TfrmHalyard : public QMainWindow,
   bool ConfirmShutdownWithin(int questionMs);
   // An open record has changes that ending the program would lose.
   static bool RecordHasChanges();
+  // Whether the upgrade's changeover may go ahead now: no referral is being sent and no record
+  // holds changes (read again at most once a second, as below).
+  bool ReadyForChangeover();
   // Restart Halyard through ConfirmShutdown. Put off by a kept record, it is offered again when a record
   // closes with nothing left to lose. `fromUpgrade`: the upgrade's restart pending, which comes
   // every minute and asks nothing while a put-off restart waits.
@@ -296,6 +300,9 @@ class TfrmHalyard : public QMainWindow,
   bool FSendingReferral = false;
   // A restart waits for the record that kept it to close; its watch on the windows' hiding.
   bool FRestartPutOff = false;
+  // The changeover's last look at the records: when, and what it found.
+  std::chrono::steady_clock::time_point FRecordsCheckedAt{};
+  bool FRecordsHadChanges = false;
   QObject* FRecordCloseWatch = nullptr;
   std::unique_ptr<TReferralSend> FSend;
   std::unique_ptr<TUpgradeManager> FUpgradeManager;
