@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlatformSurfaceEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "Halyard/FHalyardMain.h"
@@ -580,6 +582,61 @@ TEST_F(MainWindowTest, TheWindowComesBackWhereItWas) {
   }
   window.ShowWindowForOutcome();
   EXPECT_EQ(window.pos(), where);
+}
+
+// Hands each event `watched` receives while this lives to `seen`.
+class TEventWatch : public QObject {
+ public:
+  TEventWatch(QObject& watched, std::function<void(QEvent&)> seen)
+      : FWatched(watched), FSeen(std::move(seen)) {
+    FWatched.installEventFilter(this);
+  }
+  ~TEventWatch() override { FWatched.removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &FWatched) FSeen(*event);
+    return false;
+  }
+
+ private:
+  QObject& FWatched;
+  std::function<void(QEvent&)> FSeen;
+};
+
+// A letter handed in while the window is shown keeps it on top as it is: the same native window,
+// never hidden, where it was, so that keys typed into it meanwhile reach it; a send's outcome
+// takes the state off the same way.
+TEST_F(MainWindowTest, TheStayOnTopStateChangesOnTheShownWindowAsItIs) {
+  TfrmHalyard window(Host(true));
+  window.ShowWindow(false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.move(300, 240);
+  QTest::qWait(50);
+  const QPoint where = window.pos();
+  // A native window made anew destroys the one the window had first, hiding the window meanwhile.
+  int destroyed = 0;
+  int hidden = 0;
+  TEventWatch surface(*window.windowHandle(), [&](QEvent& event) {
+    if (event.type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent&>(event).surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+      ++destroyed;
+  });
+  TEventWatch hides(window, [&](QEvent& event) {
+    if (event.type() == QEvent::Hide) ++hidden;
+  });
+  const WId native = window.windowHandle()->winId();
+  for (bool onTop : {true, false}) {
+    SCOPED_TRACE(onTop);
+    window.ShowWindow(onTop);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(destroyed, 0) << "the same native window";
+    EXPECT_EQ(hidden, 0) << "never hidden";
+    EXPECT_EQ(window.windowHandle()->winId(), native) << "the same native window";
+    EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+    EXPECT_EQ(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop)
+        << "the platform window carries the hint";
+    EXPECT_EQ(window.pos(), where);
+  }
 }
 
 // The delivery report goes to the desktop's opener; one that cannot start, or finds no browser
