@@ -157,13 +157,13 @@ class TWaitAnswer {
 };
 
 // Polls `done` every 50 ms until it holds, for at most the walks' one bound (WindowWait: set from
-// the machine by the test support), a tenth of it once a wait of this walk has run out (a walk
-// that lost its way is not given the whole bound again at each later step); its last answer.
+// the machine by the test support), a tenth of it once the walk has failed (a walk that lost its
+// way is not given the whole bound again at each later step); its last answer.
 // `file` and `line` are where the wait is (the compiler's own, since not every standard library
 // here has std::source_location).
 inline TWaitAnswer PollUntil(const std::function<bool()>& done, const char* file = __builtin_FILE(),
                              int line = __builtin_LINE()) {
-  const auto bound = WaitsRanOut().empty() ? WindowWait() : WindowWait() / 10;
+  const auto bound = ::testing::Test::HasFailure() ? WindowWait() / 10 : WindowWait();
   const auto start = std::chrono::steady_clock::now();
   while (!done() && std::chrono::steady_clock::now() < start + bound)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -758,9 +758,10 @@ class TDemoRoad : public ::testing::Test {
     std::istringstream log(ReadWhole(LogPath()));
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);) lines.push_back(line);
+    // A kept message's lines can be long (a letter's PDF in base64): each is cut to a line.
     scene << "\n  the practice-server double's last log lines:";
     for (std::size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size(); ++i)
-      scene << "\n    " << lines[i];
+      scene << "\n    " << lines[i].substr(0, 150) << (lines[i].size() > 150 ? "..." : "");
     return scene.str();
   }
 
