@@ -158,16 +158,21 @@ class TWaitAnswer {
 
 // Polls `done` every 50 ms until it holds, for at most the walks' one bound (WindowWait: set from
 // the machine by the test support), a tenth of it once the walk has failed (a walk that lost its
-// way is not given the whole bound again at each later step); its last answer.
+// way is not given the whole bound again at each later step). The answer is the one that ended
+// the wait: what the screen showed once (a chosen row) may be drawn over a moment later, and a
+// second look would call a step that came a failure.
 // `file` and `line` are where the wait is (the compiler's own, since not every standard library
 // here has std::source_location).
 inline TWaitAnswer PollUntil(const std::function<bool()>& done, const char* file = __builtin_FILE(),
                              int line = __builtin_LINE()) {
   const auto bound = ::testing::Test::HasFailure() ? WindowWait() / 10 : WindowWait();
   const auto start = std::chrono::steady_clock::now();
-  while (!done() && std::chrono::steady_clock::now() < start + bound)
+  bool came = done();
+  while (!came && std::chrono::steady_clock::now() < start + bound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (done()) return TWaitAnswer(true, {});
+    came = done();
+  }
+  if (came) return TWaitAnswer(true, {});
   const std::string path = file;
   std::ostringstream ranOut;
   ranOut << "waited "
@@ -192,9 +197,12 @@ inline TWaitAnswer PollUntil(const std::function<bool()>& done, int /*figure*/,
 inline bool PollIfItComes(const std::function<bool()>& done, int ms) {
   const auto until =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * TestTimeouts::Scale();
-  while (!done() && std::chrono::steady_clock::now() < until)
+  bool came = done();
+  while (!came && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return done();
+    came = done();
+  }
+  return came;
 }
 
 // The columns of `area` of the picture holding a dark pixel: text spans several, a text cursor
@@ -529,20 +537,26 @@ class TDemoRoad : public ::testing::Test {
   }
   // A row of the window's list is chosen: a band of the list's highlight colour runs across
   // most of the window. The text selected in a field has that colour too (a look-up opens with
-  // its search text selected while the search still runs), but not so wide.
+  // its search text selected while the search still runs), but not so wide. A list's row stands
+  // inside its frame: a band that reaches both of the window's edges is another window's, seen
+  // through a window not painted yet (on a loaded machine the look-up showed the form's chosen
+  // row behind it for a moment).
   bool HasChosenRow(xcb_window_t window) {
     window = Live(window);
     const auto [width, height] = SizeOf(window);
     const QImage image =
         QGuiApplication::primaryScreen()->grabWindow(window, 0, 0, width, height).toImage();
+    const auto highlight = [&](int x, int y) {
+      const QRgb pixel = image.pixel(x, y);
+      return qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) > 100 && qGreen(pixel) < 180;
+    };
     for (int y = 0; y < image.height(); y += 2) {
       int highlighted = 0;
-      for (int x = 0; x < image.width(); x += 4) {
-        const QRgb pixel = image.pixel(x, y);
-        if (qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) > 100 && qGreen(pixel) < 180)
-          ++highlighted;
-      }
-      if (highlighted * 4 * 2 > image.width()) return true;
+      for (int x = 0; x < image.width(); x += 4)
+        if (highlight(x, y)) ++highlighted;
+      if (highlighted * 4 * 2 > image.width() &&
+          !(highlight(1, y) && highlight(image.width() - 2, y)))
+        return true;
     }
     return false;
   }
@@ -759,7 +773,7 @@ class TDemoRoad : public ::testing::Test {
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     // A kept message's lines can be long (a letter's PDF in base64): each is cut to a line.
-    scene << "\n  the practice-server double's last log lines:";
+    scene << "\n  the practice-server double's last log lines:" << (lines.empty() ? " none" : "");
     for (std::size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size(); ++i)
       scene << "\n    " << lines[i].substr(0, 150) << (lines[i].size() > 150 ? "..." : "");
     return scene.str();
@@ -814,8 +828,7 @@ class TDemoRoad : public ::testing::Test {
   TWaitAnswer ScreenSettles(const QImage& before = QImage()) {
     QImage last;
     bool settled = false;
-    // Once seen settled it stays so: PollUntil asks once more at the end, and a third grab may
-    // catch a text cursor's blink.
+    // Once seen settled it stays so: a third grab may catch a text cursor's blink.
     return PollUntil(
         [&] {
           if (settled) return true;
