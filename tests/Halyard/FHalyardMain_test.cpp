@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPlatformSurfaceEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -563,27 +562,6 @@ TEST_F(MainWindowTest, TheCaptionKeepsTheUserThroughOtherStatusEvents) {
   EXPECT_EQ(window.windowTitle(), caption);
 }
 
-// A send's outcome brings the window back where it was, whether it was shown on top (a letter
-// from the hot key) or not, and after it was hidden meanwhile.
-TEST_F(MainWindowTest, TheWindowComesBackWhereItWas) {
-  TfrmHalyard window(Host(true));
-  window.ShowWindow(false);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  window.move(300, 240);
-  QTest::qWait(50);
-  const QPoint where = window.pos();
-  for (bool onTop : {true, false, true}) {
-    SCOPED_TRACE(onTop);
-    window.hide();
-    window.ShowWindow(onTop);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.pos(), where);
-    EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
-  }
-  window.ShowWindowForOutcome();
-  EXPECT_EQ(window.pos(), where);
-}
-
 // Hands each event `watched` receives while this lives to `seen`.
 class TEventWatch : public QObject {
  public:
@@ -602,41 +580,46 @@ class TEventWatch : public QObject {
   std::function<void(QEvent&)> FSeen;
 };
 
-// A letter handed in while the window is shown keeps it on top as it is: the same native window,
-// never hidden, where it was, so that keys typed into it meanwhile reach it; a send's outcome
-// takes the state off the same way.
-TEST_F(MainWindowTest, TheStayOnTopStateChangesOnTheShownWindowAsItIs) {
+// A send's outcome brings the window back where it was, whether it was shown on top (a letter
+// from the hot key) or not, and after it was hidden meanwhile. A letter handed in while the window
+// is shown keeps it on top as it is, and a send's outcome takes that off the same way: the same
+// native window, never hidden (a native window made anew hides the window first), so that keys
+// typed into it meanwhile reach it.
+TEST_F(MainWindowTest, TheWindowComesBackWhereItWas) {
   TfrmHalyard window(Host(true));
   window.ShowWindow(false);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.move(300, 240);
   QTest::qWait(50);
   const QPoint where = window.pos();
-  // A native window made anew destroys the one the window had first, hiding the window meanwhile.
-  int destroyed = 0;
-  int hidden = 0;
-  TEventWatch surface(*window.windowHandle(), [&](QEvent& event) {
-    if (event.type() == QEvent::PlatformSurface &&
-        static_cast<QPlatformSurfaceEvent&>(event).surfaceEventType() ==
-            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
-      ++destroyed;
-  });
-  TEventWatch hides(window, [&](QEvent& event) {
-    if (event.type() == QEvent::Hide) ++hidden;
-  });
-  const WId native = window.windowHandle()->winId();
-  for (bool onTop : {true, false}) {
-    SCOPED_TRACE(onTop);
-    window.ShowWindow(onTop);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(destroyed, 0) << "the same native window";
-    EXPECT_EQ(hidden, 0) << "never hidden";
-    EXPECT_EQ(window.windowHandle()->winId(), native) << "the same native window";
-    EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
-    EXPECT_EQ(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop)
-        << "the platform window carries the hint";
-    EXPECT_EQ(window.pos(), where);
+  {
+    int hidden = 0;
+    const TEventWatch hides(window, [&](QEvent& event) {
+      if (event.type() == QEvent::Hide) ++hidden;
+    });
+    const WId native = window.windowHandle()->winId();
+    for (bool onTop : {true, false}) {
+      SCOPED_TRACE(onTop);
+      window.ShowWindow(onTop);
+      EXPECT_TRUE(window.isVisible());
+      EXPECT_EQ(hidden, 0) << "never hidden";
+      EXPECT_EQ(window.windowHandle()->winId(), native) << "the same native window";
+      EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+      EXPECT_EQ(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop)
+          << "the platform window carries the hint";
+      EXPECT_EQ(window.pos(), where);
+    }
   }
+  for (bool onTop : {true, false, true}) {
+    SCOPED_TRACE(onTop);
+    window.hide();
+    window.ShowWindow(onTop);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.pos(), where);
+    EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+  }
+  window.ShowWindowForOutcome();
+  EXPECT_EQ(window.pos(), where);
 }
 
 // The delivery report goes to the desktop's opener; one that cannot start, or finds no browser
