@@ -33,6 +33,14 @@ trap 'rm -f "$gui_log"; rm -rf "$bus_runtime"' EXIT
 # temporary folder meanwhile are listed (scripts/leftovers.sh). Ended by INT, TERM or HUP, it stops the tests and removes its folders.
 source "$root/scripts/leftovers.sh"
 leftovers_begin
+# A loaded machine gives every test's waits more time (TestTimeouts::Scale): one more for each
+# unit of load per core the run has, up to four times, unless the caller set it.
+if [[ -z "${HALYARD_TEST_SLOWDOWN:-}" ]]; then
+  load="$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo 0)"
+  HALYARD_TEST_SLOWDOWN="$(awk -v load="$load" -v cores="$(nproc)" \
+    'BEGIN { f = 1 + int(load / cores); print (f > 4 ? 4 : f) }')"
+fi
+export HALYARD_TEST_SLOWDOWN
 # The test lists are made (GoogleTest discovery) before the two runs start, which would otherwise
 # both write them.
 ctest --test-dir "$root/build/debug" -N >/dev/null

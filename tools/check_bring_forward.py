@@ -12,7 +12,11 @@ projects/ with comments, strings and character literals blanked and reports:
   the object itself, `this->` counting as none);
 - a raise() of a receiver followed, within the next two lines, by activateWindow() of the same
   receiver;
-- every showNormal().
+- every showNormal();
+- the stay-on-top hint changed by QWidget::setWindowFlag(Qt::WindowStaysOnTopHint, ...) or by
+  setWindowFlags() of the window's own flags with it added or taken away: on a created window
+  either destroys the native window and makes another, so keys typed and clicks made meanwhile
+  are lost (SetStaysOnTop, in the same header, changes it on the window as it is).
 
 BringForward's own file is not read. A site that shows a window on top without bringing it
 forward for a reason of its own (the logo that must leave the focus with the program the letter
@@ -39,7 +43,12 @@ HELPER_FILES = ("lib/ui/BringForward.cpp",)
 # calls without arguments of their own, as written before the call.
 CALL = re.compile(r"(?P<receiver>(?:[A-Za-z_]\w*(?:\(\))?\s*(?:->|\.)\s*)*)"
                   r"\b(?P<name>show|showNormal|raise|activateWindow)\s*\(\s*\)\s*;")
-CALLED = re.compile(r"\b(?:show|showNormal|raise|activateWindow)\s*\(\s*\)\s*;")
+CALLED = re.compile(r"\b(?:show|showNormal|raise|activateWindow)\s*\(\s*\)\s*;"
+                    r"|\bWindowStaysOnTopHint\b")
+# The stay-on-top hint set on its own, or the window's flags set again with it changed.
+STAY_ON_TOP = re.compile(r"\bsetWindowFlag\s*\(\s*(?:Qt\s*::\s*)?WindowStaysOnTopHint\b"
+                         r"|\bsetWindowFlags\s*\([^;]*\bwindowFlags\s*\(\s*\)[^;]*"
+                         r"\bWindowStaysOnTopHint\b")
 SHOW_REACH = 5
 RAISE_REACH = 2
 
@@ -74,11 +83,15 @@ def sites(text):
     if not CALLED.search(text):
         return []
     code = blank_comments_and_strings(text)
+    found = []
+    for match in STAY_ON_TOP.finditer(code):
+        line = code.count("\n", 0, match.start()) + 1
+        found.append((line, "the stay-on-top hint changed by setWindowFlag(s), which makes a "
+                            "created window anew; SetStaysOnTop"))
     calls = []
     for match in CALL.finditer(code):
         line = code.count("\n", 0, match.start("name")) + 1
         calls.append((line, match.group("name"), receiver_of(match.group("receiver"))))
-    found = []
     consumed = set()
     for index, (line, name, receiver) in enumerate(calls):
         if name == "showNormal":
@@ -100,7 +113,7 @@ def sites(text):
         if matched:
             found.append((line, f"a window shown again around BringForward ({name}() then "
                                 f"{matched}())"))
-    return found
+    return sorted(found)
 
 
 def read_allowed(root):
@@ -149,8 +162,9 @@ def main(argv):
     for text in found:
         print(text)
     if found:
-        print("Bring the window forward with BringForward (lib/ui/BringForward.h); a site that "
-              f"must not goes in {ALLOWED} with the reason.")
+        print("Bring the window forward with BringForward and change its stay-on-top hint with "
+              "SetStaysOnTop (lib/ui/BringForward.h); a site that must not goes in "
+              f"{ALLOWED} with the reason.")
     return 1 if found else 0
 
 

@@ -55,6 +55,37 @@ class BringForwardTest(ScratchTreeTest):
                 result = self.run_script()
                 self.assertEqual((result.returncode, result.stdout), (0, ""))
 
+    def test_the_stay_on_top_hint_changed_by_the_window_flags_is_reported(self):
+        cases = [
+            ("  window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);\n", 2),
+            ("  setWindowFlag(Qt::WindowStaysOnTopHint);\n", 2),
+            ("  form.setWindowFlags(form.windowFlags() |\n                 Qt::WindowStaysOnTopHint);\n",
+             2),
+            ("  setWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);\n", 2),
+        ]
+        for body, line in cases:
+            with self.subTest(body=body):
+                self.plant(body)
+                result = self.run_script()
+                self.assertEqual(result.returncode, 1)
+                first = result.stdout.splitlines()[0]
+                self.assertTrue(first.startswith(f"lib/shell_ui/Planted.cpp:{line}: "), first)
+                self.assertIn("SetStaysOnTop", first)
+
+    def test_the_hint_through_the_helper_or_in_a_window_kind_set_whole_passes(self):
+        cases = [
+            "  SetStaysOnTop(*window, true);\n",
+            "  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);\n",
+            "  setWindowFlag(Qt::WindowContextHelpButtonHint, false);\n",
+            "  const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);\n",
+            "  // setWindowFlag(Qt::WindowStaysOnTopHint, true);\n",
+        ]
+        for body in cases:
+            with self.subTest(body=body):
+                self.plant(body)
+                result = self.run_script()
+                self.assertEqual((result.returncode, result.stdout), (0, ""))
+
     def test_the_helpers_own_file_and_folders_outside_lib_and_projects_are_not_read(self):
         body = "void F() {\n  show();\n  raise();\n  activateWindow();\n}\n"
         self.write("lib/ui/BringForward.cpp", body)

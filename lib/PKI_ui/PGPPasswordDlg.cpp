@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "PKI/PassPhrasePrompt.h"
+#include "ui/BringForward.h"
 #include "ui/CapsLockState.h"
 #include "PKI_ui/PassPhraseText.h"
 #include "ui/PlainText.h"
@@ -18,7 +19,7 @@ namespace halyard {
 
 TPGPPasswordDlg::TPGPPasswordDlg(const std::string& keyName, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromLatin1(kPassPhraseCaption));
-  setWindowFlag(Qt::WindowStaysOnTopHint);
+  SetStaysOnTop(*this, true);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   // The key name comes from a certificate: shown as plain text, never as markup.

@@ -15,6 +15,7 @@
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "store/ebStorageBase.h"
+#include "ui/BringForward.h"
 #include "ui/DPIUtil.h"
 #include "ui/VCLUtilUI.h"
 
@@ -123,7 +124,7 @@ void TfrmPGPSingleLogin::RzDialogButtons1ClickOk() {
 int ChooseUserLine(const std::vector<std::string>& lines, int selected, bool stayOnTop) {
   // Over the window that asks, as the other dialogs of the program open.
   TfrmPGPSingleLogin form(QApplication::activeWindow());
-  if (stayOnTop) form.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (stayOnTop) SetStaysOnTop(form, true);
   form.SetLines(lines, selected);
   BelongToWindow(form, DialogOwnerWindow());
   if (form.exec() != QDialog::Accepted) return -1;

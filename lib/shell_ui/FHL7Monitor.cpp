@@ -228,12 +228,8 @@ void TfrmHL7Monitor::ApplyStayOnTop() {
   // could not be answered.
   const bool onTop = FStayOnTop && !FBlocked;
   if (StaysOnTopNow() == onTop) return;
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-  if (!visible) return;
-  setAttribute(Qt::WA_ShowWithoutActivating, true);
-  show();
-  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  SetStaysOnTop(*this, onTop);
+  if (!isVisible()) return;
   if (QWidget* modal = QApplication::activeModalWidget()) modal->raise();
 }
 

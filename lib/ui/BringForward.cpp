@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include "ui/VCLUtilUI.h"
 
@@ -18,6 +19,21 @@ void BringForward(QWidget& window) {
   top.show();
   top.raise();
   top.activateWindow();
+}
+
+void SetStaysOnTop(QWidget& window, bool onTop) {
+  QWidget& top = *window.window();
+  if (top.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+  const Qt::WindowFlags flags = top.windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+  QWindow* native = top.windowHandle();
+  if (!native) {
+    top.setWindowFlags(flags);
+    return;
+  }
+  // The widget's record of its flags, which it makes its next native window with, and the
+  // platform window's own.
+  top.overrideWindowFlags(flags);
+  native->setFlags(flags);
 }
 
 }  // namespace halyard

@@ -14,4 +14,12 @@ namespace halyard {
 // PlaceWithinScreen), shown, raised and made the active window.
 void BringForward(QWidget& window);
 
+// Keeps `window`'s top-level window above other programs' windows, or no longer, without making
+// its native window anew: QWidget::setWindowFlag on a created window destroys the native window
+// and makes another, so keys typed and clicks made meanwhile go to a window that is gone, and a
+// window manager maps and places it as a new one. The hint goes through the window's platform
+// window instead: a shown window asks the window manager (_NET_WM_STATE_ABOVE), a hidden one
+// carries it when it is next shown, one not created yet is created with it.
+void SetStaysOnTop(QWidget& window, bool onTop);
+
 }  // namespace halyard

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
 
@@ -31,7 +32,7 @@ void ShowModalMessageBox(TMsgDlgType kind, const std::string& caption, const std
                        QMessageBox::Ok, owner);
   // Without a window of its own to open over (a second start's answer, "Not a PDF file"), the box
   // is kept on top: the running copy's window may be kept on top and would cover it.
-  if (!owner) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (!owner) SetStaysOnTop(box, true);
   BelongToWindow(box, ShownOwnerWindow(owner));
   box.exec();
 }

@@ -796,15 +796,13 @@ void TfrmHalyard::ClearControls() {
 }
 
 void TfrmHalyard::ShowWindow(bool stayOnTop) {
-  // Changing the stay-on-top flag makes a new native window, which a window manager places anew,
-  // as it may a window shown again after it was hidden: either brought the window back away from
-  // where it was (a send's outcome, up and to the left). The geometry kept when it was hidden, or
-  // just before the change, is put back.
+  // A window manager places a window shown again after it was hidden anew, which brought it back
+  // away from where it was (a send's outcome, up and to the left): the geometry kept when it was
+  // hidden is put back. The stay-on-top state changes on the window as it is, so a person typing
+  // into it while a letter is handed in loses no key.
   const bool hidden = !isVisible();
-  const QByteArray kept = hidden ? FHiddenGeometry : saveGeometry();
-  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != stayOnTop)
-    setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
-  if (!kept.isEmpty() && (hidden || !isVisible())) restoreGeometry(kept);
+  SetStaysOnTop(*this, stayOnTop);
+  if (hidden && !FHiddenGeometry.isEmpty()) restoreGeometry(FHiddenGeometry);
   // Minimized by its title bar's button since, it comes back too.
   BringForward(*this);
 }

@@ -88,7 +88,7 @@ class TDemoPrescribeRoad : public TDemoRoad {
     EXPECT_NE(opened, 0u) << title << "; met: " << NewWindowsMet() << "\n" << ReadWhole(LogPath());
     if (opened == 0) return 0;
     FSeen.push_back(opened);
-    EXPECT_TRUE(PollUntil([&] { return Painted(opened); }, 5000)) << title;
+    EXPECT_TRUE(PollUntil([&] { return Painted(opened); })) << title;
     if (shot) {
       EXPECT_TRUE(ScreenSettles());
       EXPECT_TRUE(Shot(shot));
@@ -132,13 +132,13 @@ class TDemoPrescribeRoad : public TDemoRoad {
       EXPECT_TRUE(Shot((shots + "2-address.png").c_str()));
     }
     keys.Key(XK_Return);
-    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, address); }, 10000));
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, address); }));
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot((shots + "3-patient-details.png").c_str()));
     ClickIn(patient, 478, 420);
-    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, patient); }, 10000));
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, patient); }));
     EXPECT_TRUE(PollUntil(
-        [&] { return !KeptSegments(ReadWhole(LogPath()), kAdmit, admits - 1).empty(); }, 10000))
+        [&] { return !KeptSegments(ReadWhole(LogPath()), kAdmit, admits - 1).empty(); }))
         << ReadWhole(LogPath());
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot((shots + "4-report-details-address.png").c_str()));
@@ -158,7 +158,7 @@ class TDemoPrescribeRoad : public TDemoRoad {
     ASSERT_NE(details, 0u) << "Report Details; met: " << NewWindowsMet() << "\n"
                            << ReadWhole(LogPath());
     FSeen.push_back(details);
-    EXPECT_TRUE(PollUntil([&] { return Painted(details); }, 5000));
+    EXPECT_TRUE(PollUntil([&] { return Painted(details); }));
     EXPECT_TRUE(Shot((shots + "1-report-details.png").c_str()));
     // 2. A script needs the patient's address.
     EnterTheHomeAddress(details, shots);
@@ -171,7 +171,7 @@ class TDemoPrescribeRoad : public TDemoRoad {
     ASSERT_NE(FForm, 0u) << "the EHR form; met: " << NewWindowsMet() << "\n"
                          << ReadWhole(LogPath());
     FSeen.push_back(FForm);
-    EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }, 5000));
+    EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }));
     // 4. The "Medications" page; "Add" a current medication, found in the drug database as it is
     // typed and chosen from the list of what was found, and its dose.
     const int formWindows = ShownWindows();
@@ -189,16 +189,16 @@ class TDemoPrescribeRoad : public TDemoRoad {
     {
       const int queries = LogLinesStarting("DRUGS ");
       keys.Type("testoprofen");
-      EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("DRUGS ") > queries; }, 10000))
+      EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("DRUGS ") > queries; }))
           << ReadWhole(LogPath());
     }
     EXPECT_TRUE(ScreenSettles());
     FWriterWindows = ShownWindows();
     const int writerWindows = FWriterWindows;
     ClickIn(writer, 94, 242);
-    EXPECT_TRUE(PollUntil([&] { return LogHolds("DRUGS MIMS_Interactions"); }, 10000))
+    EXPECT_TRUE(PollUntil([&] { return LogHolds("DRUGS MIMS_Interactions"); }))
         << ReadWhole(LogPath());
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > writerWindows; }, 10000))
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > writerWindows; }))
         << "the interaction summary";
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot((shots + "8-interaction.png").c_str()));
@@ -219,10 +219,10 @@ class TDemoPrescribeRoad : public TDemoRoad {
     ClickIn(FWriter, 477, 540);
     keys.Type("Back pain");
     ClickIn(FWriter, 293, 597);
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > FWriterWindows; }, 10000)) << "the routes";
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > FWriterWindows; })) << "the routes";
     keys.Type("o");
     keys.Key(XK_Return);
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == FWriterWindows; }, 10000));
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == FWriterWindows; }));
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot((shots + "9-prescriber.png").c_str()));
   }

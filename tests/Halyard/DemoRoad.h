@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -124,12 +126,83 @@ inline int SegmentsHolding(const std::vector<std::vector<std::string>>& segments
   return SegmentsHolding(segments, name, {{field, starts}});
 }
 
-// Polls `done` every 50 ms for at most `ms`; its last answer.
-inline bool PollUntil(const std::function<bool()>& done, int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < until)
+// What a walk saw when a wait of it ran out (the focus, the program's windows, the double's last
+// log lines): the running walk describes it; none outside a walk.
+inline std::function<std::string()>& WaitScene() {
+  static std::function<std::string()> scene;
+  return scene;
+}
+// The waits of the running walk that ran out, each with where it was and what it saw: a wait
+// whose answer the walk reads as a window or a count, not as a check, is named in the failure
+// this way.
+inline std::vector<std::string>& WaitsRanOut() {
+  static std::vector<std::string> ranOut;
+  return ranOut;
+}
+
+// A wait's answer: true when its condition came, else false with what the walk waited for
+// (where the wait is, how long it waited) and what it saw then. A check of it
+// (EXPECT_TRUE(PollUntil(...))) says both in its failure.
+class TWaitAnswer {
+ public:
+  TWaitAnswer(bool came, std::string ranOut) : FCame(came), FRanOut(std::move(ranOut)) {}
+  operator bool() const { return FCame; }
+  operator ::testing::AssertionResult() const {
+    return FCame ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << FRanOut;
+  }
+
+ private:
+  bool FCame;
+  std::string FRanOut;
+};
+
+// Polls `done` every 50 ms until it holds, for at most the walks' one bound (WindowWait: set from
+// the machine by the test support), a tenth of it once the walk has failed (a walk that lost its
+// way is not given the whole bound again at each later step). The answer is the one that ended
+// the wait: what the screen showed once (a chosen row) may be drawn over a moment later, and a
+// second look would call a step that came a failure.
+// `file` and `line` are where the wait is (the compiler's own, since not every standard library
+// here has std::source_location).
+inline TWaitAnswer PollUntil(const std::function<bool()>& done, const char* file = __builtin_FILE(),
+                             int line = __builtin_LINE()) {
+  const auto bound = ::testing::Test::HasFailure() ? WindowWait() / 10 : WindowWait();
+  const auto start = std::chrono::steady_clock::now();
+  bool came = done();
+  while (!came && std::chrono::steady_clock::now() < start + bound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return done();
+    came = done();
+  }
+  if (came) return TWaitAnswer(true, {});
+  const std::string path = file;
+  std::ostringstream ranOut;
+  ranOut << "waited "
+         << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                              start)
+                .count()
+         << " s at " << path.substr(path.rfind('/') + 1) << ":" << line
+         << " for what the step asks of the program; it saw:\n"
+         << (WaitScene() ? WaitScene()() : std::string("(no walk running)"));
+  WaitsRanOut().push_back(ranOut.str());
+  return TWaitAnswer(false, ranOut.str());
+}
+// The same for a walk that names a figure of its own, from when each wait had its own bound: the
+// figure is not the bound, since a loaded machine needs the same margin at every step.
+inline TWaitAnswer PollUntil(const std::function<bool()>& done, int /*figure*/,
+                             const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  return PollUntil(done, file, line);
+}
+// Polls for something the program may never show (the provider list it asks for only before a
+// provider was chosen in the run): at most `ms` (scaled as the suite's time-outs are), and no
+// failure when it does not come.
+inline bool PollIfItComes(const std::function<bool()>& done, int ms) {
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * TestTimeouts::Scale();
+  bool came = done();
+  while (!came && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    came = done();
+  }
+  return came;
 }
 
 // The columns of `area` of the picture holding a dark pixel: text spans several, a text cursor
@@ -170,6 +243,15 @@ class TDemoRoad : public ::testing::Test {
     FX = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(FX), 0);
     FRoot = xcb_setup_roots_iterator(xcb_get_setup(FX)).data->root;
+    // A connection of its own hears the display's top-level windows made and destroyed and the
+    // requests windows send the window manager the display does not run.
+    FEar = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(FEar), 0);
+    const std::uint32_t heard = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(FEar, FRoot, XCB_CW_EVENT_MASK, &heard);
+    xcb_flush(FEar);
+    WaitsRanOut().clear();
+    WaitScene() = [this] { return Scene(); };
     // The throwaway profile of the demo: HOME and the XDG folders, the settings file the
     // program imports on its first start.
     for (const char* folder : {"home", "config", "data/Quandrel/Halyard", "cache", "state",
@@ -192,13 +274,18 @@ class TDemoRoad : public ::testing::Test {
   }
   void TearDown() override {
     ShotIfFailed();
+    if (HasFailure())
+      for (const std::string& ranOut : WaitsRanOut())
+        std::cout << "A wait of the walk " << ranOut << "\n";
+    WaitScene() = nullptr;
     // The program first, then the double, each asked to end and waited for.
     for (std::unique_ptr<TChildProcess>* child : {&FProgram, &FDouble}) {
       if (!*child) continue;
       ::kill((*child)->Id(), SIGTERM);
-      if ((*child)->Wait(10000) != TWaitOutcome::Ended) ::kill((*child)->Id(), SIGKILL);
-      (*child)->Wait(5000);
+      if ((*child)->Wait(WindowWaitMs()) != TWaitOutcome::Ended) ::kill((*child)->Id(), SIGKILL);
+      (*child)->Wait(WindowWaitMs());
     }
+    if (FEar) xcb_disconnect(FEar);
     if (FX) xcb_disconnect(FX);
     CloseXDisplay(FDisplay);
   }
@@ -223,30 +310,25 @@ class TDemoRoad : public ::testing::Test {
   }
 
   // The double as run.sh starts it, its log in the profile; false when it did not listen.
-  bool StartDouble() {
+  TWaitAnswer StartDouble() {
     TSpawnRequest request;
     request.Arguments = {"/bin/sh", "-c",
                          "exec \"$0\" --run-for 300 --write-profile --port-file \"$1\" >\"$2\" 2>&1",
                          HALYARD_PRACTICE_SERVER, FProfile.File("port"), LogPath()};
     request.Environment = ProfileEnvironment();
     FDouble = std::make_unique<TChildProcess>(request);
-    return PollUntil([&] { return std::filesystem::exists(FProfile.File("port")); }, 10000);
+    return PollUntil([&] { return std::filesystem::exists(FProfile.File("port")); });
   }
 
-  // `state` ("_NET_WM_STATE_ABOVE": kept above others) is among the window's _NET_WM_STATE.
+  // `state` ("_NET_WM_STATE_ABOVE": kept above others) is the window's as a window manager would
+  // keep it: among the _NET_WM_STATE it was shown with, or added since by a request to the window
+  // manager (a shown window asks for a change; the display runs none to write it down).
   bool HasWindowState(xcb_window_t window, const char* state) {
+    window = Live(window);
     const xcb_atom_t wanted = Atom(FX, state);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        FX, xcb_get_property(FX, 0, window, Atom(FX, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
-        nullptr);
-    bool found = false;
-    if (reply) {
-      const auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(reply));
-      for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-        found = found || atoms[i] == wanted;
-    }
-    std::free(reply);
-    return found;
+    HearTheDisplay();
+    const auto asked = FAskedStates.find({window, wanted});
+    return asked != FAskedStates.end() ? asked->second : HasStateProperty(window, wanted);
   }
   // The provider list asked for before a letter goes (`chooser`): its first provider chosen by
   // the keys as a person does (End, Home, Return).
@@ -254,7 +336,7 @@ class TDemoRoad : public ::testing::Test {
     TKeyboard keys(FDisplay);
     keys.Key(XK_End);
     keys.Key(XK_Home);
-    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); }, 5000)) << "the provider's row";
+    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); })) << "the provider's row";
     keys.Key(XK_Return);
   }
   // A one-page letter as a word processor exports it.
@@ -276,14 +358,14 @@ class TDemoRoad : public ::testing::Test {
     return std::make_unique<TChildProcess>(request);
   }
   // The program in the profile; false when its main window did not show.
-  bool StartProgram() {
+  TWaitAnswer StartProgram() {
     FProgram = SpawnProgram();
-    return PollUntil(
-        [&] {
-          FMain = ShownWindowOf(FX, FRoot, FProgram->Id());
-          return FMain != 0 && FocusedTopLevel(FX, FRoot) == FMain;
-        },
-        30000);
+    TWaitAnswer shown = PollUntil([&] {
+      FMain = ShownWindowOf(FX, FRoot, FProgram->Id());
+      return FMain != 0 && FocusedTopLevel(FX, FRoot) == FMain;
+    });
+    Remember(FMain);
+    return shown;
   }
 
   std::string LogPath() const { return FProfile.File("practice-server.log"); }
@@ -292,24 +374,29 @@ class TDemoRoad : public ::testing::Test {
   }
   // The focused top-level window when it is none of `seen` (and, when `of` is given, one of
   // process `of`); else 0.
+  // The main window is found again first when the program made it anew, so that its new native
+  // window is not taken for a new window; a window of `seen` that the walk found again since
+  // stands for the one it replaced.
   xcb_window_t FocusedNewWindow(const std::vector<xcb_window_t>& seen, pid_t of = 0) {
+    if (FMain != 0) FMain = Live(FMain);
     xcb_window_t found = FocusedTopLevel(FX, FRoot);
     for (xcb_window_t window : seen)
-      if (found == window) return 0;
+      if (found == window || found == Replacement(window)) return 0;
     if (found != 0 && of != 0 &&
         WindowPid(FX, found, Atom(FX, "_NET_WM_PID")) != static_cast<std::uint32_t>(of))
       return 0;
+    Remember(found);
     return found;
   }
   // Waits until the focus is in a top-level window other than those of `seen` (one of process
   // `of`, when given); that window.
   xcb_window_t WaitForNewWindow(const std::vector<xcb_window_t>& seen, pid_t of = 0) {
     xcb_window_t found = 0;
-    PollUntil([&] { return (found = FocusedNewWindow(seen, of)) != 0; }, 20000);
+    PollUntil([&] { return (found = FocusedNewWindow(seen, of)) != 0; });
     return found;
   }
   // Waits until the focus is in a top-level window other than those of `seen` whose title reads
-  // `title`; that window, or 0 after 20 s. The toolkit may give a window the focus before it
+  // `title`; that window, or 0 when none came. The toolkit may give a window the focus before it
   // names it, or map one window and replace it by the one it names: a focused window of another
   // title is passed by. The windows passed by, with their titles, are in NewWindowsMet().
   xcb_window_t WaitForNewWindowTitled(const std::vector<xcb_window_t>& seen,
@@ -326,8 +413,7 @@ class TDemoRoad : public ::testing::Test {
           if (FNewWindowsMet.find(met) == std::string::npos) FNewWindowsMet += met + "; ";
           found = 0;
           return false;
-        },
-        20000);
+        });
     return found;
   }
   const std::string& NewWindowsMet() const { return FNewWindowsMet; }
@@ -350,7 +436,7 @@ class TDemoRoad : public ::testing::Test {
     const xcb_window_t form = WaitForNewWindow(FSeen);
     EXPECT_NE(form, 0u) << "the health record's form\n" << ReadWhole(LogPath());
     // The form's first paint, then its picture.
-    EXPECT_TRUE(PollUntil([&] { return Painted(form); }, 5000));
+    EXPECT_TRUE(PollUntil([&] { return Painted(form); }));
     EXPECT_TRUE(Shot(shot));
     FForm = form;
     FSeen.push_back(form);
@@ -383,7 +469,7 @@ class TDemoRoad : public ::testing::Test {
     // 3. The provider to send as, from the practice's list.
     const xcb_window_t chooser = WaitForNewWindow({FMain});
     ASSERT_NE(chooser, 0u) << "the provider list\n" << ReadWhole(LogPath());
-    EXPECT_TRUE(PollUntil([&] { return HasText(chooser); }, 5000));
+    EXPECT_TRUE(PollUntil([&] { return HasText(chooser); }));
     EXPECT_TRUE(OpensOver(chooser, FMain)) << "the provider list over the main window";
     // The list gives its first row the keyboard's place, unchosen, when it takes the focus: a
     // key chooses a row only by moving there, so End and then Home choose the first row wherever
@@ -392,7 +478,7 @@ class TDemoRoad : public ::testing::Test {
     keys.Key(XK_End);
     keys.Key(XK_Home);
     for (int row = 0; row < providerRow; ++row) keys.Key(XK_Down);
-    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); }, 5000)) << "the provider's row";
+    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); })) << "the provider's row";
     keys.Key(XK_Return);
     FSeen = {FMain, chooser};
   }
@@ -411,7 +497,7 @@ class TDemoRoad : public ::testing::Test {
     keys.Key(XK_Return);
     std::string upper = user;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(PollUntil([&] { return LogHolds("RIGHTS " + upper); }, 20000))
+    EXPECT_TRUE(PollUntil([&] { return LogHolds("RIGHTS " + upper); }))
         << ReadWhole(LogPath());
   }
 
@@ -421,10 +507,10 @@ class TDemoRoad : public ::testing::Test {
                   const char* shot) {
     const int before = ShownWindows();
     keys.Type(typed);
-    EXPECT_TRUE(PollUntil([&] { return LogHolds(searched); }, 10000)) << ReadWhole(LogPath());
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > before; }, 10000)) << "the pick-list";
+    EXPECT_TRUE(PollUntil([&] { return LogHolds(searched); })) << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > before; })) << "the pick-list";
     keys.Key(XK_Return);
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == before; }, 10000));
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == before; }));
     EXPECT_TRUE(Shot(shot));
   }
 
@@ -443,6 +529,7 @@ class TDemoRoad : public ::testing::Test {
 
   // The form's size, so that its buttons at the bottom right can be clicked.
   std::pair<int, int> SizeOf(xcb_window_t window) {
+    window = Live(window);
     xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(FX, xcb_get_geometry(FX, window), nullptr);
     const std::pair<int, int> result{size ? size->width : 0, size ? size->height : 0};
     std::free(size);
@@ -450,25 +537,33 @@ class TDemoRoad : public ::testing::Test {
   }
   // A row of the window's list is chosen: a band of the list's highlight colour runs across
   // most of the window. The text selected in a field has that colour too (a look-up opens with
-  // its search text selected while the search still runs), but not so wide.
+  // its search text selected while the search still runs), but not so wide. A list's row stands
+  // inside its frame: a band that reaches both of the window's edges is another window's, seen
+  // through a window not painted yet (on a loaded machine the look-up showed the form's chosen
+  // row behind it for a moment).
   bool HasChosenRow(xcb_window_t window) {
+    window = Live(window);
     const auto [width, height] = SizeOf(window);
     const QImage image =
         QGuiApplication::primaryScreen()->grabWindow(window, 0, 0, width, height).toImage();
+    const auto highlight = [&](int x, int y) {
+      const QRgb pixel = image.pixel(x, y);
+      return qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) > 100 && qGreen(pixel) < 180;
+    };
     for (int y = 0; y < image.height(); y += 2) {
       int highlighted = 0;
-      for (int x = 0; x < image.width(); x += 4) {
-        const QRgb pixel = image.pixel(x, y);
-        if (qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) > 100 && qGreen(pixel) < 180)
-          ++highlighted;
-      }
-      if (highlighted * 4 * 2 > image.width()) return true;
+      for (int x = 0; x < image.width(); x += 4)
+        if (highlight(x, y)) ++highlighted;
+      if (highlighted * 4 * 2 > image.width() &&
+          !(highlight(1, y) && highlight(image.width() - 2, y)))
+        return true;
     }
     return false;
   }
 
   // The window's place on the screen.
   QRect ScreenRect(xcb_window_t window) {
+    window = Live(window);
     const auto [width, height] = SizeOf(window);
     xcb_translate_coordinates_reply_t* where =
         xcb_translate_coordinates_reply(FX, xcb_translate_coordinates(FX, window, FRoot, 0, 0), nullptr);
@@ -505,6 +600,7 @@ class TDemoRoad : public ::testing::Test {
   int ShownWindows() { return static_cast<int>(ProgramWindows().size()); }
   // The window is on the screen with more than its background: it has painted.
   bool Painted(xcb_window_t window) {
+    window = Live(window);
     xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(FX, xcb_get_geometry(FX, window), nullptr);
     if (!size) return false;
     const QImage image = QGuiApplication::primaryScreen()
@@ -539,15 +635,160 @@ class TDemoRoad : public ::testing::Test {
   std::vector<xcb_window_t> FSeen;
   std::string FNewWindowsMet;  // of the last WaitForNewWindowTitled
   bool FFailureShot = false;
+  // The display heard: windows destroyed, and the _NET_WM_STATE changes windows asked of the
+  // window manager since they were last shown (true: added).
+  xcb_connection_t* FEar = nullptr;
+  std::vector<xcb_window_t> FDestroyed;
+  std::map<std::pair<xcb_window_t, xcb_atom_t>, bool> FAskedStates;
+  // The process and title of each window the walk met, as last read; the windows the program
+  // made anew for one the walk held (old, new), and each such finding in words.
+  std::map<xcb_window_t, std::pair<std::uint32_t, std::string>> FMet;
+  std::map<xcb_window_t, xcb_window_t> FReplaced;
+  std::string FReplacements;
+
+  // What the display told the ear since it was last asked.
+  void HearTheDisplay() {
+    if (!FEar) return;
+    const xcb_atom_t stateAtom = Atom(FX, "_NET_WM_STATE");
+    while (xcb_generic_event_t* event = xcb_poll_for_event(FEar)) {
+      const int type = event->response_type & 0x7f;
+      if (type == XCB_DESTROY_NOTIFY) {
+        FDestroyed.push_back(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+      } else if (type == XCB_MAP_NOTIFY) {
+        const xcb_window_t mapped = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+        std::erase_if(FAskedStates, [&](const auto& asked) { return asked.first.first == mapped; });
+      } else if (type == XCB_CLIENT_MESSAGE) {
+        const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+        // _NET_WM_STATE: 0 removes, 1 adds, 2 toggles one or two states.
+        if (message->type == stateAtom && message->format == 32) {
+          for (int at : {1, 2}) {
+            const xcb_atom_t changed = message->data.data32[at];
+            if (changed == XCB_ATOM_NONE) continue;
+            bool& held = FAskedStates
+                             .try_emplace({message->window, changed},
+                                          HasStateProperty(message->window, changed))
+                             .first->second;
+            const std::uint32_t action = message->data.data32[0];
+            held = action == 2 ? !held : action == 1;
+          }
+        }
+      }
+      std::free(event);
+    }
+  }
+  // `state` is among the _NET_WM_STATE the window was shown with.
+  bool HasStateProperty(xcb_window_t window, xcb_atom_t state) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        FX, xcb_get_property(FX, 0, window, Atom(FX, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+        nullptr);
+    bool found = false;
+    if (reply) {
+      const auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(reply));
+      for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+        found = found || atoms[i] == state;
+    }
+    std::free(reply);
+    return found;
+  }
+  // The window's process and title kept, for finding it again should the program make it anew.
+  void Remember(xcb_window_t window) {
+    if (window == 0) return;
+    const std::optional<std::uint32_t> pid = WindowPid(FX, window, Atom(FX, "_NET_WM_PID"));
+    if (pid) FMet[window] = {*pid, WindowTitle(window)};
+  }
+  // The window the program made in place of `window`, as the walk found it (0 when none).
+  xcb_window_t Replacement(xcb_window_t window) const {
+    xcb_window_t now = 0;
+    for (auto at = FReplaced.find(window); at != FReplaced.end(); at = FReplaced.find(now))
+      now = at->second;
+    return now;
+  }
+  // `window` as the step that uses it needs it: the window itself while it is there; once it is
+  // gone (the program destroyed it), the window the program made in its place: a shown top-level
+  // window of the same process whose title is the one it had, or one the program has since
+  // lengthened or shortened (the main window's names the server and the user as they become
+  // known). Each window found again so is named in FReplacements.
+  xcb_window_t Live(xcb_window_t window) {
+    if (window == 0) return 0;
+    if (const xcb_window_t now = Replacement(window); now != 0) window = now;
+    xcb_get_window_attributes_reply_t* there =
+        xcb_get_window_attributes_reply(FX, xcb_get_window_attributes(FX, window), nullptr);
+    const bool exists = there != nullptr;
+    std::free(there);
+    if (exists) {
+      Remember(window);
+      return window;
+    }
+    const auto met = FMet.find(window);
+    if (met == FMet.end()) return window;
+    const std::uint32_t pid = met->second.first;
+    const std::string title = met->second.second;
+    const auto related = [&](const std::string& other) {
+      return !title.empty() && !other.empty() &&
+             (other.rfind(title, 0) == 0 || title.rfind(other, 0) == 0);
+    };
+    xcb_window_t found = 0;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(FX, xcb_query_tree(FX, FRoot), nullptr);
+    if (tree) {
+      const xcb_window_t* children = xcb_query_tree_children(tree);
+      for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i)
+        if (children[i] != window && halyard::IsViewable(FX, children[i]) &&
+            WindowPid(FX, children[i], Atom(FX, "_NET_WM_PID")) == pid &&
+            related(WindowTitle(children[i])))
+          found = children[i];
+      std::free(tree);
+    }
+    if (found == 0) return window;
+    FReplacements += Named(window) + " was replaced by the program with " + Named(found) + "; ";
+    FReplaced[window] = found;
+    Remember(found);
+    return found;
+  }
+  // The window in a failure's words: its id and title (the title last read when it is gone).
+  std::string Named(xcb_window_t window) {
+    std::ostringstream named;
+    named << "0x" << std::hex << window << std::dec << " \"";
+    const std::string now = window ? WindowTitle(window) : std::string();
+    const auto met = FMet.find(window);
+    named << (!now.empty() || met == FMet.end() ? now : met->second.second) << "\"";
+    return named.str();
+  }
+  // What the walk sees, for a wait that ran out: the focus, the program's shown windows, the
+  // windows the program replaced, and the double's last log lines.
+  std::string Scene() {
+    std::ostringstream scene;
+    const xcb_window_t focus = FocusedTopLevel(FX, FRoot);
+    scene << "  the focus: " << (focus ? Named(focus) : std::string("in no top-level window"));
+    if (focus && FProgram &&
+        WindowPid(FX, focus, Atom(FX, "_NET_WM_PID")) != static_cast<std::uint32_t>(FProgram->Id()))
+      scene << " (not the program's)";
+    scene << "\n  the program's windows:";
+    if (FProgram)
+      for (xcb_window_t window : ProgramWindows()) {
+        const auto [width, height] = SizeOf(window);
+        scene << " " << Named(window) << " " << width << "x" << height << ";";
+      }
+    if (!FReplacements.empty()) scene << "\n  windows made anew: " << FReplacements;
+    std::istringstream log(ReadWhole(LogPath()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    // A kept message's lines can be long (a letter's PDF in base64): each is cut to a line.
+    scene << "\n  the practice-server double's last log lines:" << (lines.empty() ? " none" : "");
+    for (std::size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size(); ++i)
+      scene << "\n    " << lines[i].substr(0, 150) << (lines[i].size() > 150 ? "..." : "");
+    return scene.str();
+  }
 
   // The mouse moved to `at` inside `window` and left to rest there, as a person points at a
   // control to read its tool tip.
   void MoveIn(xcb_window_t window, int x, int y) {
+    window = Live(window);
     xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
         FX, xcb_translate_coordinates(FX, window, FRoot, static_cast<std::int16_t>(x),
                                       static_cast<std::int16_t>(y)),
         nullptr);
-    ASSERT_NE(where, nullptr);
+    ASSERT_NE(where, nullptr) << "the window to point into, " << Named(window)
+                              << ", is gone; the walk saw:\n" << Scene();
     const int rootX = where->dst_x;
     const int rootY = where->dst_y;
     std::free(where);
@@ -579,34 +820,31 @@ class TDemoRoad : public ::testing::Test {
   // `expected` unless 5 s pass first.
   std::string TitleOnceSet(xcb_window_t window, const std::string& expected) {
     std::string title;
-    PollUntil([&] { return (title = WindowTitle(window)) == expected; }, 5000);
+    PollUntil([&] { return (title = WindowTitle(window)) == expected; });
     return title;
   }
   // The screen has settled: two grabs one poll apart are alike (and, with `before`, differ from
   // it), so what was typed or opened last is drawn.
-  bool ScreenSettles(const QImage& before = QImage()) {
+  TWaitAnswer ScreenSettles(const QImage& before = QImage()) {
     QImage last;
     bool settled = false;
-    // Once seen settled it stays so: PollUntil asks once more at the end, and a third grab may
-    // catch a text cursor's blink.
-    PollUntil(
+    // Once seen settled it stays so: a third grab may catch a text cursor's blink.
+    return PollUntil(
         [&] {
           if (settled) return true;
           QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
           settled = !last.isNull() && now == last && (before.isNull() || now != before);
           last = std::move(now);
           return settled;
-        },
-        10000);
-    return settled;
+        });
   }
 
   // The drug database's splash, shown on the medications' first opening, come and gone: the
   // program's windows are `shown` again.
   void WaitForTheSplash(int shown) {
-    PollUntil([&] { return ShownWindows() > shown; }, 5000);
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown; }, 20000)) << "the splash";
-    EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }, 5000));
+    PollIfItComes([&] { return ShownWindows() > shown; }, 5000);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown; })) << "the splash";
+    EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }));
   }
 
   // On the health record's "Medications" page, its current medications showing: "Add", the
@@ -617,11 +855,11 @@ class TDemoRoad : public ::testing::Test {
     ClickIn(FForm, 220, 86);
     const int queries = LogLinesStarting("DRUGS ");
     keys.Type("alphaprin");
-    EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("DRUGS ") > queries; }, 10000))
+    EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("DRUGS ") > queries; }))
         << ReadWhole(LogPath());
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > formWindows; }, 10000)) << "the drugs found";
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > formWindows; })) << "the drugs found";
     keys.Key(XK_Return);
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == formWindows; }, 10000));
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == formWindows; }));
     const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     keys.Key(XK_Tab);
     keys.Type("1 daily");
@@ -638,13 +876,13 @@ class TDemoRoad : public ::testing::Test {
   void ExpectPrescribeRefused(int shown, const char* refusedShot, const char* afterShot) {
     const int drugQueries = LogLinesStarting("DRUGS ");
     MoveIn(FForm, 63, 86);
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown + 1; }, 10000))
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown + 1; }))
         << "the tool tip of \"Prescribe\"";
     EXPECT_TRUE(Shot(refusedShot));
     ClickIn(FForm, 63, 86);
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown; }, 10000)) << "the click";
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown; })) << "the click";
     MoveIn(FForm, 70, 88);
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown + 1; }, 10000))
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown + 1; }))
         << "the tool tip again, and no writer";
     EXPECT_EQ(FocusedTopLevel(FX, FRoot), FForm) << "the form keeps the focus";
     EXPECT_EQ(LogLinesStarting("DRUGS "), drugQueries) << ReadWhole(LogPath());
@@ -658,16 +896,17 @@ class TDemoRoad : public ::testing::Test {
 
   // The window as the screen shows it.
   QImage Picture(xcb_window_t window) {
+    window = Live(window);
     const auto [width, height] = SizeOf(window);
     return QGuiApplication::primaryScreen()->grabWindow(window, 0, 0, width, height).toImage();
   }
   // Waits until the window shows something other than `before` (a click's answer drawn); false
   // when it did not change.
-  bool PollUntilChanged(xcb_window_t window, const QImage& before, int ms = 10000) {
-    return PollUntil([&] { return Picture(window) != before; }, ms);
+  TWaitAnswer PollUntilChanged(xcb_window_t window, const QImage& before) {
+    return PollUntil([&] { return Picture(window) != before; });
   }
   // A click at `x`, `y` inside the window, then its answer drawn.
-  bool ClickAndWaitForChange(xcb_window_t window, int x, int y) {
+  TWaitAnswer ClickAndWaitForChange(xcb_window_t window, int x, int y) {
     const QImage before = Picture(window);
     ClickIn(window, x, y);
     return PollUntilChanged(window, before);
@@ -688,9 +927,10 @@ class TDemoRoad : public ::testing::Test {
   }
   // The program ended as a person quits it and started again in the same profile, the double
   // still running; false when its main window did not show.
-  bool RestartProgram() {
+  TWaitAnswer RestartProgram() {
     ::kill(FProgram->Id(), SIGTERM);
-    if (FProgram->Wait(10000) != TWaitOutcome::Ended) return false;
+    if (FProgram->Wait(WindowWaitMs()) != TWaitOutcome::Ended)
+      return TWaitAnswer(false, "the program asked to end did not end");
     FProgram.reset();
     return StartProgram();
   }
@@ -715,7 +955,7 @@ class TDemoRoad : public ::testing::Test {
     const xcb_window_t form = WaitForNewWindow(FSeen);
     ASSERT_NE(form, 0u) << "the archetyped form\n" << ReadWhole(LogPath());
     EXPECT_TRUE(OpensOver(form, FMain)) << "the archetyped form over the main window";
-    EXPECT_TRUE(PollUntil([&] { return HasText(form); }, 5000));
+    EXPECT_TRUE(PollUntil([&] { return HasText(form); }));
     EXPECT_TRUE(Shot(shot));
     FForm = form;
     FSeen.push_back(form);
@@ -733,12 +973,12 @@ class TDemoRoad : public ::testing::Test {
     const xcb_window_t lookup = WaitForNewWindow(FSeen);
     ASSERT_NE(lookup, 0u) << "the provider look-up\n" << ReadWhole(LogPath());
     EXPECT_TRUE(OpensOver(lookup, FForm)) << "the look-up over the form";
-    EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF NAME " + surname); }, 10000))
+    EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF NAME " + surname); }))
         << ReadWhole(LogPath());
-    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(lookup); }, 10000)) << "the found provider";
+    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(lookup); })) << "the found provider";
     EXPECT_TRUE(Shot(lookupShot));
     keys.Key(XK_Return);
-    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, lookup); }, 10000));
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, lookup); }));
     EXPECT_TRUE(Shot(shot));
   }
   // The demo's patient typed into the main window from its surname on: surname, given name and
@@ -765,7 +1005,7 @@ class TDemoRoad : public ::testing::Test {
                                    const std::string& chooserTitle, int providerRow) {
     TKeyboard keys(FDisplay);
     ClickIn(FMain, 400, 400);
-    EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
+    EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }));
     keys.Alt(XK_u);
     for (KeySym key : door) keys.Key(key);
     std::vector<xcb_window_t> seen = {FMain};
@@ -806,8 +1046,7 @@ class TDemoRoad : public ::testing::Test {
         [&] {
           segments = KeptSegments(ReadWhole(LogPath()), type);
           return arrived(segments);
-        },
-        20000);
+        });
     return arrived(segments) ? segments : std::vector<std::vector<std::string>>{};
   }
 
@@ -825,11 +1064,10 @@ class TDemoRoad : public ::testing::Test {
         [&] {
           const xcb_window_t letter = ShownWindowOf(FX, FRoot, other->Id());
           return letter != 0 && FocusedTopLevel(FX, FRoot) == letter && Painted(letter);
-        },
-        20000);
+        });
     if (front) return other;
     ::kill(other->Id(), SIGTERM);
-    other->Wait(10000);
+    other->Wait(WindowWaitMs());
     return nullptr;
   }
   // The hot key (F11) held as a person presses it: the program's handler runs before the key is
@@ -852,8 +1090,7 @@ class TDemoRoad : public ::testing::Test {
         [&] {
           segments = KeptSegments(ReadWhole(LogPath()), type, later);
           return !segments.empty();
-        },
-        20000);
+        });
     return segments;
   }
 };

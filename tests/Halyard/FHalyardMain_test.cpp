@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "Halyard/FHalyardMain.h"
@@ -561,8 +562,29 @@ TEST_F(MainWindowTest, TheCaptionKeepsTheUserThroughOtherStatusEvents) {
   EXPECT_EQ(window.windowTitle(), caption);
 }
 
+// Hands each event `watched` receives while this lives to `seen`.
+class TEventWatch : public QObject {
+ public:
+  TEventWatch(QObject& watched, std::function<void(QEvent&)> seen)
+      : FWatched(watched), FSeen(std::move(seen)) {
+    FWatched.installEventFilter(this);
+  }
+  ~TEventWatch() override { FWatched.removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &FWatched) FSeen(*event);
+    return false;
+  }
+
+ private:
+  QObject& FWatched;
+  std::function<void(QEvent&)> FSeen;
+};
+
 // A send's outcome brings the window back where it was, whether it was shown on top (a letter
-// from the hot key) or not, and after it was hidden meanwhile.
+// from the hot key) or not, and after it was hidden meanwhile. A letter handed in while the window
+// is shown keeps it on top as it is, and a send's outcome takes that off the same way: the same
+// native window, never hidden (a native window made anew hides the window first), so that keys
+// typed into it meanwhile reach it.
 TEST_F(MainWindowTest, TheWindowComesBackWhereItWas) {
   TfrmHalyard window(Host(true));
   window.ShowWindow(false);
@@ -570,6 +592,24 @@ TEST_F(MainWindowTest, TheWindowComesBackWhereItWas) {
   window.move(300, 240);
   QTest::qWait(50);
   const QPoint where = window.pos();
+  {
+    int hidden = 0;
+    const TEventWatch hides(window, [&](QEvent& event) {
+      if (event.type() == QEvent::Hide) ++hidden;
+    });
+    const WId native = window.windowHandle()->winId();
+    for (bool onTop : {true, false}) {
+      SCOPED_TRACE(onTop);
+      window.ShowWindow(onTop);
+      EXPECT_TRUE(window.isVisible());
+      EXPECT_EQ(hidden, 0) << "never hidden";
+      EXPECT_EQ(window.windowHandle()->winId(), native) << "the same native window";
+      EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+      EXPECT_EQ(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop)
+          << "the platform window carries the hint";
+      EXPECT_EQ(window.pos(), where);
+    }
+  }
   for (bool onTop : {true, false, true}) {
     SCOPED_TRACE(onTop);
     window.hide();

@@ -182,7 +182,7 @@ TEST_F(DemoAccentedNameGui, AnAccentedNameArrivesAsTheBytesMSH18Names) {
   const std::string log = ReadWhole(LogPath());
   EXPECT_EQ(log.find("\xC3\x83"), std::string::npos) << log;
   ::kill(other->Id(), SIGTERM);
-  other->Wait(10000);
+  other->Wait(WindowWaitMs());
 }
 
 }  // namespace

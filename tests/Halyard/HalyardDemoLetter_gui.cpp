@@ -211,7 +211,7 @@ TEST_F(DemoLetterGui, ALetterNamedOnTheCommandLineIsSentAsItsPDF) {
   const std::string next = WriteLetter("Next letter.pdf");
   const QImage sent = LetterArea(FMain);
   const std::unique_ptr<TChildProcess> second = SpawnProgram({FProfile.File("Next letter.pdf")});
-  EXPECT_EQ(second->Wait(20000), TWaitOutcome::Ended) << "the second start hands the file over";
+  EXPECT_EQ(second->Wait(WindowWaitMs()), TWaitOutcome::Ended) << "the second start hands the file over";
   EXPECT_TRUE(PollUntil(
       [&] {
         const xcb_window_t focused = FocusedTopLevel(FX, FRoot);
@@ -285,7 +285,7 @@ TEST_F(DemoLetterGui, TheHotKeyOverAnotherWindowTakesItsLetter) {
       ++letterLines;
   EXPECT_EQ(letterLines, 1) << "the letter the other window held\n" << ReadWhole(LogPath());
   ::kill(other->Id(), SIGTERM);
-  other->Wait(10000);
+  other->Wait(WindowWaitMs());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class DemoSessionGui : public TDemoRoad {
       for (pid_t copy : CopiesIn(FSessionProfile)) ::kill(copy, SIGTERM);
     if (FSession) {
       ::kill(FSession->Id(), SIGTERM);
-      if (FSession->Wait(20000) != TWaitOutcome::Ended) ::kill(FSession->Id(), SIGKILL);
+      if (FSession->Wait(WindowWaitMs()) != TWaitOutcome::Ended) ::kill(FSession->Id(), SIGKILL);
     }
     TDemoRoad::TearDown();
   }
@@ -162,8 +162,8 @@ TEST_F(DemoSessionGui, ARestartAndASecondStartGoOnAgainstTheDemosServer) {
   const int port = Port();
   const std::string profile = FSessionProfile;
   ::kill(third, SIGTERM);
-  EXPECT_EQ(second.Wait(20000), TWaitOutcome::Ended);
-  ASSERT_EQ(FSession->Wait(20000), TWaitOutcome::Ended) << ReadWhole(FProfile.File("session.log"));
+  EXPECT_EQ(second.Wait(WindowWaitMs()), TWaitOutcome::Ended);
+  ASSERT_EQ(FSession->Wait(WindowWaitMs()), TWaitOutcome::Ended) << ReadWhole(FProfile.File("session.log"));
   FSession.reset();
   EXPECT_EQ(AskAlive(port), "") << "the double stopped";
   EXPECT_FALSE(std::filesystem::exists(profile)) << "the profile is removed";
@@ -193,7 +193,7 @@ TEST_F(DemoSessionGui, TheDemosPrinterTurnsThePracticesRequestIntoAnOrder) {
   print.Environment->push_back(shown[0]);
   print.Capture = true;
   TChildProcess lp(print);
-  ASSERT_EQ(lp.Wait(20000), TWaitOutcome::Ended);
+  ASSERT_EQ(lp.Wait(WindowWaitMs()), TWaitOutcome::Ended);
   EXPECT_EQ(lp.ExitCode(), 0) << lp.Output();
   const std::string server = FSessionProfile + "/practice-server.log";
   std::vector<std::vector<std::string>> order;
@@ -208,7 +208,7 @@ TEST_F(DemoSessionGui, TheDemosPrinterTurnsThePracticesRequestIntoAnOrder) {
 
   const std::string cups = std::filesystem::path(socket).parent_path().string();
   ::kill(copy, SIGTERM);
-  ASSERT_EQ(FSession->Wait(20000), TWaitOutcome::Ended) << ReadWhole(FProfile.File("session.log"));
+  ASSERT_EQ(FSession->Wait(WindowWaitMs()), TWaitOutcome::Ended) << ReadWhole(FProfile.File("session.log"));
   FSession.reset();
   EXPECT_FALSE(std::filesystem::exists(cups)) << "the printer's folder is removed";
 }

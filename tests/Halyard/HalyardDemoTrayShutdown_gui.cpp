@@ -84,7 +84,7 @@ class DemoTrayShutdownGui : public TDemoRoad {
                           const char* ended) {
     const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, shot);
     ASSERT_FALSE(before.empty());
-    ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << ended;
+    ASSERT_EQ(FProgram->Wait(WindowWaitMs()), TWaitOutcome::Ended) << ended;
     EXPECT_EQ(FProgram->ExitCode(), 0);
     FProgram.reset();
   }
@@ -301,7 +301,7 @@ TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordTh
   const xcb_window_t again = ShutDownFromTheTray(tray, icon, "demo-tray-8");
   ASSERT_NE(again, 0u);
   keys.Alt(XK_y);
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Yes ends the program";
+  ASSERT_EQ(FProgram->Wait(WindowWaitMs()), TWaitOutcome::Ended) << "Yes ends the program";
   EXPECT_EQ(FProgram->ExitCode(), 0);
   FProgram.reset();
   EXPECT_TRUE(Shot("demo-tray-9-ended.png"));
@@ -610,7 +610,7 @@ TEST_F(DemoTrayRecordPopUpsGui, OverTheChangedRecordCancelAndShutdownBothAsk) {
   const xcb_window_t again = ShutDownFromTheTray(tray, icon, "demo-tray-c-10");
   ASSERT_NE(again, 0u);
   keys.Alt(XK_y);
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Yes ends the program";
+  ASSERT_EQ(FProgram->Wait(WindowWaitMs()), TWaitOutcome::Ended) << "Yes ends the program";
   EXPECT_EQ(FProgram->ExitCode(), 0);
   FProgram.reset();
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
@@ -717,7 +717,7 @@ TEST_F(DemoWindowManagerGui, TheMinimizedMainWindowComesBackByEachDoor) {
     ExpectBack(shots + "-3-back.png");
   }
   // A letter handed in as a PDF by a second start, twice: the first keeps the main window on top
-  // from then on (a native window made anew), the second finds it so. The provider to send as
+  // from then on (the window manager asked to keep it above), the second finds it so. The provider to send as
   // may be asked first (the list, focused by the window manager, answered by the keys); then the
   // main window comes back with the letter in it.
   TKeyboard keys(FDisplay);
@@ -738,7 +738,7 @@ TEST_F(DemoWindowManagerGui, TheMinimizedMainWindowComesBackByEachDoor) {
     ASSERT_TRUE(Minimize(FMain, shots + "-1-minimized.png"));
     auto second = SpawnProgram({WriteLetter(std::string(round) + " letter.pdf")});
     xcb_window_t chooser = 0;
-    if (PollUntil(
+    if (PollIfItComes(
             [&] {
               chooser = focusedClient();
               return chooser != 0 && WindowTitle(chooser) == kProviderListTitle && HasText(chooser);
@@ -747,7 +747,7 @@ TEST_F(DemoWindowManagerGui, TheMinimizedMainWindowComesBackByEachDoor) {
       EXPECT_TRUE(Shot((shots + "-2-provider-list.png").c_str()));
       ChooseTheFirstProvider(chooser);
     }
-    // The main window found as the focused one (kept on top, it may be a native window anew).
+    // The main window found as the focused one, kept on top.
     EXPECT_TRUE(PollUntil(
         [&] {
           const xcb_window_t focused = focusedClient();
@@ -758,7 +758,7 @@ TEST_F(DemoWindowManagerGui, TheMinimizedMainWindowComesBackByEachDoor) {
         20000))
         << "the main window has the focus";
     ExpectBack(shots + "-3-back.png");
-    EXPECT_EQ(second->Wait(20000), TWaitOutcome::Ended) << "the second start hands the letter in";
+    EXPECT_EQ(second->Wait(WindowWaitMs()), TWaitOutcome::Ended) << "the second start hands the letter in";
   }
 }
 
@@ -814,7 +814,7 @@ void DemoTrayShutdownArchetypedGui::Walk(bool changed) {
   const xcb_window_t again = ShutDownFromTheTray(tray, icon, "demo-tray-a-8", title);
   ASSERT_NE(again, 0u);
   keys.Alt(XK_y);
-  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Yes ends the program";
+  ASSERT_EQ(FProgram->Wait(WindowWaitMs()), TWaitOutcome::Ended) << "Yes ends the program";
   EXPECT_EQ(FProgram->ExitCode(), 0);
   FProgram.reset();
   EXPECT_TRUE(Shot("demo-tray-a-9-ended.png"));

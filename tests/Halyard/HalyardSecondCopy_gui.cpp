@@ -102,7 +102,7 @@ TEST_F(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCod
   TChildProcess& program = start.StartProgram(true);
   xcb_window_t box = 0;
   ASSERT_TRUE(WaitUntil([&] { return (box = ShownWindowOf(x, root, program.Id())) != 0; },
-                        std::chrono::seconds(30)))
+                        WindowWait()))
       << "no window of the program showed";
 
   QImage shot;
@@ -111,7 +111,7 @@ TEST_F(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCod
         shot = Screen().grabWindow(box).toImage();
         return ShowsDarkTextOnLight(shot);
       },
-      std::chrono::seconds(10)))
+      WindowWait()))
       << "the box never showed its message";
   EXPECT_TRUE(shot.save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/second-copy.png")));
   EXPECT_GE(shot.width(), 250);
@@ -120,7 +120,7 @@ TEST_F(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCod
   const xcb_keycode_t returnKey = KeycodeOf(x, kReturnKeysym);
   ASSERT_NE(returnKey, 0) << "no key gives Return";
   PressKey(x, root, box, returnKey);
-  ASSERT_EQ(program.Wait(20000), TWaitOutcome::Ended) << "OK did not end the program";
+  ASSERT_EQ(program.Wait(WindowWaitMs()), TWaitOutcome::Ended) << "OK did not end the program";
   EXPECT_EQ(program.ExitCode(), 1) << program.Output();
 }
 
@@ -166,7 +166,7 @@ TEST_F(HalyardSecondCopyGuiTest, APDFNamedAtStartIsOpenedByTheMainWindow) {
         });
         return !boxes.empty();
       },
-      std::chrono::seconds(30)))
+      WindowWait()))
       << "the PDF given at start was never opened";
   QImage shot;
   EXPECT_TRUE(WaitUntil(
@@ -174,7 +174,7 @@ TEST_F(HalyardSecondCopyGuiTest, APDFNamedAtStartIsOpenedByTheMainWindow) {
         shot = Screen().grabWindow(boxes.front()).toImage();
         return ShowsDarkTextOnLight(shot);
       },
-      std::chrono::seconds(10)))
+      WindowWait()))
       << "the box never showed its message";
   EXPECT_TRUE(shot.save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/pdf-at-start.png")));
 }
@@ -187,7 +187,7 @@ TEST_F(HalyardSecondCopyGuiTest, ASecondStartHandsItsPDFToTheFirstAndAddsNoTrayI
   ASSERT_TRUE(tray.Owns()) << "another tray holds the selection";
   THalyardSecondStart start;
   TChildProcess& first = start.StartProgram(true);
-  ASSERT_TRUE(WaitUntil([&] { return tray.DockedBy(first.Id()) > 0; }, std::chrono::seconds(30)))
+  ASSERT_TRUE(WaitUntil([&] { return tray.DockedBy(first.Id()) > 0; }, WindowWait()))
       << "the first copy showed no tray icon";
   // What the first copy shows before it is handed anything (its logo, a fallback window).
   const std::vector<xcb_window_t> before = ShownBoxesOf(x, root, first.Id(), QSize(100000, 100000));
@@ -200,11 +200,11 @@ TEST_F(HalyardSecondCopyGuiTest, ASecondStartHandsItsPDFToTheFirstAndAddsNoTrayI
   const std::string pdf = start.PlaceFile(
       "letter.pdf",
       "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
-  TChildProcess& second = start.RunCommand({pdf}, 30000);
+  TChildProcess& second = start.RunCommand({pdf}, WindowWaitMs());
   ASSERT_EQ(second.Wait(0), TWaitOutcome::Ended) << "the second start did not end";
   EXPECT_EQ(second.ExitCode(), 0) << second.Output();
   // The first copy opens it: its main window, or a box about the document.
-  EXPECT_TRUE(WaitUntil(showsAnotherWindow, std::chrono::seconds(30)))
+  EXPECT_TRUE(WaitUntil(showsAnotherWindow, WindowWait()))
       << "the first copy never opened the PDF handed to it";
   EXPECT_EQ(first.Wait(0), TWaitOutcome::TimedOut) << "the first copy ended: " << first.Output();
   EXPECT_EQ(tray.DockedBy(second.Id()), 0u) << "the second start showed a tray icon";

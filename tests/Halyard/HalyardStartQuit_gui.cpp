@@ -16,6 +16,7 @@
 #include "capture/UNamedPipeServer.h"
 #include "shell_ui/TrayFormPresenter.h"
 #include "support/TestHelpers.h"
+#include "ui/X11Windows.h"
 
 namespace halyard {
 namespace {
@@ -41,7 +42,7 @@ TEST(HalyardStartQuitGuiTest, AStartedProgramShutsDownWithStatusZeroAndNoCrashRe
         program.Wait(200);
         return program.Output().find("Halyard started; data folder ") != std::string::npos;
       },
-      std::chrono::seconds(30)))
+      WindowWait()))
       << "the program never started: " << program.Output();
   const std::string marker = "data folder ";
   const std::size_t at = program.Output().find(marker) + marker.size();
@@ -62,13 +63,13 @@ TEST(HalyardStartQuitGuiTest, AStartedProgramShutsDownWithStatusZeroAndNoCrashRe
           return false;
         }
       },
-      std::chrono::seconds(30)))
+      WindowWait()))
       << "the print receiver never listened: " << program.Output();
   // Asked once: a shutdown that came while the program still started would be kept until its
   // tray application runs.
-  TChildProcess& command = start.RunCommand({"-killrunning"}, 30000);
+  TChildProcess& command = start.RunCommand({"-killrunning"}, WindowWaitMs());
   EXPECT_EQ(command.ExitCode(), 0) << command.Output();
-  ASSERT_EQ(program.Wait(20000), TWaitOutcome::Ended)
+  ASSERT_EQ(program.Wait(WindowWaitMs()), TWaitOutcome::Ended)
       << "the program did not shut down: " << program.Output();
   EXPECT_EQ(program.ExitCode(), 0) << program.Output();
   EXPECT_NE(program.Output().find("Halyard stopped"), std::string::npos) << program.Output();

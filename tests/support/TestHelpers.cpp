@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "core/RetryOnEintr.h"
@@ -15,8 +16,16 @@ bool SanitizedBuild() {
   return kSanitizedBuild;
 }
 
+// Five under a sanitizer, times the slowdown of a loaded machine that HALYARD_TEST_SLOWDOWN names
+// (a whole number from 1 to 8; scripts/test.sh sets it from the cores the run has and the
+// machine's load; 1 when it is unset or out of that range).
 int TestTimeouts::Scale() {
-  return SanitizedBuild() ? 5 : 1;
+  static const int slowdown = [] {
+    const char* named = std::getenv("HALYARD_TEST_SLOWDOWN");
+    const int factor = named ? std::atoi(named) : 1;
+    return factor >= 1 && factor <= 8 ? factor : 1;
+  }();
+  return (SanitizedBuild() ? 5 : 1) * slowdown;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

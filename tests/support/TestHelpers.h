@@ -21,8 +21,9 @@ namespace halyard {
 // address space far past any limit a test would set.
 bool SanitizedBuild();
 
-// The suite's time-outs. Sanitizer builds run several times slower, so every bound is scaled up
-// there instead of each test guessing its own margin.
+// The suite's time-outs. Sanitizer builds run several times slower, and a loaded machine slower
+// again (HALYARD_TEST_SLOWDOWN, which scripts/test.sh sets), so every bound is scaled up there
+// instead of each test guessing its own margin.
 struct TestTimeouts {
   static int Scale();
   // A condition that should hold almost at once (a thread starting, a queue draining).

@@ -7,12 +7,25 @@
 #include <sys/types.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include "support/TestHelpers.h"
+
 namespace halyard {
+
+// How long a test waits for what another process shows on the display (a started program's
+// window, its answer to a key or a click, a double's answer in its log): one bound for every
+// such wait, scaled as the suite's time-outs are (TestTimeouts::Scale: a sanitizer, the slowdown
+// of a loaded machine). A program starting on two cores that two busy loops share has taken half
+// a minute.
+inline std::chrono::milliseconds WindowWait() {
+  return std::chrono::milliseconds(60000) * TestTimeouts::Scale();
+}
+inline int WindowWaitMs() { return static_cast<int>(WindowWait().count()); }
 
 inline xcb_atom_t Atom(xcb_connection_t* x, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(

@@ -36,6 +36,7 @@
 #include "dialogs_ui/images/fSetLIstViewColumns.h"
 #include "hl7/types/HL7DateTime.h"
 #include "htmlview_ui/HTMLView.h"
+#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 
 namespace halyard {
@@ -562,8 +563,8 @@ void TebImageClientFrame::ConnectToServer(TebImageServerDiscovererConnectType co
   QWidget* form = window();
   const Qt::WindowFlags flags = form->windowFlags();
   const bool onTop = flags.testFlag(Qt::WindowStaysOnTopHint);
-  // The discovery dialogs must be able to appear above the form.
-  if (onTop) form->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  // The discovery dialogs must be able to appear above the form, which stays where it is.
+  if (onTop) SetStaysOnTop(*form, false);
   Guarded([&] {
     TRef<IImageServerDiscoverer> discoverer = ImageServerDiscoverer();
     discoverer->Execute(kImageServerDiscoveryPort, connectType);
@@ -574,10 +575,7 @@ void TebImageClientFrame::ConnectToServer(TebImageServerDiscovererConnectType co
     settings->SetServerPort(discoverer->RememberedPort());
     settings->SetServerIP(discoverer->RememberedHost());
   });
-  if (onTop) {
-    form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    form->show();
-  }
+  if (onTop) SetStaysOnTop(*form, true);
   init();
 }
 

@@ -14,6 +14,7 @@
 #include "core/StringList.h"
 #include "dialogs_ui/images/ImageLoaderModel.h"
 #include "images/ImageSizeSteps.h"
+#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
 
@@ -21,7 +22,7 @@ namespace halyard {
 
 TfrmColumnAdjuster::TfrmColumnAdjuster(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Columns...");
-  setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+  SetStaysOnTop(*this, true);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   auto* checkAll = new QPushButton("Check All", this);

@@ -220,11 +220,11 @@ TEST(TindleWalkGui, TheProgramStartsWithItsRuleOnTheScreenAndItsCloseEndsItWithZ
         window = ShownWindowOf(x, root, program.Id());
         return window != 0;
       },
-      std::chrono::seconds(30)))
+      WindowWait()))
       << "no window of the program: " << program.Output();
   // The program paints its window after mapping it: the picture is awaited, not a time.
   EXPECT_TRUE(WaitUntil([&] { return ScreenShowsPainting(GeometryOf(x, window)); },
-                        std::chrono::seconds(10)))
+                        WindowWait()))
       << "the window of the program was not painted";
   const QRect area = GeometryOf(x, window);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
