@@ -19,11 +19,14 @@
 #include <map>
 #include <string>
 
+#include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebControlGrid.h"
+#include "controls_ui/ebSelectionBox.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/editor/UserEditWatch.h"
+#include "terminology_ui/SnomedControl.h"
 
 namespace halyard {
 namespace {
@@ -91,6 +94,11 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     QCoreApplication::processEvents();
     for (QWidget* widget : form.pcEHR->widget(page)->findChildren<QWidget*>()) {
       if (!widget->isVisible() || !widget->isEnabled()) continue;
+      // A concept is chosen from the terminology's answers, not typed.
+      bool inConcept = false;
+      for (QWidget* at = widget; at && !inConcept; at = at->parentWidget())
+        inConcept = qobject_cast<TSnomedControl*>(at) || dynamic_cast<TebSelectionComboBase*>(at);
+      if (inConcept) continue;
       if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         if (combo->count() > 1)
           combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
@@ -100,7 +108,9 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
         if (line->isReadOnly() || qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) ||
             qobject_cast<QComboBox*>(widget->parentWidget()))
           continue;
-        line->setText(QStringLiteral("3"));
+        // A date is typed as a year, which every date of the record takes.
+        line->setText(qobject_cast<THL7DateEdit*>(line) ? QStringLiteral("2003")
+                                                        : QStringLiteral("3"));
         emit line->textEdited(line->text());
         emit line->editingFinished();
       } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
@@ -140,10 +150,11 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     const char* Case;
     std::function<void(TfrmEHREdit&)> Set;
     bool Empty = false;
+    bool Changes = true;
   } cases[] = {
       {"a new patient's empty record, every patient datum set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPatientData); }, true},
-      {"as it opened", [](TfrmEHREdit&) {}},
+      {"as it opened", [](TfrmEHREdit&) {}, false, false},
       {"every patient datum set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPatientData); }},
       {"every patient datum set twice",
@@ -151,14 +162,19 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
          SetEveryValue(form, TfrmEHREdit::tsPatientData);
          SetEveryValue(form, TfrmEHREdit::tsPatientData);
        }},
+      {"every past history value set",
+       [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPastHistory); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
     TfrmEHREdit* first = Open(c.Empty ? std::string() : ehr_test::FixtureHistoryORU(2));
+    const std::map<std::string, QString> opened = ValuesByPlace(*first);
     c.Set(*first);
     const std::map<std::string, QString> saved = ValuesByPlace(*first);
     const std::string message = Saved(*first);
-    ASSERT_FALSE(message.empty());
+    if (c.Changes) EXPECT_NE(Differences(opened, saved), "") << "the values were set";
+    EXPECT_FALSE(message.empty());
+    if (message.empty()) continue;
     TfrmEHREdit* again = Open(message);
     EXPECT_EQ(Differences(saved, ValuesByPlace(*again)), "");
     Close(again);
