@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -20,12 +21,15 @@
 #include <string>
 
 #include "controls_ui/HL7DateEdit.h"
+#include "history/family/FamilyHistoryImpl.h"
 #include "controls_ui/ebControlGrid.h"
 #include "controls_ui/ebSelectionBox.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/editor/UserEditWatch.h"
+#include "history_ui/family/fraFamilyHistoryV2.h"
+#include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {
@@ -33,6 +37,32 @@ namespace {
 
 class EHRRoundTrip : public ehr_test::TEHREditTest {
  protected:
+  // The fixture's history with a son of 40 beside the proband.
+  static std::string HistoryWithSon() {
+    TEHREditContent content = ehr_test::FixtureContent(2);
+    TRef<TFamilyHistory> family = MakeRef<TFamilyHistory>();
+    family->SetRelativeID("P");
+    family->SetRelativeName("Jane Citizen");
+    TRef<IRelative> son = family->GetRelatives()->AddNewRelative("R1");
+    son->SetRelativeName("Son");
+    son->SetGender(rgMale);
+    son->SetNaturalMotherID("P");
+    son->SetLivingEstimatedAge(40);
+    content.FamilyHistory = family;
+    THL7EditingModel model;
+    return BuildEHRHistoryResult(model, content);
+  }
+  // The family page's relative of `row` selected, as a click on its row selects it: the shared
+  // controls show that relative's.
+  static void SelectRelative(TfrmEHREdit& form, int row) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsFamilyHistory);
+    QCoreApplication::processEvents();
+    QListWidget* relatives = form.frFamilyHistoryV2->fraFamilyTree->Relatives();
+    ASSERT_LT(row, relatives->count());
+    relatives->setCurrentRow(row);
+    emit relatives->itemClicked(relatives->item(row));
+    QCoreApplication::processEvents();
+  }
   // The record of `history` opened and shown as the program opens it, every page looked at.
   static TfrmEHREdit* Open(const std::string& history) {
     auto* form = new TfrmEHREdit(nullptr, false);
@@ -47,7 +77,9 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     }
     return form;
   }
+  // Closed unasked: what was looked at in it (a relative selected) is no edit to ask about.
   static void Close(TfrmEHREdit* form) {
+    form->done(QDialog::Rejected);
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -151,6 +183,10 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     std::function<void(TfrmEHREdit&)> Set;
     bool Empty = false;
     bool Changes = true;
+    // The record opened from, when not the fixture's; what is looked at in each opening before
+    // its values are read.
+    std::function<std::string()> History = {};
+    std::function<void(TfrmEHREdit&)> Look = {};
   } cases[] = {
       {"a new patient's empty record, every patient datum set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPatientData); }, true},
@@ -164,10 +200,17 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
        }},
       {"every past history value set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPastHistory); }},
+      // The family page's controls are shared by the relatives: the son's are set and read.
+      {"the son's name, age and deceased state set",
+       [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsFamilyHistory); }, false, true,
+       HistoryWithSon, [](TfrmEHREdit& form) { SelectRelative(form, 1); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
-    TfrmEHREdit* first = Open(c.Empty ? std::string() : ehr_test::FixtureHistoryORU(2));
+    TfrmEHREdit* first = Open(c.Empty     ? std::string()
+                              : c.History ? c.History()
+                                          : ehr_test::FixtureHistoryORU(2));
+    if (c.Look) c.Look(*first);
     const std::map<std::string, QString> opened = ValuesByPlace(*first);
     c.Set(*first);
     const std::map<std::string, QString> saved = ValuesByPlace(*first);
@@ -176,6 +219,7 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     EXPECT_FALSE(message.empty());
     if (message.empty()) continue;
     TfrmEHREdit* again = Open(message);
+    if (c.Look) c.Look(*again);
     EXPECT_EQ(Differences(saved, ValuesByPlace(*again)), "");
     Close(again);
   }
