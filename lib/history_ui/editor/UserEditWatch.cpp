@@ -32,12 +32,15 @@ namespace halyard {
 namespace {
 
 constexpr const char* kShowsOnlyProperty = "halyardShowsOnly";
+constexpr const char* kShowsChosenItemProperty = "halyardShowsChosenItem";
 
 // Under (or being) a control read apart other than `root` itself, which is what is read; or
-// marked as only choosing what is shown.
-bool Apart(const QWidget* widget, const QWidget& root, const std::vector<const QWidget*>& apart) {
+// marked as only choosing what is shown; or, unless `chosenItems`, showing a model's chosen item.
+bool Apart(const QWidget* widget, const QWidget& root, const std::vector<const QWidget*>& apart,
+           bool chosenItems) {
   for (const QWidget* at = widget; at; at = at->parentWidget()) {
     if (at->property(kShowsOnlyProperty).toBool()) return true;
+    if (!chosenItems && at->property(kShowsChosenItemProperty).toBool()) return true;
     if (at == &root) return false;
     if (std::find(apart.begin(), apart.end(), at) != apart.end()) return true;
   }
@@ -133,18 +136,31 @@ void MarkShowsOnly(QWidget& control) {
   control.setProperty(kShowsOnlyProperty, true);
 }
 
-TControlValues EditableValues(const QWidget& root, const std::vector<const QWidget*>& apart) {
+void MarkShowsChosenItem(QWidget& control) { control.setProperty(kShowsChosenItemProperty, true); }
+
+namespace {
+
+TControlValues ValuesIn(const QWidget& root, const std::vector<const QWidget*>& apart,
+                        bool chosenItems) {
   TControlValues values;
   const QWidget* window = root.window();
   std::vector<QWidget*> controls{const_cast<QWidget*>(&root)};
   for (QWidget* widget : root.findChildren<QWidget*>()) controls.push_back(widget);
   for (QWidget* widget : controls) {
     // A pop-up, a tool window or a dialog of the window's is no part of what it holds.
-    if (widget->window() != window || Apart(widget, root, apart)) continue;
+    if (widget->window() != window || Apart(widget, root, apart, chosenItems)) continue;
     if (std::optional<QString> value = ValueOf(*widget)) values.push_back({widget, *value});
   }
   return values;
 }
+
+}  // namespace
+
+TControlValues EditableValues(const QWidget& root, const std::vector<const QWidget*>& apart) {
+  return ValuesIn(root, apart, false);
+}
+
+TControlValues HeldValues(const QWidget& root) { return ValuesIn(root, {}, true); }
 
 bool SameValues(const TControlValues& then, const TControlValues& now) {
   QHash<const QWidget*, const QString*> held;

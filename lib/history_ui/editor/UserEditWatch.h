@@ -46,6 +46,14 @@ bool SameValues(const TControlValues& then, const TControlValues& now);
 // Marks a control whose value only chooses what a view shows (the interactions' severity), and
 // not what the window holds: EditableValues leaves it out.
 void MarkShowsOnly(QWidget& control);
+// Marks a control that shows one item of a model the record's value reads whole, and writes each
+// edit into that item at once (the family page's details of the chosen relative, shared by every
+// relative): choosing another item changes it with nothing edited, so EditableValues leaves it out
+// too, and the record's content answers for its edits.
+void MarkShowsChosenItem(QWidget& control);
+// As EditableValues, with the controls that show a chosen item: every value `root` shows of what
+// the record holds (what a round trip through Save reads back).
+TControlValues HeldValues(const QWidget& root);
 
 class TUserEditWatch : public QObject {
  public:

@@ -752,8 +752,11 @@ TEST_F(EHRCancelRecordGui, AnEditOfARelativeNoLongerShownStillAsks) {
     const char* Edit;
     std::function<void(TfrmEHREdit&)> Make;
     bool Asks;
+    bool BackToProband = true;
   } edits[] = {
       {"the son selected and the proband again", [](TfrmEHREdit&) {}, false},
+      // The details show the son's values now, with nothing edited.
+      {"the son selected and left chosen", [](TfrmEHREdit&) {}, false, false},
       {"the son's age typed over",
        [](TfrmEHREdit& form) {
          QLineEdit* age = form.frFamilyHistoryV2->fraFamilyTree->AgeEdit();
@@ -792,8 +795,11 @@ TEST_F(EHRCancelRecordGui, AnEditOfARelativeNoLongerShownStillAsks) {
     ClickRelative(*form, 1);
     ASSERT_TRUE(form->frFamilyHistoryV2->fraFamilyTree->AgeEdit()->isEnabled()) << "the son's";
     edit.Make(*form);
-    ClickRelative(*form, 0);
-    ASSERT_FALSE(form->frFamilyHistoryV2->fraFamilyTree->AgeEdit()->isEnabled()) << "the proband's";
+    if (edit.BackToProband) {
+      ClickRelative(*form, 0);
+      ASSERT_FALSE(form->frFamilyHistoryV2->fraFamilyTree->AgeEdit()->isEnabled())
+          << "the proband's";
+    }
     EXPECT_EQ(form->HasChanges(), edit.Asks);
     const std::vector<std::string> asked = CancelledAsking(*form);
     EXPECT_EQ(asked,

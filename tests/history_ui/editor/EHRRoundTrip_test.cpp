@@ -97,7 +97,7 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     std::map<std::string, QString> values;
     for (int page = 0; page < form.pcEHR->count(); ++page) {
       QWidget* root = form.pcEHR->widget(page);
-      for (const TControlValue& value : EditableValues(*root)) {
+      for (const TControlValue& value : HeldValues(*root)) {
         if (!value.Control) continue;
         QString read = value.Value;
         // A grid's value is the order of its rows, by their addresses: their count here.
