@@ -215,7 +215,9 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     c.Set(*first);
     const std::map<std::string, QString> saved = ValuesByPlace(*first);
     const std::string message = Saved(*first);
-    if (c.Changes) EXPECT_NE(Differences(opened, saved), "") << "the values were set";
+    if (c.Changes) {
+      EXPECT_NE(Differences(opened, saved), "") << "the values were set";
+    }
     EXPECT_FALSE(message.empty());
     if (message.empty()) continue;
     TfrmEHREdit* again = Open(message);
