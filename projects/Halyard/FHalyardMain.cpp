@@ -1110,8 +1110,7 @@ bool TfrmHalyard::ReadyForChangeover() {
   // An answer up to a second old is enough: a changeover that goes ahead still passes through
   // ConfirmShutdown, which reads the records afresh.
   const auto now = std::chrono::steady_clock::now();
-  if (FRecordsCheckedAt == std::chrono::steady_clock::time_point{} ||
-      now - FRecordsCheckedAt >= std::chrono::seconds(1)) {
+  if (now - FRecordsCheckedAt >= std::chrono::seconds(1)) {
     FRecordsHadChanges = RecordHasChanges();
     FRecordsCheckedAt = now;
   }
