@@ -9,11 +9,16 @@
 // at most 10 ms at 2,000 items and growing no faster than the items (the "per item" counter);
 // the empty form's (items:0) and one reading of every edit control of the same record
 // (EHRRecordControlsRead) are the in-run references; the growth is read from the rows' ratios.
+// The check just after an edit on the largest page (EHRRecordCheckAfterEdit) reads that page
+// again; Cancel's reference is the same close without the check (EHRRecordCloseUnchecked).
 #include <benchmark/benchmark.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <algorithm>
@@ -206,6 +211,40 @@ void EHRRecordCheck(benchmark::State& state) {
 }
 BENCHMARK(EHRRecordCheck)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);
 
+// range(0): the items of the record. The check just after an edit on the record's largest page
+// (the medical history), which it reads again: a text typed into the page's first text box, then
+// typed back, so that every other check finds a change and the next none.
+void EHRRecordCheckAfterEdit(benchmark::State& state) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  TfrmEHREdit* form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
+  QLineEdit* text = nullptr;
+  for (QLineEdit* line :
+       form->pcEHR->widget(TfrmEHREdit::tsPastHistory)->findChildren<QLineEdit*>())
+    if (!text && line->isEnabled() && !line->isReadOnly() &&
+        !qobject_cast<QAbstractSpinBox*>(line->parentWidget()) &&
+        !qobject_cast<QComboBox*>(line->parentWidget()))
+      text = line;
+  if (!text) {
+    state.SkipWithError("the medical history has no text box");
+    EHRBenchClose(form);
+    return;
+  }
+  const QString held = text->text();
+  bool wrong = false;
+  bool edited = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    edited = !edited;
+    text->setText(edited ? held + QStringLiteral("x") : held);
+    state.ResumeTiming();
+    const bool changed = form->HasChanges();
+    wrong = wrong || changed != edited;
+  }
+  if (wrong) state.SkipWithError("a check after an edit read the record wrong");
+  EHRBenchClose(form);
+}
+BENCHMARK(EHRRecordCheckAfterEdit)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);
+
 // range(0): the items of the record. The reference: one reading of every edit control of the
 // shown record (what a check by the controls reads), in the same run.
 void EHRRecordControlsRead(benchmark::State& state) {
@@ -233,6 +272,26 @@ void EHRRecordCancel(benchmark::State& state) {
   }
 }
 BENCHMARK(EHRRecordCancel)->Apply(EHRRecordSizes)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// range(0): the items of the record. The reference for Cancel: the same record closed as Cancel
+// closes it, without the check.
+void EHRRecordCloseUnchecked(benchmark::State& state) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QPointer<TfrmEHREdit> form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    form->QDialog::reject();
+    if (form && !form->isVisible()) form->close();
+    state.PauseTiming();
+    EHRBenchClose(form);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(EHRRecordCloseUnchecked)
+    ->Apply(EHRRecordSizes)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

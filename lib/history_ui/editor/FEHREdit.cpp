@@ -50,6 +50,7 @@
 #include "history/model/AlertsImpl.h"
 #include "history/model/VitalsHistoryImpl.h"
 #include "history_ui/editor/ArchetypeTab.h"
+#include "history_ui/editor/PageTouches.h"
 #include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/family/HistoryStatus.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
@@ -408,6 +409,8 @@ void TfrmEHREdit::BuildPages() {
   connect(ok, &QPushButton::clicked, actOK, &QAction::trigger);
   connect(cancel, &QPushButton::clicked, actCancel, &QAction::trigger);
   FEdits = new TUserEditWatch(this);
+  FTouches = new TPageTouches(*this);
+  FEdits->ReadsByPage(*FTouches);
   // Filled after the record shows (the referral's defaults) or from the servers after it opened:
   // read apart, taken again once filled.
   FEdits->LoadsApart(*pcEHR->widget(tsReferral));
@@ -702,7 +705,7 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
     if (ShowReferralPage) {
       FillReferralDefaults();
       FEdits->Loaded(*pcEHR->widget(tsReferral));
-      if (FLoadedRecord) FLoadedRecord->Referral = EHRReferralEntriesText(HeldContent().Referral);
+      if (FLoadedRecord) (*FLoadedRecord)[FReferralPart] = RecordValue()[FReferralPart];
       pcEHR->setCurrentIndex(tsReferral);
     } else {
       pcEHR->setTabVisible(tsReferral, false);
@@ -1248,74 +1251,175 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   return content;
 }
 
-TEHRRecordValue TfrmEHREdit::RecordValue() {
-  TEHRRecordValue value = EHRRecordValue(HeldContent());
-  value.NotWritten = NotWrittenText();
-  return value;
-}
-
-std::string TfrmEHREdit::NotWrittenText() {
-  std::string text = "illnesses\n" + frPMH->RowsNotWritten() + "procedures\n" +
-                     frPSH->RowsNotWritten() + "allergies " +
-                     std::to_string(Allergies->RowsNotWritten()) + "\ngenetic risks " +
-                     std::to_string(frFamilyHistoryV2->RowsNotWritten());
-  // A row moved between the lists writes as it did: which list holds it is told here, with the
-  // rows Save would drop, as they would be written.
-  for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
-    if (!list) continue;
-    text += "\nmedications " + std::to_string(list->Count()) + "\n";
-    const TRef<IQDMedications> notWritten = MakeRef<TQDMedicationList>();
-    list->WriteHeldMedications(nullptr, notWritten);
-    THL7ComboBase rows;
-    notWritten->WriteToMessage(rows.HL7Decoder());
-    text += rows.AsString();
-  }
-  return text;
-}
-
-TEHREditContent TfrmEHREdit::HeldContent() {
+TEHREditContent TfrmEHREdit::RecordContent() const {
   TEHREditContent content;
   content.FinalMessageType = FinalMessageType;
   content.ExistingMessageLoaded = FExistingMessageLoaded;
   content.REFMessageToLoad = REFMessageToLoad;
   content.PID = FPID;
   content.User = EHRUserXCN();
-  for (int index = 0; index < edProviders->Count(); ++index)
-    content.Providers.push_back(edProviders->RetrievePRD(index));
-  for (int index = 0; index < Allergies->Count(); ++index)
-    content.Allergies.push_back(Allergies->RetrieveAL1(index));
-  content.NoKnownAllergies = cbNillKnownAllergies->isChecked();
-  content.PastIllnesses = frPMH->Members();
-  content.Procedures = frPSH->Members();
-  content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
-  content.PregnancyHistory = frSocialHistory->PregnancyHistory();
-  content.SocialHistory = frSocialHistory->SocialHistory();
-  content.Vitals = frVitalsHistory->Vitals();
-  content.Alerts = frAlerts->Alerts();
-  TEHRReferralEntries& referral = content.Referral;
-  referral.ChiefComplaint = edSMChiefComplaint->SelectedConcept();
-  referral.DateOfOnset = dtpDateOfOnset->HL7DateTime();
-  referral.ReasonForReferral = PlainTextToEHRFT(edReasonReferral->toPlainText().toStdString());
-  referral.SendPatientSummary = chkSendPatientSummary->isChecked();
-  referral.Status = edReferralStatus->CE();
-  referral.Disposition = edReferralDisposition->CE();
-  referral.Priority = edReferralPriority->CE();
-  referral.Type = edReferralType->CE();
-  referral.Category = edRefferalcategory->CE();
-  referral.Reason = edReferralReason->CE();
-  referral.EffectiveDate = edEffectiveDate->HL7DateTime();
-  referral.ExpiryDate = edExpiryDate->HL7DateTime();
-  content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
-    if (edMedicationCurrent) {
-      edMedicationCurrent->WriteHeldMedications(medications, nullptr);
-      edMedicationPast->WriteHeldMedications(medications, nullptr);
-    } else {
-      WriteReferralMedications(medications);
+  return content;
+}
+
+QWidget* TfrmEHREdit::PageOf(QWidget* widget) const {
+  for (QWidget* at = widget; at; at = at->parentWidget())
+    if (at->parentWidget() && pcEHR->indexOf(at) >= 0) return at;
+  return widget;
+}
+
+void TfrmEHREdit::SetUpRecordParts() {
+  FRecordParts.clear();
+  // Room for every part: a part is still set up by reference while the next is added.
+  FRecordParts.reserve(16);
+  const auto add = [this](std::vector<QPointer<QWidget>> editedIn,
+                          std::function<void(TEHREditContent&)> read,
+                          std::function<std::string()> notWritten = nullptr) -> TRecordPart& {
+    TRecordPart& part = FRecordParts.emplace_back();
+    part.EditedIn = std::move(editedIn);
+    part.Read = std::move(read);
+    part.NotWritten = std::move(notWritten);
+    return part;
+  };
+  // The patient and the user, read every time.
+  add({}, nullptr);
+  add({edProviders}, [this](TEHREditContent& content) {
+    for (int index = 0; index < edProviders->Count(); ++index)
+      content.Providers.push_back(edProviders->RetrievePRD(index));
+  });
+  add(
+      {Allergies, cbNillKnownAllergies},
+      [this](TEHREditContent& content) {
+        for (int index = 0; index < Allergies->Count(); ++index)
+          content.Allergies.push_back(Allergies->RetrieveAL1(index));
+        content.NoKnownAllergies = cbNillKnownAllergies->isChecked();
+      },
+      [this] { return "allergies " + std::to_string(Allergies->RowsNotWritten()); });
+  add(
+      {frPMH, frPSH},
+      [this](TEHREditContent& content) {
+        content.PastIllnesses = frPMH->Members();
+        content.Procedures = frPSH->Members();
+      },
+      [this] {
+        return "illnesses\n" + frPMH->RowsNotWritten() + "procedures\n" + frPSH->RowsNotWritten();
+      });
+  add(
+      {frFamilyHistoryV2},
+      [this](TEHREditContent& content) {
+        content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
+      },
+      [this] { return "genetic risks " + std::to_string(frFamilyHistoryV2->RowsNotWritten()); });
+  add({frSocialHistory}, [this](TEHREditContent& content) {
+    content.PregnancyHistory = frSocialHistory->PregnancyHistory();
+    content.SocialHistory = frSocialHistory->SocialHistory();
+  });
+  add({frVitalsHistory}, [this](TEHREditContent& content) {
+    content.Vitals = frVitalsHistory->Vitals();
+  });
+  add({frAlerts}, [this](TEHREditContent& content) {
+    content.Alerts = frAlerts->Alerts();
+  });
+  FReferralPart = FRecordParts.size();
+  add({pcEHR->widget(tsReferral)}, [this](TEHREditContent& content) {
+    TEHRReferralEntries& referral = content.Referral;
+    referral.ChiefComplaint = edSMChiefComplaint->SelectedConcept();
+    referral.DateOfOnset = dtpDateOfOnset->HL7DateTime();
+    referral.ReasonForReferral = PlainTextToEHRFT(edReasonReferral->toPlainText().toStdString());
+    referral.SendPatientSummary = chkSendPatientSummary->isChecked();
+    referral.Status = edReferralStatus->CE();
+    referral.Disposition = edReferralDisposition->CE();
+    referral.Priority = edReferralPriority->CE();
+    referral.Type = edReferralType->CE();
+    referral.Category = edRefferalcategory->CE();
+    referral.Reason = edReferralReason->CE();
+    referral.EffectiveDate = edEffectiveDate->HL7DateTime();
+    referral.ExpiryDate = edExpiryDate->HL7DateTime();
+  });
+  // Without the medication lists, the referral's own groups: no page holds them.
+  TRecordPart& medications = add({}, [this](TEHREditContent& content) {
+    content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
+      if (edMedicationCurrent) {
+        edMedicationCurrent->WriteHeldMedications(medications, nullptr);
+        edMedicationPast->WriteHeldMedications(medications, nullptr);
+      } else {
+        WriteReferralMedications(medications);
+      }
+    };
+  });
+  if (edMedicationCurrent) {
+    medications.EditedIn = {edMedicationCurrent->Widget(), edMedicationPast->Widget()};
+    // A row moved between the lists writes as it did: which list holds it is told here, with
+    // the rows Save would drop, as they would be written.
+    medications.NotWritten = [this] {
+      std::string text;
+      for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
+        text += "medications " + std::to_string(list->Count()) + "\n";
+        const TRef<IQDMedications> notWritten = MakeRef<TQDMedicationList>();
+        list->WriteHeldMedications(nullptr, notWritten);
+        THL7ComboBase rows;
+        notWritten->WriteToMessage(rows.HL7Decoder());
+        text += rows.AsString();
+      }
+      return text;
+    };
+  }
+  // The archetype tabs: every page after the fixed ones.
+  TRecordPart& archetypes = add({}, [this](TEHREditContent& content) {
+    content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
+      WriteArchetypeGroups(model, setID);
+    };
+  });
+  // With none, read every time, as a part that names no control.
+  for (int index = tsReferral + 1; index < pcEHR->count(); ++index)
+    archetypes.EditedIn.push_back(pcEHR->widget(index));
+  FRecordPageCount = pcEHR->count();
+  for (int index = 0; index < pcEHR->count(); ++index) FTouches->Watch(*pcEHR->widget(index));
+  // The parts that load on their own are read apart by the control watch.
+  if (FScriptHistory) FTouches->Watch(*FScriptHistory->Widget());
+  if (pnlMyHRMedicationsMain) FTouches->Watch(*pnlMyHRMedicationsMain);
+}
+
+std::uint64_t TfrmEHREdit::PartTouches(const TRecordPart& part) const {
+  std::uint64_t touches = 0;
+  for (const QPointer<QWidget>& control : part.EditedIn)
+    touches += control ? FTouches->Touches(*PageOf(control)) : 0;
+  return touches;
+}
+
+std::vector<TEHRRecordValue> TfrmEHREdit::RecordValue() {
+  if (FRecordPageCount != pcEHR->count()) SetUpRecordParts();
+  std::vector<TEHRRecordValue> value;
+  value.reserve(FRecordParts.size());
+  // The record's own part first: every part is written with it.
+  TRecordPart& own = FRecordParts.front();
+  own.Value = EHRRecordValue(RecordContent());
+  value.push_back(*own.Value);
+  for (std::size_t index = 1; index < FRecordParts.size(); ++index) {
+    TRecordPart& part = FRecordParts[index];
+    const std::uint64_t touches = PartTouches(part);
+    const bool everyTime = part.EditedIn.empty();
+    if (everyTime || !part.Value || touches != part.ReadAt || part.WrittenWith != own.Value->Record) {
+      TEHREditContent content = RecordContent();
+      part.Read(content);
+      part.Value = EHRRecordValue(content);
+      if (part.NotWritten) part.Value->NotWritten = part.NotWritten();
+      part.WrittenWith = own.Value->Record;
+      // Controls added since the last reading (a row) give their notices from now on.
+      for (const QPointer<QWidget>& control : part.EditedIn)
+        if (control) FTouches->ConnectNotices(*PageOf(control));
+      // Counted once read: a page may build what it shows as it is first read.
+      part.ReadAt = PartTouches(part);
     }
-  };
-  content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
-    WriteArchetypeGroups(model, setID);
-  };
+    value.push_back(*part.Value);
+  }
+  return value;
+}
+
+TEHREditContent TfrmEHREdit::HeldContent() {
+  if (FRecordPageCount != pcEHR->count()) SetUpRecordParts();
+  TEHREditContent content = RecordContent();
+  for (std::size_t index = 1; index < FRecordParts.size(); ++index)
+    FRecordParts[index].Read(content);
   return content;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +70,7 @@ using TMIMSDrugInfoCallback = std::function<void(const std::string& productCode)
 // The referral page's reason as HL7 formatted text: separators escaped, lines joined by "\.br\".
 std::string PlainTextToEHRFT(const std::string& text);
 
+class TPageTouches;
 class TUserEditWatch;
 
 class TfrmEHREdit : public QDialog {
@@ -117,8 +120,9 @@ class TfrmEHREdit : public QDialog {
   // The entries the pages hold, as GatherContent gives them but with nothing cleaned up, no page
   // switched and no clock: what the record holds, to compare.
   TEHREditContent HeldContent();
-  // What the record holds now, as one value (FEHREditBuild.h).
-  TEHRRecordValue RecordValue();
+  // What the record holds now, as one value a part at a time (FEHREditBuild.h); a part whose
+  // pages nothing has touched since it was last read is not read again.
+  std::vector<TEHRRecordValue> RecordValue();
 
   void actOKExecute();
   void actCancelExecute();
@@ -261,11 +265,35 @@ class TfrmEHREdit : public QDialog {
   bool FLeavingConfirmed = false;
   bool FFirstShowDone = false;
   TUserEditWatch* FEdits = nullptr;
-  // What the record held once its loading ended; the referral page's part taken again once its
-  // defaults are filled in.
-  std::optional<TEHRRecordValue> FLoadedRecord;
-  // What the pages hold that no message carries (rows Save drops as not valid), as they report it.
-  std::string NotWrittenText();
+  TPageTouches* FTouches = nullptr;
+  // One part of what the record holds: the entries it reads (`Read` fills them into the content),
+  // the controls where they are edited, and what they held when last read. A part that names no
+  // control is read every time.
+  struct TRecordPart {
+    std::vector<QPointer<QWidget>> EditedIn;
+    std::function<void(TEHREditContent& content)> Read;
+    // What its pages hold that no message carries (rows Save drops as not valid).
+    std::function<std::string()> NotWritten;
+    std::optional<TEHRRecordValue> Value;
+    std::uint64_t ReadAt = 0;
+    // The record's own part (the patient, the user) the value was written with.
+    std::string WrittenWith;
+  };
+  std::vector<TRecordPart> FRecordParts;
+  // The pages the parts were set up over (the archetype tabs come once the record first shows);
+  // -1 before.
+  int FRecordPageCount = -1;
+  // Every part, HeldContent's entries and the record's value read from the same parts.
+  void SetUpRecordParts();
+  // The entries no page holds: the message's kind, the patient, the user.
+  TEHREditContent RecordContent() const;
+  // The page of pcEHR holding `widget`, or `widget` itself when it is in none.
+  QWidget* PageOf(QWidget* widget) const;
+  std::uint64_t PartTouches(const TRecordPart& part) const;
+  // What the record held once its loading ended, a part each; the referral page's part taken
+  // again once its defaults are filled in.
+  std::optional<std::vector<TEHRRecordValue>> FLoadedRecord;
+  std::size_t FReferralPart = 0;
   bool FExistingMessageLoaded = false;
   bool FMessageLoaded = false;
   bool FPageChangingActive = false;

@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "controls_ui/ebControlGrid.h"
+#include "history_ui/editor/PageTouches.h"
 #include "ui/ebDialogs.h"
 
 namespace halyard {
@@ -34,17 +35,11 @@ namespace {
 constexpr const char* kShowsOnlyProperty = "halyardShowsOnly";
 constexpr const char* kShowsChosenItemProperty = "halyardShowsChosenItem";
 
-// Under (or being) a control read apart other than `root` itself, which is what is read; or
-// marked as only choosing what is shown; or, unless `chosenItems`, showing a model's chosen item.
-bool Apart(const QWidget* widget, const QWidget& root, const std::vector<const QWidget*>& apart,
-           bool chosenItems) {
-  for (const QWidget* at = widget; at; at = at->parentWidget()) {
-    if (at->property(kShowsOnlyProperty).toBool()) return true;
-    if (!chosenItems && at->property(kShowsChosenItemProperty).toBool()) return true;
-    if (at == &root) return false;
-    if (std::find(apart.begin(), apart.end(), at) != apart.end()) return true;
-  }
-  return false;
+// Marked as only choosing what is shown, or, unless `chosenItems`, as showing a model's chosen
+// item: neither it nor anything inside it is read.
+bool MarkedApart(const QWidget& widget, bool chosenItems) {
+  if (widget.property(kShowsOnlyProperty).toBool()) return true;
+  return !chosenItems && widget.property(kShowsChosenItemProperty).toBool();
 }
 
 void AppendRows(const QAbstractItemModel& model, const QModelIndex& parent, QStringList& lines) {
@@ -140,17 +135,28 @@ void MarkShowsChosenItem(QWidget& control) { control.setProperty(kShowsChosenIte
 
 namespace {
 
+void AppendValues(QWidget& widget, const QWidget* window, const std::vector<const QWidget*>& apart,
+                  bool chosenItems, TControlValues& values) {
+  for (QObject* child : widget.children()) {
+    if (!child->isWidgetType()) continue;
+    auto* control = static_cast<QWidget*>(child);
+    // A pop-up, a tool window or a dialog of the window's is no part of what it holds; nor is
+    // what is read apart.
+    if (control->window() != window || MarkedApart(*control, chosenItems) ||
+        std::find(apart.begin(), apart.end(), control) != apart.end())
+      continue;
+    if (std::optional<QString> value = ValueOf(*control)) values.push_back({control, *value});
+    AppendValues(*control, window, apart, chosenItems, values);
+  }
+}
+
 TControlValues ValuesIn(const QWidget& root, const std::vector<const QWidget*>& apart,
                         bool chosenItems) {
   TControlValues values;
-  const QWidget* window = root.window();
-  std::vector<QWidget*> controls{const_cast<QWidget*>(&root)};
-  for (QWidget* widget : root.findChildren<QWidget*>()) controls.push_back(widget);
-  for (QWidget* widget : controls) {
-    // A pop-up, a tool window or a dialog of the window's is no part of what it holds.
-    if (widget->window() != window || Apart(widget, root, apart, chosenItems)) continue;
-    if (std::optional<QString> value = ValueOf(*widget)) values.push_back({widget, *value});
-  }
+  if (MarkedApart(root, chosenItems)) return values;
+  auto& from = const_cast<QWidget&>(root);
+  if (std::optional<QString> value = ValueOf(from)) values.push_back({&from, *value});
+  AppendValues(from, root.window(), apart, chosenItems, values);
   return values;
 }
 
@@ -191,11 +197,25 @@ TUserEditWatch::~TUserEditWatch() {
   if (qApp) qApp->removeEventFilter(this);
 }
 
-std::vector<const QWidget*> TUserEditWatch::PartRoots() const {
+std::vector<const QWidget*> TUserEditWatch::RegionRoots() const {
   std::vector<const QWidget*> roots;
-  for (const TPart& part : FParts)
-    if (part.Root) roots.push_back(part.Root);
+  for (const std::vector<TRegion>* regions : {&FParts, &FPages})
+    for (const TRegion& region : *regions)
+      if (region.Root) roots.push_back(region.Root);
   return roots;
+}
+
+bool TUserEditWatch::SameAsTaken(const QWidget& root, const TControlValues& taken, TRead& read,
+                                 const std::vector<const QWidget*>& roots) const {
+  // Untouched since it was last read: what it held then, it holds now.
+  if (FTouches && read.Valid && FTouches->Touches(root) == read.At) return read.Same;
+  const bool same = SameValues(taken, EditableValues(root, roots));
+  if (FTouches) {
+    FTouches->ConnectNotices(const_cast<QWidget&>(root));
+    // Counted once read: a page may build what it shows as it is first read.
+    read = TRead{true, FTouches->Touches(root), same};
+  }
+  return same;
 }
 
 bool TUserEditWatch::Changed() const {
@@ -206,33 +226,68 @@ bool TUserEditWatch::Changed() const {
         !SameValues(shown.Values, EditableValues(*shown.Dialog)))
       return true;
   if (!FBaseline) return true;
-  const std::vector<const QWidget*> roots = PartRoots();
-  if (!SameValues(*FBaseline, EditableValues(*FWindow, roots))) return true;
-  for (const TPart& part : FParts) {
-    if (!part.Root) continue;
-    if (!part.Values || !SameValues(*part.Values, EditableValues(*part.Root, roots))) return true;
-  }
+  const std::vector<const QWidget*> roots = RegionRoots();
+  if (!SameAsTaken(*FWindow, *FBaseline, FWindowRead, roots)) return true;
+  for (const std::vector<TRegion>* regions : {&FPages, &FParts})
+    for (const TRegion& region : *regions) {
+      if (!region.Root) continue;
+      if (!region.Values || !SameAsTaken(*region.Root, *region.Values, region.Read, roots))
+        return true;
+    }
   return false;
 }
 
+void TUserEditWatch::ReadsByPage(TPageTouches& touches) { FTouches = &touches; }
+
 void TUserEditWatch::Baseline() {
   if (FBaseline || !FWindow) return;
-  const std::vector<const QWidget*> roots = PartRoots();
+  FPages.clear();
+  if (FTouches) {
+    // Each part is counted on its own as well.
+    for (const TRegion& part : FParts)
+      if (part.Root) FTouches->Watch(*part.Root);
+  }
+  if (FTouches)
+    for (QWidget* page : FTouches->Pages()) {
+      bool part = false;
+      for (const TRegion& known : FParts) part = part || known.Root == page;
+      if (!part) FPages.push_back(TRegion{page, std::nullopt, {}});
+    }
+  const std::vector<const QWidget*> roots = RegionRoots();
   FBaseline = EditableValues(*FWindow, roots);
-  for (TPart& part : FParts)
-    if (part.Root && !part.Values) part.Values = EditableValues(*part.Root, roots);
+  FWindowRead = TakenAt(*FWindow);
+  for (TRegion& page : FPages) {
+    page.Values = EditableValues(*page.Root, roots);
+    page.Read = TakenAt(*page.Root);
+  }
+  for (TRegion& part : FParts)
+    if (part.Root && !part.Values) {
+      part.Values = EditableValues(*part.Root, roots);
+      part.Read = TakenAt(*part.Root);
+    }
+}
+
+TUserEditWatch::TRead TUserEditWatch::TakenAt(QWidget& root) const {
+  if (!FTouches) return {};
+  // What was just taken is what it holds until the next touch; from now on every control of it
+  // tells when its value changes.
+  FTouches->ConnectNotices(root);
+  return TRead{true, FTouches->Touches(root), true};
 }
 
 void TUserEditWatch::LoadsApart(QWidget& part) {
-  for (const TPart& known : FParts)
+  for (const TRegion& known : FParts)
     if (known.Root == &part) return;
-  FParts.push_back(TPart{&part, std::nullopt});
+  FParts.push_back(TRegion{&part, std::nullopt, {}});
 }
 
 void TUserEditWatch::Loaded(QWidget& part) {
-  const std::vector<const QWidget*> roots = PartRoots();
-  for (TPart& known : FParts)
-    if (known.Root == &part) known.Values = EditableValues(part, roots);
+  const std::vector<const QWidget*> roots = RegionRoots();
+  for (TRegion& known : FParts)
+    if (known.Root == &part) {
+      known.Values = EditableValues(part, roots);
+      known.Read = TakenAt(part);
+    }
 }
 
 QDialog* TUserEditWatch::DialogOf(const QWidget* widget) const {

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,8 @@ class QEvent;
 class QWidget;
 
 namespace halyard {
+
+class TPageTouches;
 
 // One control's value: its text, choice, date, tick, its view's rows or its grid's order.
 struct TControlValue {
@@ -72,16 +75,32 @@ class TUserEditWatch : public QObject {
   void LoadsApart(QWidget& part);
   // `part`'s loading has ended: its values now are what it holds unchanged.
   void Loaded(QWidget& part);
+  // The window's pages are read one by one, each only when `touches` says it may have changed
+  // since it was last read. Declared before Baseline.
+  void ReadsByPage(TPageTouches& touches);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct TPart {
+  // What a region was found holding when last read, and at which of its touches.
+  struct TRead {
+    bool Valid = false;
+    std::uint64_t At = 0;
+    bool Same = false;
+  };
+  // A part of the window read on its own: a page, or a part that loads apart.
+  struct TRegion {
     QPointer<QWidget> Root;
     std::optional<TControlValues> Values;
+    mutable TRead Read;
   };
-  std::vector<const QWidget*> PartRoots() const;
+  std::vector<const QWidget*> RegionRoots() const;
+  // A region's values taken now: the same as what it holds, until it is touched.
+  TRead TakenAt(QWidget& root) const;
+  // `root` (apart from the other regions) holds what was taken.
+  bool SameAsTaken(const QWidget& root, const TControlValues& taken, TRead& read,
+                   const std::vector<const QWidget*>& roots) const;
   // The dialog (not the window, not a pop-up) that `widget` is, or is in, walking out of pop-ups
   // to the window that owns them; null when that is the watched window, a message box, or a
   // window the watched one does not own.
@@ -89,8 +108,12 @@ class TUserEditWatch : public QObject {
   void WatchDialog(QDialog* dialog);
 
   QPointer<QWidget> FWindow;
+  // The window outside its regions.
   std::optional<TControlValues> FBaseline;
-  std::vector<TPart> FParts;
+  mutable TRead FWindowRead;
+  std::vector<TRegion> FParts;
+  std::vector<TRegion> FPages;
+  TPageTouches* FTouches = nullptr;
   struct TShownDialog {
     QPointer<QDialog> Dialog;
     TControlValues Values;

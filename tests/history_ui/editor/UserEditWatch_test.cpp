@@ -29,7 +29,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "history_ui/editor/PageTouches.h"
 #include "history_ui/editor/UserEditWatch.h"
 #include "ui/UiTestSupport.h"
 
@@ -39,8 +41,9 @@ namespace {
 // A window with a drop-down list, a text, a box, a date, a list of rows, a filter marked as only
 // choosing what is shown, and a part that fills later; a context menu with a look-up (which does
 // nothing here), Add and Delete.
+// With `byPage`, the watch reads the two pages and the rest each only when touched since.
 struct TWatchedWindow {
-  TWatchedWindow() {
+  explicit TWatchedWindow(bool byPage) {
     Window = std::make_unique<QDialog>();
     auto* layout = new QVBoxLayout(Window.get());
     List = new QComboBox(Window.get());
@@ -80,6 +83,11 @@ struct TWatchedWindow {
                      [this] { delete Rows->takeItem(Rows->count() - 1); });
     Watch = new TUserEditWatch(Window.get());
     Watch->LoadsApart(*History);
+    if (byPage) {
+      auto* touches = new TPageTouches(*Window);
+      for (int index = 0; index < Pages->count(); ++index) touches->Watch(*Pages->widget(index));
+      Watch->ReadsByPage(*touches);
+    }
     Window->resize(300, 400);
     Window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -333,13 +341,16 @@ TEST(UserEditWatch, WhatTheWindowHoldsDecidesNotWhatWasOpenedOrClicked) {
        },
        true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.What);
-    TWatchedWindow window;
-    ASSERT_FALSE(window.Watch->Changed());
-    c.Do(window);
-    EXPECT_EQ(window.Watch->Changed(), c.Changes);
-  }
+  for (const bool byPage : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + (byPage ? ", read by page" : ""));
+      TWatchedWindow window(byPage);
+      ASSERT_FALSE(window.Watch->Changed());
+      c.Do(window);
+      EXPECT_EQ(window.Watch->Changed(), c.Changes);
+      // Read again untouched, the answer stands.
+      EXPECT_EQ(window.Watch->Changed(), c.Changes);
+    }
 }
 
 }  // namespace
