@@ -1415,6 +1415,18 @@ std::vector<TEHRRecordValue> TfrmEHREdit::RecordValue() {
   return value;
 }
 
+std::vector<TEHRRecordValue> TfrmEHREdit::RecordValueReadNow() {
+  if (FRecordPageCount != pcEHR->count()) SetUpRecordParts();
+  std::vector<TEHRRecordValue> value;
+  for (const TRecordPart& part : FRecordParts) {
+    TEHREditContent content = RecordContent();
+    if (part.Read) part.Read(content);
+    value.push_back(EHRRecordValue(content));
+    if (part.NotWritten) value.back().NotWritten = part.NotWritten();
+  }
+  return value;
+}
+
 TEHREditContent TfrmEHREdit::HeldContent() {
   if (FRecordPageCount != pcEHR->count()) SetUpRecordParts();
   TEHREditContent content = RecordContent();

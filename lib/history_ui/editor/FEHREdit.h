@@ -123,6 +123,8 @@ class TfrmEHREdit : public QDialog {
   // What the record holds now, as one value a part at a time (FEHREditBuild.h); a part whose
   // pages nothing has touched since it was last read is not read again.
   std::vector<TEHRRecordValue> RecordValue();
+  // The same, every page read now and nothing kept.
+  std::vector<TEHRRecordValue> RecordValueReadNow();
 
   void actOKExecute();
   void actCancelExecute();
