@@ -14,13 +14,20 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "controls_ui/HL7DateEdit.h"
+#include "dialogs_ui/providers/FraPRDList.h"
+#include "dialogs_ui/providers/FraPRDSegment.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
+#include "history_ui/pages/FraAllergies.h"
+#include "history_ui/pages/fraAllergyList.h"
 #include "history/family/FamilyHistoryImpl.h"
 #include "controls_ui/ebControlGrid.h"
 #include "controls_ui/ebSelectionBox.h"
@@ -30,6 +37,11 @@
 #include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
+#include "hl7/types/HL7DTTextConversions.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "medication_ui/EHRMedicationSeams.h"
+#include "medication_ui/fraMedication.h"
+#include "medication_ui/fraMedicationList.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {
@@ -63,12 +75,27 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     emit relatives->itemClicked(relatives->item(row));
     QCoreApplication::processEvents();
   }
-  // The record of `history` opened and shown as the program opens it, every page looked at.
-  static TfrmEHREdit* Open(const std::string& history) {
+  // The fixture's referral: a provider, an allergy with its severity, reaction and date, and a
+  // current and a past medication (ended before the record's clock).
+  static std::string ReferralWithDrugs() {
+    return ehr_test::FixtureReferral(
+        {"AL1|1|DA|91936005^Penicillin allergy^SCT|SV^Severe^HL70128|Rash|20200101"},
+        ehr_test::FixtureMedication("Amoxil", "") +
+            ehr_test::FixtureMedication("Warfarin", "20240301"));
+  }
+  // The record of `history` opened and shown as the program opens it, every page looked at: a
+  // history result, or a referral (`referral`) as the main window opens a saved one.
+  TfrmEHREdit* Open(const std::string& history, bool referral = false) {
     auto* form = new TfrmEHREdit(nullptr, false);
-    form->FinalMessageType = "ORU";
-    form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
-    form->InputORUMessage = history;
+    form->FinalMessageType = referral ? "REF" : "ORU";
+    // A referral's medications go by today's date, as their lists date what changes in them.
+    if (!referral) form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
+    if (referral) {
+      FAccess.push_back(CreateREFAccess(history));
+      form->REFMessageToLoad = FAccess.back()->GetREF();
+    } else {
+      form->InputORUMessage = history;
+    }
     form->Execute();
     QCoreApplication::processEvents();
     for (int page = 0; page < form->pcEHR->count(); ++page) {
@@ -84,12 +111,17 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // A control's place in the form: the indexes of it and its parents among their parents'
-  // children, the same in two forms built alike.
+  // children, the same in two forms built alike. A page of a stack is placed by its index in the
+  // stack: showing a page raises it, which moves it among its parent's children.
   static std::string PlaceOf(const QWidget* control, const QWidget* form) {
     std::string place;
-    for (const QWidget* at = control; at && at != form; at = at->parentWidget())
-      place = std::to_string(at->parentWidget()->children().indexOf(const_cast<QWidget*>(at))) +
+    for (const QWidget* at = control; at && at != form; at = at->parentWidget()) {
+      auto* page = const_cast<QWidget*>(at);
+      const auto* stack = qobject_cast<const QStackedWidget*>(at->parentWidget());
+      place = (stack ? "page " + std::to_string(stack->indexOf(page))
+                     : std::to_string(at->parentWidget()->children().indexOf(page))) +
               "/" + place;
+    }
     return place;
   }
   // Every edit control of the form's pages with its value, by page and place in the page.
@@ -121,15 +153,20 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
   }
   // Each control of `page` that takes a value set to another one of its own, in the page's order:
   // a choice moved to the next, a text and a number typed, a box ticked or unticked.
-  static void SetEveryValue(TfrmEHREdit& form, int page) {
+  // A date is typed as a year (`year`), which every date of the record takes.
+  static void SetEveryValue(TfrmEHREdit& form, int page,
+                            const QString& year = QStringLiteral("2003")) {
     form.pcEHR->setCurrentIndex(page);
     QCoreApplication::processEvents();
+    // The boxes shown as the idle update leaves them before anyone can click.
+    form.UpdateActions();
     for (QWidget* widget : form.pcEHR->widget(page)->findChildren<QWidget*>()) {
       if (!widget->isVisible() || !widget->isEnabled()) continue;
-      // A concept is chosen from the terminology's answers, not typed.
+      // A concept is chosen from the terminology's answers, and a provider by number, not typed.
       bool inConcept = false;
       for (QWidget* at = widget; at && !inConcept; at = at->parentWidget())
-        inConcept = qobject_cast<TSnomedControl*>(at) || dynamic_cast<TebSelectionComboBase*>(at);
+        inConcept = qobject_cast<TSnomedControl*>(at) ||
+                    dynamic_cast<TebSelectionComboBase*>(at) || qobject_cast<TEditXCN*>(at);
       if (inConcept) continue;
       if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         if (combo->count() > 1)
@@ -140,9 +177,7 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
         if (line->isReadOnly() || qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) ||
             qobject_cast<QComboBox*>(widget->parentWidget()))
           continue;
-        // A date is typed as a year, which every date of the record takes.
-        line->setText(qobject_cast<THL7DateEdit*>(line) ? QStringLiteral("2003")
-                                                        : QStringLiteral("3"));
+        line->setText(qobject_cast<THL7DateEdit*>(line) ? year : QStringLiteral("3"));
         emit line->textEdited(line->text());
         emit line->editingFinished();
       } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
@@ -153,6 +188,60 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
         if (!radio->isChecked()) radio->click();
       }
     }
+  }
+  // A text typed into `line` and the field left, as a person types it.
+  static void Type(QLineEdit* line, const QString& text) {
+    line->setText(text);
+    emit line->textEdited(text);
+    emit line->editingFinished();
+  }
+  // The first medication of the current (0) or the past (1) list, that list shown.
+  static TfrMedication* Medication(TfrmEHREdit& form, int list) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+    form.pcMedications->setCurrentIndex(list);
+    QCoreApplication::processEvents();
+    const TRef<IEHRMedicationListFrame>& frame =
+        list == 0 ? form.edMedicationCurrent : form.edMedicationPast;
+    auto* widget = frame ? qobject_cast<TfrMedicationList*>(frame->Widget()) : nullptr;
+    return widget && widget->Count() > 0 ? widget->Panel(0)->Frame() : nullptr;
+  }
+  // Every value of the past medication set; of the current one, those that keep it the same
+  // medication (its dates, ending after today so that it is still current when opened again, and
+  // its notes). A new dose, frequency or route is another case.
+  static void SetEveryMedicationValue(TfrmEHREdit& form) {
+    TfrMedication* current = Medication(form, 0);
+    ASSERT_NE(current, nullptr);
+    Type(current->edStartdate, QStringLiteral("2003"));
+    Type(current->edEnddate, QStringLiteral("2030"));
+    Type(current->edNotes, QStringLiteral("with food"));
+    ASSERT_NE(Medication(form, 1), nullptr);
+    SetEveryValue(form, TfrmEHREdit::tsMedications);
+  }
+  // Every value of the allergy set, its type to a food allergy: a drug-database type goes with
+  // an allergen of that database's, chosen from it.
+  static void SetEveryAllergyValue(TfrmEHREdit& form) {
+    SetEveryValue(form, TfrmEHREdit::tsAllergies);
+    TebAllergiesPanel* row = form.Allergies->Row(0);
+    ASSERT_NE(row, nullptr);
+    row->Frame()->edAllergyType->SetHL7Code("FA");
+    ASSERT_EQ(row->Frame()->edAllergyType->HL7Code(), "FA");
+  }
+  // The provider row's values set, its provider by a known number typed as a person types it,
+  // and a role it did not have ticked.
+  static void SetEveryProviderValue(TfrmEHREdit& form) {
+    SetEveryValue(form, TfrmEHREdit::tsProviders);
+    TfrPRDSegment* row = form.edProviders->GetFrame(0);
+    ASSERT_NE(row, nullptr);
+    row->ProviderByNumber = [](const std::string& number) -> TRef<IHL7XCN> {
+      return number == "0498765B" ? TextToXCN("0498765B^Carter^Ben^^^Dr") : nullptr;
+    };
+    row->edXCN->setPlainText(QStringLiteral("0498765B"));
+    row->edXCNExit();
+    for (int role = 0; role < row->edRoles->count(); ++role)
+      if (row->edRoles->item(role)->checkState() != Qt::Checked) {
+        row->edRoles->item(role)->setCheckState(Qt::Checked);
+        break;
+      }
   }
   static std::string Differences(const std::map<std::string, QString>& saved,
                                  const std::map<std::string, QString>& read) {
@@ -169,6 +258,8 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
         differences += place + ": new control \"" + value.toStdString() + "\"\n";
     return differences;
   }
+  // The referrals opened, kept while their records are.
+  std::vector<TRef<IREFAccess>> FAccess;
 };
 
 // Saved as it opened and opened again, each control reads as it did; the same after every value
@@ -177,7 +268,10 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
 // opened is not among them: its drinking, smoking and exercise are not known, which is stored as
 // nothing, and nothing reads back as the page shows a history without them.)
 TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
+  // The drug database's pages open, with the program's own medication lists.
   ehr_test::TInstalledMedicationFakes fakes;
+  InstallEHRMedicationSeams();
+  ehr_test::LogInDrugDatabaseViewer();
   const struct {
     const char* Case;
     std::function<void(TfrmEHREdit&)> Set;
@@ -187,6 +281,7 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     // its values are read.
     std::function<std::string()> History = {};
     std::function<void(TfrmEHREdit&)> Look = {};
+    bool Referral = false;
   } cases[] = {
       {"a new patient's empty record, every patient datum set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPatientData); }, true},
@@ -204,12 +299,20 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
       {"the son's name, age and deceased state set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsFamilyHistory); }, false, true,
        HistoryWithSon, [](TfrmEHREdit& form) { SelectRelative(form, 1); }},
+      {"a referral as it opened", [](TfrmEHREdit&) {}, false, false, ReferralWithDrugs, {}, true},
+      {"every value of the allergy set", SetEveryAllergyValue, false, true, ReferralWithDrugs, {},
+       true},
+      {"every value of the current and the past medication set", SetEveryMedicationValue, false,
+       true, ReferralWithDrugs, {}, true},
+      {"every value of the provider set", SetEveryProviderValue, false, true, ReferralWithDrugs,
+       {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
     TfrmEHREdit* first = Open(c.Empty     ? std::string()
                               : c.History ? c.History()
-                                          : ehr_test::FixtureHistoryORU(2));
+                                          : ehr_test::FixtureHistoryORU(2),
+                              c.Referral);
     if (c.Look) c.Look(*first);
     const std::map<std::string, QString> opened = ValuesByPlace(*first);
     c.Set(*first);
@@ -220,7 +323,7 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     }
     EXPECT_FALSE(message.empty());
     if (message.empty()) continue;
-    TfrmEHREdit* again = Open(message);
+    TfrmEHREdit* again = Open(message, c.Referral);
     if (c.Look) c.Look(*again);
     EXPECT_EQ(Differences(saved, ValuesByPlace(*again)), "");
     Close(again);
