@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,6 +42,7 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "medication_ui/EHRMedicationSeams.h"
+#include "medication_ui/MedicationSelectionCombos.h"
 #include "medication_ui/fraMedication.h"
 #include "medication_ui/fraMedicationList.h"
 #include "terminology_ui/SnomedControl.h"
@@ -282,6 +285,10 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     std::function<std::string()> History = {};
     std::function<void(TfrmEHREdit&)> Look = {};
     bool Referral = false;
+    // A page that keeps the history of its own edits reads as `OwnPageReads` checks, in place
+    // of its controls as saved.
+    int OwnPage = -1;
+    std::function<void(TfrmEHREdit&)> OwnPageReads = {};
   } cases[] = {
       {"a new patient's empty record, every patient datum set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPatientData); }, true},
@@ -304,6 +311,43 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
        true},
       {"every value of the current and the past medication set", SetEveryMedicationValue, false,
        true, ReferralWithDrugs, {}, true},
+      // A current medication's dose or frequency changed is a new medication from today, and
+      // the one before it goes to the past ones, ended today.
+      {"the current medication's dose and frequency changed",
+       [](TfrmEHREdit& form) {
+         TfrMedication* current = Medication(form, 0);
+         ASSERT_NE(current, nullptr);
+         Type(current->edDose, QStringLiteral("10 mg"));
+         ASSERT_EQ(current->edRepeatPattern->currentText(), QStringLiteral("BID"));
+         current->edRepeatPattern->setCurrentIndex(current->edRepeatPattern->findText("BD"));
+         ASSERT_EQ(current->edRepeatPattern->currentText(), QStringLiteral("BD"));
+       },
+       false, true, ReferralWithDrugs, {}, true, TfrmEHREdit::tsMedications,
+       [](TfrmEHREdit& form) {
+         const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+         TfrMedication* current = Medication(form, 0);
+         ASSERT_NE(current, nullptr);
+         EXPECT_EQ(form.edMedicationCurrent->Count(), 1);
+         EXPECT_EQ(current->edMedication->text(), QStringLiteral("Amoxil"));
+         EXPECT_EQ(current->edDose->text(), QStringLiteral("10 mg"));
+         EXPECT_EQ(current->edRepeatPattern->currentText(), QStringLiteral("BD"));
+         EXPECT_EQ(current->edStartdate->text(), today);
+         ASSERT_EQ(form.edMedicationPast->Count(), 2);
+         auto* past = qobject_cast<TfrMedicationList*>(form.edMedicationPast->Widget());
+         std::vector<std::string> ended;
+         for (int row = 0; row < past->Count(); ++row) {
+           TfrMedication* medication = past->Panel(row)->Frame();
+           ended.push_back((medication->edMedication->text() + " " +
+                            medication->edDose->text() + " " +
+                            medication->edRepeatPattern->currentText() + " " +
+                            medication->edStartdate->text() + "-" + medication->edEnddate->text())
+                               .toStdString());
+         }
+         std::sort(ended.begin(), ended.end());
+         EXPECT_EQ(ended, (std::vector<std::string>{
+                              "Amoxil 5 mg BID 01/01/2024-" + today.toStdString(),
+                              "Warfarin 5 mg BID 01/01/2024-01/03/2024"}));
+       }},
       {"every value of the provider set", SetEveryProviderValue, false, true, ReferralWithDrugs,
        {}, true},
   };
@@ -325,7 +369,15 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     if (message.empty()) continue;
     TfrmEHREdit* again = Open(message, c.Referral);
     if (c.Look) c.Look(*again);
-    EXPECT_EQ(Differences(saved, ValuesByPlace(*again)), "");
+    std::map<std::string, QString> expected = saved;
+    std::map<std::string, QString> read = ValuesByPlace(*again);
+    if (c.OwnPageReads) {
+      const std::string own = std::to_string(c.OwnPage) + ":";
+      for (auto* values : {&expected, &read})
+        std::erase_if(*values, [&](const auto& value) { return value.first.starts_with(own); });
+      c.OwnPageReads(*again);
+    }
+    EXPECT_EQ(Differences(expected, read), "");
     Close(again);
   }
 }
