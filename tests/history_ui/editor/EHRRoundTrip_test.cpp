@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +19,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTime>
 
 #include <algorithm>
 #include <functional>
@@ -28,7 +31,11 @@
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "dialogs_ui/providers/FraPRDSegment.h"
 #include "dialogs_ui/providers/HL7EditXCN.h"
+#include "history_ui/pages/FAlertEditor.h"
+#include "history_ui/pages/FVitalsEditor.h"
 #include "history_ui/pages/FraAllergies.h"
+#include "history_ui/pages/FraEHRAlerts.h"
+#include "history_ui/pages/fraVitalsHistory.h"
 #include "history_ui/pages/fraAllergyList.h"
 #include "history/family/FamilyHistoryImpl.h"
 #include "controls_ui/ebControlGrid.h"
@@ -138,6 +145,14 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
         // A grid's value is the order of its rows, by their addresses: their count here.
         if (qobject_cast<const TebControlGrid*>(value.Control.data()))
           read = QStringLiteral("rows %1").arg(read.count(QLatin1Char(' ')));
+        // A view's rows in a fixed order: a list opened shows its rows by its own sort (the
+        // vitals newest first), where rows added since stand at the bottom.
+        if (qobject_cast<const QAbstractItemView*>(value.Control.data())) {
+          const qsizetype kind = qstrlen(value.Control->metaObject()->className()) + 1;
+          QStringList rows = read.mid(kind).split(QLatin1Char('\n'));
+          rows.sort();
+          read = read.left(kind) + rows.join(QLatin1Char('\n'));
+        }
         // A picker that holds no date shows the time it was made: its day is what reads back.
         if (qobject_cast<const QDateTimeEdit*>(value.Control.data()))
           read.truncate(read.indexOf('T'));
@@ -228,6 +243,92 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     ASSERT_NE(row, nullptr);
     row->Frame()->edAllergyType->SetHL7Code("FA");
     ASSERT_EQ(row->Frame()->edAllergyType->HL7Code(), "FA");
+  }
+  // The dialog's OK clicked, as a person clicks it; whether the dialog took its values.
+  static bool ClickOK(QDialog& dialog) {
+    for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
+      for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+          EXPECT_TRUE(button->isEnabled()) << "the dialog takes what was filled in";
+          button->click();
+          return dialog.result() == QDialog::Accepted;
+        }
+    ADD_FAILURE() << "the dialog has an OK";
+    return false;
+  }
+  static void Choose(QComboBox* combo, const char* text) {
+    const int index = combo->findText(QString::fromUtf8(text));
+    ASSERT_GE(index, 0) << text;
+    combo->setCurrentIndex(index);
+  }
+  // A vital sign of each kind added by its dialog: opened by the page's Add, filled, OK.
+  static void AddEveryVitalSign(TfrmEHREdit& form) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsVitals);
+    QCoreApplication::processEvents();
+    using TPage = TVitalsEditor::TPage;
+    const auto taken = [](TVitalsEditor& dialog, TPage page) {
+      // Measured on a day before, at a time of day where the page takes one.
+      if (QDateTimeEdit* date = dialog.DateEdit(page)) date->setDate(QDate(2024, 4, 2));
+      if (QTimeEdit* time = dialog.TimeEdit(page)) time->setTime(QTime(10, 20));
+      return ClickOK(dialog);
+    };
+    const auto through = [](std::function<bool(TVitalsEditor&)> fill) {
+      SetVitalsEditorRunner([fill](TVitalsEditor& dialog) { return fill(dialog); });
+    };
+    TfrVitalsHistory& vitals = *form.frVitalsHistory;
+    const int before = vitals.Vitals()->GetCount();
+    through([&](TVitalsEditor& dialog) {
+      dialog.SystolicEdit()->setText(QStringLiteral("135"));
+      dialog.DiastolicEdit()->setText(QStringLiteral("85"));
+      Choose(dialog.PositionCombo(), "Standing");
+      return taken(dialog, TVitalsEditor::pgBloodPressure);
+    });
+    vitals.AddBloodPressure();
+    const struct {
+      TPage Page;
+      const char* Value;
+      void (TfrVitalsHistory::*Add)();
+    } singles[] = {{TVitalsEditor::pgPulseRate, "72", &TfrVitalsHistory::AddPulseRate},
+                   {TVitalsEditor::pgTemperature, "37.2", &TfrVitalsHistory::AddTemperature},
+                   {TVitalsEditor::pgOxygenSaturation, "97", &TfrVitalsHistory::AddO2Saturation},
+                   {TVitalsEditor::pgRespiratoryRate, "16", &TfrVitalsHistory::AddRespiratoryRate}};
+    for (const auto& single : singles) {
+      through([&](TVitalsEditor& dialog) {
+        dialog.ValueEdit(single.Page)->setText(QString::fromUtf8(single.Value));
+        return taken(dialog, single.Page);
+      });
+      (vitals.*single.Add)();
+    }
+    through([&](TVitalsEditor& dialog) {
+      dialog.HeightEdit()->setText(QStringLiteral("172"));
+      dialog.WeightEdit()->setText(QStringLiteral("68"));
+      return taken(dialog, TVitalsEditor::pgHeightWeight);
+    });
+    vitals.AddHeightWeight();
+    SetVitalsEditorRunner(nullptr);
+    EXPECT_EQ(vitals.Vitals()->GetCount(), before + 6);
+  }
+  // An alert added by its dialog, inactive and recorded on a day before, and the fixture's
+  // alerts made inactive by their rows' boxes.
+  static void AddAnAlert(TfrmEHREdit& form) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsAlerts);
+    QCoreApplication::processEvents();
+    TfrEHRAlerts& alerts = *form.frAlerts;
+    const int before = alerts.Alerts()->GetCount();
+    SetAlertEditorRunner([](TAlertEditor& dialog) {
+      Choose(dialog.AlertTypeCombo(), "Clinical");
+      Choose(dialog.DescriptionCombo(), "Known to police");
+      Choose(dialog.ReportedByCombo(), "Police");
+      dialog.RecordedDateEdit()->setDate(QDate(2024, 4, 2));
+      dialog.ActiveCheck()->click();
+      return ClickOK(dialog);
+    });
+    alerts.AddAlert();
+    SetAlertEditorRunner(nullptr);
+    EXPECT_EQ(alerts.Alerts()->GetCount(), before + 1);
+    TEHRAlertsModel& model = *alerts.Model();
+    for (int row = 0; row < before; ++row)
+      model.setData(model.index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
   }
   // The provider row's values set, its provider by a known number typed as a person types it,
   // and a role it did not have ticked.
@@ -348,6 +449,8 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
                               "Amoxil 5 mg BID 01/01/2024-" + today.toStdString(),
                               "Warfarin 5 mg BID 01/01/2024-01/03/2024"}));
        }},
+      {"a vital sign of each kind added", AddEveryVitalSign},
+      {"an alert added and the others made inactive", AddAnAlert},
       {"every value of the provider set", SetEveryProviderValue, false, true, ReferralWithDrugs,
        {}, true},
   };
