@@ -6,12 +6,21 @@
 #include "history/model/SocialHistoryIntf.h"
 #include "history/model/ebClinicalTypes.h"
 #include "history/writers/HistoryOBXWriter.h"
+#include "hl7/types/HL7Validators.h"
 
 namespace halyard {
 namespace {
 
 bool HasText(const std::string& text) {
   return !Trim(text).empty();
+}
+
+// The grading that says nothing of the patient's exercise.
+constexpr const char* kExerciseGradingUnknown = "160635005";
+
+// A grading chosen that says how the patient exercises.
+bool ExerciseGradingStated(const TRef<IHL7CE>& grading) {
+  return IsCEAssigned(grading) && grading->GetIdentifier() != kExerciseGradingUnknown;
 }
 
 }  // namespace
@@ -153,16 +162,22 @@ void TPastHistoryManager::SaveDrugMisuseToHL7Model(THL7EditingModel& hl7Model,
 void TPastHistoryManager::SaveExerciseHistoryToHL7Model(
     THL7EditingModel& hl7Model, std::int32_t& setID,
     const TRef<IExerciseHistory>& exerciseHistory) {
-  if (!exerciseHistory || !exerciseHistory->GetCurrentExercise() ||
-      !exerciseHistory->GetExerciseType() || !exerciseHistory->GetTimeSpentExercisingUnits() ||
-      !HasText(exerciseHistory->GetTimeSpentExercising()))
-    return;
+  if (!exerciseHistory) return;
+  const TRef<IHL7CE> grading = exerciseHistory->GetCurrentExercise();
+  const TRef<IHL7CE> type = exerciseHistory->GetExerciseType();
+  const bool timed = grading && type && exerciseHistory->GetTimeSpentExercisingUnits() &&
+                     HasText(exerciseHistory->GetTimeSpentExercising());
+  // With a time spent the section is whole. Without one, a grading chosen is still what the
+  // patient does: it goes with the type chosen beside it, and no time. Otherwise nothing is
+  // known (a new record's "Exercise grading unknown" among it) and nothing is written.
+  if (!timed && !ExerciseGradingStated(grading)) return;
   THistoryOBXWriter writer(hl7Model, setID);
   writer.Section(kVMRExercise.Section);
-  writer.Coded(kVMRExercise.CurrentlyExercising, exerciseHistory->GetCurrentExercise());
-  writer.Coded(kVMRExercise.ExerciseType, exerciseHistory->GetExerciseType());
-  writer.Quantity(kVMRExercise.TimeSpent, exerciseHistory->GetTimeSpentExercising(),
-                  exerciseHistory->GetTimeSpentExercisingUnits());
+  writer.Coded(kVMRExercise.CurrentlyExercising, grading);
+  if (timed || IsCEAssigned(type)) writer.Coded(kVMRExercise.ExerciseType, type);
+  if (timed)
+    writer.Quantity(kVMRExercise.TimeSpent, exerciseHistory->GetTimeSpentExercising(),
+                    exerciseHistory->GetTimeSpentExercisingUnits());
 }
 
 }  // namespace halyard

@@ -35,6 +35,7 @@
 #include "history_ui/pages/FVitalsEditor.h"
 #include "history_ui/pages/FraAllergies.h"
 #include "history_ui/pages/FraEHRAlerts.h"
+#include "history_ui/pages/fraSocialHistory.h"
 #include "history_ui/pages/fraVitalsHistory.h"
 #include "history_ui/pages/fraAllergyList.h"
 #include "history/family/FamilyHistoryImpl.h"
@@ -400,6 +401,16 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
        [](TfrmEHREdit& form) {
          SetEveryValue(form, TfrmEHREdit::tsPatientData);
          SetEveryValue(form, TfrmEHREdit::tsPatientData);
+       }},
+      // Chosen without a time spent exercising, the grading and the type are the patient's
+      // history still.
+      {"a grading and a type of exercise chosen without a time spent",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPatientData);
+         TfrSocialHistory& social = *form.frSocialHistory;
+         ASSERT_TRUE(social.edtTimeSpentExercising->text().trimmed().isEmpty());
+         Choose(social.cbxCurrentExercise, "Gets little exercise");
+         Choose(social.cbxExerciseType, "Resistance");
        }},
       {"every past history value set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPastHistory); }},
