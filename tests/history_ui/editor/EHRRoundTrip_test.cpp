@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "dialogs_ui/providers/FraPRDSegment.h"
