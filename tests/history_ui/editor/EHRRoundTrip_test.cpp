@@ -32,6 +32,10 @@
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "dialogs_ui/providers/FraPRDSegment.h"
 #include "dialogs_ui/providers/HL7EditXCN.h"
+#include "history_ui/grid/fraPastHistory.h"
+#include "history_ui/grid/fraPastHistoryList.h"
+#include "history_ui/grid/fraPastIllness.h"
+#include "history_ui/grid/fraPastIllnessList.h"
 #include "history_ui/pages/FAlertEditor.h"
 #include "history_ui/pages/FVitalsEditor.h"
 #include "history_ui/pages/FraAllergies.h"
@@ -42,10 +46,13 @@
 #include "history/family/FamilyHistoryImpl.h"
 #include "controls_ui/ebControlGrid.h"
 #include "controls_ui/ebSelectionBox.h"
+#include "controls_ui/qdSelectionBox.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
+#include "history_ui/EmbeddedSnomed.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/editor/UserEditWatch.h"
+#include "history_ui/family/FClinicalGenomicChoice.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "hl7/types/HL7DTTextConversions.h"
@@ -54,13 +61,32 @@
 #include "medication_ui/MedicationSelectionCombos.h"
 #include "medication_ui/fraMedication.h"
 #include "medication_ui/fraMedicationList.h"
+#include "support/ScopedFolder.h"
+#include "terminology/ebSnomedEmbedded.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {
 namespace {
 
+// The terminology's concepts the record's concept controls answer from: findings, procedures.
+constexpr const char* kRoundTripConcepts =
+    "SNOMED_CODE,SNOMED_TXT,ALT_TEXT,TLC\n"
+    "195967001,Asthma,wheezy chest,404684003\n"
+    "38341003,Hypertension,high blood pressure,404684003\n"
+    "73211009,Diabetes mellitus,sugar diabetes,404684003\n"
+    "80146002,Appendicectomy,appendix removed,71388002\n"
+    "173422009,Tonsillectomy,tonsils removed,71388002\n";
+
 class EHRRoundTrip : public ehr_test::TEHREditTest {
  protected:
+  void SetUp() override {
+    ehr_test::TEHREditTest::SetUp();
+    snomed_test::UseEmbeddedSnomed(*Storage, FConcepts.Path(), kRoundTripConcepts);
+  }
+  void TearDown() override {
+    ReleaseEmbeddedSnomedLookup();
+    ehr_test::TEHREditTest::TearDown();
+  }
   // The fixture's history with a son of 40 beside the proband.
   static std::string HistoryWithSon() {
     TEHREditContent content = ehr_test::FixtureContent(2);
@@ -136,6 +162,11 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     }
     return place;
   }
+  static bool InLookUp(const QWidget* control) {
+    for (const QWidget* at = control->parentWidget(); at; at = at->parentWidget())
+      if (dynamic_cast<const TqdSelectionEdit*>(at)) return true;
+    return false;
+  }
   // Every edit control of the form's pages with its value, by page and place in the page.
   static std::map<std::string, QString> ValuesByPlace(TfrmEHREdit& form) {
     std::map<std::string, QString> values;
@@ -143,6 +174,11 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
       QWidget* root = form.pcEHR->widget(page);
       for (const TControlValue& value : HeldValues(*root)) {
         if (!value.Control) continue;
+        // A look-up's list holds its answers to what was typed, made at the first search: the
+        // value is the look-up's text.
+        if (qobject_cast<const QAbstractItemView*>(value.Control.data()) &&
+            InLookUp(value.Control.data()))
+          continue;
         QString read = value.Value;
         // A grid's value is the order of its rows, by their addresses: their count here.
         if (qobject_cast<const TebControlGrid*>(value.Control.data()))
@@ -366,6 +402,7 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
   }
   // The referrals opened, kept while their records are.
   std::vector<TRef<IREFAccess>> FAccess;
+  ScopedFolder FConcepts{"ehr-round-trip-concepts"};
 };
 
 // Saved as it opened and opened again, each control reads as it did; the same after every value
@@ -413,12 +450,43 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
          Choose(social.cbxCurrentExercise, "Gets little exercise");
          Choose(social.cbxExerciseType, "Resistance");
        }},
+      // A concept is chosen from the terminology's answers, as a person chooses it.
+      {"an illness's and a procedure's concept chosen",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+         QCoreApplication::processEvents();
+         auto* illness = dynamic_cast<TebPastIllnessPanel*>(form.frPMH->Row(0));
+         auto* procedure = dynamic_cast<TebPastHistoryPanel*>(form.frPSH->Row(0));
+         ASSERT_TRUE(illness && procedure);
+         ASSERT_EQ(illness->Frame()->edSMCode->CurrentControl(),
+                   TSnomedControlKind::EmbeddedSubset);
+         snomed_test::ChooseConcept(illness->Frame()->edSMCode, "high blood");
+         ASSERT_EQ(illness->DiagnosisCode()->GetIdentifier(), "38341003");
+         snomed_test::ChooseConcept(procedure->Frame()->edSMCode, "tonsils");
+         ASSERT_EQ(procedure->DiagnosisCode()->GetIdentifier(), "173422009");
+       }},
       {"every past history value set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPastHistory); }},
       // The family page's controls are shared by the relatives: the son's are set and read.
       {"the son's name, age and deceased state set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsFamilyHistory); }, false, true,
        HistoryWithSon, [](TfrmEHREdit& form) { SelectRelative(form, 1); }},
+      // The son's condition chosen in its dialog: the concept from the terminology, an age.
+      {"a condition of the son's added",
+       [](TfrmEHREdit& form) {
+         TfraFamilyTree& tree = *form.frFamilyHistoryV2->fraFamilyTree;
+         const int before = tree.Conditions()->count();
+         SetClinicalGenomicChoiceRunner([](TfrmClinicalGenomicChoice& dialog) {
+           snomed_test::ChooseConcept(dialog.Observation(), "diabetes");
+           dialog.AgeEdit()->setText(QStringLiteral("38"));
+           dialog.UpdateActions();
+           return ClickOK(dialog);
+         });
+         tree.Execute(TFamilyTreeAction::AddCondition);
+         SetClinicalGenomicChoiceRunner(nullptr);
+         ASSERT_EQ(tree.Conditions()->count(), before + 1);
+       },
+       false, true, HistoryWithSon, [](TfrmEHREdit& form) { SelectRelative(form, 1); }},
       {"a referral as it opened", [](TfrmEHREdit&) {}, false, false, ReferralWithDrugs, {}, true},
       {"every value of the allergy set", SetEveryAllergyValue, false, true, ReferralWithDrugs, {},
        true},
