@@ -167,13 +167,16 @@ void TPastHistoryManager::SaveExerciseHistoryToHL7Model(
   const TRef<IHL7CE> type = exerciseHistory->GetExerciseType();
   const bool timed = grading && type && exerciseHistory->GetTimeSpentExercisingUnits() &&
                      HasText(exerciseHistory->GetTimeSpentExercising());
-  // With a time spent the section is whole. Without one, a grading chosen is still what the
-  // patient does: it goes with the type chosen beside it, and no time. Otherwise nothing is
-  // known (a new record's "Exercise grading unknown" among it) and nothing is written.
-  if (!timed && !ExerciseGradingStated(grading)) return;
+  // With a time spent the section is whole. Without one, what was chosen is still the patient's
+  // history, written without a time: a grading that says something, with the type beside it, or
+  // a type where no grading is given. "Exercise grading unknown" beside a type is what a new
+  // record opens with: it states nothing, and nothing is written.
+  const bool chosen = ExerciseGradingStated(grading) ||
+                      (!IsCEAssigned(grading) && IsCEAssigned(type));
+  if (!timed && !chosen) return;
   THistoryOBXWriter writer(hl7Model, setID);
   writer.Section(kVMRExercise.Section);
-  writer.Coded(kVMRExercise.CurrentlyExercising, grading);
+  if (timed || IsCEAssigned(grading)) writer.Coded(kVMRExercise.CurrentlyExercising, grading);
   if (timed || IsCEAssigned(type)) writer.Coded(kVMRExercise.ExerciseType, type);
   if (timed)
     writer.Quantity(kVMRExercise.TimeSpent, exerciseHistory->GetTimeSpentExercising(),

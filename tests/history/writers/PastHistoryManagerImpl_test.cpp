@@ -105,6 +105,8 @@ TEST_F(PastHistoryWriter, WritesTheNodesTheHistoryHolds) {
   unitless->GetExerciseHistory()->SetTimeSpentExercisingUnits(nullptr);
   TRef<ISocialHistory> untyped = GradedSocialHistory();
   untyped->GetExerciseHistory()->SetExerciseType(nullptr);
+  TRef<ISocialHistory> typeOnly = QuietSocialHistory();
+  typeOnly->GetExerciseHistory()->SetCurrentExercise(nullptr);
   TRef<ISocialHistory> gradedUnitless = GradedSocialHistory();
   gradedUnitless->GetExerciseHistory()->SetTimeSpentExercising("3");
   gradedUnitless->GetExerciseHistory()->SetTimeSpentExercisingUnits(nullptr);
@@ -146,10 +148,12 @@ TEST_F(PastHistoryWriter, WritesTheNodesTheHistoryHolds) {
       {"social situation", social(situation), "1.6 1.6.1"},
       {"exercise", social(exercising), "1.8 1.8.1 1.8.2 1.8.3"},
       {"exercise without units of time", social(unitless), ""},
-      // A grading chosen is written without a time spent, with the type beside it.
+      // A grading chosen is written without a time spent, with the type beside it; so is a
+      // type with no grading. Beside "Exercise grading unknown" (nothing known) it is not.
       {"a grading without a time spent", social(GradedSocialHistory()), "1.8 1.8.1 1.8.2"},
       {"a grading without a type or a time spent", social(untyped), "1.8 1.8.1"},
       {"a grading with a time but no units", social(gradedUnitless), "1.8 1.8.1 1.8.2"},
+      {"a type without a grading or a time spent", social(typeOnly), "1.8 1.8.2"},
       {"every part, in the record's order", social(everything),
        "1.6 1.6.1 1.7 1.7.1 1.7.1.1 1.7.1.2 1.7.1.3 1.7.2 1.7.2.1 1.7.2.2 1.7.2.4 1.7.2.5 "
        "1.7.2.6 1.7.2.7 1.7.3 1.7.3.1.1 1.8 1.8.1 1.8.2 1.8.3"},

@@ -450,6 +450,13 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
          Choose(social.cbxCurrentExercise, "Gets little exercise");
          Choose(social.cbxExerciseType, "Resistance");
        }},
+      {"a type of exercise chosen without a grading or a time spent",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPatientData);
+         TfrSocialHistory& social = *form.frSocialHistory;
+         ASSERT_EQ(social.cbxCurrentExercise->currentIndex(), -1) << "no grading";
+         Choose(social.cbxExerciseType, "Resistance");
+       }},
       // A concept is chosen from the terminology's answers, as a person chooses it.
       {"an illness's and a procedure's concept chosen",
        [](TfrmEHREdit& form) {
