@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls_ui/HL7CodedComboBoxes.h"
@@ -113,11 +114,13 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     emit relatives->itemClicked(relatives->item(row));
     QCoreApplication::processEvents();
   }
-  // The fixture's referral: a provider, an allergy with its severity, reaction and date, and a
-  // current and a past medication (ended before the record's clock).
+  // The fixture's referral: a provider, two allergies with their severity, reaction and date
+  // (the second to a substance class of the drug database's), and a current and a past
+  // medication (ended before the record's clock).
   static std::string ReferralWithDrugs() {
     return ehr_test::FixtureReferral(
-        {"AL1|1|DA|91936005^Penicillin allergy^SCT|SV^Severe^HL70128|Rash|20200101"},
+        {"AL1|1|DA|91936005^Penicillin allergy^SCT|SV^Severe^HL70128|Rash|20200101",
+         "AL1|2|DA|1234^Penicillins^MIMS_SC|MO^Moderate^HL70128|Hives|20210101"},
         ehr_test::FixtureMedication("Amoxil", "") +
             ehr_test::FixtureMedication("Warfarin", "20240301"));
   }
@@ -273,14 +276,45 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     ASSERT_NE(Medication(form, 1), nullptr);
     SetEveryValue(form, TfrmEHREdit::tsMedications);
   }
-  // Every value of the allergy set, its type to a food allergy: a drug-database type goes with
-  // an allergen of that database's, chosen from it.
+  // A medication added to the current (0) or the past (1) list, its product as the drug
+  // database's search gives it, and its fields filled.
+  static void AddMedication(TfrmEHREdit& form, int list, const char* product, const char* dose,
+                            const QString& start, const QString& end) {
+    ASSERT_NE(Medication(form, list), nullptr);
+    const TRef<IEHRMedicationListFrame>& frame =
+        list == 0 ? form.edMedicationCurrent : form.edMedicationPast;
+    auto* widget = qobject_cast<TfrMedicationList*>(frame->Widget());
+    const int before = widget->Count();
+    frame->AddItem();
+    ASSERT_EQ(widget->Count(), before + 1);
+    TfrMedication* added = nullptr;
+    for (int row = 0; row < widget->Count(); ++row)
+      if (widget->Panel(row)->Frame()->edMedication->text().isEmpty())
+        added = widget->Panel(row)->Frame();
+    ASSERT_NE(added, nullptr);
+    added->edMedication->SetSelectedConcept(
+        MakeRef<TDefaultCE>(product, product, "L", "", "", ""));
+    if (added->edMedication->OnNewSelected) added->edMedication->OnNewSelected(added->edMedication);
+    Type(added->edDose, QString::fromUtf8(dose));
+    added->edRepeatPattern->setCurrentIndex(added->edRepeatPattern->findText("TDS"));
+    ASSERT_EQ(added->edRepeatPattern->currentText(), QStringLiteral("TDS"));
+    Type(added->edStartdate, start);
+    if (!end.isEmpty()) Type(added->edEnddate, end);
+    Type(added->edNotes, QStringLiteral("after meals"));
+  }
+  // Every value of the allergies set, the first one's type to a food allergy, the second's
+  // kept: a drug-database type goes with an allergen of that database's, chosen from it.
   static void SetEveryAllergyValue(TfrmEHREdit& form) {
+    ASSERT_EQ(form.Allergies->Count(), 2);
+    ASSERT_EQ(form.Allergies->Row(1)->Frame()->edAllergyType->currentText(),
+              QStringLiteral("Substance Class"))
+        << "the drug database's kind, read from the allergen";
     SetEveryValue(form, TfrmEHREdit::tsAllergies);
-    TebAllergiesPanel* row = form.Allergies->Row(0);
-    ASSERT_NE(row, nullptr);
-    row->Frame()->edAllergyType->SetHL7Code("FA");
-    ASSERT_EQ(row->Frame()->edAllergyType->HL7Code(), "FA");
+    for (const auto& [row, type] : {std::pair{0, "FA"}, std::pair{1, "MIMS_SC"}}) {
+      TfrAllergies* allergy = form.Allergies->Row(row)->Frame();
+      allergy->edAllergyType->SetHL7Code(type);
+      ASSERT_EQ(allergy->edAllergyType->HL7Code(), type);
+    }
   }
   // The dialog's OK clicked, as a person clicks it; whether the dialog took its values.
   static bool ClickOK(QDialog& dialog) {
@@ -499,6 +533,13 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
        true},
       {"every value of the current and the past medication set", SetEveryMedicationValue, false,
        true, ReferralWithDrugs, {}, true},
+      {"a current and a past medication added",
+       [](TfrmEHREdit& form) {
+         AddMedication(form, 0, "Panadol", "1 g", QStringLiteral("2024"), {});
+         AddMedication(form, 1, "Keflex", "500 mg", QStringLiteral("2002"),
+                       QStringLiteral("2003"));
+       },
+       false, true, ReferralWithDrugs, {}, true},
       // A current medication's dose or frequency changed is a new medication from today, and
       // the one before it goes to the past ones, ended today.
       {"the current medication's dose and frequency changed",
