@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -943,6 +944,23 @@ class EHREditArchetypeTabs : public ArchetypeTabsTest {
     RunningTestFramework().FStatusManager = nullptr;
     ArchetypeTabsTest::TearDown();
   }
+  // The editor over the history result `history`, loaded and shown.
+  static std::unique_ptr<TfrmEHREdit> ShownEditor(const std::string& history) {
+    auto form = std::make_unique<TfrmEHREdit>(nullptr, true);
+    form->FinalMessageType = "ORU";
+    form->InputORUMessage = history;
+    form->LoadMessage();
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+  }
+  // The form's (last) archetype tab; null without one.
+  static TArchetypeTab* TabOf(TfrmEHREdit& form) {
+    TArchetypeTab* tab = nullptr;
+    for (int page = 0; page < form.pcEHR->count(); ++page)
+      if (auto* found = dynamic_cast<TArchetypeTab*>(form.pcEHR->widget(page))) tab = found;
+    return tab;
+  }
 };
 
 TEST_F(EHREditArchetypeTabs, TheFormsTabsWriteGroupsTwoAndThreeAfterTheHistory) {
@@ -998,15 +1016,9 @@ TEST_F(EHREditArchetypeTabs, TheFormsTabsWriteGroupsTwoAndThreeAfterTheHistory) 
 TEST_F(EHREditArchetypeTabs, AValueEnteredInATabIsAChangeOfTheRecord) {
   Store->AddQDArchetype(RenamedFixture("CEN-First.v1", "First"), "first.xml", false);
   Tabs("CEN-First.v1");
-  TfrmEHREdit form(nullptr, true);
-  form.FinalMessageType = "ORU";
-  form.InputORUMessage = ehr_test::FixtureHistoryORU(1);
-  form.LoadMessage();
-  form.show();
-  QCoreApplication::processEvents();
-  TArchetypeTab* tab = nullptr;
-  for (int page = 0; page < form.pcEHR->count(); ++page)
-    if (auto* found = dynamic_cast<TArchetypeTab*>(form.pcEHR->widget(page))) tab = found;
+  const std::unique_ptr<TfrmEHREdit> shown = ShownEditor(ehr_test::FixtureHistoryORU(1));
+  TfrmEHREdit& form = *shown;
+  TArchetypeTab* tab = TabOf(form);
   ASSERT_NE(tab, nullptr);
   form.pcEHR->setCurrentWidget(tab);
   QCoreApplication::processEvents();
@@ -1030,11 +1042,6 @@ TEST_F(EHREditArchetypeTabs, AValueEnteredInATabIsAChangeOfTheRecord) {
 TEST_F(EHREditArchetypeTabs, AValueEnteredInATabReadsBackWhenTheRecordIsOpenedAgain) {
   Store->AddQDArchetype(RenamedFixture("CEN-First.v1", "First"), "first.xml", false);
   Tabs("CEN-First.v1");
-  const auto tabOf = [](TfrmEHREdit& form) -> TArchetypeTab* {
-    for (int page = 0; page < form.pcEHR->count(); ++page)
-      if (auto* found = dynamic_cast<TArchetypeTab*>(form.pcEHR->widget(page))) return found;
-    return nullptr;
-  };
   const auto values = [](TArchetypeTab& tab) {
     std::vector<std::string> read;
     for (const TControlValue& value : HeldValues(tab)) read.push_back(value.Value.toStdString());
@@ -1043,31 +1050,21 @@ TEST_F(EHREditArchetypeTabs, AValueEnteredInATabReadsBackWhenTheRecordIsOpenedAg
   std::string saved;
   std::vector<std::string> entered;
   {
-    TfrmEHREdit form(nullptr, true);
-    form.FinalMessageType = "ORU";
-    form.InputORUMessage = ehr_test::FixtureHistoryORU(1);
-    form.LoadMessage();
-    form.show();
-    QCoreApplication::processEvents();
-    TArchetypeTab* tab = tabOf(form);
+    const std::unique_ptr<TfrmEHREdit> form = ShownEditor(ehr_test::FixtureHistoryORU(1));
+    TArchetypeTab* tab = TabOf(*form);
     ASSERT_NE(tab, nullptr);
     Enter(*tab->Editor()->QDArchetypeEditorBox->RootFrame(), "at0001", "111");
     entered = values(*tab);
-    form.actOK->trigger();
-    saved = form.ResultHL7Message();
+    form->actOK->trigger();
+    saved = form->ResultHL7Message();
     ASSERT_NE(saved.find("|2.1|111|"), std::string::npos) << saved;
   }
-  TfrmEHREdit again(nullptr, true);
-  again.FinalMessageType = "ORU";
-  again.InputORUMessage = saved;
-  again.LoadMessage();
-  again.show();
-  QCoreApplication::processEvents();
-  TArchetypeTab* tab = tabOf(again);
+  const std::unique_ptr<TfrmEHREdit> again = ShownEditor(saved);
+  TArchetypeTab* tab = TabOf(*again);
   ASSERT_NE(tab, nullptr);
   EXPECT_EQ(values(*tab), entered);
-  EXPECT_FALSE(again.HasChanges()) << "opened and not touched";
-  again.done(QDialog::Rejected);
+  EXPECT_FALSE(again->HasChanges()) << "opened and not touched";
+  again->done(QDialog::Rejected);
 }
 
 }  // namespace
