@@ -441,9 +441,12 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
 
 // Saved as it opened and opened again, each control reads as it did; the same after every value
 // of the patient data page (the alcohol units and "Alcohol Abuse or Dependence" among them) was
-// set to another, in a saved record and in a new patient's empty one. (A new record saved as it
-// opened is not among them: its drinking, smoking and exercise are not known, which is stored as
-// nothing, and nothing reads back as the page shows a history without them.)
+// set to another, in a saved record and in a new patient's empty one; after an exercise chosen
+// without a time spent, the history's dates and concepts, a relative's details and condition,
+// the allergies, the medications added and changed, a vital sign of each kind, an alert and a
+// provider were set. (A new record saved as it opened is not among them: its drinking, smoking
+// and exercise are not known, which is stored as nothing, and nothing reads back as the page
+// shows a history without them.)
 TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
   // The drug database's pages open, with the program's own medication lists.
   ehr_test::TInstalledMedicationFakes fakes;
