@@ -29,7 +29,16 @@ inline void UseEmbeddedSnomed(TFakeStorage& storage, const std::filesystem::path
   ReleaseEmbeddedSnomedLookup();
   const std::filesystem::path subset = folder / kEmbeddedSnomedFile;
   std::ofstream(subset) << rows;
-  GetClientHL7Files()->AddVirtualFile(kEmbeddedSnomedFile, subset.string(), "");
+  // The registry lives as long as the process: a subset an earlier test registered is pointed
+  // at this one's rows.
+  const TRef<IFileManager> files = GetClientHL7Files();
+  if (const std::int32_t at = files->Indexof(kEmbeddedSnomedFile); at >= 0) {
+    TVirtualFile* registered = files->GetVirtualFileProperties(at);
+    registered->SetDiscFileName(subset.string());
+    registered->SetHash("");
+  } else {
+    files->AddVirtualFile(kEmbeddedSnomedFile, subset.string(), "");
+  }
 }
 
 // `text` typed into the control over what it held, and the first match taken; the keys go to
