@@ -30,6 +30,7 @@
 #include "logging/ebStatusManager.h"
 #include "parsers/RegisterParsers.h"
 #include "security/HL7SecurityObj.h"
+#include "support/FakeLogin.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "terminology/RegisterTerminology.h"
@@ -45,6 +46,15 @@ inline TRef<IHL7Security> JaneCitizenRights(bool mayPrescribe) {
       {"0499999A=CITIZEN^Jane",
        UserLevelToText(mayPrescribe ? SingleCapabilityUserLevel(18) : EmptyUserLevel())});
   return security.HL7Security();
+}
+
+// Jane Citizen logged in with the rights to view the drug database and to prescribe: the
+// Allergies and Medications pages open for her.
+inline void LogInDrugDatabaseViewer() {
+  THL7Security security;
+  security.AcceptSecurityToken(
+      {"0499999A=CITIZEN^Jane", UserLevelToText(TwoCapabilityUserLevel(17, 18))});
+  RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(security.HL7Security());
 }
 
 inline constexpr const char* kFixturePID =

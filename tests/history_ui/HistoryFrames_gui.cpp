@@ -26,6 +26,7 @@
 #include "controls_ui/HL7EditControls.h"
 #include "editing/EditingTestSupport.h"
 #include "history/model/SocialHistoryIntf.h"
+#include "history_ui/EmbeddedSnomed.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "history_ui/grid/fraPastHistory.h"
 #include "history_ui/grid/fraPastHistoryList.h"
@@ -67,13 +68,7 @@ class HistoryFramesSmoke : public TEditingTest {
     TEditingTest::SetUp();
     RegisterParsers();
     RegisterHistoryUI();
-    Storage->Set("SNOMED", "USE_EMBEDDED", "1");
-    Storage->Set("SNOMED", "SERVER_SNOMEDLITE", "0");
-    ReleaseFrameworkConfig();
-    ReleaseEmbeddedSnomedLookup();
-    const std::filesystem::path subset = FFolder / kEmbeddedSnomedFile;
-    std::ofstream(subset) << kHistoryFramesSubset;
-    GetClientHL7Files()->AddVirtualFile(kEmbeddedSnomedFile, subset.string(), "");
+    snomed_test::UseEmbeddedSnomed(*Storage, FFolder, kHistoryFramesSubset);
   }
   void TearDown() override {
     ReleaseEmbeddedSnomedLookup();
@@ -100,27 +95,6 @@ class HistoryFramesSmoke : public TEditingTest {
   void Key(Qt::Key key) {
     if (QWidget* target = Focused()) QTest::keyClick(target, key);
   }
-  // A concept typed into the control and the first match taken; the keys go to the control
-  // itself, so that the drop-down open meanwhile keeps them.
-  static void ChooseConcept(TSnomedControl* control, const char* text) {
-    QWidget* inner = control->InnerWidget();
-    ASSERT_NE(inner, nullptr);
-    QTest::keyClicks(inner, QString::fromUtf8(text));
-    // The match is highlighted once the filter has run.
-    if (TebSnomedSelectionCombo* subset = control->SubsetCombo()) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return subset->Box()->ItemIndex() >= 0; }, 10000))
-          << "the match highlighted";
-    }
-    QTest::keyClick(inner, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const TRef<IHL7CE> taken = control->SelectedConcept();
-          return taken && !taken->GetIdentifier().empty();
-        },
-        10000))
-        << "the match taken";
-  }
-
   QWidget* FWindow = nullptr;
   std::filesystem::path FFolder = MakeTestFolder("history_frames");
 };
@@ -198,7 +172,7 @@ TEST_F(HistoryFramesSmoke, TheFourFramesAreFilledInWithTheKeyboard) {
   auto* illness = dynamic_cast<TebPastIllnessPanel*>(frPMH->Row(0));
   ASSERT_NE(illness, nullptr);
   ASSERT_EQ(illness->Frame()->edSMCode->CurrentControl(), TSnomedControlKind::EmbeddedSubset);
-  ChooseConcept(illness->Frame()->edSMCode, "wheezy");
+  snomed_test::ChooseConcept(illness->Frame()->edSMCode, "wheezy");
   EXPECT_EQ(illness->DiagnosisCode()->GetIdentifier(), "195967001");
   Key(Qt::Key_Tab);
   EXPECT_EQ(Focused(), illness->Frame()->edStartDate);
@@ -215,7 +189,7 @@ TEST_F(HistoryFramesSmoke, TheFourFramesAreFilledInWithTheKeyboard) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return frPSH->Count() == 1; }, 10000));
   auto* procedure = dynamic_cast<TebPastHistoryPanel*>(frPSH->Row(0));
   ASSERT_NE(procedure, nullptr);
-  ChooseConcept(procedure->Frame()->edSMCode, "appendix");
+  snomed_test::ChooseConcept(procedure->Frame()->edSMCode, "appendix");
   EXPECT_EQ(procedure->DiagnosisCode()->GetIdentifier(), "80146002");
   Key(Qt::Key_Tab);
   EXPECT_EQ(Focused(), procedure->Frame()->edDate);

@@ -6,12 +6,21 @@
 #include "history/model/SocialHistoryIntf.h"
 #include "history/model/ebClinicalTypes.h"
 #include "history/writers/HistoryOBXWriter.h"
+#include "hl7/types/HL7Validators.h"
 
 namespace halyard {
 namespace {
 
 bool HasText(const std::string& text) {
   return !Trim(text).empty();
+}
+
+// The grading that says nothing of the patient's exercise.
+constexpr const char* kExerciseGradingUnknown = "160635005";
+
+// A grading chosen that says how the patient exercises.
+bool ExerciseGradingStated(const TRef<IHL7CE>& grading) {
+  return IsCEAssigned(grading) && grading->GetIdentifier() != kExerciseGradingUnknown;
 }
 
 }  // namespace
@@ -153,16 +162,25 @@ void TPastHistoryManager::SaveDrugMisuseToHL7Model(THL7EditingModel& hl7Model,
 void TPastHistoryManager::SaveExerciseHistoryToHL7Model(
     THL7EditingModel& hl7Model, std::int32_t& setID,
     const TRef<IExerciseHistory>& exerciseHistory) {
-  if (!exerciseHistory || !exerciseHistory->GetCurrentExercise() ||
-      !exerciseHistory->GetExerciseType() || !exerciseHistory->GetTimeSpentExercisingUnits() ||
-      !HasText(exerciseHistory->GetTimeSpentExercising()))
-    return;
+  if (!exerciseHistory) return;
+  const TRef<IHL7CE> grading = exerciseHistory->GetCurrentExercise();
+  const TRef<IHL7CE> type = exerciseHistory->GetExerciseType();
+  const bool timed = grading && type && exerciseHistory->GetTimeSpentExercisingUnits() &&
+                     HasText(exerciseHistory->GetTimeSpentExercising());
+  // With a time spent the section is whole. Without one, what was chosen is still the patient's
+  // history, written without a time: a grading that says something, with the type beside it, or
+  // a type where no grading is given. "Exercise grading unknown" beside a type is what a new
+  // record opens with: it states nothing, and nothing is written.
+  const bool chosen = ExerciseGradingStated(grading) ||
+                      (!IsCEAssigned(grading) && IsCEAssigned(type));
+  if (!timed && !chosen) return;
   THistoryOBXWriter writer(hl7Model, setID);
   writer.Section(kVMRExercise.Section);
-  writer.Coded(kVMRExercise.CurrentlyExercising, exerciseHistory->GetCurrentExercise());
-  writer.Coded(kVMRExercise.ExerciseType, exerciseHistory->GetExerciseType());
-  writer.Quantity(kVMRExercise.TimeSpent, exerciseHistory->GetTimeSpentExercising(),
-                  exerciseHistory->GetTimeSpentExercisingUnits());
+  if (timed || IsCEAssigned(grading)) writer.Coded(kVMRExercise.CurrentlyExercising, grading);
+  if (timed || IsCEAssigned(type)) writer.Coded(kVMRExercise.ExerciseType, type);
+  if (timed)
+    writer.Quantity(kVMRExercise.TimeSpent, exerciseHistory->GetTimeSpentExercising(),
+                    exerciseHistory->GetTimeSpentExercisingUnits());
 }
 
 }  // namespace halyard

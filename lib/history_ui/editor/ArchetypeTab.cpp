@@ -8,8 +8,10 @@
 #include "archetype/ArchetypeCollection.h"
 #include "archetype/ArchetypedMessageReader.h"
 #include "archetype_ui/editor/ArchetypeEditingParams.h"
+#include "archetype_ui/editor/ArchetypeUIController.h"
 #include "archetype_ui/editor/HL7FromArchetype.h"
 #include "archetype_ui/editor/QDArchetypeContainer.h"
+#include "archetype_ui/tree/ArchetypeContainerPanels.h"
 #include "config/ConfigObjects.h"
 #include "config/EHRArchetypesConfig.h"
 #include "core/StringList.h"
@@ -111,13 +113,28 @@ TArchetypeTab::TArchetypeTab(QTabWidget* owner, const std::string& archetypeID,
   params->SetShowPIDEditor(false);
   params->SetModel(FGelloModel);
   if (hl7Model)
-    if (TRef<HL7_v2_VMR_V1::IObservation> root = ArchetypeTabRoot(*hl7Model, archetypeID))
+    if (TRef<HL7_v2_VMR_V1::IObservation> root = ArchetypeTabRoot(*hl7Model, archetypeID)) {
       params->GetExistingData()->Add(TRef<IOCLAny>(root.get()));
+      FFilledFromRecord = true;
+    }
   FfrmArchetypedEditor = TfrmArchetypedEditor::NewDocumentForEmbedding(
       TRef<IArchetypeEditingParams>(params.get()), FPanel);
 }
 
 TArchetypeTab::~TArchetypeTab() = default;
+
+void TArchetypeTab::ReadRecordedValues(TArchetypeNode& root) {
+  if (FFilledFromRecord || !FfrmArchetypedEditor) return;
+  TQDArchetypeEditorBox* box = FfrmArchetypedEditor->QDArchetypeEditorBox;
+  for (TArchetypePanel* child : box->RootFrame()->PanelList()) {
+    auto* container = dynamic_cast<TArchetypeContainerPanel*>(child);
+    TDataGroupPanel* panel = container ? container->FindArchetypeRootPanel(FArchetypeID) : nullptr;
+    if (!panel) continue;
+    panel->ReadHL7data(&root);
+    box->Controller()->SetDataChanged(false);
+    return;
+  }
+}
 
 void TArchetypeTab::WriteGroup(THL7EditingModel& model, int group, std::int32_t& setID) {
   TRef<THL7ResultBuilder> builder = THL7ResultBuilder::CreateForEngine(
@@ -161,6 +178,7 @@ std::vector<TArchetypeTab*> CreateArchetypeTabs(QTabWidget& pages,
     if (reader && reader->FindArchetypeRoot(archetypeID, root) && root)
       CopyArchetypeTabNode(*root, existing);
     made.push_back(new TArchetypeTab(&pages, archetypeID, &existing, oclModel, store));
+    if (root) made.back()->ReadRecordedValues(*root);
   }
   return made;
 }

@@ -18,6 +18,7 @@ namespace halyard {
 
 class IArchetypedMessageReader;
 class ISinglePatient;
+class TArchetypeNode;
 class TfrmArchetypedEditor;
 class THL7EditingModel;
 
@@ -38,6 +39,10 @@ class TArchetypeTab : public QWidget {
   int Index() const { return FIndex; }
   TfrmArchetypedEditor* Editor() const { return FfrmArchetypedEditor; }
 
+  // Shows in the panels what the loaded message holds of the archetype, `root` being its root in
+  // the message's tree, unless the record already filled them; what is read is no change of the
+  // user's.
+  void ReadRecordedValues(TArchetypeNode& root);
   // The entries as group `group`: each OBX numbered from `setID` on (which is advanced) and
   // added to `model`.
   void WriteGroup(THL7EditingModel& model, int group, std::int32_t& setID);
@@ -49,6 +54,7 @@ class TArchetypeTab : public QWidget {
   TRef<ISinglePatient> FGelloModel;
   QWidget* FPanel = nullptr;
   int FIndex = -1;
+  bool FFilledFromRecord = false;
 };
 
 // One tab per identifier of the setting that `store` knows (null: the archetype store of the

@@ -35,17 +35,25 @@ TRef<ICENSnomedContextList> PastList(std::initializer_list<TRef<ISnomedContextOb
   return list;
 }
 
-// Statuses not known, no misused drug, no situation and no exercise: nothing to write.
+// Statuses not known, no misused drug, no situation and no exercise (its grading unknown, no
+// time spent): nothing to write.
 TRef<ISocialHistory> QuietSocialHistory() {
   TRef<ISocialHistory> history = MakeRef<TSocialHistory>();
   history->GetSmokingHistory()->SetSmokerType(HistoryCE("266927001", "Not Known"));
   history->GetAlcoholIntake()->SetAlcoholIntakeType(HistoryCE("160573003", "Not Known"));
   history->SetSocialSituation("   ");
   TRef<IExerciseHistory> exercise = history->GetExerciseHistory();
-  exercise->SetCurrentExercise(HistoryCE("160645006", "Moderate exercise"));
+  exercise->SetCurrentExercise(HistoryCE("160635005", "Exercise grading unknown"));
   exercise->SetExerciseType(HistoryCE("229065009", "Walking"));
   exercise->SetTimeSpentExercisingUnits(HistoryCE("h/wk", "hours per week", "ISO+"));
   exercise->SetTimeSpentExercising("  ");
+  return history;
+}
+
+// The quiet history with a grading of its exercise chosen and no time spent.
+TRef<ISocialHistory> GradedSocialHistory() {
+  TRef<ISocialHistory> history = QuietSocialHistory();
+  history->GetExerciseHistory()->SetCurrentExercise(HistoryCE("160645006", "Moderate exercise"));
   return history;
 }
 
@@ -95,6 +103,13 @@ TEST_F(PastHistoryWriter, WritesTheNodesTheHistoryHolds) {
   TRef<ISocialHistory> unitless = QuietSocialHistory();
   unitless->GetExerciseHistory()->SetTimeSpentExercising("3");
   unitless->GetExerciseHistory()->SetTimeSpentExercisingUnits(nullptr);
+  TRef<ISocialHistory> untyped = GradedSocialHistory();
+  untyped->GetExerciseHistory()->SetExerciseType(nullptr);
+  TRef<ISocialHistory> typeOnly = QuietSocialHistory();
+  typeOnly->GetExerciseHistory()->SetCurrentExercise(nullptr);
+  TRef<ISocialHistory> gradedUnitless = GradedSocialHistory();
+  gradedUnitless->GetExerciseHistory()->SetTimeSpentExercising("3");
+  gradedUnitless->GetExerciseHistory()->SetTimeSpentExercisingUnits(nullptr);
   TRef<ISocialHistory> everything = SmokerHistory("Smoker");
   everything->GetAlcoholIntake()->SetAlcoholIntakeType(HistoryCE("1", "Ex-drinker"));
   everything->GetDrugMisuselist()->Add(HistoryCE("387085005", "Cannabis"));
@@ -133,6 +148,12 @@ TEST_F(PastHistoryWriter, WritesTheNodesTheHistoryHolds) {
       {"social situation", social(situation), "1.6 1.6.1"},
       {"exercise", social(exercising), "1.8 1.8.1 1.8.2 1.8.3"},
       {"exercise without units of time", social(unitless), ""},
+      // A grading chosen is written without a time spent, with the type beside it; so is a
+      // type with no grading. Beside "Exercise grading unknown" (nothing known) it is not.
+      {"a grading without a time spent", social(GradedSocialHistory()), "1.8 1.8.1 1.8.2"},
+      {"a grading without a type or a time spent", social(untyped), "1.8 1.8.1"},
+      {"a grading with a time but no units", social(gradedUnitless), "1.8 1.8.1 1.8.2"},
+      {"a type without a grading or a time spent", social(typeOnly), "1.8 1.8.2"},
       {"every part, in the record's order", social(everything),
        "1.6 1.6.1 1.7 1.7.1 1.7.1.1 1.7.1.2 1.7.1.3 1.7.2 1.7.2.1 1.7.2.2 1.7.2.4 1.7.2.5 "
        "1.7.2.6 1.7.2.7 1.7.3 1.7.3.1.1 1.8 1.8.1 1.8.2 1.8.3"},
@@ -242,7 +263,7 @@ TEST_F(PastHistoryWriter, DatesAreWrittenToTheSecondWithoutZone) {
 }
 
 TEST_F(PastHistoryWriter, ExerciseAndDrugMisuseRows) {
-  TRef<ISocialHistory> history = QuietSocialHistory();
+  TRef<ISocialHistory> history = GradedSocialHistory();
   history->GetExerciseHistory()->SetTimeSpentExercising("3.5");
   history->GetDrugMisuselist()->Add(HistoryCE("387085005", "Cannabis"));
   std::int32_t setID = 20;

@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "history_ui/editor/DEmbeddedArchetypes.h"
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
+#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/editor/HL7EHREditVisual.h"
 #include "logging/ebStatusManager.h"
 #include "hl7/IOBRGen.h"
@@ -899,14 +902,20 @@ TEST_F(ArchetypeTabsTest, TwoTabsWriteGroupsTwoAndThreeWithoutSetIDGaps) {
   EXPECT_TRUE(std::is_sorted(groups.begin(), groups.end()));
 }
 
-TEST_F(ArchetypeTabsTest, ALoadedMessageReachesTheTabsModelOnlyThroughItsRecord) {
-  // The record made of the tab's OBX gives archetype roots without their OBX tree: the tab opens
-  // empty rather than failing, and its group is still written.
+TEST_F(ArchetypeTabsTest, ALoadedMessageFillsTheTabFromItsOwnTree) {
+  // The record made of the tab's OBX gives archetype roots without their OBX tree, so the
+  // message's own tree of the archetype fills the panels; its group is written.
   Tabs(kVMRFixtureID);
   QTabWidget pages;
   std::vector<TArchetypeTab*> tabs = CreateArchetypeTabs(pages, Reader(ReceivedVMR()), nullptr);
   ASSERT_EQ(tabs.size(), 1u);
   EXPECT_EQ(Lines(tabs[0]->Editor()->Params()->GetACombo()->AsString(), "OBX"), "");
+  std::vector<std::string> shown;
+  for (const TControlValue& value : HeldValues(*tabs[0])) shown.push_back(value.Value.toStdString());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "QLineEdit:120"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "QLineEdit:80"), shown.end());
+  EXPECT_FALSE(tabs[0]->Editor()->QDArchetypeEditorBox->Controller()->DataChanged())
+      << "what was read is no change";
   Enter(*tabs[0]->Editor()->QDArchetypeEditorBox->RootFrame(), "at0001", "150");
   THL7EditingModel model;
   std::int32_t setID = 1;
@@ -934,6 +943,23 @@ class EHREditArchetypeTabs : public ArchetypeTabsTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RunningTestFramework().FStatusManager = nullptr;
     ArchetypeTabsTest::TearDown();
+  }
+  // The editor over the history result `history`, loaded and shown.
+  static std::unique_ptr<TfrmEHREdit> ShownEditor(const std::string& history) {
+    auto form = std::make_unique<TfrmEHREdit>(nullptr, true);
+    form->FinalMessageType = "ORU";
+    form->InputORUMessage = history;
+    form->LoadMessage();
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+  }
+  // The form's (last) archetype tab; null without one.
+  static TArchetypeTab* TabOf(TfrmEHREdit& form) {
+    TArchetypeTab* tab = nullptr;
+    for (int page = 0; page < form.pcEHR->count(); ++page)
+      if (auto* found = dynamic_cast<TArchetypeTab*>(form.pcEHR->widget(page))) tab = found;
+    return tab;
   }
 };
 
@@ -990,15 +1016,9 @@ TEST_F(EHREditArchetypeTabs, TheFormsTabsWriteGroupsTwoAndThreeAfterTheHistory) 
 TEST_F(EHREditArchetypeTabs, AValueEnteredInATabIsAChangeOfTheRecord) {
   Store->AddQDArchetype(RenamedFixture("CEN-First.v1", "First"), "first.xml", false);
   Tabs("CEN-First.v1");
-  TfrmEHREdit form(nullptr, true);
-  form.FinalMessageType = "ORU";
-  form.InputORUMessage = ehr_test::FixtureHistoryORU(1);
-  form.LoadMessage();
-  form.show();
-  QCoreApplication::processEvents();
-  TArchetypeTab* tab = nullptr;
-  for (int page = 0; page < form.pcEHR->count(); ++page)
-    if (auto* found = dynamic_cast<TArchetypeTab*>(form.pcEHR->widget(page))) tab = found;
+  const std::unique_ptr<TfrmEHREdit> shown = ShownEditor(ehr_test::FixtureHistoryORU(1));
+  TfrmEHREdit& form = *shown;
+  TArchetypeTab* tab = TabOf(form);
   ASSERT_NE(tab, nullptr);
   form.pcEHR->setCurrentWidget(tab);
   QCoreApplication::processEvents();
@@ -1016,6 +1036,35 @@ TEST_F(EHREditArchetypeTabs, AValueEnteredInATabIsAChangeOfTheRecord) {
   EXPECT_FALSE(writes[0].empty());
   EXPECT_EQ(writes[1], writes[0]);
   form.done(QDialog::Rejected);
+}
+
+// A value entered into a tab, saved, reads back when the saved record is opened again.
+TEST_F(EHREditArchetypeTabs, AValueEnteredInATabReadsBackWhenTheRecordIsOpenedAgain) {
+  Store->AddQDArchetype(RenamedFixture("CEN-First.v1", "First"), "first.xml", false);
+  Tabs("CEN-First.v1");
+  const auto values = [](TArchetypeTab& tab) {
+    std::vector<std::string> read;
+    for (const TControlValue& value : HeldValues(tab)) read.push_back(value.Value.toStdString());
+    return read;
+  };
+  std::string saved;
+  std::vector<std::string> entered;
+  {
+    const std::unique_ptr<TfrmEHREdit> form = ShownEditor(ehr_test::FixtureHistoryORU(1));
+    TArchetypeTab* tab = TabOf(*form);
+    ASSERT_NE(tab, nullptr);
+    Enter(*tab->Editor()->QDArchetypeEditorBox->RootFrame(), "at0001", "111");
+    entered = values(*tab);
+    form->actOK->trigger();
+    saved = form->ResultHL7Message();
+    ASSERT_NE(saved.find("|2.1|111|"), std::string::npos) << saved;
+  }
+  const std::unique_ptr<TfrmEHREdit> again = ShownEditor(saved);
+  TArchetypeTab* tab = TabOf(*again);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(values(*tab), entered);
+  EXPECT_FALSE(again->HasChanges()) << "opened and not touched";
+  again->done(QDialog::Rejected);
 }
 
 }  // namespace

@@ -620,12 +620,7 @@ TEST_F(EHRCancelGui, EveryWayOutAsksAboutChangesAndYesLeavesWithoutSending) {
 TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
   ehr_test::TInstalledMedicationFakes fakes;
   // The allergies and medications pages open for a user who may view the drug database.
-  {
-    THL7Security security;
-    security.AcceptSecurityToken(
-        {"0499999A=CITIZEN^Jane", UserLevelToText(TwoCapabilityUserLevel(17, 18))});
-    RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(security.HL7Security());
-  }
+  ehr_test::LogInDrugDatabaseViewer();
   // The allergy list's interactions shown as the program shows them, in the drug database's
   // display with its pop-ups.
   SetInteractionsDisplayFactory(
@@ -702,10 +697,7 @@ class EHRCancelRecordGui : public EHRCancelGui {
   void SetUp() override {
     EHRCancelGui::SetUp();
     // The allergies and medications pages open for a user who may view the drug database.
-    THL7Security security;
-    security.AcceptSecurityToken(
-        {"0499999A=CITIZEN^Jane", UserLevelToText(TwoCapabilityUserLevel(17, 18))});
-    RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(security.HL7Security());
+    ehr_test::LogInDrugDatabaseViewer();
   }
   // The saved record opened as the main window opens it, shown and active.
   TfrmEHREdit* OpenRecord(const std::string& medications) {

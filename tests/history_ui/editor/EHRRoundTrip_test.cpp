@@ -4,39 +4,90 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDialogButtonBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
+#include <QTime>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
+#include "dialogs_ui/providers/FraPRDList.h"
+#include "dialogs_ui/providers/FraPRDSegment.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
+#include "history_ui/grid/fraPastHistory.h"
+#include "history_ui/grid/fraPastHistoryList.h"
+#include "history_ui/grid/fraPastIllness.h"
+#include "history_ui/grid/fraPastIllnessList.h"
+#include "history_ui/pages/FAlertEditor.h"
+#include "history_ui/pages/FVitalsEditor.h"
+#include "history_ui/pages/FraAllergies.h"
+#include "history_ui/pages/FraEHRAlerts.h"
+#include "history_ui/pages/fraSocialHistory.h"
+#include "history_ui/pages/fraVitalsHistory.h"
+#include "history_ui/pages/fraAllergyList.h"
 #include "history/family/FamilyHistoryImpl.h"
 #include "controls_ui/ebControlGrid.h"
 #include "controls_ui/ebSelectionBox.h"
+#include "controls_ui/qdSelectionBox.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
+#include "history_ui/EmbeddedSnomed.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/editor/UserEditWatch.h"
+#include "history_ui/family/FClinicalGenomicChoice.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
+#include "hl7/types/HL7DTTextConversions.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "medication_ui/EHRMedicationSeams.h"
+#include "medication_ui/MedicationSelectionCombos.h"
+#include "medication_ui/fraMedication.h"
+#include "medication_ui/fraMedicationList.h"
+#include "support/ScopedFolder.h"
+#include "terminology/ebSnomedEmbedded.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {
 namespace {
 
+// The terminology's concepts the record's concept controls answer from: findings, procedures.
+constexpr const char* kRoundTripConcepts =
+    "SNOMED_CODE,SNOMED_TXT,ALT_TEXT,TLC\n"
+    "195967001,Asthma,wheezy chest,404684003\n"
+    "38341003,Hypertension,high blood pressure,404684003\n"
+    "73211009,Diabetes mellitus,sugar diabetes,404684003\n"
+    "80146002,Appendicectomy,appendix removed,71388002\n"
+    "173422009,Tonsillectomy,tonsils removed,71388002\n";
+
 class EHRRoundTrip : public ehr_test::TEHREditTest {
  protected:
+  void SetUp() override {
+    ehr_test::TEHREditTest::SetUp();
+    snomed_test::UseEmbeddedSnomed(*Storage, FConcepts.Path(), kRoundTripConcepts);
+  }
+  void TearDown() override {
+    ReleaseEmbeddedSnomedLookup();
+    ehr_test::TEHREditTest::TearDown();
+  }
   // The fixture's history with a son of 40 beside the proband.
   static std::string HistoryWithSon() {
     TEHREditContent content = ehr_test::FixtureContent(2);
@@ -63,12 +114,29 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     emit relatives->itemClicked(relatives->item(row));
     QCoreApplication::processEvents();
   }
-  // The record of `history` opened and shown as the program opens it, every page looked at.
-  static TfrmEHREdit* Open(const std::string& history) {
+  // The fixture's referral: a provider, two allergies with their severity, reaction and date
+  // (the second to a substance class of the drug database's), and a current and a past
+  // medication (ended before the record's clock).
+  static std::string ReferralWithDrugs() {
+    return ehr_test::FixtureReferral(
+        {"AL1|1|DA|91936005^Penicillin allergy^SCT|SV^Severe^HL70128|Rash|20200101",
+         "AL1|2|DA|1234^Penicillins^MIMS_SC|MO^Moderate^HL70128|Hives|20210101"},
+        ehr_test::FixtureMedication("Amoxil", "") +
+            ehr_test::FixtureMedication("Warfarin", "20240301"));
+  }
+  // The record of `history` opened and shown as the program opens it, every page looked at: a
+  // history result, or a referral (`referral`) as the main window opens a saved one.
+  TfrmEHREdit* Open(const std::string& history, bool referral = false) {
     auto* form = new TfrmEHREdit(nullptr, false);
-    form->FinalMessageType = "ORU";
-    form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
-    form->InputORUMessage = history;
+    form->FinalMessageType = referral ? "REF" : "ORU";
+    // A referral's medications go by today's date, as their lists date what changes in them.
+    if (!referral) form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
+    if (referral) {
+      FAccess.push_back(CreateREFAccess(history));
+      form->REFMessageToLoad = FAccess.back()->GetREF();
+    } else {
+      form->InputORUMessage = history;
+    }
     form->Execute();
     QCoreApplication::processEvents();
     for (int page = 0; page < form->pcEHR->count(); ++page) {
@@ -84,13 +152,23 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // A control's place in the form: the indexes of it and its parents among their parents'
-  // children, the same in two forms built alike.
+  // children, the same in two forms built alike. A page of a stack is placed by its index in the
+  // stack: showing a page raises it, which moves it among its parent's children.
   static std::string PlaceOf(const QWidget* control, const QWidget* form) {
     std::string place;
-    for (const QWidget* at = control; at && at != form; at = at->parentWidget())
-      place = std::to_string(at->parentWidget()->children().indexOf(const_cast<QWidget*>(at))) +
+    for (const QWidget* at = control; at && at != form; at = at->parentWidget()) {
+      auto* page = const_cast<QWidget*>(at);
+      const auto* stack = qobject_cast<const QStackedWidget*>(at->parentWidget());
+      place = (stack ? "page " + std::to_string(stack->indexOf(page))
+                     : std::to_string(at->parentWidget()->children().indexOf(page))) +
               "/" + place;
+    }
     return place;
+  }
+  static bool InLookUp(const QWidget* control) {
+    for (const QWidget* at = control->parentWidget(); at; at = at->parentWidget())
+      if (dynamic_cast<const TqdSelectionEdit*>(at)) return true;
+    return false;
   }
   // Every edit control of the form's pages with its value, by page and place in the page.
   static std::map<std::string, QString> ValuesByPlace(TfrmEHREdit& form) {
@@ -99,10 +177,23 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
       QWidget* root = form.pcEHR->widget(page);
       for (const TControlValue& value : HeldValues(*root)) {
         if (!value.Control) continue;
+        // A look-up's list holds its answers to what was typed, made at the first search: the
+        // value is the look-up's text.
+        if (qobject_cast<const QAbstractItemView*>(value.Control.data()) &&
+            InLookUp(value.Control.data()))
+          continue;
         QString read = value.Value;
         // A grid's value is the order of its rows, by their addresses: their count here.
         if (qobject_cast<const TebControlGrid*>(value.Control.data()))
           read = QStringLiteral("rows %1").arg(read.count(QLatin1Char(' ')));
+        // A view's rows in a fixed order: a list opened shows its rows by its own sort (the
+        // vitals newest first), where rows added since stand at the bottom.
+        if (qobject_cast<const QAbstractItemView*>(value.Control.data())) {
+          const qsizetype kind = qstrlen(value.Control->metaObject()->className()) + 1;
+          QStringList rows = read.mid(kind).split(QLatin1Char('\n'));
+          rows.sort();
+          read = read.left(kind) + rows.join(QLatin1Char('\n'));
+        }
         // A picker that holds no date shows the time it was made: its day is what reads back.
         if (qobject_cast<const QDateTimeEdit*>(value.Control.data()))
           read.truncate(read.indexOf('T'));
@@ -121,15 +212,20 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
   }
   // Each control of `page` that takes a value set to another one of its own, in the page's order:
   // a choice moved to the next, a text and a number typed, a box ticked or unticked.
-  static void SetEveryValue(TfrmEHREdit& form, int page) {
+  // A date is typed as a year (`year`), which every date of the record takes.
+  static void SetEveryValue(TfrmEHREdit& form, int page,
+                            const QString& year = QStringLiteral("2003")) {
     form.pcEHR->setCurrentIndex(page);
     QCoreApplication::processEvents();
+    // The boxes shown as the idle update leaves them before anyone can click.
+    form.UpdateActions();
     for (QWidget* widget : form.pcEHR->widget(page)->findChildren<QWidget*>()) {
       if (!widget->isVisible() || !widget->isEnabled()) continue;
-      // A concept is chosen from the terminology's answers, not typed.
+      // A concept is chosen from the terminology's answers, and a provider by number, not typed.
       bool inConcept = false;
       for (QWidget* at = widget; at && !inConcept; at = at->parentWidget())
-        inConcept = qobject_cast<TSnomedControl*>(at) || dynamic_cast<TebSelectionComboBase*>(at);
+        inConcept = qobject_cast<TSnomedControl*>(at) ||
+                    dynamic_cast<TebSelectionComboBase*>(at) || qobject_cast<TEditXCN*>(at);
       if (inConcept) continue;
       if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         if (combo->count() > 1)
@@ -140,9 +236,7 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
         if (line->isReadOnly() || qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) ||
             qobject_cast<QComboBox*>(widget->parentWidget()))
           continue;
-        // A date is typed as a year, which every date of the record takes.
-        line->setText(qobject_cast<THL7DateEdit*>(line) ? QStringLiteral("2003")
-                                                        : QStringLiteral("3"));
+        line->setText(qobject_cast<THL7DateEdit*>(line) ? year : QStringLiteral("3"));
         emit line->textEdited(line->text());
         emit line->editingFinished();
       } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
@@ -153,6 +247,177 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
         if (!radio->isChecked()) radio->click();
       }
     }
+  }
+  // A text typed into `line` and the field left, as a person types it.
+  static void Type(QLineEdit* line, const QString& text) {
+    line->setText(text);
+    emit line->textEdited(text);
+    emit line->editingFinished();
+  }
+  // The first medication of the current (0) or the past (1) list, that list shown.
+  static TfrMedication* Medication(TfrmEHREdit& form, int list) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+    form.pcMedications->setCurrentIndex(list);
+    QCoreApplication::processEvents();
+    const TRef<IEHRMedicationListFrame>& frame =
+        list == 0 ? form.edMedicationCurrent : form.edMedicationPast;
+    auto* widget = frame ? qobject_cast<TfrMedicationList*>(frame->Widget()) : nullptr;
+    return widget && widget->Count() > 0 ? widget->Panel(0)->Frame() : nullptr;
+  }
+  // Every value of the past medication set; of the current one, those that keep it the same
+  // medication (its dates, ending after today so that it is still current when opened again, and
+  // its notes). A new dose, frequency or route is another case.
+  static void SetEveryMedicationValue(TfrmEHREdit& form) {
+    TfrMedication* current = Medication(form, 0);
+    ASSERT_NE(current, nullptr);
+    Type(current->edStartdate, QStringLiteral("2003"));
+    Type(current->edEnddate, QStringLiteral("2030"));
+    Type(current->edNotes, QStringLiteral("with food"));
+    ASSERT_NE(Medication(form, 1), nullptr);
+    SetEveryValue(form, TfrmEHREdit::tsMedications);
+  }
+  // A medication added to the current (0) or the past (1) list, its product as the drug
+  // database's search gives it, and its fields filled.
+  static void AddMedication(TfrmEHREdit& form, int list, const char* product, const char* dose,
+                            const QString& start, const QString& end) {
+    ASSERT_NE(Medication(form, list), nullptr);
+    const TRef<IEHRMedicationListFrame>& frame =
+        list == 0 ? form.edMedicationCurrent : form.edMedicationPast;
+    auto* widget = qobject_cast<TfrMedicationList*>(frame->Widget());
+    const int before = widget->Count();
+    frame->AddItem();
+    ASSERT_EQ(widget->Count(), before + 1);
+    TfrMedication* added = nullptr;
+    for (int row = 0; row < widget->Count(); ++row)
+      if (widget->Panel(row)->Frame()->edMedication->text().isEmpty())
+        added = widget->Panel(row)->Frame();
+    ASSERT_NE(added, nullptr);
+    added->edMedication->SetSelectedConcept(
+        MakeRef<TDefaultCE>(product, product, "L", "", "", ""));
+    if (added->edMedication->OnNewSelected) added->edMedication->OnNewSelected(added->edMedication);
+    Type(added->edDose, QString::fromUtf8(dose));
+    added->edRepeatPattern->setCurrentIndex(added->edRepeatPattern->findText("TDS"));
+    ASSERT_EQ(added->edRepeatPattern->currentText(), QStringLiteral("TDS"));
+    Type(added->edStartdate, start);
+    if (!end.isEmpty()) Type(added->edEnddate, end);
+    Type(added->edNotes, QStringLiteral("after meals"));
+  }
+  // Every value of the allergies set, the first one's type to a food allergy, the second's
+  // kept: a drug-database type goes with an allergen of that database's, chosen from it.
+  static void SetEveryAllergyValue(TfrmEHREdit& form) {
+    ASSERT_EQ(form.Allergies->Count(), 2);
+    ASSERT_EQ(form.Allergies->Row(1)->Frame()->edAllergyType->currentText(),
+              QStringLiteral("Substance Class"))
+        << "the drug database's kind, read from the allergen";
+    SetEveryValue(form, TfrmEHREdit::tsAllergies);
+    for (const auto& [row, type] : {std::pair{0, "FA"}, std::pair{1, "MIMS_SC"}}) {
+      TfrAllergies* allergy = form.Allergies->Row(row)->Frame();
+      allergy->edAllergyType->SetHL7Code(type);
+      ASSERT_EQ(allergy->edAllergyType->HL7Code(), type);
+    }
+  }
+  // The dialog's OK clicked, as a person clicks it; whether the dialog took its values.
+  static bool ClickOK(QDialog& dialog) {
+    for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
+      for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+          EXPECT_TRUE(button->isEnabled()) << "the dialog takes what was filled in";
+          button->click();
+          return dialog.result() == QDialog::Accepted;
+        }
+    ADD_FAILURE() << "the dialog has an OK";
+    return false;
+  }
+  static void Choose(QComboBox* combo, const char* text) {
+    const int index = combo->findText(QString::fromUtf8(text));
+    ASSERT_GE(index, 0) << text;
+    combo->setCurrentIndex(index);
+  }
+  // A vital sign of each kind added by its dialog: opened by the page's Add, filled, OK.
+  static void AddEveryVitalSign(TfrmEHREdit& form) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsVitals);
+    QCoreApplication::processEvents();
+    using TPage = TVitalsEditor::TPage;
+    const auto taken = [](TVitalsEditor& dialog, TPage page) {
+      // Measured on a day before, at a time of day where the page takes one.
+      if (QDateTimeEdit* date = dialog.DateEdit(page)) date->setDate(QDate(2024, 4, 2));
+      if (QTimeEdit* time = dialog.TimeEdit(page)) time->setTime(QTime(10, 20));
+      return ClickOK(dialog);
+    };
+    const auto through = [](std::function<bool(TVitalsEditor&)> fill) {
+      SetVitalsEditorRunner([fill](TVitalsEditor& dialog) { return fill(dialog); });
+    };
+    TfrVitalsHistory& vitals = *form.frVitalsHistory;
+    const int before = vitals.Vitals()->GetCount();
+    through([&](TVitalsEditor& dialog) {
+      dialog.SystolicEdit()->setText(QStringLiteral("135"));
+      dialog.DiastolicEdit()->setText(QStringLiteral("85"));
+      Choose(dialog.PositionCombo(), "Standing");
+      return taken(dialog, TVitalsEditor::pgBloodPressure);
+    });
+    vitals.AddBloodPressure();
+    const struct {
+      TPage Page;
+      const char* Value;
+      void (TfrVitalsHistory::*Add)();
+    } singles[] = {{TVitalsEditor::pgPulseRate, "72", &TfrVitalsHistory::AddPulseRate},
+                   {TVitalsEditor::pgTemperature, "37.2", &TfrVitalsHistory::AddTemperature},
+                   {TVitalsEditor::pgOxygenSaturation, "97", &TfrVitalsHistory::AddO2Saturation},
+                   {TVitalsEditor::pgRespiratoryRate, "16", &TfrVitalsHistory::AddRespiratoryRate}};
+    for (const auto& single : singles) {
+      through([&](TVitalsEditor& dialog) {
+        dialog.ValueEdit(single.Page)->setText(QString::fromUtf8(single.Value));
+        return taken(dialog, single.Page);
+      });
+      (vitals.*single.Add)();
+    }
+    through([&](TVitalsEditor& dialog) {
+      dialog.HeightEdit()->setText(QStringLiteral("172"));
+      dialog.WeightEdit()->setText(QStringLiteral("68"));
+      return taken(dialog, TVitalsEditor::pgHeightWeight);
+    });
+    vitals.AddHeightWeight();
+    SetVitalsEditorRunner(nullptr);
+    EXPECT_EQ(vitals.Vitals()->GetCount(), before + 6);
+  }
+  // An alert added by its dialog, inactive and recorded on a day before, and the fixture's
+  // alerts made inactive by their rows' boxes.
+  static void AddAnAlert(TfrmEHREdit& form) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsAlerts);
+    QCoreApplication::processEvents();
+    TfrEHRAlerts& alerts = *form.frAlerts;
+    const int before = alerts.Alerts()->GetCount();
+    SetAlertEditorRunner([](TAlertEditor& dialog) {
+      Choose(dialog.AlertTypeCombo(), "Clinical");
+      Choose(dialog.DescriptionCombo(), "Known to police");
+      Choose(dialog.ReportedByCombo(), "Police");
+      dialog.RecordedDateEdit()->setDate(QDate(2024, 4, 2));
+      dialog.ActiveCheck()->click();
+      return ClickOK(dialog);
+    });
+    alerts.AddAlert();
+    SetAlertEditorRunner(nullptr);
+    EXPECT_EQ(alerts.Alerts()->GetCount(), before + 1);
+    TEHRAlertsModel& model = *alerts.Model();
+    for (int row = 0; row < before; ++row)
+      model.setData(model.index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+  }
+  // The provider row's values set, its provider by a known number typed as a person types it,
+  // and a role it did not have ticked.
+  static void SetEveryProviderValue(TfrmEHREdit& form) {
+    SetEveryValue(form, TfrmEHREdit::tsProviders);
+    TfrPRDSegment* row = form.edProviders->GetFrame(0);
+    ASSERT_NE(row, nullptr);
+    row->ProviderByNumber = [](const std::string& number) -> TRef<IHL7XCN> {
+      return number == "0498765B" ? TextToXCN("0498765B^Carter^Ben^^^Dr") : nullptr;
+    };
+    row->edXCN->setPlainText(QStringLiteral("0498765B"));
+    row->edXCNExit();
+    for (int role = 0; role < row->edRoles->count(); ++role)
+      if (row->edRoles->item(role)->checkState() != Qt::Checked) {
+        row->edRoles->item(role)->setCheckState(Qt::Checked);
+        break;
+      }
   }
   static std::string Differences(const std::map<std::string, QString>& saved,
                                  const std::map<std::string, QString>& read) {
@@ -169,15 +434,24 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
         differences += place + ": new control \"" + value.toStdString() + "\"\n";
     return differences;
   }
+  // The referrals opened, kept while their records are.
+  std::vector<TRef<IREFAccess>> FAccess;
+  ScopedFolder FConcepts{"ehr-round-trip-concepts"};
 };
 
 // Saved as it opened and opened again, each control reads as it did; the same after every value
 // of the patient data page (the alcohol units and "Alcohol Abuse or Dependence" among them) was
-// set to another, in a saved record and in a new patient's empty one. (A new record saved as it
-// opened is not among them: its drinking, smoking and exercise are not known, which is stored as
-// nothing, and nothing reads back as the page shows a history without them.)
+// set to another, in a saved record and in a new patient's empty one; after an exercise chosen
+// without a time spent, the history's dates and concepts, a relative's details and condition,
+// the allergies, the medications added and changed, a vital sign of each kind, an alert and a
+// provider were set. (A new record saved as it opened is not among them: its drinking, smoking
+// and exercise are not known, which is stored as nothing, and nothing reads back as the page
+// shows a history without them.)
 TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
+  // The drug database's pages open, with the program's own medication lists.
   ehr_test::TInstalledMedicationFakes fakes;
+  InstallEHRMedicationSeams();
+  ehr_test::LogInDrugDatabaseViewer();
   const struct {
     const char* Case;
     std::function<void(TfrmEHREdit&)> Set;
@@ -187,6 +461,11 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     // its values are read.
     std::function<std::string()> History = {};
     std::function<void(TfrmEHREdit&)> Look = {};
+    bool Referral = false;
+    // A page that keeps the history of its own edits reads as `OwnPageReads` checks, in place
+    // of its controls as saved.
+    int OwnPage = -1;
+    std::function<void(TfrmEHREdit&)> OwnPageReads = {};
   } cases[] = {
       {"a new patient's empty record, every patient datum set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPatientData); }, true},
@@ -198,18 +477,120 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
          SetEveryValue(form, TfrmEHREdit::tsPatientData);
          SetEveryValue(form, TfrmEHREdit::tsPatientData);
        }},
+      // Chosen without a time spent exercising, the grading and the type are the patient's
+      // history still.
+      {"a grading and a type of exercise chosen without a time spent",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPatientData);
+         TfrSocialHistory& social = *form.frSocialHistory;
+         ASSERT_TRUE(social.edtTimeSpentExercising->text().trimmed().isEmpty());
+         Choose(social.cbxCurrentExercise, "Gets little exercise");
+         Choose(social.cbxExerciseType, "Resistance");
+       }},
+      {"a type of exercise chosen without a grading or a time spent",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPatientData);
+         TfrSocialHistory& social = *form.frSocialHistory;
+         ASSERT_EQ(social.cbxCurrentExercise->currentIndex(), -1) << "no grading";
+         Choose(social.cbxExerciseType, "Resistance");
+       }},
+      // A concept is chosen from the terminology's answers, as a person chooses it.
+      {"an illness's and a procedure's concept chosen",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+         QCoreApplication::processEvents();
+         auto* illness = dynamic_cast<TebPastIllnessPanel*>(form.frPMH->Row(0));
+         auto* procedure = dynamic_cast<TebPastHistoryPanel*>(form.frPSH->Row(0));
+         ASSERT_TRUE(illness && procedure);
+         ASSERT_EQ(illness->Frame()->edSMCode->CurrentControl(),
+                   TSnomedControlKind::EmbeddedSubset);
+         snomed_test::ChooseConcept(illness->Frame()->edSMCode, "high blood");
+         ASSERT_EQ(illness->DiagnosisCode()->GetIdentifier(), "38341003");
+         snomed_test::ChooseConcept(procedure->Frame()->edSMCode, "tonsils");
+         ASSERT_EQ(procedure->DiagnosisCode()->GetIdentifier(), "173422009");
+       }},
       {"every past history value set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsPastHistory); }},
       // The family page's controls are shared by the relatives: the son's are set and read.
       {"the son's name, age and deceased state set",
        [](TfrmEHREdit& form) { SetEveryValue(form, TfrmEHREdit::tsFamilyHistory); }, false, true,
        HistoryWithSon, [](TfrmEHREdit& form) { SelectRelative(form, 1); }},
+      // The son's condition chosen in its dialog: the concept from the terminology, an age.
+      {"a condition of the son's added",
+       [](TfrmEHREdit& form) {
+         TfraFamilyTree& tree = *form.frFamilyHistoryV2->fraFamilyTree;
+         const int before = tree.Conditions()->count();
+         SetClinicalGenomicChoiceRunner([](TfrmClinicalGenomicChoice& dialog) {
+           snomed_test::ChooseConcept(dialog.Observation(), "diabetes");
+           dialog.AgeEdit()->setText(QStringLiteral("38"));
+           dialog.UpdateActions();
+           return ClickOK(dialog);
+         });
+         tree.Execute(TFamilyTreeAction::AddCondition);
+         SetClinicalGenomicChoiceRunner(nullptr);
+         ASSERT_EQ(tree.Conditions()->count(), before + 1);
+       },
+       false, true, HistoryWithSon, [](TfrmEHREdit& form) { SelectRelative(form, 1); }},
+      {"a referral as it opened", [](TfrmEHREdit&) {}, false, false, ReferralWithDrugs, {}, true},
+      {"every value of the allergy set", SetEveryAllergyValue, false, true, ReferralWithDrugs, {},
+       true},
+      {"every value of the current and the past medication set", SetEveryMedicationValue, false,
+       true, ReferralWithDrugs, {}, true},
+      {"a current and a past medication added",
+       [](TfrmEHREdit& form) {
+         AddMedication(form, 0, "Panadol", "1 g", QStringLiteral("2024"), {});
+         AddMedication(form, 1, "Keflex", "500 mg", QStringLiteral("2002"),
+                       QStringLiteral("2003"));
+       },
+       false, true, ReferralWithDrugs, {}, true},
+      // A current medication's dose or frequency changed is a new medication from today, and
+      // the one before it goes to the past ones, ended today.
+      {"the current medication's dose and frequency changed",
+       [](TfrmEHREdit& form) {
+         TfrMedication* current = Medication(form, 0);
+         ASSERT_NE(current, nullptr);
+         Type(current->edDose, QStringLiteral("10 mg"));
+         ASSERT_EQ(current->edRepeatPattern->currentText(), QStringLiteral("BID"));
+         current->edRepeatPattern->setCurrentIndex(current->edRepeatPattern->findText("BD"));
+         ASSERT_EQ(current->edRepeatPattern->currentText(), QStringLiteral("BD"));
+       },
+       false, true, ReferralWithDrugs, {}, true, TfrmEHREdit::tsMedications,
+       [](TfrmEHREdit& form) {
+         const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+         TfrMedication* current = Medication(form, 0);
+         ASSERT_NE(current, nullptr);
+         EXPECT_EQ(form.edMedicationCurrent->Count(), 1);
+         EXPECT_EQ(current->edMedication->text(), QStringLiteral("Amoxil"));
+         EXPECT_EQ(current->edDose->text(), QStringLiteral("10 mg"));
+         EXPECT_EQ(current->edRepeatPattern->currentText(), QStringLiteral("BD"));
+         EXPECT_EQ(current->edStartdate->text(), today);
+         ASSERT_EQ(form.edMedicationPast->Count(), 2);
+         auto* past = qobject_cast<TfrMedicationList*>(form.edMedicationPast->Widget());
+         std::vector<std::string> ended;
+         for (int row = 0; row < past->Count(); ++row) {
+           TfrMedication* medication = past->Panel(row)->Frame();
+           ended.push_back((medication->edMedication->text() + " " +
+                            medication->edDose->text() + " " +
+                            medication->edRepeatPattern->currentText() + " " +
+                            medication->edStartdate->text() + "-" + medication->edEnddate->text())
+                               .toStdString());
+         }
+         std::sort(ended.begin(), ended.end());
+         EXPECT_EQ(ended, (std::vector<std::string>{
+                              "Amoxil 5 mg BID 01/01/2024-" + today.toStdString(),
+                              "Warfarin 5 mg BID 01/01/2024-01/03/2024"}));
+       }},
+      {"a vital sign of each kind added", AddEveryVitalSign},
+      {"an alert added and the others made inactive", AddAnAlert},
+      {"every value of the provider set", SetEveryProviderValue, false, true, ReferralWithDrugs,
+       {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
     TfrmEHREdit* first = Open(c.Empty     ? std::string()
                               : c.History ? c.History()
-                                          : ehr_test::FixtureHistoryORU(2));
+                                          : ehr_test::FixtureHistoryORU(2),
+                              c.Referral);
     if (c.Look) c.Look(*first);
     const std::map<std::string, QString> opened = ValuesByPlace(*first);
     c.Set(*first);
@@ -220,9 +601,17 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     }
     EXPECT_FALSE(message.empty());
     if (message.empty()) continue;
-    TfrmEHREdit* again = Open(message);
+    TfrmEHREdit* again = Open(message, c.Referral);
     if (c.Look) c.Look(*again);
-    EXPECT_EQ(Differences(saved, ValuesByPlace(*again)), "");
+    std::map<std::string, QString> expected = saved;
+    std::map<std::string, QString> read = ValuesByPlace(*again);
+    if (c.OwnPageReads) {
+      const std::string own = std::to_string(c.OwnPage) + ":";
+      for (auto* values : {&expected, &read})
+        std::erase_if(*values, [&](const auto& value) { return value.first.starts_with(own); });
+      c.OwnPageReads(*again);
+    }
+    EXPECT_EQ(Differences(expected, read), "");
     Close(again);
   }
 }
