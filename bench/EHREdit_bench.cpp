@@ -13,13 +13,12 @@
 // again; Cancel's reference is the same close without the check (EHRRecordCloseUnchecked).
 #include <benchmark/benchmark.h>
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLineEdit>
 #include <QPointer>
+#include <QTabWidget>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -212,38 +211,43 @@ void EHRRecordCheck(benchmark::State& state) {
 BENCHMARK(EHRRecordCheck)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);
 
 // range(0): the items of the record. The check just after an edit on the record's largest page
-// (the medical history), which it reads again: a text typed into the page's first text box, then
-// typed back, so that every other check finds a change and the next none.
+// (the medical history), which it reads again: words added to the first entry's notes, then
+// taken away, so that every other check finds a change and the next none.
 void EHRRecordCheckAfterEdit(benchmark::State& state) {
   ehr_test::TInstalledMedicationFakes fakes;
   TfrmEHREdit* form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
-  QLineEdit* text = nullptr;
-  for (QLineEdit* line :
-       form->pcEHR->widget(TfrmEHREdit::tsPastHistory)->findChildren<QLineEdit*>())
-    if (!text && line->isEnabled() && !line->isReadOnly() &&
-        !qobject_cast<QAbstractSpinBox*>(line->parentWidget()) &&
-        !qobject_cast<QComboBox*>(line->parentWidget()))
-      text = line;
-  if (!text) {
-    state.SkipWithError("the medical history has no text box");
+  // The first entry's notes: a text that asks nothing of the terminology as it changes.
+  QTextEdit* notes = nullptr;
+  for (QTextEdit* text :
+       form->pcEHR->widget(TfrmEHREdit::tsPastHistory)->findChildren<QTextEdit*>())
+    if (!notes && !text->isReadOnly()) notes = text;
+  if (!notes) {
+    state.SkipWithError("the medical history has no notes");
     EHRBenchClose(form);
     return;
   }
-  const QString held = text->text();
+  const QString held = notes->toPlainText();
   bool wrong = false;
   bool edited = false;
   for (auto _ : state) {
     state.PauseTiming();
     edited = !edited;
-    text->setText(edited ? held + QStringLiteral("x") : held);
+    notes->setPlainText(edited ? held + QStringLiteral(" seen again") : held);
     state.ResumeTiming();
     const bool changed = form->HasChanges();
     wrong = wrong || changed != edited;
   }
   if (wrong) state.SkipWithError("a check after an edit read the record wrong");
+  // Left as it was loaded, the record closes without its question.
+  notes->setPlainText(held);
   EHRBenchClose(form);
 }
-BENCHMARK(EHRRecordCheckAfterEdit)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(EHRRecordCheckAfterEdit)
+    ->ArgName("items")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // range(0): the items of the record. The reference: one reading of every edit control of the
 // shown record (what a check by the controls reads), in the same run.
