@@ -54,26 +54,24 @@ struct TProgramEdit {
   std::function<void()> Back;
 };
 
+// A spin box one step off its value, within its range.
+template <typename TSpin>
+std::optional<TProgramEdit> StepEdit(TSpin* spin) {
+  const auto held = spin->value();
+  const auto other = held < spin->maximum() ? held + 1 : held - 1;
+  if (other < spin->minimum()) return std::nullopt;
+  return TProgramEdit{[spin, other] { spin->setValue(other); },
+                      [spin, held] { spin->setValue(held); }};
+}
+
 std::optional<TProgramEdit> ProgramEdit(QWidget& control) {
   if (auto* line = qobject_cast<QLineEdit*>(&control)) {
     const QString held = line->text();
     return TProgramEdit{[line, held] { line->setText(held + QStringLiteral("7")); },
                         [line, held] { line->setText(held); }};
   }
-  if (auto* spin = qobject_cast<QSpinBox*>(&control)) {
-    const int held = spin->value();
-    const int other = held < spin->maximum() ? held + 1 : held - 1;
-    if (other < spin->minimum()) return std::nullopt;
-    return TProgramEdit{[spin, other] { spin->setValue(other); },
-                        [spin, held] { spin->setValue(held); }};
-  }
-  if (auto* spin = qobject_cast<QDoubleSpinBox*>(&control)) {
-    const double held = spin->value();
-    const double other = held < spin->maximum() ? held + 1 : held - 1;
-    if (other < spin->minimum()) return std::nullopt;
-    return TProgramEdit{[spin, other] { spin->setValue(other); },
-                        [spin, held] { spin->setValue(held); }};
-  }
+  if (auto* spin = qobject_cast<QSpinBox*>(&control)) return StepEdit(spin);
+  if (auto* spin = qobject_cast<QDoubleSpinBox*>(&control)) return StepEdit(spin);
   if (auto* date = qobject_cast<QDateTimeEdit*>(&control)) {
     const QDateTime held = date->dateTime();
     const QDateTime other = held.addDays(held.date() > date->minimumDate() ? -1 : 1);
