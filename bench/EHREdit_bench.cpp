@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -259,38 +260,38 @@ void EHRRecordControlsRead(benchmark::State& state) {
 }
 BENCHMARK(EHRRecordControlsRead)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);
 
-// range(0): the items of the record. Cancel on an untouched record until it has closed (it asks
-// nothing); a new record each time, opened outside the timing.
-void EHRRecordCancel(benchmark::State& state) {
+// `close` timed on a new untouched record of range(0) items each time, opened outside the timing;
+// the record must have closed.
+void EHRBenchTimedClose(benchmark::State& state, const std::function<void(TfrmEHREdit&)>& close) {
   ehr_test::TInstalledMedicationFakes fakes;
   for (auto _ : state) {
     state.PauseTiming();
     QPointer<TfrmEHREdit> form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
     state.ResumeTiming();
-    form->actCancel->trigger();
+    close(*form);
     const bool closed = form && !form->isVisible();
     state.PauseTiming();
-    if (!closed) state.SkipWithError("Cancel did not close an untouched record");
+    if (!closed) state.SkipWithError("an untouched record did not close");
     EHRBenchClose(form);
     state.ResumeTiming();
   }
+}
+
+// range(0): the items of the record. Cancel on an untouched record until it has closed (it asks
+// nothing); a new record each time, opened outside the timing.
+void EHRRecordCancel(benchmark::State& state) {
+  EHRBenchTimedClose(state, [](TfrmEHREdit& form) { form.actCancel->trigger(); });
 }
 BENCHMARK(EHRRecordCancel)->Apply(EHRRecordSizes)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // range(0): the items of the record. The reference for Cancel: the same record closed as Cancel
 // closes it, without the check.
 void EHRRecordCloseUnchecked(benchmark::State& state) {
-  ehr_test::TInstalledMedicationFakes fakes;
-  for (auto _ : state) {
-    state.PauseTiming();
-    QPointer<TfrmEHREdit> form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
-    state.ResumeTiming();
-    form->QDialog::reject();
-    if (form && !form->isVisible()) form->close();
-    state.PauseTiming();
-    EHRBenchClose(form);
-    state.ResumeTiming();
-  }
+  EHRBenchTimedClose(state, [](TfrmEHREdit& form) {
+    QPointer<TfrmEHREdit> alive(&form);
+    form.QDialog::reject();
+    if (alive && !alive->isVisible()) alive->close();
+  });
 }
 BENCHMARK(EHRRecordCloseUnchecked)
     ->Apply(EHRRecordSizes)

@@ -1269,16 +1269,17 @@ QWidget* TfrmEHREdit::PageOf(QWidget* widget) const {
 
 void TfrmEHREdit::SetUpRecordParts() {
   FRecordParts.clear();
-  // Room for every part: a part is still set up by reference while the next is added.
-  FRecordParts.reserve(16);
-  const auto add = [this](std::vector<QPointer<QWidget>> editedIn,
+  // A part names the controls where its entries are edited; it is read by their pages.
+  const auto add = [this](const std::vector<QWidget*>& editedIn,
                           std::function<void(TEHREditContent&)> read,
-                          std::function<std::string()> notWritten = nullptr) -> TRecordPart& {
+                          std::function<std::string()> notWritten = nullptr) {
     TRecordPart& part = FRecordParts.emplace_back();
-    part.EditedIn = std::move(editedIn);
+    for (QWidget* control : editedIn)
+      if (QWidget* page = PageOf(control);
+          std::find(part.Pages.begin(), part.Pages.end(), page) == part.Pages.end())
+        part.Pages.emplace_back(page);
     part.Read = std::move(read);
     part.NotWritten = std::move(notWritten);
-    return part;
   };
   // The patient and the user, read every time.
   add({}, nullptr);
@@ -1336,21 +1337,13 @@ void TfrmEHREdit::SetUpRecordParts() {
     referral.ExpiryDate = edExpiryDate->HL7DateTime();
   });
   // Without the medication lists, the referral's own groups: no page holds them.
-  TRecordPart& medications = add({}, [this](TEHREditContent& content) {
-    content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
-      if (edMedicationCurrent) {
-        edMedicationCurrent->WriteHeldMedications(medications, nullptr);
-        edMedicationPast->WriteHeldMedications(medications, nullptr);
-      } else {
-        WriteReferralMedications(medications);
-      }
-    };
-  });
+  std::vector<QWidget*> medicationLists;
+  std::function<std::string()> medicationsNotWritten;
   if (edMedicationCurrent) {
-    medications.EditedIn = {edMedicationCurrent->Widget(), edMedicationPast->Widget()};
+    medicationLists = {edMedicationCurrent->Widget(), edMedicationPast->Widget()};
     // A row moved between the lists writes as it did: which list holds it is told here, with
     // the rows Save would drop, as they would be written.
-    medications.NotWritten = [this] {
+    medicationsNotWritten = [this] {
       std::string text;
       for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
         text += "medications " + std::to_string(list->Count()) + "\n";
@@ -1363,15 +1356,28 @@ void TfrmEHREdit::SetUpRecordParts() {
       return text;
     };
   }
-  // The archetype tabs: every page after the fixed ones.
-  TRecordPart& archetypes = add({}, [this](TEHREditContent& content) {
+  add(
+      medicationLists,
+      [this](TEHREditContent& content) {
+        content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
+          if (edMedicationCurrent) {
+            edMedicationCurrent->WriteHeldMedications(medications, nullptr);
+            edMedicationPast->WriteHeldMedications(medications, nullptr);
+          } else {
+            WriteReferralMedications(medications);
+          }
+        };
+      },
+      std::move(medicationsNotWritten));
+  // The archetype tabs: every page after the fixed ones; with none, read every time.
+  std::vector<QWidget*> archetypeTabs;
+  for (int index = tsReferral + 1; index < pcEHR->count(); ++index)
+    archetypeTabs.push_back(pcEHR->widget(index));
+  add(archetypeTabs, [this](TEHREditContent& content) {
     content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
       WriteArchetypeGroups(model, setID);
     };
   });
-  // With none, read every time, as a part that names no control.
-  for (int index = tsReferral + 1; index < pcEHR->count(); ++index)
-    archetypes.EditedIn.push_back(pcEHR->widget(index));
   FRecordPageCount = pcEHR->count();
   for (int index = 0; index < pcEHR->count(); ++index) FTouches->Watch(*pcEHR->widget(index));
   // The parts that load on their own are read apart by the control watch.
@@ -1381,9 +1387,16 @@ void TfrmEHREdit::SetUpRecordParts() {
 
 std::uint64_t TfrmEHREdit::PartTouches(const TRecordPart& part) const {
   std::uint64_t touches = 0;
-  for (const QPointer<QWidget>& control : part.EditedIn)
-    touches += control ? FTouches->Touches(*PageOf(control)) : 0;
+  for (const QPointer<QWidget>& page : part.Pages) touches += page ? FTouches->Touches(*page) : 0;
   return touches;
+}
+
+TEHRRecordValue TfrmEHREdit::ReadPart(const TRecordPart& part) const {
+  TEHREditContent content = RecordContent();
+  if (part.Read) part.Read(content);
+  TEHRRecordValue value = EHRRecordValue(content);
+  if (part.NotWritten) value.NotWritten = part.NotWritten();
+  return value;
 }
 
 std::vector<TEHRRecordValue> TfrmEHREdit::RecordValue() {
@@ -1392,21 +1405,17 @@ std::vector<TEHRRecordValue> TfrmEHREdit::RecordValue() {
   value.reserve(FRecordParts.size());
   // The record's own part first: every part is written with it.
   TRecordPart& own = FRecordParts.front();
-  own.Value = EHRRecordValue(RecordContent());
+  own.Value = ReadPart(own);
   value.push_back(*own.Value);
   for (std::size_t index = 1; index < FRecordParts.size(); ++index) {
     TRecordPart& part = FRecordParts[index];
-    const std::uint64_t touches = PartTouches(part);
-    const bool everyTime = part.EditedIn.empty();
-    if (everyTime || !part.Value || touches != part.ReadAt || part.WrittenWith != own.Value->Record) {
-      TEHREditContent content = RecordContent();
-      part.Read(content);
-      part.Value = EHRRecordValue(content);
-      if (part.NotWritten) part.Value->NotWritten = part.NotWritten();
+    if (part.Pages.empty() || !part.Value || PartTouches(part) != part.ReadAt ||
+        part.WrittenWith != own.Value->Record) {
+      part.Value = ReadPart(part);
       part.WrittenWith = own.Value->Record;
       // Controls added since the last reading (a row) give their notices from now on.
-      for (const QPointer<QWidget>& control : part.EditedIn)
-        if (control) FTouches->ConnectNotices(*PageOf(control));
+      for (const QPointer<QWidget>& page : part.Pages)
+        if (page) FTouches->ConnectNotices(*page);
       // Counted once read: a page may build what it shows as it is first read.
       part.ReadAt = PartTouches(part);
     }
@@ -1418,12 +1427,7 @@ std::vector<TEHRRecordValue> TfrmEHREdit::RecordValue() {
 std::vector<TEHRRecordValue> TfrmEHREdit::RecordValueReadNow() {
   if (FRecordPageCount != pcEHR->count()) SetUpRecordParts();
   std::vector<TEHRRecordValue> value;
-  for (const TRecordPart& part : FRecordParts) {
-    TEHREditContent content = RecordContent();
-    if (part.Read) part.Read(content);
-    value.push_back(EHRRecordValue(content));
-    if (part.NotWritten) value.back().NotWritten = part.NotWritten();
-  }
+  for (const TRecordPart& part : FRecordParts) value.push_back(ReadPart(part));
   return value;
 }
 

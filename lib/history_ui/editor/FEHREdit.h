@@ -269,10 +269,10 @@ class TfrmEHREdit : public QDialog {
   TUserEditWatch* FEdits = nullptr;
   TPageTouches* FTouches = nullptr;
   // One part of what the record holds: the entries it reads (`Read` fills them into the content),
-  // the controls where they are edited, and what they held when last read. A part that names no
-  // control is read every time.
+  // the pages where they are edited, and what they held when last read. A part on no page is read
+  // every time.
   struct TRecordPart {
-    std::vector<QPointer<QWidget>> EditedIn;
+    std::vector<QPointer<QWidget>> Pages;
     std::function<void(TEHREditContent& content)> Read;
     // What its pages hold that no message carries (rows Save drops as not valid).
     std::function<std::string()> NotWritten;
@@ -292,6 +292,8 @@ class TfrmEHREdit : public QDialog {
   // The page of pcEHR holding `widget`, or `widget` itself when it is in none.
   QWidget* PageOf(QWidget* widget) const;
   std::uint64_t PartTouches(const TRecordPart& part) const;
+  // `part`'s entries, read now.
+  TEHRRecordValue ReadPart(const TRecordPart& part) const;
   // What the record held once its loading ended, a part each; the referral page's part taken
   // again once its defaults are filled in.
   std::optional<std::vector<TEHRRecordValue>> FLoadedRecord;

@@ -248,22 +248,20 @@ void TPageTouches::ConnectControl(QWidget& control) {
 }
 
 void TPageTouches::ConnectNotices(QWidget& root) {
-  ConnectControl(root);
-  for (QObject* child : root.children()) {
-    if (!child->isWidgetType()) continue;
-    auto* control = static_cast<QWidget*>(child);
-    // The window's rest leaves its pages to their own readers.
-    if (&root == FWindow && std::any_of(FPages.begin(), FPages.end(), [control](const TPage& page) {
-          return page.Root == control;
-        }))
-      continue;
-    ConnectUnder(*control);
-  }
+  ConnectUnder(root, &root == FWindow);
 }
 
-void TPageTouches::ConnectUnder(QWidget& control) {
+void TPageTouches::ConnectUnder(QWidget& control, bool outsidePages) {
   ConnectControl(control);
-  for (QWidget* inside : control.findChildren<QWidget*>()) ConnectControl(*inside);
+  for (QObject* child : control.children()) {
+    if (!child->isWidgetType()) continue;
+    auto* inside = static_cast<QWidget*>(child);
+    // The window's rest leaves its pages to their own readers.
+    if (outsidePages && std::any_of(FPages.begin(), FPages.end(),
+                                    [inside](const TPage& page) { return page.Root == inside; }))
+      continue;
+    ConnectUnder(*inside, outsidePages);
+  }
 }
 
 }  // namespace halyard

@@ -62,7 +62,8 @@ class TPageTouches : public QObject {
   // A notice from `widget`: its pages, or every page from a dialog.
   void Touch(const QWidget* widget);
   void ConnectControl(QWidget& control);
-  void ConnectUnder(QWidget& control);
+  // `control` and every control inside it; with `outsidePages`, none inside a watched page.
+  void ConnectUnder(QWidget& control, bool outsidePages);
   void ConnectModel(QObject& model);
 
   QPointer<QWidget> FWindow;

@@ -210,11 +210,8 @@ bool TUserEditWatch::SameAsTaken(const QWidget& root, const TControlValues& take
   // Untouched since it was last read: what it held then, it holds now.
   if (FTouches && read.Valid && FTouches->Touches(root) == read.At) return read.Same;
   const bool same = SameValues(taken, EditableValues(root, roots));
-  if (FTouches) {
-    FTouches->ConnectNotices(const_cast<QWidget&>(root));
-    // Counted once read: a page may build what it shows as it is first read.
-    read = TRead{true, FTouches->Touches(root), same};
-  }
+  // Counted once read: a page may build what it shows as it is first read.
+  if (FTouches) read = TRead{true, TakenAt(const_cast<QWidget&>(root)).At, same};
   return same;
 }
 
@@ -243,16 +240,15 @@ void TUserEditWatch::Baseline() {
   if (FBaseline || !FWindow) return;
   FPages.clear();
   if (FTouches) {
-    // Each part is counted on its own as well.
+    // Each part is counted on its own as well; the pages are the touches' other pages.
     for (const TRegion& part : FParts)
       if (part.Root) FTouches->Watch(*part.Root);
-  }
-  if (FTouches)
     for (QWidget* page : FTouches->Pages()) {
       bool part = false;
       for (const TRegion& known : FParts) part = part || known.Root == page;
       if (!part) FPages.push_back(TRegion{page, std::nullopt, {}});
     }
+  }
   const std::vector<const QWidget*> roots = RegionRoots();
   FBaseline = EditableValues(*FWindow, roots);
   FWindowRead = TakenAt(*FWindow);
