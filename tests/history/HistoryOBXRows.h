@@ -14,8 +14,11 @@
 
 #include "editing/EditingTestSupport.h"
 #include "editing/HL7EditingModel.h"
+#include "history/model/ebClinicalTypes.h"
+#include "history/writers/PastHistoryManagerImpl.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "html/vmr/VMRLayout.h"
 
@@ -31,6 +34,22 @@ inline void WriteVMRRootOBX(THL7EditingModel& model, std::int32_t& setID) {
   root->SetObservation_SubID("1");
   Supports<IHL7RP>(root->GetObservation_Value(0))->SetPointer(kHL7V2VMRArchetypeID);
   root->SetObserv_Results_Status("F");
+}
+
+// The past illnesses and procedures written as the edit form writes a record's history, after its
+// root OBX, in a new ORU made in `model`: the message as ER7.
+inline std::string PastHistoryRecordER7(THL7EditingModel& model,
+                                        const TRef<ICENSnomedContextList>& illnesses,
+                                        const TRef<ICENSnomedContextList>& procedures) {
+  model.ClearAll();
+  model.ORUSetupNewMessage();
+  std::int32_t setID = 1;
+  WriteVMRRootOBX(model, setID);
+  TPastHistoryManager::SavePastIllnessToHL7Model(model, setID, illnesses);
+  TPastHistoryManager::SavePastProceduresToHL7Model(model, setID, procedures);
+  THL7ComboBase combo;
+  model.ORUCreateMessage(combo, false, true, false);
+  return combo.AsString();
 }
 
 struct THistoryOBXRow {

@@ -34,12 +34,14 @@ namespace {
 
 constexpr const char* kShowsOnlyProperty = "halyardShowsOnly";
 constexpr const char* kShowsChosenItemProperty = "halyardShowsChosenItem";
+constexpr const char* kMadeWhenShownProperty = "halyardMadeWhenShown";
 
 // Marked as only choosing what is shown, or, unless `chosenItems`, as showing a model's chosen
-// item: neither it nor anything inside it is read.
+// item or made when shown: neither it nor anything inside it is read.
 bool MarkedApart(const QWidget& widget, bool chosenItems) {
   if (widget.property(kShowsOnlyProperty).toBool()) return true;
-  return !chosenItems && widget.property(kShowsChosenItemProperty).toBool();
+  return !chosenItems && (widget.property(kShowsChosenItemProperty).toBool() ||
+                          widget.property(kMadeWhenShownProperty).toBool());
 }
 
 void AppendRows(const QAbstractItemModel& model, const QModelIndex& parent, QStringList& lines) {
@@ -132,6 +134,8 @@ void MarkShowsOnly(QWidget& control) {
 }
 
 void MarkShowsChosenItem(QWidget& control) { control.setProperty(kShowsChosenItemProperty, true); }
+
+void MarkMadeWhenShown(QWidget& controls) { controls.setProperty(kMadeWhenShownProperty, true); }
 
 namespace {
 

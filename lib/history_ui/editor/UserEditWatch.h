@@ -54,7 +54,12 @@ void MarkShowsOnly(QWidget& control);
 // relative): choosing another item changes it with nothing edited, so EditableValues leaves it out
 // too, and the record's content answers for its edits.
 void MarkShowsChosenItem(QWidget& control);
-// As EditableValues, with the controls that show a chosen item: every value `root` shows of what
+// Marks controls made only as they come into view, from an entry the record's value reads whole
+// (a history list's row, made from its entry when scrolled to): made after the values were taken,
+// they would be new controls with nothing edited, so EditableValues leaves them out too, and the
+// record's content answers for their edits.
+void MarkMadeWhenShown(QWidget& controls);
+// As EditableValues, with the controls that show a chosen item or were made when shown: every value `root` shows of what
 // the record holds (what a round trip through Save reads back).
 TControlValues HeldValues(const QWidget& root);
 

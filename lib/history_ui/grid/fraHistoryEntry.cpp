@@ -7,13 +7,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 #include "controls_ui/HL7EditControls.h"
+#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/family/HistoryStatus.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
 #include "history_ui/grid/TypedTermGuard.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DateTime.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
 
@@ -22,6 +26,47 @@ namespace halyard {
 bool HistoryEntryConceptValid(const TRef<IHL7CE>& selectedConcept) {
   return selectedConcept && !selectedConcept->GetIdentifier().empty() &&
          !selectedConcept->GetText().empty();
+}
+
+namespace {
+
+// A line the entry's controls show as it is: no control character (a line break, a tab) and no
+// escape of HL7 formatted text.
+bool PlainLine(const std::string& text) {
+  for (const unsigned char c : text)
+    if (c < 0x20 || c == 0x7f || c == '\\') return false;
+  return true;
+}
+
+}  // namespace
+
+bool PlainHistoryConcept(const TRef<IHL7CE>& focus) {
+  return HistoryEntryConceptValid(focus) && PlainLine(focus->GetIdentifier()) &&
+         PlainLine(focus->GetText()) && PlainLine(focus->GetNameOfCodingSystem()) &&
+         PlainLine(focus->GetAlternateIdentifier()) && PlainLine(focus->GetAlternateText()) &&
+         PlainLine(focus->GetNameOfAlternateCodingSystem());
+}
+
+bool PlainHistoryDate(const std::string& ts) {
+  if (ts.empty()) return true;
+  if (ts.size() != 4 && ts.size() != 6 && ts.size() != 8) return false;
+  // The date edits read back only the years 1900 to 2099 of what they show.
+  return IsValidHL7TS(ts) && (ts.starts_with("19") || ts.starts_with("20"));
+}
+
+std::optional<std::string> UntouchedHistoryNotes(const std::string& notes) {
+  if (notes.empty()) return notes;
+  // The editor ends each line it gives back with a break, and takes one at the end as no line.
+  std::string_view line = notes;
+  if (line.ends_with("\r\n")) line.remove_suffix(2);
+  if (line.empty() || !PlainLine(std::string(line))) return std::nullopt;
+  return std::string(line) + "\r\n";
+}
+
+TRef<IHL7CE> CopiedHistoryCE(const TRef<IHL7CE>& ce) {
+  TRef<IHL7CE> copy = MakeRef<TDefaultCE>();
+  if (ce) AssignCE(ce, copy, THL7Version::hl7v_unknown);
+  return copy;
 }
 
 std::string HistoryEntryConceptProblem(const TRef<IHL7CE>& selectedConcept,
@@ -172,6 +217,8 @@ void TebHistoryEntryPanel::PlaceInTabOrder(QWidget* frame) {
 TfrHistoryEntry* TebHistoryEntryPanel::MakeFrameNow() {
   TfrHistoryEntry* frame = MakeEntryFrame();
   FEntryFrame = frame;
+  // Made from the entry as the row comes into view: the record's value reads what it holds.
+  MarkMadeWhenShown(*frame);
   if (FTopLevelConcept) frame->edSMCode->SetTopLevelConcept(*FTopLevelConcept);
   frame->SetTag(Tag());
   frame->SetExpanded(false);
@@ -203,12 +250,25 @@ void TebHistoryEntryPanel::focusInEvent(QFocusEvent* event) {
   TebFramePanel::focusInEvent(event);
 }
 
+TRef<ISnomedContextObject> TebHistoryEntryPanel::LightEntry() const {
+  return FEntryFrame || !FPendingEntry ? nullptr : UntouchedEntry(FPendingEntry);
+}
+
+TRef<ISnomedContextObject> TebHistoryEntryPanel::RetrieveEditedData() {
+  if (TRef<ISnomedContextObject> entry = LightEntry()) return entry;
+  EntryFrame();
+  return EntryFromFrame();
+}
+
 bool TebHistoryEntryPanel::isValid() {
+  // A light row answers only an entry that can be kept.
+  if (LightEntry()) return true;
   TfrHistoryEntry* frame = EntryFrame();
   return frame && frame->isValid();
 }
 
 std::string TebHistoryEntryPanel::Problem() {
+  if (LightEntry()) return std::string();
   TfrHistoryEntry* frame = EntryFrame();
   return frame ? frame->Problem() : std::string();
 }
@@ -229,22 +289,28 @@ void TebHistoryEntryPanel::CompleteValueOBX(const TRef<IOBX>& obx) {
 }
 
 TRef<IHL7CE> TebHistoryEntryPanel::DiagnosisCode() {
+  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetFocusConcept();
   TfrHistoryEntry* frame = EntryFrame();
   return frame ? frame->edSMCode->SelectedConcept() : nullptr;
 }
 
 bool TebHistoryEntryPanel::HaveNotes(std::string& notesFreeText) {
+  if (const TRef<ISnomedContextObject> entry = LightEntry()) {
+    notesFreeText = entry->GetNotes();
+    return !notesFreeText.empty();
+  }
   TfrHistoryEntry* frame = EntryFrame();
   notesFreeText = frame ? frame->edNotes->HL7FreeText() : std::string();
   return !notesFreeText.empty();
 }
 
 bool TebHistoryEntryPanel::Expanded() const {
-  TfrHistoryEntry* frame = EntryFrame();
-  return frame && frame->Expanded();
+  // A frame is made collapsed.
+  return FEntryFrame && FEntryFrame->Expanded();
 }
 
 void TebHistoryEntryPanel::SetExpanded(bool value) {
+  if (!value && !FEntryFrame) return;
   if (TfrHistoryEntry* frame = EntryFrame()) frame->SetExpanded(value);
 }
 

@@ -96,7 +96,9 @@ class TfrHistoryEntry : public QFrame {
 // The row of a list hosting one entry frame. The row starts light, at the frame's collapsed
 // height, holding the entry it was given: the frame (a concept pick-list, a rich-text editor and
 // more) is made when the row comes into view, when the focus enters it, or when anything asks
-// for it, so that a long history opens as fast as a short one.
+// for it, so that a long history opens as fast as a short one. While light, the row answers what
+// it holds as the frame filled with that entry and left untouched would answer, where that can be
+// told from the entry alone (a plain entry that can be kept); any other entry makes the frame.
 class TebHistoryEntryPanel : public TebFramePanel {
  public:
   explicit TebHistoryEntryPanel(QWidget* parent = nullptr);
@@ -110,6 +112,8 @@ class TebHistoryEntryPanel : public TebFramePanel {
   bool isValid() override;
   // The frame's problem; empty when the row can be kept.
   std::string Problem();
+  // Whether the row is still light and answers from the entry it holds.
+  bool AnswersUnmade() const { return LightEntry() != nullptr; }
   void ManualFocus() override;
 
   // OBX-2 "CE" and a copy of the concept in the first repetition of OBX-5.
@@ -118,8 +122,8 @@ class TebHistoryEntryPanel : public TebFramePanel {
   bool HaveNotes(std::string& notesFreeText);
   // Fills the frame with the entry; a light row keeps the entry until its frame is made.
   void ReadExistingdata(const TRef<ISnomedContextObject>& contextObject);
-  // A new entry made of the controls' values.
-  virtual TRef<ISnomedContextObject> RetrieveEditedData() = 0;
+  // A new entry made of the controls' values (of the held entry while the row is light).
+  TRef<ISnomedContextObject> RetrieveEditedData();
   bool Expanded() const;
   void SetExpanded(bool value);
   // The hierarchy the concept is looked up in; given to the frame when it is made.
@@ -131,6 +135,15 @@ class TebHistoryEntryPanel : public TebFramePanel {
   virtual int CollapsedRowHeight() const = 0;
   // Puts the entry's values into the frame just made.
   virtual void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) = 0;
+  // A new entry made of the frame's controls' values.
+  virtual TRef<ISnomedContextObject> EntryFromFrame() = 0;
+  // A new entry holding what a frame filled with `held` and left untouched gives back, made
+  // without the frame; null where the entry alone cannot tell, or where it cannot be kept.
+  virtual TRef<ISnomedContextObject> UntouchedEntry(
+      const TRef<ISnomedContextObject>& held) const = 0;
+  // The held entry as a light row answers it; null once the frame is made, or where the frame
+  // must answer.
+  TRef<ISnomedContextObject> LightEntry() const;
   void focusInEvent(QFocusEvent* event) override;
 
  private:
@@ -141,6 +154,16 @@ class TebHistoryEntryPanel : public TebFramePanel {
   TRef<ISnomedContextObject> FPendingEntry;
   std::optional<TsmTopLevelConcept> FTopLevelConcept;
 };
+
+// What a light row may answer without its frame: a concept the concept control shows and gives
+// back as it is, a date of a year, a month or a day the date edits show and read back as it is.
+bool PlainHistoryConcept(const TRef<IHL7CE>& focus);
+bool PlainHistoryDate(const std::string& ts);
+// Notes of one plain line as the notes editor gives them back, with their line's break; none for
+// other notes.
+std::optional<std::string> UntouchedHistoryNotes(const std::string& notes);
+// A new CE with `ce`'s components (an empty one without).
+TRef<IHL7CE> CopiedHistoryCE(const TRef<IHL7CE>& ce);
 
 // The concept of an entry counts when it has an identifier and a text.
 bool HistoryEntryConceptValid(const TRef<IHL7CE>& selectedConcept);

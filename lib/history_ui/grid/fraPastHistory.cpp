@@ -45,10 +45,15 @@ TebPastHistoryPanel::TebPastHistoryPanel(QWidget* parent) : TebHistoryEntryPanel
 
 TfrHistoryEntry* TebPastHistoryPanel::MakeEntryFrame() { return new TfrPastHistory(this); }
 
+std::string TebPastHistoryPanel::Date() const {
+  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetFocusConceptTS();
+  return Frame()->edDate->HL7DateTime();
+}
+
 void TebPastHistoryPanel::CompleteValueOBX(const TRef<IOBX>& obx) {
   if (!obx) return;
   TebHistoryEntryPanel::CompleteValueOBX(obx);
-  obx->SetDate_Of_Observation(Frame()->edDate->HL7DateTime());
+  obx->SetDate_Of_Observation(Date());
 }
 
 void TebPastHistoryPanel::FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) {
@@ -58,11 +63,23 @@ void TebPastHistoryPanel::FillEntryFrame(const TRef<ISnomedContextObject>& conte
   frame->edNotes->SetHL7FreeText(contextObject->GetNotes());
 }
 
-TRef<ISnomedContextObject> TebPastHistoryPanel::RetrieveEditedData() {
+TRef<ISnomedContextObject> TebPastHistoryPanel::EntryFromFrame() {
   TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
   TfrPastHistory* frame = Frame();
   entry->ReadFromValues(frame->edSMCode->SelectedConcept(), frame->edDate->HL7DateTime(), false,
                         nullptr, nullptr, nullptr, frame->edNotes->HL7FreeText());
+  return entry;
+}
+
+TRef<ISnomedContextObject> TebPastHistoryPanel::UntouchedEntry(
+    const TRef<ISnomedContextObject>& held) const {
+  const TRef<IHL7CE> focus = held->GetFocusConcept();
+  const std::string date = held->GetFocusConceptTS();
+  const std::optional<std::string> notes = UntouchedHistoryNotes(held->GetNotes());
+  if (!PlainHistoryConcept(focus) || !PlainHistoryDate(date) || !notes)
+    return nullptr;
+  TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
+  entry->ReadFromValues(CopiedHistoryCE(focus), date, false, nullptr, nullptr, nullptr, *notes);
   return entry;
 }
 

@@ -28,15 +28,19 @@ class TebPastHistoryPanel : public TebHistoryEntryPanel {
 
   TfrPastHistory* Frame() const { return static_cast<TfrPastHistory*>(EntryFrame()); }
 
+  // The procedure's date.
+  std::string Date() const;
   // Also OBX-14: the date.
   void CompleteValueOBX(const TRef<IOBX>& obx) override;
-  // Not an active problem, no specific, relationship or temporal context.
-  TRef<ISnomedContextObject> RetrieveEditedData() override;
 
  protected:
   TfrHistoryEntry* MakeEntryFrame() override;
   int CollapsedRowHeight() const override { return TfrPastHistory::kCollapsedHeight; }
   void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) override;
+  // Not an active problem, no specific, relationship or temporal context.
+  TRef<ISnomedContextObject> EntryFromFrame() override;
+  TRef<ISnomedContextObject> UntouchedEntry(
+      const TRef<ISnomedContextObject>& held) const override;
 };
 
 // Registers TebPastHistoryPanel with the control grid under its class name.

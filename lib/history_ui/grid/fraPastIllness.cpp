@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <string_view>
+
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
@@ -10,6 +12,7 @@
 #include "history/model/ebPastHistory.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
@@ -24,8 +27,33 @@ constexpr const char* kIllnessStartDateCaption = "Start Date";
 constexpr const char* kIllnessEndDateCaption = "End Date";
 constexpr const char* kIllnessTemporalContextCaption = "Temporal Context";
 
-TRef<IHL7CE> IllnessTemporalChoice(const char* code, const char* text) {
-  return MakeRef<TDefaultCE>(code, text, std::string(kCodingSystemSCT), "", "", "");
+constexpr struct {
+  const char* Code;
+  const char* Text;
+} kIllnessTemporalChoices[] = {
+    {kPastUnspecifiedCode, "Past - unspecified"},
+    {kPastSpecifiedCode, "Past - specified"},
+    {kCurrentSpecifiedCode, "Current - specified"},
+    {kCurrentUnspecifiedCode, "Current - unspecified"},
+    {kAllTimesPastCode, "All times past"},
+    {kRecentCode, "Recent"},
+};
+
+TRef<IHL7CE> IllnessTemporalChoice(const char* code) {
+  for (const auto& choice : kIllnessTemporalChoices)
+    if (std::string_view(choice.Code) == code)
+      return MakeRef<TDefaultCE>(choice.Code, choice.Text, std::string(kCodingSystemSCT), "", "",
+                                 "");
+  return nullptr;
+}
+
+// The choice the frame's temporal context gives back once `held` is set in it: none (an empty
+// CE) for none, the choice of the same concept; null for a concept it does not offer.
+TRef<IHL7CE> UntouchedTemporalContext(const TRef<IHL7CE>& held) {
+  if (!held || !IsCEAssigned(held)) return MakeRef<TDefaultCE>();
+  for (const TRef<IHL7CE>& choice : IllnessTemporalChoices())
+    if (SameCE(held, choice, false)) return choice;
+  return nullptr;
 }
 
 THL7DateEdit* IllnessDateEdit(QWidget* parent) {
@@ -50,6 +78,24 @@ std::string UnreadableIllnessDate(const THL7DateEdit* edit, const char* which) {
 
 }  // namespace
 
+std::vector<TRef<IHL7CE>> IllnessTemporalChoices() {
+  std::vector<TRef<IHL7CE>> choices;
+  for (const auto& choice : kIllnessTemporalChoices)
+    choices.push_back(IllnessTemporalChoice(choice.Code));
+  return choices;
+}
+
+std::string IllnessDatesProblem(const std::string& start, const std::string& end,
+                                bool startTyped, bool endTyped) {
+  if (startTyped && endTyped) {
+    if (HL7TSToDateTime(end, 0) < HL7TSToDateTime(start, 0))
+      return "the end date is before the start date";
+  } else if (startTyped && IsInFuture(HL7TSToDateTime(start, 0))) {
+    return "the start date is in the future";
+  }
+  return std::string();
+}
+
 TfrPastIllness::TfrPastIllness(QWidget* parent)
     : TfrHistoryEntry(parent, "frPastIllness", kCollapsedHeight, kExpandedHeight),
       lbdate(NewPlainLabel(QString::fromUtf8(kIllnessStartDateCaption), this)),
@@ -73,14 +119,11 @@ TfrPastIllness::TfrPastIllness(QWidget* parent)
   cbxTemporalContext->SetFirstisDefault(false);
   cbxTemporalContext->SetCESource(THL7CEComboBoxSource::cecbxNone);
 
-  puCE = IllnessTemporalChoice(kPastUnspecifiedCode, "Past - unspecified");
-  psCE = IllnessTemporalChoice(kPastSpecifiedCode, "Past - specified");
-  csCE = IllnessTemporalChoice(kCurrentSpecifiedCode, "Current - specified");
-  atpCE = IllnessTemporalChoice(kAllTimesPastCode, "All times past");
-  for (const TRef<IHL7CE>& choice :
-       {puCE, psCE, csCE, IllnessTemporalChoice(kCurrentUnspecifiedCode, "Current - unspecified"), atpCE,
-        IllnessTemporalChoice(kRecentCode, "Recent")})
-    cbxTemporalContext->AddCE(choice);
+  puCE = IllnessTemporalChoice(kPastUnspecifiedCode);
+  psCE = IllnessTemporalChoice(kPastSpecifiedCode);
+  csCE = IllnessTemporalChoice(kCurrentSpecifiedCode);
+  atpCE = IllnessTemporalChoice(kAllTimesPastCode);
+  for (const TRef<IHL7CE>& choice : IllnessTemporalChoices()) cbxTemporalContext->AddCE(choice);
   cbxTemporalContext->SetCE(atpCE);
 
   connect(edStartDate, &QLineEdit::textChanged, this, [this] { OnDateChange(); });
@@ -98,26 +141,26 @@ std::string TfrPastIllness::Problem() {
   if (problem.empty()) problem = UnreadableIllnessDate(edStartDate, "start date");
   if (problem.empty()) problem = UnreadableIllnessDate(edEndDate, "end date");
   if (!problem.empty()) return problem;
-  const std::string start = edStartDate->HL7DateTime();
-  const std::string end = edEndDate->HL7DateTime();
-  if (IllnessDateTyped(edStartDate) && IllnessDateTyped(edEndDate)) {
-    if (HL7TSToDateTime(end, 0) < HL7TSToDateTime(start, 0))
-      return "the end date is before the start date";
-  } else if (IllnessDateTyped(edStartDate) && IsInFuture(HL7TSToDateTime(start, 0))) {
-    return "the start date is in the future";
-  }
-  return std::string();
+  return IllnessDatesProblem(edStartDate->HL7DateTime(), edEndDate->HL7DateTime(),
+                             IllnessDateTyped(edStartDate), IllnessDateTyped(edEndDate));
 }
 
 TebPastIllnessPanel::TebPastIllnessPanel(QWidget* parent) : TebHistoryEntryPanel(parent) {}
 
 TfrHistoryEntry* TebPastIllnessPanel::MakeEntryFrame() { return new TfrPastIllness(this); }
 
-std::string TebPastIllnessPanel::StartDate() const { return Frame()->edStartDate->HL7DateTime(); }
+std::string TebPastIllnessPanel::StartDate() const {
+  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetFocusConceptTS();
+  return Frame()->edStartDate->HL7DateTime();
+}
 
-std::string TebPastIllnessPanel::EndDate() const { return Frame()->edEndDate->HL7DateTime(); }
+std::string TebPastIllnessPanel::EndDate() const {
+  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetFocusConceptEndTS();
+  return Frame()->edEndDate->HL7DateTime();
+}
 
 TRef<IHL7CE> TebPastIllnessPanel::TemporalContext() const {
+  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetTemporalContext();
   return Frame()->cbxTemporalContext->CE();
 }
 
@@ -136,11 +179,29 @@ void TebPastIllnessPanel::FillEntryFrame(const TRef<ISnomedContextObject>& conte
   frame->cbxTemporalContext->SetCE(contextObject->GetTemporalContext());
 }
 
-TRef<ISnomedContextObject> TebPastIllnessPanel::RetrieveEditedData() {
+TRef<ISnomedContextObject> TebPastIllnessPanel::EntryFromFrame() {
   TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
   TfrPastIllness* frame = Frame();
-  entry->ReadFromValues(frame->edSMCode->SelectedConcept(), StartDate(), EndDate(), false,
-                        nullptr, nullptr, TemporalContext(), frame->edNotes->HL7FreeText());
+  entry->ReadFromValues(frame->edSMCode->SelectedConcept(), frame->edStartDate->HL7DateTime(),
+                        frame->edEndDate->HL7DateTime(), false, nullptr, nullptr,
+                        frame->cbxTemporalContext->CE(), frame->edNotes->HL7FreeText());
+  return entry;
+}
+
+TRef<ISnomedContextObject> TebPastIllnessPanel::UntouchedEntry(
+    const TRef<ISnomedContextObject>& held) const {
+  const TRef<IHL7CE> focus = held->GetFocusConcept();
+  const std::string start = held->GetFocusConceptTS();
+  const std::string end = held->GetFocusConceptEndTS();
+  const std::optional<std::string> notes = UntouchedHistoryNotes(held->GetNotes());
+  if (!PlainHistoryConcept(focus) || !PlainHistoryDate(start) || !PlainHistoryDate(end) ||
+      !notes || !IllnessDatesProblem(start, end, !start.empty(), !end.empty()).empty())
+    return nullptr;
+  const TRef<IHL7CE> context = UntouchedTemporalContext(held->GetTemporalContext());
+  if (!context) return nullptr;
+  TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
+  entry->ReadFromValues(CopiedHistoryCE(focus), start, end, false, nullptr, nullptr, context,
+                        *notes);
   return entry;
 }
 

@@ -3,6 +3,8 @@
 // ("TebPastIllnessPanel").
 #pragma once
 
+#include <vector>
+
 #include "history_ui/grid/fraHistoryEntry.h"
 
 namespace halyard {
@@ -17,6 +19,14 @@ inline constexpr const char* kCurrentSpecifiedCode = "410584005";
 inline constexpr const char* kCurrentUnspecifiedCode = "410585006";
 inline constexpr const char* kAllTimesPastCode = "410589000";
 inline constexpr const char* kRecentCode = "6493001";
+
+// The temporal contexts the frame offers, each a new CE.
+std::vector<TRef<IHL7CE>> IllnessTemporalChoices();
+// Why an illness's dates stand in the way of keeping it ("the end date is before the start
+// date", "the start date is in the future"); empty when they do not. `startTyped` and `endTyped`
+// say whether a date was typed at all.
+std::string IllnessDatesProblem(const std::string& start, const std::string& end,
+                                bool startTyped, bool endTyped);
 
 class TfrPastIllness : public TfrHistoryEntry {
  public:
@@ -57,14 +67,16 @@ class TebPastIllnessPanel : public TebHistoryEntryPanel {
   TRef<IHL7CE> TemporalContext() const;
   // The temporal context is "Current - specified" or "Current - unspecified".
   bool IsActiveProblem() const;
-  // Not an active problem, whatever the temporal context; no specific or relationship context.
-  TRef<ISnomedContextObject> RetrieveEditedData() override;
 
  protected:
   TfrHistoryEntry* MakeEntryFrame() override;
   int CollapsedRowHeight() const override { return TfrPastIllness::kCollapsedHeight; }
   // The dates first, the entry's temporal context last: it replaces what the dates selected.
   void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) override;
+  // Not an active problem, whatever the temporal context; no specific or relationship context.
+  TRef<ISnomedContextObject> EntryFromFrame() override;
+  TRef<ISnomedContextObject> UntouchedEntry(
+      const TRef<ISnomedContextObject>& held) const override;
 };
 
 // Registers TebPastIllnessPanel with the control grid under its class name.

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <functional>
@@ -37,6 +39,7 @@
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
+#include "history_ui/grid/fraHistoryEntry.h"
 #include "history_ui/grid/fraPastIllness.h"
 #include "history_ui/grid/fraPastIllnessList.h"
 #include "history_ui/pages/AllergyInteractionsIntf.h"
@@ -671,10 +674,12 @@ TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
   }
 }
 
-// The record as a person saved it: the fixture's history with a son of 40 beside the proband and
-// `medications` (FixtureMedication groups), as the referral the record is opened from.
-TRef<IMESSAGE_REF> SavedRecord(const std::string& medications, TRef<IREFAccess>& access) {
-  TEHREditContent content = ehr_test::FixtureContent();
+// The record as a person saved it: the fixture's history (`count` times over) with a son of 40
+// beside the proband and `medications` (FixtureMedication groups), as the referral the record is
+// opened from.
+TRef<IMESSAGE_REF> SavedRecord(const std::string& medications, TRef<IREFAccess>& access,
+                               int count = 1) {
+  TEHREditContent content = ehr_test::FixtureContent(count);
   TRef<IPRD> provider;
   THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
   content.Providers = {provider};
@@ -700,10 +705,10 @@ class EHRCancelRecordGui : public EHRCancelGui {
     ehr_test::LogInDrugDatabaseViewer();
   }
   // The saved record opened as the main window opens it, shown and active.
-  TfrmEHREdit* OpenRecord(const std::string& medications) {
+  TfrmEHREdit* OpenRecord(const std::string& medications, int historyCount = 1) {
     auto* form = new TfrmEHREdit(nullptr, false);
     form->FinalMessageType = "REF";
-    form->REFMessageToLoad = SavedRecord(medications, FAccess);
+    form->REFMessageToLoad = SavedRecord(medications, FAccess, historyCount);
     EXPECT_FALSE(form->Execute());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
     form->activateWindow();
@@ -880,6 +885,47 @@ TEST_F(EHRCancelRecordGui, SavedMedicationsAskOnlyWhenChanged) {
                                    : std::vector<std::string>{});
       EXPECT_TRUE(ClosesAndGoes(form));
     }
+  }
+}
+
+// A long history opens with only the rows in view made; the rows the wheel scrolls to are made
+// from what they held and ask nothing; a letter typed into one of them asks.
+TEST_F(EHRCancelRecordGui, ALongHistoryScrolledByTheWheelAsksOnlyOnceARowIsEdited) {
+  for (const bool typed : {false, true}) {
+    if (HasFatalFailure()) return;
+    SCOPED_TRACE(typed ? "a letter typed into a row scrolled to" : "scrolled only");
+    QPointer<TfrmEHREdit> form(OpenRecord("", 40));
+    ASSERT_FALSE(form.isNull());
+    ClickPage(*form, TfrmEHREdit::tsPastHistory);
+    TfrPastIllnessList& illnesses = *form->frPMH;
+    ASSERT_GT(illnesses.Count(), 30);
+    TebHistoryEntryPanel* last = illnesses.Row(illnesses.Count() - 1);
+    ASSERT_FALSE(last->HasEntryFrame()) << "the last row light, out of view";
+    QWidget* viewport = illnesses.ebControlGrid1->viewport();
+    QScrollBar* scroll = illnesses.ebControlGrid1->verticalScrollBar();
+    const QPoint at = viewport->rect().center();
+    for (int turn = 0; turn < 500 && scroll->value() < scroll->maximum(); ++turn) {
+      QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(viewport, &wheel);
+      QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(scroll->value(), scroll->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last->HasEntryFrame(); }, 5000));
+    if (typed) {
+      QWidget* conceptEdit = last->EntryFrame()->edSMCode->InnerWidget();
+      ASSERT_NE(conceptEdit, nullptr);
+      QTest::mouseClick(conceptEdit, Qt::LeftButton);
+      QTest::keyClick(conceptEdit, Qt::Key_End);
+      QTest::keyClick(conceptEdit, Qt::Key_S);
+    } else {
+      form->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr-cancel-long-history.png"));
+    }
+    EXPECT_EQ(form->HasChanges(), typed);
+    const std::vector<std::string> asked = CancelledAsking(*form);
+    EXPECT_EQ(asked, typed ? std::vector<std::string>{kEHRCancelChanges}
+                           : std::vector<std::string>{});
+    EXPECT_TRUE(ClosesAndGoes(form));
   }
 }
 

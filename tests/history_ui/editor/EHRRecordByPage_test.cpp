@@ -12,9 +12,11 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -24,10 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "controls_ui/HL7EditControls.h"
+#include "controls_ui/ebControlGrid.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/editor/UserEditWatch.h"
+#include "history_ui/grid/fraHistoryEntry.h"
+#include "history_ui/grid/fraHistoryEntryList.h"
+#include "history_ui/grid/fraPastIllnessList.h"
 
 namespace halyard {
 namespace {
@@ -145,6 +152,33 @@ TEST_F(EHRRecordByPage, EveryValueSetByTheProgramIsReadAsTheRecordReadNowReadsIt
   EXPECT_GT(swept, 40);
   EXPECT_GT(carried, 20);
   form->close();
+}
+
+TEST_F(EHRRecordByPage, RowsMadeAsALongHistoryScrollsIntoViewAreNoChangeAndTheirEditsAre) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  auto form = std::make_unique<TfrmEHREdit>(nullptr, false);
+  form->FinalMessageType = "REF";
+  form->InputORUMessage = ehr_test::FixtureHistoryORU(40);
+  form->LoadMessage();
+  form->show();
+  QCoreApplication::processEvents();
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+  QCoreApplication::processEvents();
+  TfrPastIllnessList& illnesses = *form->frPMH;
+  ASSERT_GT(illnesses.Count(), 30);
+  TebHistoryEntryPanel* last = illnesses.Row(illnesses.Count() - 1);
+  ASSERT_FALSE(last->HasEntryFrame()) << "the last row still light, out of view";
+  EXPECT_FALSE(form->HasChanges());
+  // Scrolled to the end, the rows there are made from what they held.
+  QScrollBar* scroll = illnesses.ebControlGrid1->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(last->HasEntryFrame());
+  EXPECT_FALSE(form->HasChanges());
+  // A row made that way is edited as any other.
+  QTest::keyClicks(last->EntryFrame()->edNotes, QStringLiteral("worse in winter"));
+  EXPECT_TRUE(form->HasChanges());
+  // Closed, it would ask: the form goes unclosed.
 }
 
 }  // namespace

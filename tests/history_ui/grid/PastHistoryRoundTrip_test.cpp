@@ -73,21 +73,7 @@ class PastHistoryRoundTrip : public history_test::HistoryWriterTest {
   // The record with its root, the past illnesses and the procedures, as ER7.
   std::string Written(const TRef<ICENSnomedContextList>& illnesses,
                       const TRef<ICENSnomedContextList>& procedures) {
-    Model().ClearAll();
-    Model().ORUSetupNewMessage();
-    std::int32_t setID = 1;
-    TRef<IOBX> root = Model().AddOBX();
-    root->SetSet_ID(std::to_string(setID++));
-    root->SetValue_Type("RP");
-    PopulateArchetypeHeaderCodes(root->GetObservation_Identifier());
-    root->SetObservation_SubID("1");
-    Supports<IHL7RP>(root->GetObservation_Value(0))->SetPointer(kHL7V2VMRArchetypeID);
-    root->SetObserv_Results_Status("F");
-    TPastHistoryManager::SavePastIllnessToHL7Model(Model(), setID, illnesses);
-    TPastHistoryManager::SavePastProceduresToHL7Model(Model(), setID, procedures);
-    THL7ComboBase combo;
-    Model().ORUCreateMessage(combo, false, true, false);
-    return combo.AsString();
+    return history_test::PastHistoryRecordER7(Model(), illnesses, procedures);
   }
 };
 
