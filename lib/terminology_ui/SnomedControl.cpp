@@ -8,7 +8,6 @@
 #include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
-#include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "terminology/ebSnomedEmbedded.h"
 #include "terminology/ebSnomedLite.h"
@@ -21,12 +20,6 @@ namespace halyard {
 namespace {
 
 TRef<IHL7CE> NewEmptyCE() { return MakeRef<TDefaultCE>(); }
-
-TRef<IHL7CE> CopyOf(const TRef<IHL7CE>& ce) {
-  TRef<IHL7CE> copy = NewEmptyCE();
-  if (ce) AssignCE(ce, copy, THL7Version::hl7v_unknown);
-  return copy;
-}
 
 void LogUpdateFailure() {
   // Choosing a control goes on without the log.
@@ -74,7 +67,7 @@ void TebSnomedSelectionCombo::SetNewCE(const TRef<IHL7CE>& ce) {
     TRef<ISMLookup> lookup = EmbeddedSnomedLookup();
     lookup->SetProcedureCode(FProcedureCode);
     lookup->AddSnomedCode(ce);
-    FSelectedConcept = CopyOf(ce);
+    FSelectedConcept = CopiedCE(ce);
     ChangeFilter(FSelectedConcept->GetText());
   } catch (...) {
     SetChanging(false);
@@ -84,7 +77,7 @@ void TebSnomedSelectionCombo::SetNewCE(const TRef<IHL7CE>& ce) {
 }
 
 void TebSnomedSelectionCombo::SetSelectedConcept(const TRef<IHL7CE>& ce) {
-  FSelectedConcept = CopyOf(ce);
+  FSelectedConcept = CopiedCE(ce);
 }
 
 std::string TebSnomedSelectionCombo::GetStatusText(int index) {
@@ -182,7 +175,7 @@ void TSnomedControl::ApplyDesiredControl(TSnomedControlKind kind) {
   TRef<IHL7CE> carried;
   if (FCurrentControl != TSnomedControlKind::None) {
     TRef<IHL7CE> current = CurrentConcept();
-    if (current && !current->GetIdentifier().empty()) carried = CopyOf(current);
+    if (current && !current->GetIdentifier().empty()) carried = CopiedCE(current);
   }
   DestroyCurrent();
   QWidget* made = nullptr;

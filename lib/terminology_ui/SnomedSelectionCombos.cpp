@@ -16,12 +16,6 @@ namespace {
 
 TRef<IHL7CE> EmptyCE() { return MakeRef<TDefaultCE>(); }
 
-TRef<IHL7CE> CopyCE(const TRef<IHL7CE>& ce) {
-  TRef<IHL7CE> copy = EmptyCE();
-  if (ce) AssignCE(ce, copy, THL7Version::hl7v_unknown);
-  return copy;
-}
-
 void LogCurrentException(const std::string& location) {
   // A log that fails must not take the form down.
   LogWithoutRaising([&] {
@@ -75,7 +69,7 @@ TRef<IHL7CE> TSnomedResultSetCombo::SelectedConcept() {
 
 void TSnomedResultSetCombo::ShowConcept(const TRef<IHL7CE>& ce) {
   TChangingFlag changing(*this);
-  FSelectedConcept = CopyCE(ce);
+  FSelectedConcept = CopiedCE(ce);
   FChosenConcept = FSelectedConcept;
   ChangeFilter(FSelectedConcept->GetText());
 }
@@ -148,7 +142,7 @@ void TebSnomedLiteSelectionCombo::SetNewCE(const TRef<IHL7CE>& ce) {
 }
 
 void TebSnomedLiteSelectionCombo::SetSelectedConcept(const TRef<IHL7CE>& ce) {
-  FSelectedConcept = CopyCE(ce);
+  FSelectedConcept = CopiedCE(ce);
   FChosenConcept = FSelectedConcept;
   SetHaveValue(true);
   DoNewSelected();
@@ -227,7 +221,7 @@ void TebSnomedFragmentSelectionCombo::SetFragmentName(const std::string& value) 
 }
 
 void TebSnomedFragmentSelectionCombo::SetSelectedConcept(const TRef<IHL7CE>& ce) {
-  FSelectedConcept = CopyCE(ce);
+  FSelectedConcept = CopiedCE(ce);
   SetHaveValue(true);
 }
 

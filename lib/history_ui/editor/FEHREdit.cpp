@@ -1385,6 +1385,10 @@ void TfrmEHREdit::SetUpRecordParts() {
   if (pnlMyHRMedicationsMain) FTouches->Watch(*pnlMyHRMedicationsMain);
 }
 
+void TfrmEHREdit::EnsureRecordParts() {
+  if (FRecordPageCount != pcEHR->count()) SetUpRecordParts();
+}
+
 std::uint64_t TfrmEHREdit::PartTouches(const TRecordPart& part) const {
   std::uint64_t touches = 0;
   for (const QPointer<QWidget>& page : part.Pages) touches += page ? FTouches->Touches(*page) : 0;
@@ -1400,7 +1404,7 @@ TEHRRecordValue TfrmEHREdit::ReadPart(const TRecordPart& part) const {
 }
 
 std::vector<TEHRRecordValue> TfrmEHREdit::RecordValue() {
-  if (FRecordPageCount != pcEHR->count()) SetUpRecordParts();
+  EnsureRecordParts();
   std::vector<TEHRRecordValue> value;
   value.reserve(FRecordParts.size());
   // The record's own part first: every part is written with it.
@@ -1425,14 +1429,14 @@ std::vector<TEHRRecordValue> TfrmEHREdit::RecordValue() {
 }
 
 std::vector<TEHRRecordValue> TfrmEHREdit::RecordValueReadNow() {
-  if (FRecordPageCount != pcEHR->count()) SetUpRecordParts();
+  EnsureRecordParts();
   std::vector<TEHRRecordValue> value;
   for (const TRecordPart& part : FRecordParts) value.push_back(ReadPart(part));
   return value;
 }
 
 TEHREditContent TfrmEHREdit::HeldContent() {
-  if (FRecordPageCount != pcEHR->count()) SetUpRecordParts();
+  EnsureRecordParts();
   TEHREditContent content = RecordContent();
   for (std::size_t index = 1; index < FRecordParts.size(); ++index)
     FRecordParts[index].Read(content);

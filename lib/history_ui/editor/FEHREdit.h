@@ -287,6 +287,8 @@ class TfrmEHREdit : public QDialog {
   int FRecordPageCount = -1;
   // Every part, HeldContent's entries and the record's value read from the same parts.
   void SetUpRecordParts();
+  // Sets the parts up again once the pages changed (the archetype tabs added).
+  void EnsureRecordParts();
   // The entries no page holds: the message's kind, the patient, the user.
   TEHREditContent RecordContent() const;
   // The page of pcEHR holding `widget`, or `widget` itself when it is in none.

@@ -59,8 +59,8 @@ void MarkShowsChosenItem(QWidget& control);
 // they would be new controls with nothing edited, so EditableValues leaves them out too, and the
 // record's content answers for their edits.
 void MarkMadeWhenShown(QWidget& controls);
-// As EditableValues, with the controls that show a chosen item or were made when shown: every value `root` shows of what
-// the record holds (what a round trip through Save reads back).
+// As EditableValues, with the controls that show a chosen item or were made when shown: every
+// value `root` shows of what the record holds (what a round trip through Save reads back).
 TControlValues HeldValues(const QWidget& root);
 
 class TUserEditWatch : public QObject {

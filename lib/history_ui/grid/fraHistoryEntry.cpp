@@ -32,7 +32,7 @@ namespace {
 
 // A line the entry's controls show as it is: no control character (a line break, a tab) and no
 // escape of HL7 formatted text.
-bool PlainLine(const std::string& text) {
+bool PlainLine(std::string_view text) {
   for (const unsigned char c : text)
     if (c < 0x20 || c == 0x7f || c == '\\') return false;
   return true;
@@ -59,14 +59,8 @@ std::optional<std::string> UntouchedHistoryNotes(const std::string& notes) {
   // The editor ends each line it gives back with a break, and takes one at the end as no line.
   std::string_view line = notes;
   if (line.ends_with("\r\n")) line.remove_suffix(2);
-  if (line.empty() || !PlainLine(std::string(line))) return std::nullopt;
+  if (line.empty() || !PlainLine(line)) return std::nullopt;
   return std::string(line) + "\r\n";
-}
-
-TRef<IHL7CE> CopiedHistoryCE(const TRef<IHL7CE>& ce) {
-  TRef<IHL7CE> copy = MakeRef<TDefaultCE>();
-  if (ce) AssignCE(ce, copy, THL7Version::hl7v_unknown);
-  return copy;
 }
 
 std::string HistoryEntryConceptProblem(const TRef<IHL7CE>& selectedConcept,
@@ -295,12 +289,12 @@ TRef<IHL7CE> TebHistoryEntryPanel::DiagnosisCode() {
 }
 
 bool TebHistoryEntryPanel::HaveNotes(std::string& notesFreeText) {
-  if (const TRef<ISnomedContextObject> entry = LightEntry()) {
+  if (const TRef<ISnomedContextObject> entry = LightEntry())
     notesFreeText = entry->GetNotes();
-    return !notesFreeText.empty();
-  }
-  TfrHistoryEntry* frame = EntryFrame();
-  notesFreeText = frame ? frame->edNotes->HL7FreeText() : std::string();
+  else if (TfrHistoryEntry* frame = EntryFrame())
+    notesFreeText = frame->edNotes->HL7FreeText();
+  else
+    notesFreeText.clear();
   return !notesFreeText.empty();
 }
 

@@ -162,8 +162,6 @@ bool PlainHistoryDate(const std::string& ts);
 // Notes of one plain line as the notes editor gives them back, with their line's break; none for
 // other notes.
 std::optional<std::string> UntouchedHistoryNotes(const std::string& notes);
-// A new CE with `ce`'s components (an empty one without).
-TRef<IHL7CE> CopiedHistoryCE(const TRef<IHL7CE>& ce);
 
 // The concept of an entry counts when it has an identifier and a text.
 bool HistoryEntryConceptValid(const TRef<IHL7CE>& selectedConcept);

@@ -7,6 +7,7 @@
 #include "controls_ui/HL7EditControls.h"
 #include "history/model/ebPastHistory.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
@@ -79,7 +80,7 @@ TRef<ISnomedContextObject> TebPastHistoryPanel::UntouchedEntry(
   if (!PlainHistoryConcept(focus) || !PlainHistoryDate(date) || !notes)
     return nullptr;
   TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
-  entry->ReadFromValues(CopiedHistoryCE(focus), date, false, nullptr, nullptr, nullptr, *notes);
+  entry->ReadFromValues(CopiedCE(focus), date, false, nullptr, nullptr, nullptr, *notes);
   return entry;
 }
 

@@ -51,8 +51,9 @@ TRef<IHL7CE> IllnessTemporalChoice(const char* code) {
 // CE) for none, the choice of the same concept; null for a concept it does not offer.
 TRef<IHL7CE> UntouchedTemporalContext(const TRef<IHL7CE>& held) {
   if (!held || !IsCEAssigned(held)) return MakeRef<TDefaultCE>();
-  for (const TRef<IHL7CE>& choice : IllnessTemporalChoices())
-    if (SameCE(held, choice, false)) return choice;
+  static const std::vector<TRef<IHL7CE>> choices = IllnessTemporalChoices();
+  for (const TRef<IHL7CE>& choice : choices)
+    if (SameCE(held, choice, false)) return CopiedCE(choice);
   return nullptr;
 }
 
@@ -200,7 +201,7 @@ TRef<ISnomedContextObject> TebPastIllnessPanel::UntouchedEntry(
   const TRef<IHL7CE> context = UntouchedTemporalContext(held->GetTemporalContext());
   if (!context) return nullptr;
   TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
-  entry->ReadFromValues(CopiedHistoryCE(focus), start, end, false, nullptr, nullptr, context,
+  entry->ReadFromValues(CopiedCE(focus), start, end, false, nullptr, nullptr, context,
                         *notes);
   return entry;
 }

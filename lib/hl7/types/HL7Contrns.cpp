@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/Exception.h"
+#include "hl7/HL7AssignGen.h"
 
 namespace halyard {
 
@@ -25,6 +26,12 @@ TDefaultCE::TDefaultCE(std::string identifier, std::string text, std::string nam
   FAlternateIdentifier = std::move(altIdentifier);
   FAlternateText = std::move(altText);
   FNameOfAlternateCodingSystem = std::move(altCodingSystem);
+}
+
+TRef<IHL7CE> CopiedCE(const TRef<IHL7CE>& ce) {
+  TRef<IHL7CE> copy = MakeRef<TDefaultCE>();
+  if (ce) AssignCE(ce, copy, THL7Version::hl7v_unknown);
+  return copy;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -27,6 +27,9 @@ class TDefaultCE : public TCEFieldsGen {
              std::string altIdentifier, std::string altText, std::string altCodingSystem);
 };
 
+// A new CE holding `ce`'s components (an empty one for none).
+TRef<IHL7CE> CopiedCE(const TRef<IHL7CE>& ce);
+
 // A CE seen as the later HL7 type CWE; the same nine components.
 class TDefaultCWE : public TDefaultCE, public virtual IHL7CWE {
  public:

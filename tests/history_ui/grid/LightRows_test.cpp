@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "XML/RegisterXML.h"
 #include "archetype/ArchetypedMessageReader.h"
-#include "archetype/RegisterArchetype.h"
-#include "history/HistoryOBXRows.h"
 #include "history/archetyped/CENPastHistory.h"
-#include "history/writers/PastHistoryManagerImpl.h"
 #include "history/model/ebPastHistory.h"
 #include "history_ui/EmbeddedSnomed.h"
-#include "history_ui/RegisterHistoryUI.h"
+#include "history_ui/grid/HistoryListsTest.h"
 #include "history_ui/grid/fraPastHistory.h"
 #include "history_ui/grid/fraPastHistoryList.h"
 #include "history_ui/grid/fraPastIllness.h"
@@ -25,13 +21,8 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7/util/HL7UtilMessages.h"
-#include "html/vmr/VMRLayout.h"
-#include "parsers/RegisterParsers.h"
 #include "support/ScopedFolder.h"
-#include "terminology/RegisterTerminology.h"
 #include "terminology/ebSnomedEmbedded.h"
-#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace light_rows_test {
@@ -194,20 +185,11 @@ std::vector<std::string> Notes() {
           std::string(2000, 'n')};
 }
 
-class LightRows : public history_test::HistoryWriterTest {
+class LightRows : public history_test::THistoryListsTest {
  protected:
-  LightRows() { EnsureApplication(); }
-  void SetUp() override {
-    RegisterXML();
-    RegisterTerminology();
-    HistoryWriterTest::SetUp();
-    RegisterArchetype();
-    RegisterParsers();
-    RegisterHistoryUI();
-  }
   void TearDown() override {
     ReleaseEmbeddedSnomedLookup();
-    HistoryWriterTest::TearDown();
+    THistoryListsTest::TearDown();
   }
 
   // Each entry in a light row and in a row whose frame is made; the light row's answers are the

@@ -8,27 +8,17 @@
 #include <string>
 #include <tuple>
 
-#include "XML/RegisterXML.h"
 #include "archetype/ArchetypedMessageReader.h"
-#include "archetype/RegisterArchetype.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
-#include "history/HistoryOBXRows.h"
 #include "history/archetyped/CENPastHistory.h"
 #include "history/model/ebPastHistory.h"
-#include "history/writers/PastHistoryManagerImpl.h"
-#include "history_ui/RegisterHistoryUI.h"
+#include "history_ui/grid/HistoryListsTest.h"
 #include "history_ui/grid/fraPastHistory.h"
 #include "history_ui/grid/fraPastHistoryList.h"
 #include "history_ui/grid/fraPastIllness.h"
 #include "history_ui/grid/fraPastIllnessList.h"
-#include "hl7/model/HL7ComboBase.h"
-#include "hl7/util/HL7UtilMessages.h"
-#include "html/vmr/VMRLayout.h"
-#include "parsers/RegisterParsers.h"
-#include "terminology/RegisterTerminology.h"
 #include "terminology_ui/SnomedControl.h"
-#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
@@ -54,18 +44,8 @@ std::string DumpRows(TfrHistoryEntryList& list) {
   return text;
 }
 
-class PastHistoryRoundTrip : public history_test::HistoryWriterTest {
+class PastHistoryRoundTrip : public history_test::THistoryListsTest {
  protected:
-  PastHistoryRoundTrip() { EnsureApplication(); }
-  void SetUp() override {
-    RegisterXML();
-    RegisterTerminology();
-    HistoryWriterTest::SetUp();
-    RegisterArchetype();
-    RegisterParsers();
-    RegisterHistoryUI();
-  }
-
   static void Type(QWidget* widget, const char* text) {
     QTest::keyClicks(widget, QString::fromUtf8(text));
   }
