@@ -29,6 +29,7 @@
 #include "email/QueuedMessage.h"
 #include "email/WatcherXML.h"
 #include "hl7/util/HL7UtilFiles.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "platform/SetAsideFiles.h"
 #include "util/UtilExceptions.h"
@@ -400,7 +401,7 @@ bool TEMailManager::ScanFolder() {
   if (FActiveObjects->Count() >= FLoaderMaxQueueLength) return false;
   std::vector<fs::path> files;
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(FPersistFolder, error)) {
+  for (const fs::directory_entry& entry : FolderEntries(FPersistFolder, error)) {
     const fs::path& path = entry.path();
     if (SameText(path.extension().string(), kQueueFileExtension)) files.push_back(path);
   }
