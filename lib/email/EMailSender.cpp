@@ -387,10 +387,16 @@ void TEMailManager::RunLoader(TThread& thread) {
     bool done = false;
     // Whatever ended this scan, the files it left are found by the next one.
     if (const std::shared_ptr<const Exception> failure = RunKeepingFailure([&] {
-          if (ScanFolder()) {
-            if (FOptions.LoaderDone) FOptions.LoaderDone();
-            done = true;
-          }
+          const std::function<void()> scan = [&] {
+            if (ScanFolder()) {
+              if (FOptions.LoaderDone) FOptions.LoaderDone();
+              done = true;
+            }
+          };
+          if (FOptions.AroundScan)
+            FOptions.AroundScan(scan);
+          else
+            scan();
         }))
       LogWithoutRaising([&] { LogSenderException(*failure, "TLoadAndQueueEmailsThread.Execute"); });
     if (done) return;

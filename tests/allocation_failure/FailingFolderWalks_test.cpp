@@ -1,12 +1,15 @@
 // Folders read while allocations fail: the walk raises memory that ran out as std::bad_alloc and
 // never ends the process, whether one allocation fails or every one from it on; the drug cache
-// emptied that way empties whole on the next try. Each sweep runs in a child process, since the
-// fault it looks for ends the process that meets it.
+// emptied that way empties whole on the next try, and the e-mail loader's next scan reads the
+// queue folder a failed one left. Each sweep runs in a child process, since the fault it looks
+// for ends the process that meets it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,10 +17,14 @@
 #include <vector>
 
 #include "AllocationSweep.h"
+#include "email/EMailSender.h"
+#include "email/EmailFixture.h"
+#include "email/QueuedMessage.h"
 #include "medication/MedicationTestSupport.h"
 #include "medication/ebMimsCache.h"
 #include "platform/FolderWalk.h"
 #include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
 #include "support/alloc/FailingAllocations.h"
 
 namespace halyard {
@@ -151,6 +158,95 @@ TEST_F(FailingDrugCacheFolder, EmptyingTheCacheRaisesMemoryThatRanOutAndEmptiesN
                       EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
                       return thrown.empty() ? std::string("emptied") : thrown;
                     });
+            }),
+            "");
+}
+
+class FailingEMailQueueScan : public EmailTest {
+ protected:
+  void SetUp() override {
+    EmailTest::SetUp();
+    if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
+  }
+  // Queue files of an earlier run, each past the loader's age (the clock below is a month on),
+  // so that a scan that reads them deletes them; and a file no scan takes.
+  void Fill() {
+    for (int i = 1; i <= 3; ++i) {
+      TBaseMessage message;
+      message.Mailserver = "127.0.0.1";
+      message.SetMailTo({"old@clinic.test"});
+      message.SaveToFile(FQueue.File("0000000" + std::to_string(i) + "-1.HL7"));
+    }
+    FQueue.Write("notes.txt", "not a queue file");
+  }
+  std::vector<std::string> QueueFiles() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(FQueue.Path()))
+      if (entry.path().extension() == ".HL7") names.push_back(entry.path().filename().string());
+    return names;
+  }
+  // A loader on the queue folder whose first scan runs armed as `arm` says from `k` (none when
+  // null); tells when the loader has read the whole folder, and keeps the armed scan's figures.
+  void Load(void (*arm)(std::uint64_t), std::uint64_t k) {
+    std::atomic<bool> done{false};
+    std::atomic<void (*)(std::uint64_t)> armNext{arm};
+    TEMailManagerOptions options;
+    options.Folder = FQueue.Path();
+    options.ScanInterval = std::chrono::milliseconds(1);
+    options.WaitUnit = std::chrono::milliseconds(1);
+    options.Clock = [] { return Now() + 31; };
+    options.LoaderDone = [&] { done = true; };
+    options.AroundScan = [&](const std::function<void()>& scan) {
+      void (*const armed)(std::uint64_t) = armNext.exchange(nullptr);
+      if (!armed) return scan();
+      // Memory comes back as the scan leaves, before the loader tells of its failure.
+      struct TOver {
+        TFailingEMailQueueScanFigures& figures;
+        ~TOver() {
+          figures.Allocations = alloctest::Allocations();
+          figures.Failed = alloctest::Failed();
+          Disarm();
+        }
+      } over{FFigures};
+      armed(k);
+      scan();
+    };
+    TRef<IEMailManager> manager = CreateEMailManager(options);
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, TestTimeouts::Long()));
+    manager = nullptr;
+  }
+
+  struct TFailingEMailQueueScanFigures {
+    std::uint64_t Allocations = 0;
+    bool Failed = false;
+  };
+  TFailingEMailQueueScanFigures FFigures;
+  ScopedFolder FQueue{"queue"};
+};
+
+// The loader's scan of the queue folder with its allocations failing: the scan raises memory that
+// ran out into the loader, which goes on, and its next scan reads the whole folder (the queue
+// files past their age are deleted, the other file stays).
+TEST_F(FailingEMailQueueScan, AFailedScanEndsOnlyItselfAndTheNextReadsTheFolder) {
+  // Counted after a first scan has made what the loader makes once: the fewest of a few scans.
+  std::uint64_t allocations = UINT64_MAX;
+  for (int run = 0; run < 4; ++run) {
+    Fill();
+    Load(+[](std::uint64_t) { CountOnly(); }, 0);
+    ASSERT_EQ(QueueFiles(), std::vector<std::string>{});
+    if (run > 0) allocations = std::min(allocations, FFigures.Allocations);
+  }
+  EXPECT_EQ(InChild([&] {
+              Sweep(
+                  "scanning the e-mail queue", allocations,
+                  [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+                    Fill();
+                    Load(arm, k);
+                    EXPECT_EQ(QueueFiles(), std::vector<std::string>{});
+                    EXPECT_TRUE(fs::exists(FQueue.File("notes.txt")));
+                    return std::string(FFigures.Failed ? "the scan failed" : "the scan ended");
+                  },
+                  [&] { return FFigures.Failed; });
             }),
             "");
 }
