@@ -563,7 +563,7 @@ TEST_F(ACKManagerTest, TheWalkKeepsToItsDepthAndEntryBoundsAndSaysSo) {
   }
 }
 
-// A folder of one and a half times the walk's entry bound, most of it files that stay (notes,
+// Folders of one and a half times the walk's entry bound, most of it files that stay (notes,
 // acknowledgements of nothing tracked), with the acknowledgements of tracked messages where a walk
 // that began from the top on every pass would never come: each pass looks on from where the last
 // one stopped, so every one is matched by the second pass.
@@ -571,30 +571,40 @@ TEST_F(ACKManagerTest, EntriesPastTheWalksBoundAreReadByTheNextPass) {
   constexpr int kBound = 40;
   struct Case {
     const char* name;
-    std::string ackFolder;  // below the acknowledgement folder, where the tracked ones lie
+    std::string sub;  // below the acknowledgement folder, where the tracked ones lie
+    bool configured;  // in a folder configured after the acknowledgement folder instead
   };
-  for (const Case& c : {Case{"in one folder", ""}, Case{"in a subfolder past the bound", "zz/"}}) {
+  const Case cases[] = {{"in one folder", "", false},
+                        {"in a subfolder past the bound", "zz/", false},
+                        {"in a configured folder after the first", "", true}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FHooks.MaxScanEntries = kBound;
     Restart();
+    const std::string configured = Base() + "configured/";
+    fs::remove_all(configured);
+    FGlobal->WriteString("SERVER", "TOLVANE_ACK", c.configured ? configured : "");
+    const std::string acks = c.configured ? configured : AckFolder() + c.sub;
     std::vector<std::string> ids;
     for (int i = 0; i < 6; ++i) {
       ids.push_back("C" + std::to_string(i));
       Track("LAB", ids.back());
     }
-    const int staying = kBound * 3 / 2 - static_cast<int>(ids.size()) - (c.ackFolder.empty() ? 0 : 1);
+    const int staying = kBound * 3 / 2 - static_cast<int>(ids.size()) - (c.sub.empty() ? 0 : 1);
     for (int i = 0; i < staying; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "m%03d", i);
       PutAck(std::string(name) + (i % 2 ? ".txt" : ".hl7"), i % 2 ? "a note" : AckFor("LAB", name));
     }
-    fs::create_directories(AckFolder() + c.ackFolder);
+    fs::create_directories(acks);
     for (const std::string& id : ids)
-      std::ofstream(AckFolder() + c.ackFolder + "z" + id + ".hl7", std::ios::binary)
-          << AckFor("LAB", id);
-    ASSERT_EQ(std::distance(fs::recursive_directory_iterator(AckFolder()),
-                            fs::recursive_directory_iterator()),
-              kBound * 3 / 2);
+      std::ofstream(acks + "z" + id + ".hl7", std::ios::binary) << AckFor("LAB", id);
+    int entries = 0;
+    for (const std::string& folder : {AckFolder(), configured})
+      if (fs::exists(folder))
+        entries += static_cast<int>(std::distance(fs::recursive_directory_iterator(folder),
+                                                  fs::recursive_directory_iterator()));
+    ASSERT_EQ(entries, kBound * 3 / 2);
     EXPECT_TRUE(Manager()->CheckACKSSync());
     EXPECT_EQ(TrackedCount(), ids.size()) << "the first pass reached past its bound";
     EXPECT_TRUE(Manager()->CheckACKSSync());
@@ -603,6 +613,7 @@ TEST_F(ACKManagerTest, EntriesPastTheWalksBoundAreReadByTheNextPass) {
     EXPECT_TRUE(Manager()->WalkResume().Empty());
     EXPECT_EQ(FLog->LinesWith("hold more than 40 entries; the rest waits").size(), 1u);
   }
+  FGlobal->WriteString("SERVER", "TOLVANE_ACK", "");
 }
 
 // What the pick-up holds for files that may still be written (their last size, the watch's
