@@ -21,8 +21,8 @@ class FolderWalksTest(ScratchTreeTest):
         cases = [
             "  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {}\n",
             "  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {}\n",
-            "  for (fs::directory_iterator it(folder, error), end; it != end; it.increment(error)) {}\n",
-            "  for (auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {}\n",
+            "  for (fs::directory_iterator it(folder, error), end; it != end; ++it) {}\n",
+            "  for (auto& e : std::filesystem::recursive_directory_iterator(folder, error)) {}\n",
             "  using std::filesystem::directory_iterator;\n",
             "  auto it = fs::begin(fs::directory_iterator{folder});\n",
             "  std :: filesystem :: recursive_directory_iterator walk(folder);\n",
@@ -33,8 +33,8 @@ class FolderWalksTest(ScratchTreeTest):
                 result = self.run_script()
                 self.assertEqual(result.returncode, 1, result.stdout)
                 first = result.stdout.splitlines()[0]
-                self.assertTrue(
-                    first.startswith("lib/routing/Planted.cpp:2: a standard folder iterator"), first)
+                expected = "lib/routing/Planted.cpp:2: a standard folder iterator"
+                self.assertTrue(first.startswith(expected), first)
 
     def test_the_programs_walk_and_text_that_only_names_the_iterator_pass(self):
         cases = [

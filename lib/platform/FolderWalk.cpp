@@ -25,7 +25,9 @@ void Fail(int code, const char* what, const std::string& folder, std::error_code
 
 }  // namespace
 
-TFolderReader::TFolderReader(const std::string& folder) : FFolder(folder) { Open(); }
+TFolderReader::TFolderReader(const std::string& folder) : FFolder(folder) {
+  Open();
+}
 
 TFolderReader::TFolderReader(const std::string& folder, std::error_code& error)
     : FFolder(folder), FError(&error) {
@@ -120,8 +122,7 @@ std::vector<fs::directory_entry> FolderEntries(const fs::path& folder, std::erro
   return entries;
 }
 
-std::vector<fs::directory_entry> FolderTreeEntries(const fs::path& folder,
-                                                   std::error_code& error) {
+std::vector<fs::directory_entry> FolderTreeEntries(const fs::path& folder, std::error_code& error) {
   std::vector<fs::directory_entry> entries;
   std::vector<fs::directory_entry> own = FolderEntries(folder, error);
   if (error) return entries;

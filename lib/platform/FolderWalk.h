@@ -56,7 +56,7 @@ std::vector<std::filesystem::directory_entry> FolderEntries(const std::filesyste
 // std::filesystem::recursive_directory_iterator(folder, error) gives them: links to folders are
 // listed and not followed. A folder below that cannot be read is passed over; only `folder`'s own
 // failure is set in `error`.
-std::vector<std::filesystem::directory_entry> FolderTreeEntries(
-    const std::filesystem::path& folder, std::error_code& error);
+std::vector<std::filesystem::directory_entry> FolderTreeEntries(const std::filesystem::path& folder,
+                                                                std::error_code& error);
 
 }  // namespace halyard

@@ -607,7 +607,8 @@ void TACKChecker::CheckACKFolders() {
     // A walk that stopped at its bound goes on where it stopped; one whose folder is no longer
     // configured starts again from the first.
     const TAckWalkResume& from = FManager.WalkResume();
-    const auto resumed = from.Empty() ? roots.end() : std::find(roots.begin(), roots.end(), from.Root);
+    const auto resumed =
+        from.Empty() ? roots.end() : std::find(roots.begin(), roots.end(), from.Root);
     for (auto root = resumed == roots.end() ? roots.begin() : resumed;
          root != roots.end() && FStoppedAt.Empty(); ++root) {
       FWalkRoot = *root;
@@ -656,7 +657,8 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int d
         if (!lookedAt) {
           if (static_cast<std::int64_t>(looking.size()) <= room || name < *looking.rbegin()) {
             looking.emplace(name);
-            if (static_cast<std::int64_t>(looking.size()) > room + 1) looking.erase(--looking.end());
+            if (static_cast<std::int64_t>(looking.size()) > room + 1)
+              looking.erase(std::prev(looking.end()));
           }
           continue;
         }

@@ -166,7 +166,7 @@ void DeleteReplacementLeftovers(const std::string& fileName, const std::string& 
   namespace fs = std::filesystem;
   const std::string prefix = FileNameOf(fileName);
   std::error_code error;
-  for (const std::filesystem::directory_entry& entry : FolderEntries(FolderOfFile(fileName), error)) {
+  for (const fs::directory_entry& entry : FolderEntries(FolderOfFile(fileName), error)) {
     const std::string name = entry.path().filename().string();
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
         name.find(infix, prefix.size()) == std::string::npos)

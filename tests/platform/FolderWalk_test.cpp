@@ -50,7 +50,8 @@ void MakeTree(const ScopedFolder& folder) {
 TEST(FolderWalk, ListsWhatTheStandardIteratorsList) {
   ScopedFolder folder("walk");
   MakeTree(folder);
-  for (const std::string& top : {folder.File("top"), folder.File("top/sub"), folder.File("top/.hidden")}) {
+  for (const std::string& top :
+       {folder.File("top"), folder.File("top/sub"), folder.File("top/.hidden")}) {
     SCOPED_TRACE(top);
     std::error_code error;
     EXPECT_EQ(Listed(FolderEntries(top)), Listed(fs::directory_iterator(top)));
@@ -106,12 +107,12 @@ TEST(FolderWalk, TheReaderGivesEachNameWithItsKindAndStatus) {
     }
   }
   EXPECT_EQ(folders, (std::map<std::string, bool>{{".dot", false},
-                                                   {".hidden", true},
-                                                   {"a.txt", false},
-                                                   {"broken", false},
-                                                   {"sub", true},
-                                                   {"to-file", false},
-                                                   {"to-folder", true}}));
+                                                  {".hidden", true},
+                                                  {"a.txt", false},
+                                                  {"broken", false},
+                                                  {"sub", true},
+                                                  {"to-file", false},
+                                                  {"to-folder", true}}));
   EXPECT_FALSE(reader.Next());
 }
 

@@ -200,7 +200,8 @@ void TIDEFilePackageManager::ListPackages(TStringList& names) {
     std::error_code error;
     std::vector<std::filesystem::path> found;
     for (const std::filesystem::directory_entry& it : FolderEntries(paths[i], error)) {
-      if (it.path().extension() == kGelloModelExtension && it.is_regular_file(error)) found.push_back(it.path());
+      if (it.path().extension() == kGelloModelExtension && it.is_regular_file(error))
+        found.push_back(it.path());
     }
     std::sort(found.begin(), found.end());
     for (const std::filesystem::path& file : found) {
