@@ -14,6 +14,7 @@
 
 #include "PKI/PKIX509Certificate.h"
 #include "core/Exception.h"
+#include "platform/FolderWalk.h"
 
 namespace halyard {
 
@@ -70,7 +71,7 @@ TSystemCertStorage TSystemPKI::SystemStorage() {
   std::filesystem::path folder =
       Setting(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
   std::vector<std::filesystem::path> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+  for (const auto& entry : FolderEntries(folder, error))
     if (IsHashedName(entry.path().filename().string())) names.push_back(entry.path());
   std::sort(names.begin(), names.end());
   for (const auto& path : names) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/Exception.h"
+#include "platform/FolderWalk.h"
 
 namespace halyard {
 
@@ -66,9 +67,8 @@ std::int64_t GetFileSizeByName(const std::string& fileName) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::error_code error;
   std::set<std::string> matches;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
+  for (const std::filesystem::directory_entry& entry : FolderEntries(folder, error)) {
+    const std::string name = entry.path().filename().string();
     if (MatchesWildcard(name, pattern)) matches.insert(name);
   }
   if (error) RaiseOSError(error.value());

@@ -14,6 +14,7 @@
 #include "core/ebStackTrace.h"
 #include "ebobj/ebFrameUtil.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderWalk.h"
 #include "platform/LocalRequestChannel.h"
 #include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
@@ -165,7 +166,7 @@ std::string TSignalProcessReport::LogPath() {
   // the exact spelling first.
   std::error_code error;
   if (fs::is_directory(base + kLogFolderName, error)) return base + kLogFolderName + "/";
-  for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+  for (const fs::directory_entry& entry : FolderEntries(base, error)) {
     std::string name = entry.path().filename().string();
     if (SameText(name, kLogFolderName) && entry.is_directory(error)) return base + name + "/";
   }

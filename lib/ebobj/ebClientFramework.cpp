@@ -21,6 +21,7 @@
 #include "core/ebLogBase.h"
 #include "core/ebRegistrar.h"
 #include "ebobj/ebFrameUtil.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "platform/TempFiles.h"
 #include "store/ebIniStore.h"
@@ -154,7 +155,7 @@ std::optional<TUnwritableFolder> FirstUnwritableFolder(const std::vector<std::st
     }
     ::unlink(probe.c_str());
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    for (const auto& entry : FolderEntries(folder, error)) {
       if (entry.path().extension() != ".db3" || !entry.is_regular_file(error)) continue;
       const TScopedFd store(
           RetryOnEintr([&] { return ::open(entry.path().c_str(), O_WRONLY | O_CLOEXEC); }));

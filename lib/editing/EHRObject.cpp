@@ -10,6 +10,7 @@
 #include "core/ScopedFd.h"
 #include "editing/EHRObjectIntf.h"
 #include "editing/EditingHook.h"
+#include "platform/FolderWalk.h"
 #include "print/UPDFManager.h"
 #include "util/UtilExceptions.h"
 
@@ -60,7 +61,7 @@ std::string EHRTempFolder() {
 void ClearEHRTempFolder() {
   const std::string folder = PrintTempFolder() + "EHR/";
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  for (const auto& entry : FolderEntries(folder, error)) {
     std::error_code entryError;
     if (entry.is_regular_file(entryError)) std::filesystem::remove(entry.path(), entryError);
   }

@@ -29,6 +29,7 @@
 #include "email/QueuedMessage.h"
 #include "email/WatcherXML.h"
 #include "hl7/util/HL7UtilFiles.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "platform/SetAsideFiles.h"
 #include "util/UtilExceptions.h"
@@ -386,10 +387,16 @@ void TEMailManager::RunLoader(TThread& thread) {
     bool done = false;
     // Whatever ended this scan, the files it left are found by the next one.
     if (const std::shared_ptr<const Exception> failure = RunKeepingFailure([&] {
-          if (ScanFolder()) {
-            if (FOptions.LoaderDone) FOptions.LoaderDone();
-            done = true;
-          }
+          const std::function<void()> scan = [&] {
+            if (ScanFolder()) {
+              if (FOptions.LoaderDone) FOptions.LoaderDone();
+              done = true;
+            }
+          };
+          if (FOptions.AroundScan)
+            FOptions.AroundScan(scan);
+          else
+            scan();
         }))
       LogWithoutRaising([&] { LogSenderException(*failure, "TLoadAndQueueEmailsThread.Execute"); });
     if (done) return;
@@ -400,7 +407,7 @@ bool TEMailManager::ScanFolder() {
   if (FActiveObjects->Count() >= FLoaderMaxQueueLength) return false;
   std::vector<fs::path> files;
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(FPersistFolder, error)) {
+  for (const fs::directory_entry& entry : FolderEntries(FPersistFolder, error)) {
     const fs::path& path = entry.path();
     if (SameText(path.extension().string(), kQueueFileExtension)) files.push_back(path);
   }

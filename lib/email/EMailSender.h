@@ -59,6 +59,9 @@ struct TEMailManagerOptions {
   // Called on the loader thread when it ends after its first full pass of the folder: from then
   // on only messages sent anew are queued.
   std::function<void()> LoaderDone;
+  // Runs each scan of the loader thread (default: the scan itself); tests fail a scan's
+  // allocations through it, on the loader thread.
+  std::function<void(const std::function<void()>& scan)> AroundScan;
 };
 
 // The in-memory queue, the sending thread and the loader thread of one queue folder.

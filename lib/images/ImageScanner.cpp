@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/Exception.h"
+#include "platform/FolderWalk.h"
 
 namespace halyard {
 
@@ -168,12 +169,12 @@ std::vector<std::string> CameraFolders(const std::vector<std::string>& mountRoot
   std::vector<std::string> folders;
   std::error_code error;
   for (const std::string& root : mountRoots) {
-    for (const auto& volume : std::filesystem::directory_iterator(root, error)) {
+    for (const auto& volume : FolderEntries(root, error)) {
       if (!volume.is_directory(error)) continue;
       const std::filesystem::path dcim = volume.path() / "DCIM";
       if (std::filesystem::is_directory(dcim, error)) folders.push_back(dcim.string());
       // Removable media are often mounted one level deeper, under the user's name.
-      for (const auto& inner : std::filesystem::directory_iterator(volume.path(), error)) {
+      for (const auto& inner : FolderEntries(volume.path(), error)) {
         const std::filesystem::path innerDcim = inner.path() / "DCIM";
         if (inner.is_directory(error) && std::filesystem::is_directory(innerDcim, error))
           folders.push_back(innerDcim.string());

@@ -25,6 +25,7 @@
 #include "hl7client/calls/HL7Combo.h"
 #include "medication/dmMimsIntf.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "platform/ProcessTasks.h"
 #include "platform/SetAsideFiles.h"
@@ -525,7 +526,7 @@ void TMimsDiskCache::ClearDisk() {
     return;
   }
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(FCacheDir, error)) {
+  for (const auto& entry : FolderEntries(FCacheDir, error)) {
     std::error_code ignored;
     if (entry.is_directory(ignored)) continue;
     // What an index file's reader leaves out is kept beside it, and stays; one that cannot be

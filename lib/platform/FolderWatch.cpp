@@ -2,6 +2,7 @@
 #include "platform/FolderWatch.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,16 @@ void TFolderWatch::Poll() {
 void TFolderWatch::Forget(const std::string& path) {
   FPending.erase(path);
   FClosed.erase(path);
+}
+
+bool IsGoneFile(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+void TFolderWatch::ForgetGone() {
+  std::erase_if(FPending, IsGoneFile);
+  std::erase_if(FClosed, IsGoneFile);
 }
 
 }  // namespace halyard

@@ -2,11 +2,15 @@
 // that a reader can take a file once it is whole without a share-mode lock.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <set>
 #include <string>
-#include <map>
 
 namespace halyard {
+
+// Whether nothing is at `path` any longer: its folder no longer holds it (a link counts as held).
+bool IsGoneFile(const std::string& path);
 
 class TFolderWatch {
  public:
@@ -25,6 +29,11 @@ class TFolderWatch {
   bool IsPending(const std::string& path) const { return FPending.count(path) != 0; }
   bool IsClosed(const std::string& path) const { return FClosed.count(path) != 0; }
   void Forget(const std::string& path);
+  // Forgets the files that have gone from their folders (deleted, moved away) since they were
+  // told of, so that files coming and going leave nothing behind.
+  void ForgetGone();
+  // How many files the watch holds as pending or closed.
+  std::size_t Remembered() const { return FPending.size() + FClosed.size(); }
   // Tests: every later Watch fails.
   void SetFailWatches(bool value) { FFailWatches = value; }
 

@@ -13,6 +13,7 @@
 #include "core/Exception.h"
 #include "core/SysError.h"
 #include "core/SysUtils.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 
 namespace halyard {
@@ -41,7 +42,7 @@ void WalkFolderTree(const std::string& source, const std::string& destination,
                     const TWalkFolderCallback& folderBefore) {
   std::vector<std::string> folders;
   std::vector<std::string> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
+  for (const fs::directory_entry& entry : FolderEntries(source)) {
     if (IsHidden(entry)) continue;
     std::error_code error;
     // Links are not followed, so a link cannot lead the walk out of the tree or round in a loop.

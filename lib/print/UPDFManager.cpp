@@ -11,6 +11,7 @@
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/ebFrame.h"
+#include "platform/FolderWalk.h"
 
 namespace halyard {
 
@@ -48,7 +49,7 @@ TPDFViewManager::TPDFViewManager(const std::string& baseDirectory)
   const std::string folder = FFileRepository->GetRootDirectory();
   MakePrivateFolder(folder);
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  for (const auto& entry : FolderEntries(folder, error)) {
     std::error_code entryError;
     if (entry.is_regular_file(entryError) && SameText(entry.path().extension().string(), ".pdf"))
       std::filesystem::remove(entry.path(), entryError);  // one that can't go stays

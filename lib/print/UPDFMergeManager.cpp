@@ -12,6 +12,7 @@
 #include "core/Streams.h"
 #include "core/ebException.h"
 #include "images/PDFDocuments.h"
+#include "platform/FolderWalk.h"
 #include "print/UPDFManager.h"
 
 namespace halyard {
@@ -26,7 +27,7 @@ TRef<IPDFMergeManager> GPDFMergeManager;
 // at its start), so a page showing one keeps it.
 void RemoveLeftOverGroups(const std::string& folder) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  for (const auto& entry : FolderEntries(folder, error)) {
     std::error_code entryError;
     if (entry.is_directory(entryError)) std::filesystem::remove_all(entry.path(), entryError);
   }

@@ -10,6 +10,7 @@
 #include "core/ebEditConfigIntf.h"
 #include "core/ebFrame.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "platform/FolderWalk.h"
 #include "print/ebPrinterManager.h"
 #include "print_ui/DHTMLProfessionalPrint.h"
 
@@ -124,7 +125,7 @@ std::string TebProviderPrint::TargetFolderForTemplates() {
 int TebProviderPrint::loadStyleSheetsList() {
   if (!StyleSheetItems) return -1;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(TargetFolderForTemplates(), error))
+  for (const auto& entry : FolderEntries(TargetFolderForTemplates(), error))
     if (entry.is_regular_file(error) && SameText(entry.path().extension().string(), ".css"))
       StyleSheetItems->Add(entry.path().filename().string());
   const std::string selected = SelectedStyleSheet();

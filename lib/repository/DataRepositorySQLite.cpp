@@ -40,6 +40,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DateTime.h"
+#include "platform/FolderWalk.h"
 #include "repository/DataRepositoryTypes.h"
 #include "repository/RepositoryExceptions.h"
 #include "util/ebGUIDText.h"
@@ -227,7 +228,7 @@ void DeleteOrphanedDataRepositories() {
   const std::filesystem::path folder = BaseDirectory() + kRepositoryFolderName;
   std::error_code error;
   if (std::filesystem::is_directory(folder, error)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    for (const auto& entry : FolderEntries(folder, error)) {
       const std::string fileName = entry.path().string();
       if (entry.path().extension() != ".db3" || !entry.is_regular_file(error)) continue;
       if (fileName == current || FileHeldOpen(fileName)) continue;

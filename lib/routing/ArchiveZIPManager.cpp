@@ -23,6 +23,7 @@
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStorageIntf.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "routing/RoutingStatus.h"
 #include "util/ebString.h"
@@ -308,7 +309,7 @@ std::int64_t TArchiveManager::Execute(int olderThanDays, const TStringList* excl
                                       int maxFiles) {
   ForceDirectories(FFilesToArchivePath);
   std::vector<std::string> names;
-  for (const fs::directory_entry& item : fs::directory_iterator(FFilesToArchivePath)) {
+  for (const fs::directory_entry& item : FolderEntries(FFilesToArchivePath)) {
     if (!item.is_regular_file()) continue;
     const std::string name = item.path().filename().string();
     if (FFileMask == kAllFilesMask || fnmatch(FFileMask.c_str(), name.c_str(), 0) == 0)

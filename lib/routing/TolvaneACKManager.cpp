@@ -43,6 +43,7 @@
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7server/HL7MessageModifier.h"
+#include "platform/FolderWalk.h"
 #include "platform/FolderWatch.h"
 #include "platform/Paths.h"
 #include "platform/SetAsideFiles.h"
@@ -163,6 +164,19 @@ void TAckFilePickup::Forget(const std::string& path) {
   FSeen.erase(path);
   FOversized.erase(path);
   FWatch->Forget(path);
+}
+
+void TAckFilePickup::ForgetGone() {
+  std::lock_guard<std::mutex> guard(FLock);
+  FWatch->Poll();
+  std::erase_if(FSeen, [](const auto& seen) { return IsGoneFile(seen.first); });
+  std::erase_if(FOversized, [](const auto& told) { return IsGoneFile(told.first); });
+  FWatch->ForgetGone();
+}
+
+std::size_t TAckFilePickup::Remembered() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FSeen.size() + FOversized.size() + FWatch->Remembered();
 }
 
 bool TAckFilePickup::NewlyOversized(const std::string& path, std::int64_t size) {
@@ -565,6 +579,7 @@ TACKChecker::~TACKChecker() = default;
 void TACKChecker::Execute() {
   std::lock_guard<std::mutex> guard(FManager.PassLock());
   CheckACKFolders();
+  FManager.Pickup().ForgetGone();
   CheckForFilesThatHaveVanished();
   FManager.DeleteMessagesOlderThanAgeinDays(kTrackDays);
 }
@@ -576,17 +591,31 @@ void TACKChecker::CheckACKFolders() {
     FScannedEntries = 0;
     FToldDepth = false;
     FToldEntries = false;
+    FStoppedAt = {};
     FManager.MSH_ID_List(FKnownFiles);
     if (FKnownFiles->GetCount() == 0) return;
-    if (fs::is_directory(FDefaultAckFolder)) ScanDirectory(FDefaultAckFolder, true);
+    std::vector<std::string> roots;
+    if (fs::is_directory(FDefaultAckFolder)) roots.push_back(FDefaultAckFolder);
     TStringList pieces;
     pieces.SetDelimiter(';');
     pieces.SetStrictDelimiter(true);
     pieces.SetDelimitedText(Parameters()->GetTolvaneACKFolder());
     for (const std::string& piece : pieces) {
       if (piece.empty() || SameText(IncludeTrailingChar(piece, '/'), FDefaultAckFolder)) continue;
-      ScanDirectory(piece, true);
+      roots.push_back(piece);
     }
+    // A walk that stopped at its bound goes on where it stopped; one whose folder is no longer
+    // configured starts again from the first.
+    const TAckWalkResume& from = FManager.WalkResume();
+    const auto resumed =
+        from.Empty() ? roots.end() : std::find(roots.begin(), roots.end(), from.Root);
+    for (auto root = resumed == roots.end() ? roots.begin() : resumed;
+         root != roots.end() && FStoppedAt.Empty(); ++root) {
+      FWalkRoot = *root;
+      FWalkFolders.clear();
+      ScanDirectory(*root, true, 0, root == resumed ? &from : nullptr);
+    }
+    FManager.WalkResume() = std::move(FStoppedAt);
   } catch (const std::exception& error) {
     PassOnOutOfMemory(error);
     LogRoutingException(error, kFoldersPlace);
@@ -594,7 +623,8 @@ void TACKChecker::CheckACKFolders() {
   }
 }
 
-void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int depth) {
+void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int depth,
+                                const TAckWalkResume* from) {
   const std::string path = IncludeTrailingChar(folder, '/');
   const TACKManagerHooks& hooks = FManager.Hooks();
   // Links may lead back to a folder already walked (or above it): each folder once a pass.
@@ -604,28 +634,54 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int d
     return;
   ShowRoutingStatus(kCheckingFolderText, {folder});
   try {
+    // A resumed walk looks at this folder's entries from the one it stopped at, or, when it
+    // stopped below this folder, at none of them and walks the subfolders from that one on.
+    const bool stoppedHere = from && from->Folders.size() == FWalkFolders.size();
+    const std::string* stoppedBelow =
+        from && !stoppedHere ? &from->Folders[FWalkFolders.size()] : nullptr;
+    const std::int64_t room = std::max<std::int64_t>(hooks.MaxScanEntries - FScannedEntries, 0);
     // Files created from now on are taken when closed; those already here settle first.
     FManager.Pickup().WatchFolder(path);
     const std::time_t newest = std::time(nullptr);
-    std::vector<std::string> files;
+    // The names to look at, in name order, no more than the walk may still look at and the one
+    // after them; and the subfolders among the names looked at by an earlier pass.
+    std::set<std::string> looking;
     std::vector<std::string> subfolders;
-    // Read with the system's own calls: the standard library's folder iterator makes each entry
-    // inside a step that may not raise, so memory running out there would end the process.
-    DIR* const listing = ::opendir(path.c_str());
-    if (!listing) throw EOSError(Format(kFolderUnreadableText, {path, std::strerror(errno)}));
-    const std::unique_ptr<DIR, int (*)(DIR*)> closing(listing, &::closedir);
-    while (const dirent* item = ::readdir(listing)) {
-      const std::string name = item->d_name;
-      if (name == "." || name == "..") continue;
+    {
+      std::error_code error;
+      TFolderReader listing(path, error);
+      if (error) throw EOSError(Format(kFolderUnreadableText, {path, error.message()}));
+      while (listing.Next()) {
+        const char* name = listing.Name();
+        const bool lookedAt = stoppedBelow || (stoppedHere && name < from->Entry);
+        if (!lookedAt) {
+          if (static_cast<std::int64_t>(looking.size()) <= room || name < *looking.rbegin()) {
+            looking.emplace(name);
+            if (static_cast<std::int64_t>(looking.size()) > room + 1)
+              looking.erase(std::prev(looking.end()));
+          }
+          continue;
+        }
+        if (!recursive || name[0] == '.' || (stoppedBelow && name < *stoppedBelow)) continue;
+        struct stat entry {};
+        const unsigned char kind = listing.Kind();
+        if (kind == DT_DIR || ((kind == DT_LNK || kind == DT_UNKNOWN) &&
+                               listing.Status(entry, true) && S_ISDIR(entry.st_mode)))
+          subfolders.emplace_back(name);
+      }
+    }
+    std::vector<std::string> files;
+    for (const std::string& name : looking) {
       if (FScannedEntries >= hooks.MaxScanEntries) {
         if (!FToldEntries) LogWarning(kTooManyEntriesText, {hooks.MaxScanEntries});
         FToldEntries = true;
+        FStoppedAt = {FWalkRoot, FWalkFolders, name};
         break;
       }
       ++FScannedEntries;
       // What a link leads to, as the walk has always taken it; a broken link is neither.
       struct stat entry {};
-      if (::fstatat(::dirfd(listing), item->d_name, &entry, 0) != 0) continue;
+      if (::stat((path + name).c_str(), &entry) != 0) continue;
       if (S_ISDIR(entry.st_mode)) {
         if (name[0] == '.') continue;
         subfolders.push_back(name);
@@ -634,7 +690,6 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int d
         if (ageMinutes <= kAckFileMaxAgeHours * 60) files.push_back(name);
       }
     }
-    std::sort(files.begin(), files.end());
     ShowRoutingStatus(kFileCountText, {static_cast<int>(files.size())});
     for (const std::string& name : files) {
       const std::string file = path + name;
@@ -647,7 +702,7 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int d
         ShowStatusMessage(kFoundAckText, {name}, 0);
       }
     }
-    if (recursive) {
+    if (recursive && FStoppedAt.Empty()) {
       std::sort(subfolders.begin(), subfolders.end());
       for (const std::string& name : subfolders) {
         if (depth >= hooks.MaxScanDepth) {
@@ -655,7 +710,11 @@ void TACKChecker::ScanDirectory(const std::string& folder, bool recursive, int d
           FToldDepth = true;
           break;
         }
-        ScanDirectory(path + name, true, depth + 1);
+        FWalkFolders.push_back(name);
+        ScanDirectory(path + name, true, depth + 1,
+                      stoppedBelow && name == *stoppedBelow ? from : nullptr);
+        FWalkFolders.pop_back();
+        if (!FStoppedAt.Empty()) break;
       }
     }
   } catch (const std::exception& error) {

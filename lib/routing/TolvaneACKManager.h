@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/DateUtils.h"
 #include "core/StringList.h"
@@ -103,6 +105,10 @@ class TAckFilePickup {
   bool Ready(const std::string& path);
   // Forgets a file that was taken or has gone.
   void Forget(const std::string& path);
+  // Forgets every file that has gone since it was seen, also one no pass reached again.
+  void ForgetGone();
+  // How many files it holds anything for.
+  std::size_t Remembered();
   // Whether a file too large to read has this size for the first time (it is told of then).
   bool NewlyOversized(const std::string& path, std::int64_t size);
   // Starts watching a folder ("…/" form) for closed files, unless watches are off.
@@ -121,6 +127,16 @@ class TAckFilePickup {
   std::unique_ptr<TFolderWatch> FWatch;
   std::map<std::string, TSeen> FSeen;
   std::map<std::string, std::int64_t> FOversized;
+};
+
+// Where the last pass's walk of the acknowledgement folders stopped at its entry bound: the folder
+// it began from (as configured), the folders below it, and the first entry it did not look at.
+// The next pass looks from there on, in the same name order; empty once a walk reached its end.
+struct TAckWalkResume {
+  std::string Root;
+  std::vector<std::string> Folders;
+  std::string Entry;
+  bool Empty() const { return Root.empty(); }
 };
 
 // The process-wide manager.
@@ -153,6 +169,8 @@ class TTolvaneACKManager : public TebInterfacedObject, public virtual IACKManage
   TDateTime CurrentTime() const;
   // What the passes know of files that may still be written; kept across passes.
   TAckFilePickup& Pickup() { return FPickup; }
+  // Where the next pass's walk begins; read and set under PassLock.
+  TAckWalkResume& WalkResume() { return FWalkResume; }
   // Replaces the wait of the checker thread (first 5 s, then 30 s) for tests.
   void SetThreadWaits(std::uint32_t firstMs, std::uint32_t laterMs);
   // Held for a whole pass, so that the thread's passes and CheckACKSSync take turns; the store's
@@ -177,6 +195,7 @@ class TTolvaneACKManager : public TebInterfacedObject, public virtual IACKManage
   std::recursive_mutex FLock;
   TACKManagerHooks FHooks;
   TAckFilePickup FPickup{FHooks};
+  TAckWalkResume FWalkResume;
   std::unique_ptr<TTolvaneACKThread> FActiveThread;
   std::uint32_t FFirstWaitMs = 5000;
   std::uint32_t FLaterWaitMs = 30000;
@@ -197,7 +216,10 @@ class TACKChecker : public TebInterfacedObject, public virtual IACKChecker {
 
  private:
   void CheckACKFolders();
-  void ScanDirectory(const std::string& folder, bool recursive, int depth = 0);
+  // Walks `folder` (the subfolders too when `recursive`); `from`, when given, is where the walk
+  // resumes, below this folder or in it.
+  void ScanDirectory(const std::string& folder, bool recursive, int depth = 0,
+                     const TAckWalkResume* from = nullptr);
   void CheckForFilesThatHaveVanished();
   bool IsFileHL7(const std::string& fileName);
 
@@ -206,8 +228,12 @@ class TACKChecker : public TebInterfacedObject, public virtual IACKChecker {
   std::string FDefaultAckFolder;
   TRef<IHDStringPairList> FKnownFiles;
   // The walk of one pass: the folders seen (device and inode, so that links back to a folder
-  // are not followed round), the entries looked at, and whether a bound has been told of.
+  // are not followed round), the entries looked at, and whether a bound has been told of; the
+  // root and the folders down to the one being walked; where it stopped at its entry bound.
   std::set<std::pair<std::uint64_t, std::uint64_t>> FVisitedFolders;
+  std::string FWalkRoot;
+  std::vector<std::string> FWalkFolders;
+  TAckWalkResume FStoppedAt;
   std::int64_t FScannedEntries = 0;
   bool FToldDepth = false;
   bool FToldEntries = false;

@@ -25,6 +25,7 @@
 #include "hl7/util/HL7REF2ORU.h"
 #include "hl7/util/HL7UtilFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "routing/ArchiveZIPManager.h"
 #include "routing/RoutingStatus.h"
@@ -95,7 +96,7 @@ TTolvaneArchiver::TTolvaneArchiver(const std::string& baseDirectory) {
     const std::string folder = FBaseDirectoryOUT + lines.ValueFromIndex(index) + "/";
     std::error_code error;
     if (lines.ValueFromIndex(index).empty() || !fs::is_directory(folder, error)) continue;
-    for (const fs::directory_entry& item : fs::directory_iterator(folder, error))
+    for (const fs::directory_entry& item : FolderEntries(folder, error))
       if (item.is_regular_file())
         FSavedFileMap.emplace(WithoutExtension(item.path().filename().string()), folder);
   }
@@ -185,7 +186,7 @@ bool TTolvaneArchiver::FindSentMessage(const std::string& entityIdentifier,
   sendingApplication = MakeRef<TDefaultHD>();
   const std::string folder = FacilityFolder(hd, FBaseDirectoryOUT, kArchivesOutSection);
   std::vector<std::string> names;
-  for (const fs::directory_entry& item : fs::directory_iterator(folder))
+  for (const fs::directory_entry& item : FolderEntries(folder))
     if (item.is_regular_file()) names.push_back(item.path().filename().string());
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {

@@ -18,6 +18,7 @@
 #include "core/Utf8.h"
 #include "core/ebLogIntf.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "platform/StoreFile.h"
 #include "store/IniFiles.h"
@@ -120,7 +121,7 @@ std::vector<TSpellDictionaryInfo> FindSpellDictionaries(const std::vector<std::s
   std::map<std::string, TSpellDictionaryInfo> found;
   for (const std::string& folder : folders) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    for (const auto& entry : FolderEntries(folder, error)) {
       const std::filesystem::path& path = entry.path();
       if (path.extension() != ".dic" || !entry.is_regular_file(error)) continue;
       const std::string name = path.stem().string();
@@ -290,7 +291,7 @@ void TSpellEngine::LoadThesaurus() {
   for (const std::string& language : FSettings.ThesaurusLanguages)
     for (const std::string& folder : FSettings.ThesaurusFolders) {
       std::error_code error;
-      for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      for (const auto& entry : FolderEntries(folder, error)) {
         const std::filesystem::path& idx = entry.path();
         const std::string name = idx.filename().string();
         if (idx.extension() != ".idx" || name.rfind("th_" + language, 0) != 0) continue;

@@ -28,6 +28,7 @@
 #include "hl7db/ConvertibleDatabase.h"
 #include "html/xhtml/UCreateHTML.h"
 #include "json/ebJSON.h"
+#include "platform/FolderWalk.h"
 #include "repository/DataRepositorySQLite.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
@@ -468,9 +469,9 @@ void TSnomedLiteManager::BuildDatabase(const std::string& inputFolder) {
   const std::string folder = WithSlash(inputFolder);
   std::vector<std::string> files;
   std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file() && LowerCase(it->path().extension().string()) == ".rdt")
-      files.push_back(it->path().string());
+  for (const std::filesystem::directory_entry& it : FolderEntries(folder, error))
+    if (it.is_regular_file() && LowerCase(it.path().extension().string()) == ".rdt")
+      files.push_back(it.path().string());
   std::sort(files.begin(), files.end());
   THL7ComboBase combo;
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
 #include "core/Exception.h"
+#include "platform/FolderWalk.h"
 
 namespace halyard {
 
@@ -77,13 +78,12 @@ std::vector<std::string> TfrmSearch::CollectFolders(const std::string& folder) {
   std::vector<std::string> folders;
   std::vector<std::string> children;
   std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
+  for (const std::filesystem::directory_entry& entry : FolderEntries(folder, error)) {
+    const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] == '.') continue;
     std::error_code statusError;
-    if (entry->is_symlink(statusError) || !entry->is_directory(statusError)) continue;
-    children.push_back(entry->path().string());
+    if (entry.is_symlink(statusError) || !entry.is_directory(statusError)) continue;
+    children.push_back(entry.path().string());
   }
   // Directory order is whatever the file system gives; sorting makes the walk repeatable.
   std::sort(children.begin(), children.end());

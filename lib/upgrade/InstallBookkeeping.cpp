@@ -18,6 +18,7 @@
 #include "core/ebCreationLock.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
+#include "platform/FolderWalk.h"
 #include "platform/InstallServices.h"
 #include "platform/Paths.h"
 #include "util/ebCRC.h"
@@ -165,14 +166,13 @@ void DeleteReplacementLeftovers(const std::string& fileName, const std::string& 
   namespace fs = std::filesystem;
   const std::string prefix = FileNameOf(fileName);
   std::error_code error;
-  for (fs::directory_iterator entry(FolderOfFile(fileName), error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
+  for (const fs::directory_entry& entry : FolderEntries(FolderOfFile(fileName), error)) {
+    const std::string name = entry.path().filename().string();
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
         name.find(infix, prefix.size()) == std::string::npos)
       continue;
     std::error_code ignored;
-    if (entry->is_regular_file(ignored)) fs::remove(entry->path(), ignored);
+    if (entry.is_regular_file(ignored)) fs::remove(entry.path(), ignored);
   }
 }
 

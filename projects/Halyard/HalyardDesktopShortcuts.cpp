@@ -18,6 +18,7 @@
 #include "core/ebLogIntf.h"
 #include "hl7/IZDLGen.h"
 #include "platform/DeliveryReportShortcuts.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "platform/SpecialFolders.h"
 #include "platform/ebWinExec.h"
@@ -128,7 +129,7 @@ std::unique_ptr<TTolvaneDesktopShortcutsThread> TTolvaneDesktopShortcuts::Genera
 void TTolvaneDesktopShortcuts::DeleteShortcuts() {
   const std::string ending = std::string(kDeliveryReportName) + kDeliveryReportExtension;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(GetDesktopFolder(), error)) {
+  for (const auto& entry : FolderEntries(GetDesktopFolder(), error)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file(error) || name.size() < ending.size() ||
         name.compare(name.size() - ending.size(), ending.size(), ending) != 0)

@@ -120,5 +120,27 @@ TEST(RecursiveCopyFileMover, WalkVisitsFoldersBeforeAndAfterTheirContentThenFile
                                               "after /dest/sub", "file /dest/a.txt"}));
 }
 
+// A folder of the tree that cannot be read stops the walk with the standard library's own
+// failure, as its folder iterator raised it.
+TEST(RecursiveCopyFileMover, AFolderThatCannotBeReadRaisesTheFileSystemsFailure) {
+  ScopedFolder folder("walk");
+  folder.Write("file", "not a folder");
+  for (const std::string& source : {folder.File("missing"), folder.File("file")}) {
+    SCOPED_TRACE(source);
+    std::string expected;
+    try {
+      fs::directory_iterator reference{fs::path(source)};
+    } catch (const fs::filesystem_error& error) {
+      expected = error.what();
+    }
+    try {
+      WalkFolderTree(source, "/dest", {}, {}, {});
+      ADD_FAILURE() << "no failure raised";
+    } catch (const fs::filesystem_error& error) {
+      EXPECT_EQ(error.what(), expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace halyard

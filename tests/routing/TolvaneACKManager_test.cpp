@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 
 #include "collections/HDValue.h"
 #include "core/Streams.h"
@@ -558,6 +560,92 @@ TEST_F(ACKManagerTest, TheWalkKeepsToItsDepthAndEntryBoundsAndSaysSo) {
     EXPECT_EQ(TrackedIDs(), c.tracked);
     EXPECT_EQ(FLog->LinesWith("Acknowledgement folder").size(), c.told.empty() ? 0u : 1u);
     if (!c.told.empty()) { EXPECT_EQ(FLog->LinesWith(c.told).size(), 1u); }
+  }
+}
+
+// Folders of one and a half times the walk's entry bound, most of it files that stay (notes,
+// acknowledgements of nothing tracked), with the acknowledgements of tracked messages where a walk
+// that began from the top on every pass would never come: each pass looks on from where the last
+// one stopped, so every one is matched by the second pass.
+TEST_F(ACKManagerTest, EntriesPastTheWalksBoundAreReadByTheNextPass) {
+  constexpr int kBound = 40;
+  struct Case {
+    const char* name;
+    std::string sub;  // below the acknowledgement folder, where the tracked ones lie
+    bool configured;  // in a folder configured after the acknowledgement folder instead
+  };
+  const Case cases[] = {{"in one folder", "", false},
+                        {"in a subfolder past the bound", "zz/", false},
+                        {"in a configured folder after the first", "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FHooks.MaxScanEntries = kBound;
+    Restart();
+    const std::string configured = Base() + "configured/";
+    fs::remove_all(configured);
+    FGlobal->WriteString("SERVER", "TOLVANE_ACK", c.configured ? configured : "");
+    const std::string acks = c.configured ? configured : AckFolder() + c.sub;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) {
+      ids.push_back("C" + std::to_string(i));
+      Track("LAB", ids.back());
+    }
+    const int staying = kBound * 3 / 2 - static_cast<int>(ids.size()) - (c.sub.empty() ? 0 : 1);
+    for (int i = 0; i < staying; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "m%03d", i);
+      PutAck(std::string(name) + (i % 2 ? ".txt" : ".hl7"), i % 2 ? "a note" : AckFor("LAB", name));
+    }
+    fs::create_directories(acks);
+    for (const std::string& id : ids)
+      std::ofstream(acks + "z" + id + ".hl7", std::ios::binary) << AckFor("LAB", id);
+    int entries = 0;
+    for (const std::string& folder : {AckFolder(), configured})
+      if (fs::exists(folder))
+        entries += static_cast<int>(std::distance(fs::recursive_directory_iterator(folder),
+                                                  fs::recursive_directory_iterator()));
+    ASSERT_EQ(entries, kBound * 3 / 2);
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_EQ(TrackedCount(), ids.size()) << "the first pass reached past its bound";
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_EQ(TrackedIDs(), std::vector<std::string>{});
+    // The walk that reached the end begins again from the top.
+    EXPECT_TRUE(Manager()->WalkResume().Empty());
+    EXPECT_EQ(FLog->LinesWith("hold more than 40 entries; the rest waits").size(), 1u);
+  }
+  FGlobal->WriteString("SERVER", "TOLVANE_ACK", "");
+}
+
+// What the pick-up holds for files that may still be written (their last size, the watch's
+// closed files) goes with the files: files seen by a pass and removed since, and files that came
+// and went between passes, leave nothing after the next pass.
+TEST_F(ACKManagerTest, ThePickUpForgetsFilesThatHaveGoneAfterOnePass) {
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched folders" : "settling files");
+    FHooks.WatchFolders = watched;
+    FHooks.SettleTime = std::chrono::hours(1);  // nothing settles: every file stays remembered
+    Restart();
+    Track("LAB", "C1");
+    fs::create_directories(AckFolder());
+    EXPECT_TRUE(Manager()->CheckACKSSync());  // the watch begins
+    auto write = [&](const std::string& prefix, int count) {
+      for (int i = 0; i < count; ++i) PutAck(prefix + std::to_string(i) + ".txt", "a note");
+    };
+    write("seen", 30);
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_GE(Manager()->Pickup().Remembered(), 30u);
+    auto remove = [&](const std::string& prefix, int count) {
+      for (int i = 0; i < count; ++i) fs::remove(AckFolder() + prefix + std::to_string(i) + ".txt");
+    };
+    remove("seen", 30);
+    write("between", 30);
+    remove("between", 30);
+    write("kept", 3);
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_LE(Manager()->Pickup().Remembered(), 3u * 2);
+    remove("kept", 3);
+    EXPECT_TRUE(Manager()->CheckACKSSync());
+    EXPECT_EQ(Manager()->Pickup().Remembered(), 0u);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderWalk.h"
 
 namespace halyard {
 
@@ -198,8 +199,9 @@ void TIDEFilePackageManager::ListPackages(TStringList& names) {
     if (paths[i].empty()) continue;
     std::error_code error;
     std::vector<std::filesystem::path> found;
-    for (std::filesystem::directory_iterator it(paths[i], error), end; !error && it != end; it.increment(error)) {
-      if (it->path().extension() == kGelloModelExtension && it->is_regular_file(error)) found.push_back(it->path());
+    for (const std::filesystem::directory_entry& it : FolderEntries(paths[i], error)) {
+      if (it.path().extension() == kGelloModelExtension && it.is_regular_file(error))
+        found.push_back(it.path());
     }
     std::sort(found.begin(), found.end());
     for (const std::filesystem::path& file : found) {

@@ -21,6 +21,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "images/ImageScanner.h"
 #include "images/ImageSizeSteps.h"
+#include "platform/FolderWalk.h"
 #include "util/ebCmdLine.h"
 #include "util/ebString.h"
 
@@ -179,7 +180,7 @@ int TImageLoaderModel::ImportFolder(const std::string& chosenFile) {
   const std::string extension = LowerCase(chosen.extension().string());
   std::vector<std::string> files;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(chosen.parent_path(), error)) {
+  for (const auto& entry : FolderEntries(chosen.parent_path(), error)) {
     if (entry.is_regular_file(error) && LowerCase(entry.path().extension().string()) == extension)
       files.push_back(entry.path().string());
   }
@@ -325,7 +326,7 @@ int TImageLoaderModel::Scan(IImageScanner* scanner, const std::string& source,
     const std::string folder = source.substr(std::string(kCameraFolderPrefix).size());
     std::vector<std::string> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    for (const auto& entry : FolderTreeEntries(folder, error))
       if (entry.is_regular_file(error) && IsDroppablePicture(entry.path().string()))
         files.push_back(entry.path().string());
     return ImportFirstTen(std::move(files));

@@ -22,6 +22,7 @@
 #include "core/Utf8.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "platform/TempFiles.h"
 #include "util/ebCommon.h"
@@ -197,7 +198,7 @@ void RemoveStaleGUIDTempFiles(std::chrono::seconds maxAge) {
   const auto now = std::chrono::system_clock::now();
   std::error_code error;
   for (const std::filesystem::directory_entry& entry :
-       std::filesystem::directory_iterator(folder, error)) {
+       FolderEntries(folder, error)) {
     if (!IsGUIDName(entry.path().filename().string())) continue;
     struct stat info {};
     if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
@@ -368,7 +369,7 @@ void RemoveAbandonedUniqueFiles(const std::string& folder, const std::string& ex
   });
   std::error_code error;
   for (const std::filesystem::directory_entry& entry :
-       std::filesystem::directory_iterator(folder, error)) {
+       FolderEntries(folder, error)) {
     const std::string name = entry.path().filename().string();
     const pid_t maker = UniqueNameMaker(name, safeExtension);
     if (maker == 0 || ProcessRuns(maker)) continue;

@@ -35,6 +35,7 @@
 #include "hl7client/HL7ClientExceptions.h"
 #include "hl7client/calls/DVQQGenerate.h"
 #include "parsers/TcsFile.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "platform/SetAsideFiles.h"
 #include "util/ebCommon.h"
@@ -458,7 +459,7 @@ std::string THL7LookupTables::CacheFile(const std::string& tableName, const char
   const std::string exact = FCacheFolder + "/" + UpperCase(tableName) + extension;
   if (FileExists(exact)) return exact;
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(FCacheFolder, error)) {
+  for (const fs::directory_entry& entry : FolderEntries(FCacheFolder, error)) {
     const std::string name = entry.path().filename().string();
     if (SameText(name, wanted) && entry.is_regular_file(error)) return entry.path().string();
   }

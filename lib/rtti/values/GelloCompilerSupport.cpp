@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/ebLogIntf.h"
+#include "platform/FolderWalk.h"
 #include "platform/Paths.h"
 #include "rtti/RttiExceptions.h"
 
@@ -123,9 +124,8 @@ void ListFilesInSearchPaths(const TStringList& searchPaths, TStringList& list,
     std::string folder = IncludeTrailingPathDelimiter(searchPaths[path]);
     std::vector<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-      std::string name = entry->path().filename().string();
+    for (const std::filesystem::directory_entry& entry : FolderEntries(folder, error)) {
+      std::string name = entry.path().filename().string();
       if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
         names.push_back(std::move(name));
       }
