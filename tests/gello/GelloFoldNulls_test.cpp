@@ -386,6 +386,9 @@ TEST_F(GelloFoldNulls, TuplesAndEmptyCollectionsAnswerAsTheRunAndTheirDefinition
       {first + "->including(V)->select(t | t.x.a > 4)->size()", added, "Integer 1"},
       {first + "->including(V)->reject(t | t.x.a > 4)->first().x.a", added, "Integer 1"},
       {first + "->including(V)->collect(t : " + nested + " | t.x.a)", added, "Sequence(Integer) Sequence{1,10}"},
+      // A cast of the inner tuple to a class it is not of is refused as a cast, not read as null.
+      {first + "->including(V)->last().x.oclAsType(Integer)", added, "undefined: oclAsType: invalid type cast"},
+      {first + "->including(V)->collect(t | t.x.oclAsType(Integer))->size()", added, "Integer 2"},
       {"let s : Sequence(" + nested + ") = " + first + "->including(V)\nin s->last().x.a", added, "Integer 10"},
       {"let t : " + nested + " = V\nin t.x.a + t.x.b", "Tuple{y = 4, x = Tuple{b = 20, a = 10}}", "Integer 30"},
       {"let s : Set(" + nested + ") = Set{V}\nin s->asSequence()->first().x.b", "Tuple{y = 4, x = Tuple{b = 20, a = 10}}",
