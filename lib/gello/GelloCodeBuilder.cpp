@@ -59,7 +59,6 @@ class TGelloBuiltLets {
   std::unordered_map<const IRTTIValue*, TRef<IOCLAny>> FValues;
 };
 
-
 constexpr const char* kFactoryClassName = "Factory";
 constexpr const char* kScopePrefix = "$SCOPE";
 // The code starts with room for 16 instructions and doubles when full: growing by a fixed
