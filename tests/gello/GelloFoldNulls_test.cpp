@@ -389,6 +389,15 @@ TEST_F(GelloFoldNulls, TuplesAndEmptyCollectionsAnswerAsTheRunAndTheirDefinition
       // A cast of the inner tuple to a class it is not of is refused as a cast, not read as null.
       {first + "->including(V)->last().x.oclAsType(Integer)", added, "undefined: oclAsType: invalid type cast"},
       {first + "->including(V)->collect(t | t.x.oclAsType(Integer))->size()", added, "Integer 2"},
+      // A tuple cast to a model class of its parts' names, alone and read as a part declared of a
+      // wider tuple type: cast where its parts conform, refused as a cast where one does not.
+      {"Sequence{V}->first().oclAsType(Observation).value", "Tuple{code = 'x', value = 5}", "Integer 5"},
+      {"let t : Tuple(p : Tuple(value : Real, code : String)) = Tuple{p = Sequence{V}->first()}\n"
+       "in t.p.oclAsType(Observation).value",
+       "Tuple{code = 'x', value = 5}", "Integer 5"},
+      {"let t : Tuple(p : Tuple(value : Real, code : String)) = Tuple{p = Sequence{V}->first()}\n"
+       "in t.p.oclAsType(Observation)",
+       "Tuple{code = 'x', value = 2.5}", "undefined: oclAsType: invalid type cast"},
       {"let s : Sequence(" + nested + ") = " + first + "->including(V)\nin s->last().x.a", added, "Integer 10"},
       {"let t : " + nested + " = V\nin t.x.a + t.x.b", "Tuple{y = 4, x = Tuple{b = 20, a = 10}}", "Integer 30"},
       {"let s : Set(" + nested + ") = Set{V}\nin s->asSequence()->first().x.b", "Tuple{y = 4, x = Tuple{b = 20, a = 10}}",
