@@ -35,6 +35,9 @@ DEEP_VALUES = r"^GelloDeepValues\."
 LITERAL_TABLES = r"^GelloLiteralArguments\."
 # The tuple table: tuples read by their parts' names through every declared type.
 TUPLE_NAMES = r"^GelloTupleNames\."
+# The fold-against-the-run rows of tuples within tuples, constant lets of tuples and empty
+# collections of a declared class.
+TUPLE_ROWS = r"^GelloFoldNulls\.TuplesAndEmptyCollections"
 
 
 @dataclass
@@ -186,6 +189,18 @@ MUTANTS = [
            "if (found && found->GetElementType() == elementType) return found;",
            "if (found) return found;",
            tests=LITERAL_TABLES),
+    # The run's class check of a read or cast taking a tuple only of the class asked or below it,
+    # where the compiler admitted it by its parts' names; a constant let built anew at each use.
+    Mutant("tuple-run-check-by-identity", "tuple admitted by the compiler read as null",
+           "lib/ocl/ebOCLImpl.cpp",
+           "type.get() == aClass.get() || InstanceConformsTo(type, aClass)",
+           "type.get() == aClass.get() || type->HasAncestor(aClass)",
+           tests=TUPLE_ROWS),
+    Mutant("let-built-per-use", "constant let a new value at every use",
+           "lib/gello/GelloCodeBuilder.cpp",
+           "    if (!built || As<IRTTILiteral>(let)) return build_literal_at(",
+           "    if (true) return build_literal_at(",
+           tests=TUPLE_ROWS),
     Mutant("json-form-recursing", "recursive walk", "lib/ocl/ebOCLJSON.cpp",
            "      case TJSONForm::Compact:\n        json = Compact(any);",
            "      case TJSONForm::Compact:\n        json = any->GetasCompactJSON();",

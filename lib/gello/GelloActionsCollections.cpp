@@ -75,11 +75,14 @@ TRef<IRTTIClass> IteratedElementType(Gello_rev2a_norwYaccClass& compiler) {
 
 // An iterator declared of a tuple type is read through that type's parts, found by name in each
 // element: elements of other part names or classes, or of a class that is no tuple, are refused
-// at `at`, both types named in full.
+// at `at`, both types named in full. An empty literal's elements (of no class) are admitted, as
+// a declared let admits the literal.
 void CheckTypedIterator(Gello_rev2a_norwYaccClass& compiler, const TRef<IRTTIClass>& declared,
                         TGelloTreeElement* at) {
   TRef<IRTTIClass> element = Supports<IRTTIClass>(compiler.TopScope());
-  if (!declared || !element || element->IsClass(declared) || compiler.AssignCompat(declared, element)) return;
+  if (!declared || !element || element == compiler.Globals()->Get_Untyped() || element->IsClass(declared) ||
+      compiler.AssignCompat(declared, element))
+    return;
   const std::string refused = Gello_rev2a_norwYaccClass::IncompatibleTypes(declared, element, std::string());
   if (!refused.empty()) compiler.CompileError(at, refused, ekError);
 }

@@ -32,6 +32,33 @@ namespace halyard {
 
 namespace {
 
+// The values of the constant lets a program's load has built, by the let's value: one value
+// stands at every reference to a let. Held for the load on its thread (the build is one call
+// tree that passes through class-level functions); a load within a load keeps its own.
+class TGelloBuiltLets {
+ public:
+  TGelloBuiltLets() : FOuter(Slot()) { Slot() = this; }
+  ~TGelloBuiltLets() { Slot() = FOuter; }
+  TGelloBuiltLets(const TGelloBuiltLets&) = delete;
+  TGelloBuiltLets& operator=(const TGelloBuiltLets&) = delete;
+
+  static TGelloBuiltLets* Current() { return Slot(); }
+  const TRef<IOCLAny>* Find(const IRTTIValue* let) const {
+    auto found = FValues.find(let);
+    return found == FValues.end() ? nullptr : &found->second;
+  }
+  void Keep(const IRTTIValue* let, const TRef<IOCLAny>& value) { FValues.emplace(let, value); }
+
+ private:
+  static TGelloBuiltLets*& Slot() {
+    thread_local TGelloBuiltLets* current = nullptr;
+    return current;
+  }
+  TGelloBuiltLets* FOuter;
+  // The keys are nodes of the tree the load reads, alive while it runs.
+  std::unordered_map<const IRTTIValue*, TRef<IOCLAny>> FValues;
+};
+
 constexpr const char* kFactoryClassName = "Factory";
 constexpr const char* kScopePrefix = "$SCOPE";
 // The code starts with room for 16 instructions and doubles when full: growing by a fixed
@@ -112,6 +139,25 @@ TRef<IRTTIClass> CollectionLiteralClass(const TRef<IRTTIValue>& literal,
   if (!own) return expected;
   if (!expected || own->HasAncestor(expected)) return own;
   return expected->IsCollection() && own->IsClass(expected) ? expected : own;
+}
+
+// Whether `type` is the class of an empty collection literal: a collection of no element class.
+bool HoldsNoElementClass(const TRef<IRTTIClass>& type) {
+  TRef<IRTTIClass> element = type && type->IsCollection() ? type->GetElementType() : nullptr;
+  return element && element->GetName() == "_Untyped_";
+}
+
+// The class a branch of a conditional is built as: its own, but an empty literal's branch takes
+// the collection class the conditional stands as (the let, parameter or branch that declares it,
+// else the conditional's own class), as it would standing there alone: an empty Set(Integer)
+// sums to the Integer 0.
+TRef<IRTTIClass> BranchClass(const TRef<IRTTIValue>& part, const TRef<IRTTIClass>& expected,
+                             const TRef<IRTTIClass>& whole) {
+  TRef<IRTTIClass> own = part ? part->GetValueType() : nullptr;
+  if (!HoldsNoElementClass(own)) return own;
+  for (const TRef<IRTTIClass>& place : {expected, whole})
+    if (place && place->IsCollection() && !HoldsNoElementClass(place) && own->IsClass(place)) return place;
+  return own;
 }
 
 // The class a tuple literal is built as where `expected` is asked of it: its own class, which
@@ -221,6 +267,7 @@ void TGelloVMExecutable::DumpCode(TStringList& sl) {
 
 void TGelloVMExecutable::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) {
   fast_optimization = FastOptimizations;
+  TGelloBuiltLets lets;
   // The clock given for the rule, else the one the compiles on this thread spend (a caller that
   // widens or narrows it holds it around the build too), else a clock of the build's own.
   const TGelloDeadline& thread = GelloRuleDeadlineSlot();
@@ -414,7 +461,7 @@ void TGelloVMExecutable::build_node(const TRef<IRTTIValue>& x, const TRef<IRTTIC
     return;
   }
   if (As<IRTTIPropertyRef>(x)) return build_property_ref(x);
-  if (As<IRTTIConditional>(x)) return build_conditional(x, detail);
+  if (As<IRTTIConditional>(x)) return build_conditional(x, expected, detail);
   if (As<IRTTITupleValue>(x)) return build_tuple(x, expected);
   if (TRef<IRTTICollectionValue> collection = As<IRTTICollectionValue>(x)) {
     TRef<IRTTIClass> built = CollectionLiteralClass(x, expected);
@@ -804,7 +851,8 @@ void TGelloVMExecutable::build_property_ref(const TRef<IRTTIValue>& x) {
   build_property_read(prop, objectClass, nullptr);
 }
 
-void TGelloVMExecutable::build_conditional(const TRef<IRTTIValue>& x, TMethodDetail* detail) {
+void TGelloVMExecutable::build_conditional(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected,
+                                           TMethodDetail* detail) {
   TRef<IRTTIConditional> conditional = As<IRTTIConditional>(x);
   TRef<IRTTIValue> condition = conditional->GetCondition();
   TRef<IRTTIValue> thenPart = conditional->GetThenPart();
@@ -813,11 +861,11 @@ void TGelloVMExecutable::build_conditional(const TRef<IRTTIValue>& x, TMethodDet
   build_expr(condition, x->GetValueType(), nullptr);
   T_BRFL* branch = emit_instruction(std::make_unique<T_BRFL>(-1, -1, x->GetValueType()));
   add_debuginfo(thenPart);
-  build_expr(thenPart, thenPart ? thenPart->GetValueType() : nullptr, detail);
+  build_expr(thenPart, BranchClass(thenPart, expected, x->GetValueType()), detail);
   T_BRUN* over = emit_instruction(std::make_unique<T_BRUN>());
   branch->offset_false = code_pc;
   add_debuginfo(elsePart);
-  build_expr(elsePart, elsePart ? elsePart->GetValueType() : nullptr, detail);
+  build_expr(elsePart, BranchClass(elsePart, expected, x->GetValueType()), detail);
   over->offset = code_pc;
   branch->offset_unknown = code_pc;
 }
@@ -939,9 +987,16 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
                                                    const TRef<IRTTIClass>& formaltype, int depth) {
   HALYARD_ASSERT(value, kBuildNilExpression);
   if (depth >= kGelloMaxBuildDepth) RaiseNestedTooDeeply();
-  // A constant let's value, read where the let is named: built as the let itself is.
-  if (TRef<IRTTIValue> let = GelloLetConstantValue(value))
-    return build_literal_at(let, value->GetValueType(), depth + 1);
+  // A constant let's value, read where the let is named: built as the let itself is, and once
+  // for the program: two references to a tuple let are one tuple.
+  if (TRef<IRTTIValue> let = GelloLetConstantValue(value)) {
+    TGelloBuiltLets* built = TGelloBuiltLets::Current();
+    if (!built || As<IRTTILiteral>(let)) return build_literal_at(let, value->GetValueType(), depth + 1);
+    if (const TRef<IOCLAny>* known = built->Find(let.get())) return *known;
+    TRef<IOCLAny> made = build_literal_at(let, value->GetValueType(), depth + 1);
+    built->Keep(let.get(), made);
+    return made;
+  }
   if (TRef<IRTTILiteral> literal = As<IRTTILiteral>(value)) {
     TRef<IRTTIClass> type = literal->GetValueType();
     if (!type) return nullptr;
@@ -1011,7 +1066,7 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal_at(const TRef<IRTTIValue>& value
     TRef<IRTTIValue> part =
         decided == rtti_true ? conditional->GetThenPart() : conditional->GetElsePart();
     HALYARD_ASSERT(part, kBuildNilExpression);
-    return build_literal_at(part, part->GetValueType(), depth + 1);
+    return build_literal_at(part, BranchClass(part, formaltype, value->GetValueType()), depth + 1);
   }
   RaiseBadLiteral(value);
 }

@@ -64,7 +64,9 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
   void SetRuleDeadline(const TGelloDeadline& deadline) { FRuleDeadline = deadline; }
 
   // The value of a constant expression, built now. Null for a null literal or a kind without
-  // value; EGelloVMBuildException "bad literal value: " for what is no constant form.
+  // value; EGelloVMBuildException "bad literal value: " for what is no constant form. While a
+  // program loads, a constant let of a tuple, a collection or a conditional is built once and
+  // that one value stands at every reference to it, as a let made at run time does.
   static TRef<IOCLAny> build_literal(const TRef<IRTTIValue>& value,
                                      const TRef<IRTTIClass>& formaltype) {
     return build_literal_at(value, formaltype, 0);
@@ -113,7 +115,7 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
                                          const TRef<IRTTIClass>& objectClass);
   void build_property_read(const TRef<IRTTIProperty>& prop, const TRef<IRTTIClass>& objectClass,
                            const TRef<IRTTIClass>& resultClass);
-  void build_conditional(const TRef<IRTTIValue>& x, TMethodDetail* detail);
+  void build_conditional(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected, TMethodDetail* detail);
   void build_tuple(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected);
   void build_collection_method(const TRef<IRTTIValue>& x);
   void build_native_call(const std::string& name, std::int32_t vmtindex, int n,

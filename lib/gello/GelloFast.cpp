@@ -407,11 +407,21 @@ inline bool PassedClassItem(IOCLAny* item, const std::type_info& type) {
 
 }  // namespace
 
-bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
+void TFastPartPlace::Learn(const IRTTIClass* type) {
+  // Learnt once; another thread learning at once keeps the one stored.
+  auto* learnt = new TKnown{TRef<IRTTIClass>(const_cast<IRTTIClass*>(type))};
+  TKnown* expected = nullptr;
+  if (!FKnown.compare_exchange_strong(expected, learnt, std::memory_order_acq_rel)) delete learnt;
+}
+
+bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item,
+                      TFastPartPlace* place) {
   const TOCLTuple* tuple = OCLExactly<TOCLTuple>(object);
   const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
   if (!items) return false;
-  const int index = const_cast<TOCLTuple*>(tuple)->PlaceToRead(*prop, prop->GetPropertyIndex());
+  auto& held = const_cast<TOCLTuple&>(*tuple);
+  const int index = place ? place->Of(held, *prop, prop->GetPropertyIndex())
+                          : held.PlaceToRead(*prop, prop->GetPropertyIndex());
   item = index >= 0 && index < items->Count() ? items->GetItems(index) : nullptr;
   return true;
 }
@@ -466,7 +476,7 @@ IOCLAny* TFast_Property_Get::Read(IOCLAny* element, TRef<IOCLAny>& hold, TKeptRe
   const TOCLGrowableInterfaceList* items = tuple ? tuple->HeldItemsIfLoaded() : nullptr;
   IOCLAny* item = nullptr;
   if (items) {
-    const std::int32_t index = tuple->PlaceToRead(*Prop, index_field ? *index_field : Prop->GetPropertyIndex());
+    const std::int32_t index = FPlace.Of(*tuple, *Prop, index_field ? *index_field : Prop->GetPropertyIndex());
     if (index < 0 || index >= items->Count()) return nullptr;
     const TOCLItemPlace& place = items->Place(index);
     if (kept) {

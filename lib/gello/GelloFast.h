@@ -20,6 +20,7 @@
 #include "gello/GelloFailed.h"
 #include "ocl/OCLIntf.h"
 #include "ocl/ebOCLAny.h"
+#include "ocl/ebOCLTuple.h"
 #include "rtti/model/RTTIClassIntf.h"
 #include "rtti/model/RTTIElementIntf.h"
 
@@ -32,10 +33,39 @@ class TRegEx;
 inline constexpr const char* kFastRegExError = "Error in RegEx at %d, %s";
 inline constexpr const char* kFastMatchFailure = "regex failure in TFast_matches_const.execute %s:%s";
 
+// Where one read site finds its property in the tuples it meets: the tuple's class answers it
+// (TOCLTuple::PlaceToRead, by name for a class of other places); the first class that answers
+// the property's own index is kept (with a reference, for the reader's life), and a tuple of
+// it is read there without asking.
+class TFastPartPlace {
+ public:
+  TFastPartPlace() = default;
+  TFastPartPlace(const TFastPartPlace&) = delete;
+  TFastPartPlace& operator=(const TFastPartPlace&) = delete;
+  ~TFastPartPlace() { delete FKnown.load(std::memory_order_acquire); }
+  // The place of `prop` (whose index is `index`) in `tuple`, -1 where it has none.
+  int Of(TOCLTuple& tuple, IRTTIProperty& prop, int index) {
+    const IRTTIClass* type = tuple.InstanceTypeBorrowed();
+    const TKnown* known = FKnown.load(std::memory_order_acquire);
+    if (known && type == known->type.get()) return index;
+    const int place = tuple.PlaceToRead(prop, index);
+    if (!known && type && place == index) Learn(type);
+    return place;
+  }
+
+ private:
+  struct TKnown {
+    TRef<IRTTIClass> type;
+  };
+  void Learn(const IRTTIClass* type);
+  std::atomic<TKnown*> FKnown{nullptr};
+};
+
 // A plain in-memory tuple's stored value of `prop`, borrowed: true with it in `item` (null for
 // an empty or missing place), false when `object` is of another class or has a loader waiting
-// (its own GetProperty answers then).
-bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item);
+// (its own GetProperty answers then). `place` is the read site's, when it keeps one.
+bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item,
+                      TFastPartPlace* place = nullptr);
 
 // The class of values (one whose instances all have the same GELLO class) that passed a read's
 // check of the expected class, so later values of it pass without one.
@@ -323,6 +353,8 @@ class TFast_Property_Get final : public TFastExprObj {
   bool reads_element = false;
   // The property's index field (PropertyIndexField), when it has one.
   const std::int32_t* index_field = nullptr;
+  // Where the tuples met keep the property.
+  TFastPartPlace FPlace;
   // The class of values (one whose instances all have the same GELLO class) that passed the
   // check of the expected class, so later values of it pass without one.
   TFastPassedClass FPassedClass;

@@ -3,7 +3,9 @@
 // class, in a Boolean let; a Sequence of Integers in a let declared a Sequence of Reals; an
 // enumeration's text), the reference is the value as the let's class: the code builder builds
 // the value with the let's class as its place, as it builds the let itself, and makes the calls
-// on it as on the let's class, as for a let computed at run time.
+// on it as on the let's class, as for a let computed at run time. A reference to a let of a
+// tuple, a collection or a conditional is always marked as the let's (TGelloLetValue), so that
+// the builder makes the let's one value wherever it is named.
 #pragma once
 
 #include <string>
@@ -61,14 +63,19 @@ class TGelloLetValue final : public TRTTIValue, public TGelloLetConstant {
   }
 };
 
-// What a reference to `let`, read-only and of a constant value, stands for.
+// What a reference to `let`, read-only and of a constant value, stands for: a literal of the
+// let's class is that literal; any other value (a tuple, a collection, a conditional) is marked
+// as the let's, so that the code builder makes one value for every reference to it.
 inline TRef<IRTTIValue> GelloLetConstantReference(const TRef<IRTTIProperty>& let) {
   TRef<IRTTIValue> value = let->GetPropertyValue();
   TRef<IRTTIClass> declared = let->GetPropertyType();
   TRef<IRTTIClass> own = value ? value->GetValueType() : nullptr;
-  if (!value || !declared || own == declared || (own && own->HasAncestor(declared))) return value;
-  if (dynamic_cast<IRTTILiteral*>(value.get())) return MakeRef<TGelloLetLiteral>(declared, value);
-  return MakeRef<TGelloLetValue>(declared, value);
+  const bool literal = dynamic_cast<IRTTILiteral*>(value.get()) != nullptr;
+  if (!value || !declared) return value;
+  if (literal && (own == declared || (own && own->HasAncestor(declared)))) return value;
+  if (literal) return MakeRef<TGelloLetLiteral>(declared, value);
+  const bool ownClass = own && (own == declared || own->HasAncestor(declared));
+  return MakeRef<TGelloLetValue>(ownClass ? own : declared, value);
 }
 
 // The let's value when `value` is such a reference; else null.

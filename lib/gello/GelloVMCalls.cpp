@@ -402,7 +402,7 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
   if (instance && Prop && checks_class) {
     // A value a plain tuple holds, of a class that passed the check before, is read as it is.
     IOCLAny* item = nullptr;
-    if (FastHeldProperty(instance, Prop, item) && (!item || FPassedClass.Passes(item)) &&
+    if (FastHeldProperty(instance, Prop, item, &FPlace) && (!item || FPassedClass.Passes(item)) &&
         !OCLValueFailed(instance)) {
       vm.Settop(TRef<IOCLAny>(item));
       return;

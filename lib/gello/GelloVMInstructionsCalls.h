@@ -132,6 +132,7 @@ class T_PROPERTY_GET final : public TGelloInstruction {
   bool casts = false;
   TFastPassedClass FPassedClass;
   TFastFieldLender FLender;
+  TFastPartPlace FPlace;
 };
 
 class T_PROPERTY_SET final : public TGelloInstruction {

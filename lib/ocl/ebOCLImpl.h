@@ -198,6 +198,9 @@ const TRTTIInstanceFactory* GetOCLImplementationClass(const TRef<IRTTIClass>& aC
                                                       const TInterfaceID*& guid);
 const TInterfaceID* GetOCLClassInterfaceGUID(const TRef<IRTTIClass>& aClass);
 TRef<IInterface> QueryOCLInterface(const TRef<IInterface>& object, const TInterfaceID& guid);
+// `object` as `guid` when it supports it and its instance type stands where `aClass` is asked
+// (InstanceConformsTo: the class or a descendant; a tuple, or collection of tuples, by its parts'
+// names); else null. Every run-time class check of a read or cast asks this.
 TRef<IInterface> QueryOCLInterfaceOfClass(const TRef<IInterface>& object, const TInterfaceID& guid,
                                           const TRef<IRTTIClass>& aClass);
 std::string DescribeInterface(const TRef<IInterface>& reference);

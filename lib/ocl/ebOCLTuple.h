@@ -165,6 +165,8 @@ class TOCLMemInstance : public TOCLAny {
   const TOCLGrowableInterfaceList* HeldItemsIfLoaded() const {
     return FinMemory && Loaded() ? &FItems : nullptr;
   }
+  // The class a read of a property asks where its value lies (PlaceToRead), borrowed.
+  const IRTTIClass* InstanceTypeBorrowed() const { return FInstanceType.get(); }
 
  protected:
   TRef<IRTTIClass> DoGetInstanceType() override { return FInstanceType; }

@@ -202,7 +202,8 @@ class GelloFoldNulls : public GelloObservationTest {
   //   where the run writes the shortest text that reads back and a zero as 0: the two are the
   //   same number;
   // - a constant conditional whose condition is unknown is its ELSE part (`elseWhenUnknown`).
-  void ExpectAsAtRunTime(const std::string& rule, const std::string& runTime,
+  // Answers the rule's answer, empty where it was refused.
+  std::string ExpectAsAtRunTime(const std::string& rule, const std::string& runTime,
                          const std::vector<std::string>& allowedRefusals, bool elseWhenUnknown = false) {
     const std::string prelude = "imports Model\ncontext Patient\n";
     SCOPED_TRACE(rule + "\n  against " + runTime);
@@ -220,15 +221,15 @@ class GelloFoldNulls : public GelloObservationTest {
           EXPECT_EQ(Errors(compiled), Errors(computed));
         }
       } else {
-        ASSERT_FALSE(compiled.ok) << "refused at run time only: " << JoinedMessages(computed.messages);
-        EXPECT_TRUE(allowed) << JoinedMessages(compiled.messages);
+        EXPECT_FALSE(compiled.ok) << "refused at run time only: " << JoinedMessages(computed.messages);
+        EXPECT_TRUE(allowed || compiled.ok) << JoinedMessages(compiled.messages);
         if (compiled.HasMessage("divide by zero")) {
           const std::string answer = RunEveryRoute(computed, NewPatient());
           EXPECT_EQ(answer.rfind("undefined: ", 0), 0u) << answer;
         }
       }
       Compilations.clear();
-      return;
+      return "";
     }
     const std::string answer = RunEveryRoute(compiled, NewPatient());
     const std::string expected = RunEveryRoute(computed, NewPatient());
@@ -241,6 +242,7 @@ class GelloFoldNulls : public GelloObservationTest {
       EXPECT_EQ(answer, expected);
     }
     Compilations.clear();
+    return answer;
   }
 };
 
@@ -354,6 +356,112 @@ TEST_F(GelloFoldNulls, EveryFoldAnswersAsTheRun) {
     const bool unknownCondition = std::string(chain.rule).rfind("if V then", 0) == 0;
     ExpectAsAtRunTime(Replaced(chain.lets, chain.value) + "in " + Replaced(chain.rule, chain.value),
                       Replaced(chain.lets, runTime) + "in " + Replaced(chain.rule, runTime), {}, unknownCondition);
+  }
+}
+
+// Tuples within tuples, constant lets of tuples and empty collections of a declared class: each
+// rule (V its constant) against the same with V made at run time, and against its answer worked
+// out from the operations' definitions. A tuple conforms to a tuple type by its parts' names
+// wherever it stands; a let is one value at every use, and a tuple equals only itself; an empty
+// Set or Bag is of the element class declared for it, so its sum is that class's zero.
+TEST_F(GelloFoldNulls, TuplesAndEmptyCollectionsAnswerAsTheRunAndTheirDefinitions) {
+  const std::string nested = "Tuple(x : Tuple(a : Integer, b : Integer), y : Integer)";
+  const std::string first = "Sequence{Tuple{x = Tuple{a = 1, b = 2}, y = 3}}";
+  const std::string added = "Tuple{x = Tuple{a = 10, b = 20}, y = 4}";
+  const std::string table = "Sequence{Tuple{code = 'A', lim = 5}, Tuple{code = 'B', lim = 7}, Tuple{code = 'C', lim = 9}}";
+  const std::string byCode = "let table = V\nlet row = table->select(r | r.code = 'B')->first()\n";
+  const std::string pair = "Tuple{a = 1, b = 2}";
+  const std::string small = "let n : Integer = V\n";
+  const struct {
+    std::string rule;
+    std::string value;
+    const char* answer;
+  } rows[] = {
+      // A tuple's tuple read past the first element, whatever the route it joined by.
+      {first + "->including(V)->collect(t | t.x.a)", added, "Sequence(Integer) Sequence{1,10}"},
+      {first + "->including(V)->collect(t | t.x.b + t.y)", added, "Sequence(Integer) Sequence{5,24}"},
+      {first + "->union(Sequence{V})->collect(t | t.x.a)", added, "Sequence(Integer) Sequence{1,10}"},
+      {first + "->append(V)->collect(t | t.x.a)", added, "Sequence(Integer) Sequence{1,10}"},
+      {first + "->including(V)->sortedBy(t | -t.y)->collect(t | t.x.a)", added, "Sequence(Integer) Sequence{10,1}"},
+      {first + "->including(V)->select(t | t.x.a > 4)->size()", added, "Integer 1"},
+      {first + "->including(V)->reject(t | t.x.a > 4)->first().x.a", added, "Integer 1"},
+      {first + "->including(V)->collect(t : " + nested + " | t.x.a)", added, "Sequence(Integer) Sequence{1,10}"},
+      // A cast of the inner tuple to a class it is not of is refused as a cast, not read as null.
+      {first + "->including(V)->last().x.oclAsType(Integer)", added, "undefined: oclAsType: invalid type cast"},
+      {first + "->including(V)->collect(t | t.x.oclAsType(Integer))->size()", added, "Integer 2"},
+      // A tuple cast to a model class of its parts' names, alone and read as a part declared of a
+      // wider tuple type: cast where its parts conform, refused as a cast where one does not.
+      {"Sequence{V}->first().oclAsType(Observation).value", "Tuple{code = 'x', value = 5}", "Integer 5"},
+      {"let t : Tuple(p : Tuple(value : Real, code : String)) = Tuple{p = Sequence{V}->first()}\n"
+       "in t.p.oclAsType(Observation).value",
+       "Tuple{code = 'x', value = 5}", "Integer 5"},
+      {"let t : Tuple(p : Tuple(value : Real, code : String)) = Tuple{p = Sequence{V}->first()}\n"
+       "in t.p.oclAsType(Observation)",
+       "Tuple{code = 'x', value = 2.5}", "undefined: oclAsType: invalid type cast"},
+      {"let s : Sequence(" + nested + ") = " + first + "->including(V)\nin s->last().x.a", added, "Integer 10"},
+      {"let t : " + nested + " = V\nin t.x.a + t.x.b", "Tuple{y = 4, x = Tuple{b = 20, a = 10}}", "Integer 30"},
+      {"let s : Set(" + nested + ") = Set{V}\nin s->asSequence()->first().x.b", "Tuple{y = 4, x = Tuple{b = 20, a = 10}}",
+       "Integer 20"},
+      {"def: f(t : " + nested + ") : Integer = t.x.a\nf(V)", "Tuple{y = 4, x = Tuple{b = 20, a = 10}}", "Integer 10"},
+      {"def: f(s : Sequence(" + nested + ")) : Integer = s->last().x.a\nf(" + first + "->including(V))", added,
+       "Integer 10"},
+      {"def: g(n : Integer) : " + nested + " = V\ng(1).x.a", "Tuple{y = 4, x = Tuple{b = 20, a = 10}}", "Integer 10"},
+      // A part that is a collection of tuples, and a part that is a tuple selected on.
+      {"Sequence{Tuple{a = Sequence{Tuple{v = 1}}, n = 1}}->including(Tuple{a = V, n = 2})->collect(t | t.a->size())",
+       "Sequence{Tuple{v = 5}, Tuple{v = 6}}", "Sequence(Integer) Sequence{1,2}"},
+      {"Sequence{Tuple{a = Sequence{Tuple{v = 1}}, n = 1}}->including(Tuple{a = V, n = 2})->last().a->first().v",
+       "Sequence{Tuple{v = 5}, Tuple{v = 6}}", "Integer 5"},
+      {"Sequence{Tuple{o = Tuple{v = 3}, n = 1}}->including(Tuple{o = V, n = 2})->select(t | t.o.v > 4)->collect(t | t.n)",
+       "Tuple{v = 5}", "Sequence(Integer) Sequence{2}"},
+      // A constant let of a tuple is one tuple; two lets of the same parts are two.
+      {"let t = V\nin t = t", pair, "Boolean true"},
+      {"let t = V\nin t <> t", pair, "Boolean false"},
+      {"let t = V\nlet u = V\nin t = u", pair, "Boolean false"},
+      {"let t = V\nin Sequence{t}->includes(t)", pair, "Boolean true"},
+      {"let t = V\nin Sequence{1, t}->indexOf(t)", pair, "Integer 2"},
+      {"let t = V\nin Bag{t, t}->count(t)", pair, "Integer 2"},
+      {"let t = V\nin Sequence{t}->excluding(t)->size()", pair, "Integer 0"},
+      {"let t = V\nin Set{t}->including(t)->size()", pair, "Integer 1"},
+      {"let t = V\nin Set{t}->union(Set{t})->size()", pair, "Integer 1"},
+      {"let t = V\nin Set{t}->intersection(Set{t})->size()", pair, "Integer 1"},
+      {"let t = V\nlet u = t\nin Sequence{u}->includes(t)", pair, "Boolean true"},
+      {"let t : Tuple(b : Integer, a : Integer) = V\nin Sequence{t}->indexOf(t)", pair, "Integer 1"},
+      {"let s = V\nin s->includes(s->first())", "Sequence{" + pair + "}", "Boolean true"},
+      // A row read from a constant table is found in it.
+      {byCode + "in table->indexOf(row)", table, "Integer 2"},
+      {byCode + "in table->includes(row)", table, "Boolean true"},
+      {byCode + "in table->excluding(row)->collect(r | r.code)", table, "Sequence(String) Sequence{A,C}"},
+      {byCode + "in table = table", table, "Boolean true"},
+      {byCode + "in row.lim", table, "Integer 7"},
+      // An empty Set or Bag of a branch, a let or an including is of its declared element class.
+      {small + "let s : Set(Integer) = if n > 100 then Set{n} else Set{} endif\nin s->sum()", "7", "Integer 0"},
+      {small + "let s : Set(Integer) = if n > 100 then Set{n} else Set{} endif\nin s->including(0)->sum()", "7",
+       "Integer 0"},
+      {small + "let s : Bag(Integer) = if n > 100 then Bag{n} else Bag{} endif\nin s->sum()", "7", "Integer 0"},
+      {small + "let s : Set(Real) = if n > 100 then Set{n * 1.5} else Set{} endif\nin s->sum()", "7", "Real 0"},
+      {small + "let s : Bag(Real) = if n < 100 then Bag{} else Bag{n * 1.5} endif\nin s->sum()", "7", "Real 0"},
+      {small + "let s : Sequence(Integer) = if n > 100 then Sequence{n} else Sequence{} endif\nin s->sum()", "7",
+       "Integer 0"},
+      {small + "let s : Set(Integer) = if n > 100 then Set{n} else Set{} endif\nin s->including(n)->sum()", "7",
+       "Integer 7"},
+      {small + "let s : Set(Integer) = Set{}\nin s->including(n)->excluding(n)->sum()", "7", "Integer 0"},
+      {"def: f(s : Bag(Integer)) : Bag(Integer) = s\n" + small + "in f(if n > 100 then Bag{n} else Bag{} endif)->sum()",
+       "7", "Integer 0"},
+      {"def: g(m : Integer) : Set(Integer) = if m > 100 then Set{m} else Set{} endif\ng(V)->sum()", "7", "Integer 0"},
+      {small + "in Sequence{1, 2}->collect(i | if i > n then Set{i} else Set{} endif)->first()->sum()", "7",
+       "Integer 0"},
+      // A Set of Strings has no sum, empty or not.
+      {small + "let s : Set(String) = if n > 100 then Set{'a'} else Set{} endif\nin s->sum()", "7",
+       "undefined: Native method exception: Set(String).sum [collection element type must be Real or Integer]"},
+      {small + "in Set{n}->excluding(V)->sum()", "7", "Integer 0"},
+      // A typed iterator admits an empty literal as a declared let does.
+      {small + "in Sequence{}->select(t : Tuple(a : Integer) | t.a > n)->size()", "7", "Integer 0"},
+      {small + "in Set{}->collect(t : Tuple(a : Integer) | t.a + n)->size()", "7", "Integer 0"},
+      {small + "in Bag{}->forAll(t : Tuple(a : Integer) | t.a > n)", "7", "Boolean true"},
+  };
+  for (const auto& row : rows) {
+    const std::string answer = ExpectAsAtRunTime(Replaced(row.rule, row.value), Replaced(row.rule, AtRunTime(row.value)), {});
+    EXPECT_EQ(answer, row.answer) << Replaced(row.rule, row.value);
   }
 }
 

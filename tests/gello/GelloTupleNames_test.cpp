@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "GelloObservationModel.h"
+#include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLTuple.h"
 
 namespace halyard {
 namespace {
@@ -142,6 +145,42 @@ TEST_F(GelloTupleNames, EveryPartReadsByItsNameThroughEveryBoundary) {
   }
 }
 
+// A tuple a model object holds in a part of a tuple type, made as another tuple class of the
+// same parts in other places, is read by its parts' names on every route: the object is no plain
+// tuple (an instance of the model class itself), so the part is read through its own
+// GetProperty and then checked against the part's class.
+TEST_F(GelloTupleNames, ATuplePartOfAModelObjectIsReadByItsNames) {
+  auto tupleClass = [](std::initializer_list<const char*> names) {
+    TRef<IRTTIClass> made = TOCLTuple::AnonymousTupleClass();
+    for (const char* name : names) made->AddMember(MakeRef<TRTTIProperty>(name, IntegerClass()));
+    return made;
+  };
+  Patient->AddMember(MakeRef<TRTTIProperty>("pair", tupleClass({"a", "b"})));
+  auto pair = MakeRef<TOCLTuple>(tupleClass({"b", "a"}));
+  pair->SetPropertyByName("a", TRef<IRTTIClassInstance>(MakeRef<TOCLInteger>(1).get()));
+  pair->SetPropertyByName("b", TRef<IRTTIClassInstance>(MakeRef<TOCLInteger>(20).get()));
+  auto patient = MakeRef<TOCLClassDescendant>(TRef<IRTTIClass>(Patient));
+  patient->SetPropertyByName("pair", TRef<IRTTIClassInstance>(static_cast<IOCLTuple*>(pair.get())));
+  const TRef<IOCLAny> context(static_cast<IOCLTuple*>(patient.get()));
+  const struct {
+    const char* rule;
+    const char* answer;
+  } rows[] = {
+      {"pair.a", "Integer 1"},
+      {"pair.b - pair.a", "Integer 19"},
+      {"Sequence{1, 2}->collect(i | pair.b * i)", "Sequence(Integer) Sequence{20,40}"},
+      {"let p : Tuple(b : Integer, a : Integer) = pair\nin p.a", "Integer 1"},
+      {"Sequence{Self, Self}->collect(q | q.pair.b)", "Sequence(Integer) Sequence{20,20}"},
+      {"Sequence{Self}->select(q | q.pair.a = 1)->size()", "Integer 1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rule);
+    const TObservationCompilation& compiled = Compile(kPrelude + std::string(row.rule), false);
+    ASSERT_TRUE(compiled.ok) << JoinedMessages(compiled.messages);
+    EXPECT_EQ(RunEveryRoute(compiled, context), row.answer);
+    Compilations.clear();
+  }
+}
 
 std::string TupleLiteralOf(const TRef<IOCLAny>& value) { return value ? value->GetasLiteral() : "null"; }
 

@@ -552,21 +552,44 @@ void TRTTIClass::PrepareForMultiThreading() {
 
 namespace {
 
-// ConformsTo, the parts of tuples asked of at most `depth` levels further in.
+// A tuple class, or a collection class that holds tuples at some depth.
+bool HoldsTuples(const TRef<IRTTIClass>& type) {
+  TRef<IRTTIClass> held = type;
+  for (int depth = 0; held && depth <= kTupleConformanceDepth; ++depth) {
+    if (held->GetIsTuple()) return true;
+    held = held->IsCollection() ? held->GetElementType() : nullptr;
+  }
+  return false;
+}
+
+// ConformsTo, the parts of tuples and the elements of collections of them asked of at most
+// `depth` levels further in.
 bool ConformsWithin(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target, int depth) {
   if (type == target || type->HasAncestor(target) || type->IsGeneric()) return true;
-  return depth > 0 &&
-         TuplePartsByName(type, target, [depth](const TRef<IRTTIProperty>& part, const TRef<IRTTIProperty>& asked) {
-           TRef<IRTTIClass> partType = part->GetPropertyType();
-           TRef<IRTTIClass> askedType = asked->GetPropertyType();
-           return partType && askedType && ConformsWithin(partType, askedType, depth - 1);
-         });
+  if (depth <= 0) return false;
+  if (type->IsCollection() && target->IsCollection()) {
+    TRef<IRTTIClass> element = type->GetElementType();
+    TRef<IRTTIClass> asked = target->GetElementType();
+    return type->GetClassKind() == target->GetClassKind() && element && asked && HoldsTuples(asked) &&
+           ConformsWithin(element, asked, depth - 1);
+  }
+  return TuplePartsByName(type, target, [depth](const TRef<IRTTIProperty>& part, const TRef<IRTTIProperty>& asked) {
+    TRef<IRTTIClass> partType = part->GetPropertyType();
+    TRef<IRTTIClass> askedType = asked->GetPropertyType();
+    return partType && askedType && ConformsWithin(partType, askedType, depth - 1);
+  });
 }
 
 }  // namespace
 
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
   return ConformsWithin(type, target, kTupleConformanceDepth);
+}
+
+bool InstanceConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
+  if (!type || !target) return false;
+  if (type == target || type->HasAncestor(target)) return true;
+  return HoldsTuples(target) && HoldsTuples(type) && ConformsWithin(type, target, kTupleConformanceDepth);
 }
 
 bool TuplePartsByName(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,

@@ -108,13 +108,20 @@ class TRTTIClass : public TRTTIScope, public virtual IRTTIClass {
   TRef<TRTTIElementList> FPropertyList;
 };
 
-// `type` is `target` or a descendant, the null literal's class, or a tuple class with parts of
+// `type` is `target` or a descendant, the null literal's class, a tuple class with parts of
 // the same names as the tuple class `target`'s, in any places, each part of a class that
-// conforms to the class of `target`'s part of its name: a tuple is read by the names it was made
+// conforms to the class of `target`'s part of its name, or a collection of the same kind as
+// `target`, a collection of tuples, whose element class conforms to its element class: a tuple is read by the names it was made
 // with (PlaceOfPart), whatever tuple class a read through it was built for. IsClass asks the same
 // of tuples; it also lets a built-in class without members accept its ancestor's values (Real
 // where Integer is asked), which the operators and collection literals must not.
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target);
+
+// Whether a value whose class is `type` is read where a value of `target` is asked, when the
+// rule runs: the class itself or a descendant; a tuple class, or a collection of tuples, that
+// conforms to `target` as ConformsTo has it (the compiler admitted it so). Other classes, such
+// as the Integer a Real is cast to, conform only as classes do.
+bool InstanceConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target);
 
 // How many levels of tuples within tuples ConformsTo compares part by part; tuples nested deeper
 // (deeper than any the GELLO code builder builds) conform only as classes do.
