@@ -272,6 +272,17 @@ TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
   InstallEHRMedicationSeams();
   ehr_test::LogInDrugDatabaseViewer();
   TEHREditContent content = ehr_test::FixtureContent(30);
+  // Halfway down, out of view: a peer's illness dated to the minute, which no frame shows as it
+  // came.
+  TRef<ISnomedContextObject> peers = MakeRef<TCENSnomedContextObject>();
+  peers->ReadFromValues(ehr_test::FixtureCE("38341003", "Hypertension"), "201503041230", false,
+                        nullptr, nullptr, nullptr, "Treated");
+  const TRef<ICENSnomedContextList> illnesses = MakeRef<TCENSnomedContextList>();
+  for (std::int32_t i = 0; i < content.PastIllnesses->GetCount(); ++i) {
+    if (i == 15) illnesses->Add(peers);
+    illnesses->Add(content.PastIllnesses->GetItem(i));
+  }
+  content.PastIllnesses = illnesses;
   TRef<IAL1> al1;
   THL7ComboBase::SegmentFromString("AL1", "AL1|1|DA|91936005^Penicillin allergy^SCT", al1);
   content.Allergies.push_back(al1);
@@ -309,6 +320,8 @@ TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
   for (int row = 0; row < form->frPMH->Count(); ++row)
     light += form->frPMH->Row(row)->HasEntryFrame() ? 0 : 1;
   ASSERT_GT(light, 0) << "rows out of view still light";
+  ASSERT_EQ(form->frPMH->Row(15)->RetrieveEditedData()->GetFocusConceptTS(), "201503041230");
+  ASSERT_FALSE(form->frPMH->Row(15)->HasEntryFrame()) << "the peer's row still light";
   form->pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
   QCoreApplication::processEvents();
   form->Allergies->actADD->trigger();
