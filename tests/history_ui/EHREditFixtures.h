@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 
+#include <memory>
 #include <string>
 #include <vector>
 
