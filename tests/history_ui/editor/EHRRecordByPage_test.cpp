@@ -396,5 +396,59 @@ TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
   form->close();
 }
 
+// Illnesses as a peer sends them, at the end of a long history: dated to the minute, notes
+// without a final line break, of spaces only, with a byte-order mark or a line separator, no
+// temporal context, a concept text holding a Latin-1 byte. Scrolled into view, their rows are
+// made and left untouched: the record is unchanged and saves as it did before the scroll.
+TEST_F(EHRRecordByPage, APeersRowsScrolledIntoViewAreNoChangeAndSaveAsRead) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  TEHREditContent content = ehr_test::FixtureContent(40);
+  const struct {
+    const char* Code;
+    const char* Text;
+    const char* Date;
+    const char* Notes;
+  } peers[] = {
+      {"38341003", "Hypertension", "201503041230", "Treated"},
+      {"73211009", "Diabetes mellitus", "2016", "   "},
+      {"22298006", "Myocardial infarction", "", "\xEF\xBB\xBF" "Stented"},
+      {"195967001", "Asthma \xE9t\xE9", "2001", "first\xE2\x80\xA8" "second"},
+  };
+  for (const auto& peer : peers) {
+    TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
+    entry->ReadFromValues(ehr_test::FixtureCE(peer.Code, peer.Text), peer.Date, "", false,
+                          nullptr, nullptr, nullptr, peer.Notes);
+    content.PastIllnesses->Add(entry);
+  }
+  THL7EditingModel model;
+  auto form = std::make_unique<TfrmEHREdit>(nullptr, false);
+  form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
+  form->FinalMessageType = "ORU";
+  form->InputORUMessage = BuildEHRHistoryResult(model, content);
+  form->LoadMessage();
+  form->show();
+  QCoreApplication::processEvents();
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+  QCoreApplication::processEvents();
+  TfrPastIllnessList& illnesses = *form->frPMH;
+  TebHistoryEntryPanel* last = illnesses.Row(illnesses.Count() - 1);
+  ASSERT_FALSE(last->HasEntryFrame());
+  const std::vector<TEHRRecordValue> opened = form->RecordValueReadNow();
+  QScrollBar* scroll = illnesses.ebControlGrid1->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(last->HasEntryFrame());
+  EXPECT_FALSE(form->HasChanges());
+  EXPECT_EQ(form->RecordValueReadNow(), opened);
+  // Notes of spaces only are not written: the others are, as they came.
+  for (const auto& peer : peers) {
+    SCOPED_TRACE(peer.Text);
+    if (std::string(peer.Notes).find_first_not_of(' ') != std::string::npos)
+      EXPECT_NE(opened[3].Record.find(peer.Notes), std::string::npos);
+  }
+  EXPECT_NE(opened[3].Record.find("|201503041230"), std::string::npos);
+  form->close();
+}
+
 }  // namespace
 }  // namespace halyard
