@@ -116,6 +116,27 @@ bool HoldsPatient(const std::string& message) {
 
 }  // namespace
 
+bool IsHistoryAnswerSegment(const std::string& segmentName) {
+  return segmentName == "MSA" || segmentName == "QAK" || segmentName == "QRD" ||
+         segmentName == "QRF";
+}
+
+std::string HistoryAnswerRecord(const std::string& answer) {
+  if (answer.empty()) return {};
+  THL7ComboBase received;
+  received.LoadFromString(answer);
+  THL7MsgTranslator& from = received.HL7Decoder();
+  bool framed = false;
+  for (std::int32_t index = 0; index < from.GetCount() && !framed; ++index)
+    framed = IsHistoryAnswerSegment(from.GetSegmentName(index));
+  if (!framed) return answer;
+  THL7ComboBase kept;
+  for (std::int32_t index = 0; index < from.GetCount(); ++index)
+    if (!IsHistoryAnswerSegment(from.GetSegmentName(index)))
+      kept.HL7Decoder().CopySegmentFrom(from, index);
+  return kept.AsString();
+}
+
 TRef<IPID> TEHRData::RecordPID() {
   if (FPID) return FPID;
   if (!FPatientHistoryORU.empty()) {
@@ -155,7 +176,7 @@ void TEHRData::DropRecord() {
 TRef<TEHRRecord> TEHRData::Record() {
   if (FRecord) return FRecord;
   if (!FPatientHistoryORU.empty()) {
-    std::string messages = FPatientHistoryORU;
+    std::string messages = HistoryAnswerRecord(FPatientHistoryORU);
     if (!FMedicationORM.empty()) {
       if (messages.back() != '\r' && messages.back() != '\n') messages += '\r';
       messages += FMedicationORM;
@@ -231,7 +252,7 @@ TArchetypeNode* TEHRData::HistoryArchetypeRoot() {
   if (FPatientHistoryORU.empty()) return nullptr;
   if (!FHistoryReader) {
     FHistoryReader = MakeRef<TArchetypedMessageReader>();
-    FHistoryReader->ReadHL7String(FPatientHistoryORU, 0);
+    FHistoryReader->ReadHL7String(HistoryAnswerRecord(FPatientHistoryORU), 0);
   }
   TArchetypeNode* root = nullptr;
   return FHistoryReader->FindArchetypeRoot(ehrvmr::kVMRArchetypeID, root) ? root : nullptr;

@@ -31,6 +31,14 @@ inline constexpr const char* kPastHistoryNotePath = "1.4.2";
 
 using TEHRRecord = HL7_v2_VMR_V1::ebGelloHL7Impl::TOCLModel;
 
+// The record a history answer carries: every message of `answer` without the segments that frame
+// a query's answer (MSA, QAK, QRD, QRF), which no record holds and a referral's structure does
+// not admit. The record the rules read and the record the history editor reads both come from
+// this text. An answer with none of them comes back as it is.
+std::string HistoryAnswerRecord(const std::string& answer);
+// The segments HistoryAnswerRecord leaves out.
+bool IsHistoryAnswerSegment(const std::string& segmentName);
+
 // What the history editors use beyond IEHRObject.
 class IEHRObjectInternal : public virtual IInterface {
  public:
@@ -109,7 +117,8 @@ class TEHRData : public TebInterfacedObject,
   void SetMedicationORM(const std::string& value) { FMedicationORM = value; }
   bool DataRetrieved() const { return FDataRetrieved; }
   // The patient's record, built on first use: with a history message, the record the HL7 v2
-  // conversion reads from the history and medication messages (on its first use); without one,
+  // conversion reads from the history's record (HistoryAnswerRecord) followed by the medication
+  // message (on its first use); without one,
   // the record of the PID copy (an empty PID when there is none).
   TRef<TEHRRecord> Record();
   // The record holds allergies, a medication history.

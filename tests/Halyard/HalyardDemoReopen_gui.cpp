@@ -4,7 +4,8 @@
 // keyboard and mouse. (1) The archetyped form: a count and a note typed, OK, and the form opened
 // again in the same run asks the server for the history it now holds and shows the note; (2) the
 // health record: a medication, an allergy and a provider sent, and the record opened again in the
-// same run shows them and sends them again; (3) the addressee: a provider number of another
+// same run reads (no word at the head of its history that it could not be), shows them and sends
+// them again; (3) the addressee: a provider number of another
 // practice typed into "Referral to" is found on the practice's staff server when the field is
 // left, and a number the server cannot know is named in a box. What the double received is read
 // from its log. A picture of each step is demo-reopen-*.png in the build folder.
@@ -121,6 +122,10 @@ class DemoHealthRecordReopenGui : public TDemoRoad {
   }
 };
 
+// The head of the form's "Medical History" page, below its tabs: the past illnesses' label and
+// the line above it that says when the patient's history could not be read.
+constexpr QRect kHistoryHead(0, 36, 480, 60);
+
 // The REF segments of a health record that hold what the walk put in: the current medication
 // (its pack), the food allergy and Ben Carter as the provider.
 int RecordHolds(const std::vector<std::vector<std::string>>& segments) {
@@ -133,7 +138,7 @@ int RecordHolds(const std::vector<std::vector<std::string>>& segments) {
 // "Medications" page, a food allergy chosen on the "Allergies" page and Ben Carter found as the
 // provider, then OK sends the history. The same program opens the health record's door again:
 // the server is asked for the history again and answers with every segment it kept, so the
-// form lists the medication (its name drawn in the current medications' first row) and the
+// record reads, the form lists the medication (its name drawn in the current medications' first row) and the
 // allergy (its substance in the list's first row, both empty in a new record), and has the
 // provider. The medications it brought are checked for interactions once their page shows, as
 // an edit there would have them checked: the summary rolls up, its close button closes it and
@@ -141,6 +146,10 @@ int RecordHolds(const std::vector<std::vector<std::string>>& segments) {
 TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndMedication) {
   WalkToTheHealthRecord("alice", 0, "demo-reopen-6-health-record.png");
   if (HasFatalFailure() || FForm == 0) return;
+  // The "Medical History" page the form opens on, headed by the past illnesses' label: a history
+  // that could not be read would be said above it.
+  EXPECT_TRUE(ScreenSettles());
+  const QImage newRecordHead = Picture(FForm).copy(kHistoryHead);
   const std::string formTitle = WindowTitle(FForm);
   const std::string chooserTitle = WindowTitle(FSeen[1]);
   TKeyboard keys(FDisplay);
@@ -183,10 +192,15 @@ TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndM
   EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
       << "the history asked for again\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return Painted(again); }, 5000));
+  // The record the server kept reads: its "Medical History" page is headed as the new record's
+  // was, with no word of a history that could not be read.
+  EXPECT_TRUE(PollUntil([&] { return Picture(again).copy(kHistoryHead) == newRecordHead; }, 5000))
+      << "the history's head as a readable record's";
+  EXPECT_TRUE(Shot("demo-reopen-11-history-read.png"));
   ClickIn(again, 166, 24);
   EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(again), firstAllergy) > 20; }, 10000))
       << "the allergy the server kept";
-  EXPECT_TRUE(Shot("demo-reopen-11-allergy-kept.png"));
+  EXPECT_TRUE(Shot("demo-reopen-12-allergy-kept.png"));
   // The "Medications" page: the splash again, and the lists the record brought, checked now
   // that they show, roll up their summary from the interactions bar (the food allergy is no
   // drug: the check leaves it out and says so).
@@ -197,7 +211,7 @@ TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndM
       PollUntil([&] { return DarkColumns(Picture(again), firstMedication) > 60; }, 10000))
       << "the medication the server kept";
   EXPECT_TRUE(ScreenSettles());
-  EXPECT_TRUE(Shot("demo-reopen-12-medication-kept.png"));
+  EXPECT_TRUE(Shot("demo-reopen-13-medication-kept.png"));
   // The summary's close button, in its top right corner.
   const auto [summaryWidth, summaryHeight] = SizeOf(summary);
   EXPECT_GT(summaryHeight, 0);
@@ -206,7 +220,7 @@ TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndM
       << "the summary closed";
   EXPECT_TRUE(PollUntil([&] { return BarShowsTheRecordsCounts(Picture(again)); }, 10000))
       << "the interactions bar's counts";
-  EXPECT_TRUE(Shot("demo-reopen-13-interaction-counts.png"));
+  EXPECT_TRUE(Shot("demo-reopen-14-interaction-counts.png"));
 
   // OK sends the record as it came back: the medication, the allergy and the provider again, as
   // an update of the one the server keeps.

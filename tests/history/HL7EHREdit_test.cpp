@@ -22,6 +22,7 @@
 #include "support/ServerAnswer.h"
 #include "util/ebTable.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
+#include "vmr/VMRHL7V2Writer.h"
 
 namespace halyard {
 namespace {
@@ -362,6 +363,110 @@ TEST_F(EHRRecordTest, TheRecordAnswersWhatItHolds) {
             (TPhxRows{{kPastHistoryHeading}, {"Asthma", ""}}));
   EXPECT_EQ(Bodies().size(), 1u);
   EXPECT_TRUE(ehr->HavePastHistoryData());
+}
+
+// The answer's own segments go from every message of it, whatever their place; every other
+// segment stays in its order, and an answer without them comes back byte for byte.
+TEST(HistoryAnswerRecord, LeavesOutTheAnswersSegmentsOfEveryMessage) {
+  const std::string head = "MSH|^~\\&|SRV|FAC|GP|C|20260101||REF^I12|R1|P|2.3.1\r";
+  const std::string result = "MSH|^~\\&|SRV|FAC|GP|C|20260101||ORU^R01|R2|P|2.3.1\r";
+  const std::string pid = std::string(kEHRTestPID) + "\r";
+  const std::string rf1 = "RF1|A|R|CARD^Cardiology^L\r";
+  const std::string obx = "OBX|1|ST|NOTE^Note^L||Asthma||||||F\r";
+  const std::string msa = "MSA|AA|Q77\r";
+  const std::string query = "QAK|Q77|OK\rQRD|20260101|R|I|Q77|||1^RD|^Citizen^Jane|CPH\r"
+                            "QRF|HIS||||19600101\r";
+  const struct {
+    const char* Name;
+    std::string Answer, Record;
+  } cases[] = {
+      {"a referral acknowledged", head + msa + rf1 + pid, head + rf1 + pid},
+      {"a referral with the query echoed", head + msa + query + rf1 + pid, head + rf1 + pid},
+      {"a result acknowledged", result + msa + pid + obx, result + pid + obx},
+      {"two messages, each framed", head + msa + rf1 + pid + result + query + pid + obx,
+       head + rf1 + pid + result + pid + obx},
+      {"framing further down", head + rf1 + msa + pid + "QRF|HIS\r", head + rf1 + pid},
+      {"no framing, as sent", head + rf1 + pid + "ZXX|kept\n", head + rf1 + pid + "ZXX|kept\n"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(HistoryAnswerRecord(c.Answer), c.Record);
+  }
+  for (const char* name : {"MSA", "QAK", "QRD", "QRF"}) EXPECT_TRUE(IsHistoryAnswerSegment(name));
+  for (const char* name : {"MSH", "ERR", "RF1", "PID", "OBX", "msa", "QRY"})
+    EXPECT_FALSE(IsHistoryAnswerSegment(name)) << name;
+}
+
+// What a record holds, one part a line: its PID and history tree as the record writer writes
+// them, and the counts of its observations, allergies and medications.
+std::string RecordHolds(const TRef<TEHRRecord>& record) {
+  HL7_v2_VMR_V1::TVMRV2_VMRToHL7v2 writer;
+  writer.SetSinglePatient(TRef<HL7_v2_VMR_V1::ISinglePatient>(record.get()));
+  writer.ConvertVMRToHL7V2();
+  std::string held;
+  // The PID and OBX lines: the rest carries the time of writing.
+  for (std::string_view rest = writer.HL7BatchFile(); !rest.empty();) {
+    const std::size_t end = std::min(rest.find('\r'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    if (line.starts_with("PID|") || line.starts_with("OBX|")) held += std::string(line) + "\n";
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  const auto count = [](const auto& sequence) {
+    return std::to_string(sequence ? sequence->GetCount() : -1);
+  };
+  const auto medications = record->Getmedications();
+  held += "observations " + count(record->Getobservations()) + ", allergies " +
+          count(record->Getallergies()) + ", medications " +
+          count(medications ? medications->GetcurrentMedications() : nullptr) + " " +
+          count(medications ? medications->GetmedicationHistory() : nullptr) + " " +
+          count(medications ? medications->GetmedicationOrders() : nullptr) + "\n";
+  return held;
+}
+
+// The server answers the history query with the message it keeps, under a header of its own
+// and the answer's own segments: the record built from that answer reads (no failure kept) and
+// holds what the record of the kept message holds, with the medication message after it;
+// a history kept as a result reads as before.
+TEST_F(EHRRecordTest, AnAnsweredHistoryReadsAsTheMessageTheServerKept) {
+  const std::string referral =
+      "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20250303100000||REF^I12|R1|P|2.3.1\r"
+      "RF1|A|R|CARD^Cardiology^L|||RID1\rPRD|RP|Referrer^Rita\r" + std::string(kEHRTestPID) +
+      "\rAL1|1|DA|PEN^Penicillin^L\rOBR|1||H1^SRV|VMR^History^L|||20240601\r"
+      "OBX|1|RP|60572-5^HL7V2 VMR^LN|1|HL7V2-VMR.v1^HALYARD^TEXT^Octet-stream||||||F\r"
+      "OBX|2|ST|PHX^Entry^L|1.1.1.1.1.1|entry||||||F\r"
+      "ORC|NW|RX1|||||^QD^^20200101^20200201\rRXO|MED^Medicine^L\r";
+  const std::string result = PhxHistory({{"1.1.1.1", 1, "195967001^Asthma^SCT", "20190301", "Mild"}});
+  const std::string medication =
+      "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20250303100000||ORM^O01|M1|P|2.3.1\r" +
+      std::string(kEHRTestPID) + "\rORC|NW|RX2\rRXO|ASP^Aspirin^L\r"
+      "OBR|1||RX2^GP|MED^Medication^L\rOBX|1|ST|DOSE^Dose^L||1 tablet||||||F\r";
+  const std::string acknowledged = "MSA|AA|Q77\r";
+  const std::string queryEchoed = acknowledged + "QAK|Q77|OK\r"
+                                  "QRD|20260101120000|R|I|Q77|||1^RD|^Citizen^Jane|CPH\r"
+                                  "QRF|HIS||||19600101\r";
+  const struct {
+    const char* Name;
+    std::string Kept, Framing, Medication;
+  } cases[] = {
+      {"a referral acknowledged", referral, acknowledged, ""},
+      {"a referral with the query echoed", referral, queryEchoed, ""},
+      {"a referral and the medication message", referral, acknowledged, medication},
+      {"a result acknowledged", result, acknowledged, ""},
+      {"a result with the query echoed and the medication message", result, queryEchoed,
+       medication},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRef<TEHRData> kept = TEHRData::CreateForEHRData(c.Kept, c.Medication);
+    ASSERT_EQ(kept->RecordFailure(), nullptr) << kept->RecordFailure()->Message();
+    const TRef<TEHRData> ehr = TEHRData::CreateForEHRData(HistoryQueryAnswer(c.Kept, c.Framing), c.Medication);
+    const std::shared_ptr<const Exception> failure = ehr->RecordFailure();
+    EXPECT_EQ(failure, nullptr) << failure->Message();
+    if (failure) continue;
+    EXPECT_EQ(RecordHolds(ehr->Record()), RecordHolds(kept->Record()));
+    EXPECT_TRUE(ehr->HavePastHistoryData());
+  }
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,25 +19,33 @@
 #include "core/DateUtils.h"
 #include "ebobj/ebUserLevel.h"
 #include "editing/EditingTestSupport.h"
+#include "history/HL7EHREdit.h"
 #include "history/family/FamilyHistoryImpl.h"
 #include "history/model/AlertsImpl.h"
 #include "history/model/SocialHistoryImpl.h"
 #include "history/model/VitalsHistoryImpl.h"
 #include "history/model/ebPastHistory.h"
 #include "history_ui/RegisterHistoryUI.h"
+#include "history_ui/editor/FEHREdit.h"
 #include "history_ui/editor/FEHREditBuild.h"
+#include "history_ui/editor/HL7EHREditVisual.h"
+#include "history_ui/pages/fraAllergyList.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7client/caches/DLookupTables.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
 #include "logging/ebStatusManager.h"
+#include "ocl/ebOCLImpl.h"
 #include "parsers/RegisterParsers.h"
 #include "security/HL7SecurityObj.h"
 #include "support/FakeLogin.h"
 #include "support/ScopedFolder.h"
+#include "support/ServerAnswer.h"
 #include "support/TestFramework.h"
 #include "terminology/RegisterTerminology.h"
 #include "ui/UiTestSupport.h"
+#include "vmr/HL7_v2_VMR_V1Impl.h"
 
 namespace halyard::ehr_test {
 
@@ -159,6 +170,47 @@ class TEHREditTest : public TEditingTest {
     RunningTestFramework().SetBaseDirectory(FSharedBase);
     SetMessageBoxHook(nullptr);
     TEditingTest::TearDown();
+  }
+  // `saved` as the server answers the history query with it (acknowledged, the query echoed)
+  // reads by both roads: the record the rules read keeps no failure, and the editor opened on
+  // the answer says nothing of an unreadable history and reads the allergies the record holds.
+  void ExpectReadsByBothRoads(const std::string& saved) {
+    // The rules' record is read in the rule language's package, registered for this reading.
+    struct TRulesPackage {
+      TRulesPackage() {
+        RegisterISO21090();
+        CreateOCLRegistry();
+        HL7_v2_VMR_V1::RegisterVMRPackage();
+      }
+      ~TRulesPackage() {
+        HL7_v2_VMR_V1::UnregisterVMRPackage();
+        ReleaseOCLRegistry();
+      }
+    } package;
+    const std::string framing =
+        "MSA|AA|Q77\rQAK|Q77|OK\rQRD|20260101120000|R|I|Q77|||1^RD|^Citizen^Jane|CPH\r"
+        "QRF|HIS||||19600101\r";
+    const TRef<TEHRData> ehr = TEHRData::CreateForEHRData(HistoryQueryAnswer(saved, framing), "");
+    const std::shared_ptr<const Exception> failure = ehr->RecordFailure();
+    EXPECT_EQ(failure, nullptr) << failure->Message() << "\n" << saved;
+    if (failure) return;
+    Storage->Set("EMR_EDITOR", "USE_MEDICATION_CAPABLE_EMR_EDITOR", "1");
+    ReleaseFrameworkConfig();
+    std::string edited;
+    const std::size_t open = TfrmEHREdit::OpenEditors().size();
+    const std::size_t shown = Shown.size();
+    EXPECT_FALSE(THL7EHREdit::CreateForEHRData(TRef<IEHRObject>(ehr.get()))
+                     ->EditPastHistory(false, edited, nullptr));
+    EXPECT_EQ(Shown.size(), shown) << Shown.back();
+    ASSERT_EQ(TfrmEHREdit::OpenEditors().size(), open + 1);
+    TfrmEHREdit* form = TfrmEHREdit::OpenEditors().back();
+    EXPECT_TRUE(form->lblHistoryUnreadable->isHidden())
+        << form->lblHistoryUnreadable->text().toStdString();
+    const TRef<HL7_v2_VMR_V1::ISequence_Allergy_> allergies = ehr->Record()->Getallergies();
+    EXPECT_EQ(form->Allergies->Count() + (form->cbNillKnownAllergies->isChecked() ? 1 : 0),
+              allergies ? allergies->GetCount() : 0);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   std::vector<std::string> Shown;
 

@@ -103,4 +103,17 @@ inline std::string AnswerAsServer(const std::string& request, const std::string&
   return answer;
 }
 
+// `kept` as the practice's server answers the patient history query with it: a header of its
+// own under the kept message's type (MSH-9), then `framing` (the acknowledgement, an echoed
+// query), then every segment of the kept message but its header.
+inline std::string HistoryQueryAnswer(const std::string& kept, const std::string& framing) {
+  const std::vector<std::pair<std::string, std::string>> lines = serveranswer::ER7Lines(kept);
+  if (lines.empty()) return framing;
+  std::string answer = "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||" +
+                       serveranswer::LineField(lines[0].first, 8) + "|R77|P|2.3.1\r" + framing;
+  for (std::size_t index = 1; index < lines.size(); ++index)
+    answer += lines[index].first + lines[index].second;
+  return answer;
+}
+
 }  // namespace halyard

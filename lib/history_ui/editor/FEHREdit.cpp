@@ -1240,6 +1240,9 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   frPSH->CleanupInvalidEntries();
   frFamilyHistoryV2->CleanupInvalidEntries();
   TEHREditContent content = HeldContent();
+  // Saving posts the open drug-misuse row and writes the frame's own history.
+  content.PregnancyHistory = frSocialHistory->PregnancyHistory();
+  content.SocialHistory = frSocialHistory->SocialHistory();
   content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
     WriteMedications(medications);
   };
@@ -1310,9 +1313,10 @@ void TfrmEHREdit::SetUpRecordParts() {
         content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
       },
       [this] { return "genetic risks " + std::to_string(frFamilyHistoryV2->RowsNotWritten()); });
+  // Read into new objects: the grid's open row stays open and the loaded history unchanged.
   add({frSocialHistory}, [this](TEHREditContent& content) {
-    content.PregnancyHistory = frSocialHistory->PregnancyHistory();
-    content.SocialHistory = frSocialHistory->SocialHistory();
+    content.PregnancyHistory = frSocialHistory->PregnancyHistoryValue();
+    content.SocialHistory = frSocialHistory->SocialHistoryValue();
   });
   add({frVitalsHistory}, [this](TEHREditContent& content) {
     content.Vitals = frVitalsHistory->Vitals();

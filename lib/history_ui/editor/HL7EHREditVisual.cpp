@@ -79,33 +79,20 @@ bool EHRUseFormRoute() {
   return FrameworkConfig()->EditingConfig()->GetUseEMREditorWithMedication();
 }
 
-// The segments that frame a query's answer rather than belong to the record it carries.
-bool IsAnswerSegment(const std::string& name) {
-  return name == "MSA" || name == "QAK" || name == "QRD" || name == "QRF";
-}
-
-// The referral a history answer carries (its first message is a REF), without the answer's own
-// segments, which no referral holds; empty for any other answer. A history kept as the referral
-// it was sent as holds the allergies, medications and providers that only a referral's loading
-// reads back.
-std::string HistoryReferral(const std::string& answer) {
-  if (answer.empty()) return {};
+// The history's record (HistoryAnswerRecord) is a referral: its first message is a REF. A
+// history kept as the referral it was sent as holds the allergies, medications and providers
+// that only a referral's loading reads back.
+bool IsHistoryReferral(const std::string& record) {
+  if (record.empty()) return false;
   THL7ComboBase received;
-  received.LoadFromString(answer);
+  received.LoadFromString(record);
   THL7MsgTranslator& from = received.HL7Decoder();
-  bool referral = false;
   for (std::int32_t index = 0; index < from.GetCount(); ++index) {
     if (from.GetSegmentName(index) != "MSH") continue;
     const TRef<IMSH> msh = Supports<IMSH>(from.GetSegment(index));
-    referral = msh && msh->GetMessage_Type()->GetMessageType() == "REF";
-    break;
+    return msh && msh->GetMessage_Type()->GetMessageType() == "REF";
   }
-  if (!referral) return {};
-  THL7ComboBase kept;
-  for (std::int32_t index = 0; index < from.GetCount(); ++index)
-    if (!IsAnswerSegment(from.GetSegmentName(index)))
-      kept.HL7Decoder().CopySegmentFrom(from, index);
-  return kept.AsString();
+  return false;
 }
 
 }  // namespace
@@ -162,7 +149,7 @@ bool THL7EHREdit::ArchetypedRoute(std::string& editedMessage) {
   if (root && !root->unDefined() && Supports<HL7_v2_VMR_V1::IHL7Observation>(root)) {
     params->GetExistingData()->Add(TRef<IOCLAny>(root.get()));
     ok = TfrmArchetypedEditor::NewDocumentForGLIF(TRef<IArchetypeEditingParams>(params.get()), false);
-  } else if (const std::string history = internal.GetPatientHistoryORU();
+  } else if (const std::string history = HistoryAnswerRecord(internal.GetPatientHistoryORU());
              root && !root->unDefined() && !history.empty()) {
     // The record reads the server's history into observations without their OBX tree: the form
     // reads the history's entry from the message itself.
@@ -219,12 +206,13 @@ bool THL7EHREdit::FormRoute(bool modal, std::string& editedMessage,
       else
         internal.SetUnsentEditedMessage({});
     }
-    const std::string history = internal.GetPatientHistoryORU();
+    // The text the record of the rules (OCLModel) is read from.
+    const std::string history = HistoryAnswerRecord(internal.GetPatientHistoryORU());
     if (!form->REFMessageToLoad) {
       // A history the server keeps as a referral opens as one, as the edits it was sent from
       // did: read as a result, its allergies, medications and providers would be left out.
-      if (const std::string referral = HistoryReferral(history); !referral.empty())
-        form->REFMessageToLoad = CreateREFAccess(referral)->GetREF();
+      if (IsHistoryReferral(history))
+        form->REFMessageToLoad = CreateREFAccess(history)->GetREF();
       else if (!history.empty())
         form->InputORUMessage = history;
       else

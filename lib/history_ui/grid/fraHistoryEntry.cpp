@@ -7,9 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <string_view>
-
 #include "controls_ui/HL7EditControls.h"
+#include "history/model/ebPastHistory.h"
 #include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/family/HistoryStatus.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
@@ -18,6 +17,7 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7UtilCompare.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
 
@@ -30,37 +30,43 @@ bool HistoryEntryConceptValid(const TRef<IHL7CE>& selectedConcept) {
 
 namespace {
 
-// A line the entry's controls show as it is: no control character (a line break, a tab) and no
-// escape of HL7 formatted text.
-bool PlainLine(std::string_view text) {
-  for (const unsigned char c : text)
-    if (c < 0x20 || c == 0x7f || c == '\\') return false;
-  return true;
+bool SameHistoryCE(const TRef<IHL7CE>& a, const TRef<IHL7CE>& b) {
+  if (!a || !b) return !a && !b;
+  return SameCE(a, b, true);
 }
+
+TRef<IHL7CE> CopiedOrNone(const TRef<IHL7CE>& ce) { return ce ? CopiedCE(ce) : nullptr; }
 
 }  // namespace
 
-bool PlainHistoryConcept(const TRef<IHL7CE>& focus) {
-  return HistoryEntryConceptValid(focus) && PlainLine(focus->GetIdentifier()) &&
-         PlainLine(focus->GetText()) && PlainLine(focus->GetNameOfCodingSystem()) &&
-         PlainLine(focus->GetAlternateIdentifier()) && PlainLine(focus->GetAlternateText()) &&
-         PlainLine(focus->GetNameOfAlternateCodingSystem());
+TRef<ISnomedContextObject> KeptHistoryEntry(const TRef<ISnomedContextObject>& read,
+                                            const TRef<ISnomedContextObject>& filled,
+                                            const TRef<ISnomedContextObject>& now,
+                                            bool datesSetContext) {
+  const auto kept = [](const std::string& readValue, const std::string& filledValue,
+                       const std::string& nowValue) {
+    return nowValue == filledValue ? readValue : nowValue;
+  };
+  const std::string start =
+      kept(read->GetFocusConceptTS(), filled->GetFocusConceptTS(), now->GetFocusConceptTS());
+  const std::string end = kept(read->GetFocusConceptEndTS(), filled->GetFocusConceptEndTS(),
+                               now->GetFocusConceptEndTS());
+  const bool datesEdited = now->GetFocusConceptTS() != filled->GetFocusConceptTS() ||
+                           now->GetFocusConceptEndTS() != filled->GetFocusConceptEndTS();
+  const TRef<IHL7CE> focus = SameHistoryCE(now->GetFocusConcept(), filled->GetFocusConcept())
+                                 ? read->GetFocusConcept()
+                                 : now->GetFocusConcept();
+  const TRef<IHL7CE> context = datesSetContext && datesEdited ? now->GetTemporalContext()
+                                                              : read->GetTemporalContext();
+  TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
+  entry->ReadFromValues(CopiedOrNone(focus), start, end, false, nullptr, nullptr,
+                        CopiedOrNone(context),
+                        kept(read->GetNotes(), filled->GetNotes(), now->GetNotes()));
+  return entry;
 }
 
-bool PlainHistoryDate(const std::string& ts) {
-  if (ts.empty()) return true;
-  if (ts.size() != 4 && ts.size() != 6 && ts.size() != 8) return false;
-  // The date edits read back only the years 1900 to 2099 of what they show.
-  return IsValidHL7TS(ts) && (ts.starts_with("19") || ts.starts_with("20"));
-}
-
-std::optional<std::string> UntouchedHistoryNotes(const std::string& notes) {
-  if (notes.empty()) return notes;
-  // The editor ends each line it gives back with a break, and takes one at the end as no line.
-  std::string_view line = notes;
-  if (line.ends_with("\r\n")) line.remove_suffix(2);
-  if (line.empty() || !PlainLine(line)) return std::nullopt;
-  return std::string(line) + "\r\n";
+TRef<ISnomedContextObject> CopiedHistoryEntry(const TRef<ISnomedContextObject>& entry) {
+  return KeptHistoryEntry(entry, entry, entry, false);
 }
 
 std::string HistoryEntryConceptProblem(const TRef<IHL7CE>& selectedConcept,
@@ -221,16 +227,22 @@ TfrHistoryEntry* TebHistoryEntryPanel::MakeFrameNow() {
   HostFrame(frame);
   frame->OnHeightChanged = [this] { FollowFrame(); };
   PlaceInTabOrder(frame);
-  if (const TRef<ISnomedContextObject> entry = std::move(FPendingEntry)) FillEntryFrame(entry);
+  if (const TRef<ISnomedContextObject> entry = std::move(FPendingEntry)) {
+    FillEntryFrame(entry);
+    FFilledEntry = EntryFromFrame();
+  }
   return frame;
 }
 
 void TebHistoryEntryPanel::ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) {
   if (!contextObject) return;
-  if (FEntryFrame)
+  FReadEntry = contextObject;
+  if (FEntryFrame) {
     FillEntryFrame(contextObject);
-  else
+    FFilledEntry = EntryFromFrame();
+  } else {
     FPendingEntry = contextObject;
+  }
 }
 
 void TebHistoryEntryPanel::SetTopLevelConcept(TsmTopLevelConcept value) {
@@ -244,25 +256,35 @@ void TebHistoryEntryPanel::focusInEvent(QFocusEvent* event) {
   TebFramePanel::focusInEvent(event);
 }
 
-TRef<ISnomedContextObject> TebHistoryEntryPanel::LightEntry() const {
-  return FEntryFrame || !FPendingEntry ? nullptr : UntouchedEntry(FPendingEntry);
+TRef<ISnomedContextObject> TebHistoryEntryPanel::HeldEntry() const {
+  if (!FReadEntry) return FEntryFrame ? const_cast<TebHistoryEntryPanel*>(this)->EntryFromFrame() : nullptr;
+  if (!FEntryFrame || !FFilledEntry) return CopiedHistoryEntry(FReadEntry);
+  return KeptHistoryEntry(FReadEntry, FFilledEntry,
+                          const_cast<TebHistoryEntryPanel*>(this)->EntryFromFrame(),
+                          DatesSetTemporalContext());
+}
+
+bool TebHistoryEntryPanel::FrameEdited() const {
+  if (!FEntryFrame) return false;
+  if (!FReadEntry || !FFilledEntry) return true;
+  const TRef<ISnomedContextObject> now = const_cast<TebHistoryEntryPanel*>(this)->EntryFromFrame();
+  return now->GetFocusConceptTS() != FFilledEntry->GetFocusConceptTS() ||
+         now->GetFocusConceptEndTS() != FFilledEntry->GetFocusConceptEndTS() ||
+         now->GetNotes() != FFilledEntry->GetNotes() ||
+         !SameHistoryCE(now->GetFocusConcept(), FFilledEntry->GetFocusConcept());
 }
 
 TRef<ISnomedContextObject> TebHistoryEntryPanel::RetrieveEditedData() {
-  if (TRef<ISnomedContextObject> entry = LightEntry()) return entry;
+  if (TRef<ISnomedContextObject> entry = HeldEntry()) return entry;
   EntryFrame();
   return EntryFromFrame();
 }
 
-bool TebHistoryEntryPanel::isValid() {
-  // A light row answers only an entry that can be kept.
-  if (LightEntry()) return true;
-  TfrHistoryEntry* frame = EntryFrame();
-  return frame && frame->isValid();
-}
+bool TebHistoryEntryPanel::isValid() { return Problem().empty(); }
 
 std::string TebHistoryEntryPanel::Problem() {
-  if (LightEntry()) return std::string();
+  // An entry read and left as it was is judged as read; an edited one by what its frame holds.
+  if (FReadEntry && !FrameEdited()) return EntryProblem(FReadEntry);
   TfrHistoryEntry* frame = EntryFrame();
   return frame ? frame->Problem() : std::string();
 }
@@ -283,13 +305,13 @@ void TebHistoryEntryPanel::CompleteValueOBX(const TRef<IOBX>& obx) {
 }
 
 TRef<IHL7CE> TebHistoryEntryPanel::DiagnosisCode() {
-  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetFocusConcept();
+  if (const TRef<ISnomedContextObject> entry = HeldEntry()) return entry->GetFocusConcept();
   TfrHistoryEntry* frame = EntryFrame();
   return frame ? frame->edSMCode->SelectedConcept() : nullptr;
 }
 
 bool TebHistoryEntryPanel::HaveNotes(std::string& notesFreeText) {
-  if (const TRef<ISnomedContextObject> entry = LightEntry())
+  if (const TRef<ISnomedContextObject> entry = HeldEntry())
     notesFreeText = entry->GetNotes();
   else if (TfrHistoryEntry* frame = EntryFrame())
     notesFreeText = frame->edNotes->HL7FreeText();

@@ -96,9 +96,10 @@ class TfrHistoryEntry : public QFrame {
 // The row of a list hosting one entry frame. The row starts light, at the frame's collapsed
 // height, holding the entry it was given: the frame (a concept pick-list, a rich-text editor and
 // more) is made when the row comes into view, when the focus enters it, or when anything asks
-// for it, so that a long history opens as fast as a short one. While light, the row answers what
-// it holds as the frame filled with that entry and left untouched would answer, where that can be
-// told from the entry alone (a plain entry that can be kept); any other entry makes the frame.
+// for it, so that a long history opens as fast as a short one. A row given an entry writes that
+// entry as it was read, light or not, until the person edits its frame; then each field they
+// edited comes from the frame and the others stay as read (a peer's date with its time, notes
+// as they came, the temporal context or none).
 class TebHistoryEntryPanel : public TebFramePanel {
  public:
   explicit TebHistoryEntryPanel(QWidget* parent = nullptr);
@@ -113,7 +114,7 @@ class TebHistoryEntryPanel : public TebFramePanel {
   // The frame's problem; empty when the row can be kept.
   std::string Problem();
   // Whether the row is still light and answers from the entry it holds.
-  bool AnswersUnmade() const { return LightEntry() != nullptr; }
+  bool AnswersUnmade() const { return FReadEntry && !FEntryFrame; }
   void ManualFocus() override;
 
   // OBX-2 "CE" and a copy of the concept in the first repetition of OBX-5.
@@ -122,7 +123,8 @@ class TebHistoryEntryPanel : public TebFramePanel {
   bool HaveNotes(std::string& notesFreeText);
   // Fills the frame with the entry; a light row keeps the entry until its frame is made.
   void ReadExistingdata(const TRef<ISnomedContextObject>& contextObject);
-  // A new entry made of the controls' values (of the held entry while the row is light).
+  // A new entry: the entry read with the fields the person edited in the frame, or the
+  // frame's values for a row given no entry.
   TRef<ISnomedContextObject> RetrieveEditedData();
   bool Expanded() const;
   void SetExpanded(bool value);
@@ -137,13 +139,15 @@ class TebHistoryEntryPanel : public TebFramePanel {
   virtual void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) = 0;
   // A new entry made of the frame's controls' values.
   virtual TRef<ISnomedContextObject> EntryFromFrame() = 0;
-  // A new entry holding what a frame filled with `held` and left untouched gives back, made
-  // without the frame; null where the entry alone cannot tell, or where it cannot be kept.
-  virtual TRef<ISnomedContextObject> UntouchedEntry(
-      const TRef<ISnomedContextObject>& held) const = 0;
-  // The held entry as a light row answers it; null once the frame is made, or where the frame
-  // must answer.
-  TRef<ISnomedContextObject> LightEntry() const;
+  // What stands in the way of keeping `entry`, in the frame's words; empty when it can be kept.
+  virtual std::string EntryProblem(const TRef<ISnomedContextObject>& entry) const = 0;
+  // The frame's temporal context follows its dates: one edited gives the context they select.
+  virtual bool DatesSetTemporalContext() const { return false; }
+  // The entry the row writes (RetrieveEditedData); null for a row given no entry whose frame is
+  // not made.
+  TRef<ISnomedContextObject> HeldEntry() const;
+  // The person changed a field of the frame from what it showed of the entry read.
+  bool FrameEdited() const;
   void focusInEvent(QFocusEvent* event) override;
 
  private:
@@ -152,16 +156,22 @@ class TebHistoryEntryPanel : public TebFramePanel {
 
   TfrHistoryEntry* FEntryFrame = nullptr;
   TRef<ISnomedContextObject> FPendingEntry;
+  // The entry the row was given, and what the frame gave back once filled with it.
+  TRef<ISnomedContextObject> FReadEntry;
+  TRef<ISnomedContextObject> FFilledEntry;
   std::optional<TsmTopLevelConcept> FTopLevelConcept;
 };
 
-// What a light row may answer without its frame: a concept the concept control shows and gives
-// back as it is, a date of a year, a month or a day the date edits show and read back as it is.
-bool PlainHistoryConcept(const TRef<IHL7CE>& focus);
-bool PlainHistoryDate(const std::string& ts);
-// Notes of one plain line as the notes editor gives them back, with their line's break; none for
-// other notes.
-std::optional<std::string> UntouchedHistoryNotes(const std::string& notes);
+// `read` with each field that `now` (the frame's values) changed from `filled` (what the frame
+// gave back once filled with `read`) taken from `now`: the concept, the dates, the notes, and
+// the temporal context when `datesSetContext` and a date was edited. Not an active problem; no
+// specific or relationship context, as the frame writes.
+TRef<ISnomedContextObject> KeptHistoryEntry(const TRef<ISnomedContextObject>& read,
+                                            const TRef<ISnomedContextObject>& filled,
+                                            const TRef<ISnomedContextObject>& now,
+                                            bool datesSetContext);
+// A new entry holding `entry`'s values as the frame writes them.
+TRef<ISnomedContextObject> CopiedHistoryEntry(const TRef<ISnomedContextObject>& entry);
 
 // The concept of an entry counts when it has an identifier and a text.
 bool HistoryEntryConceptValid(const TRef<IHL7CE>& selectedConcept);

@@ -47,7 +47,7 @@ TebPastHistoryPanel::TebPastHistoryPanel(QWidget* parent) : TebHistoryEntryPanel
 TfrHistoryEntry* TebPastHistoryPanel::MakeEntryFrame() { return new TfrPastHistory(this); }
 
 std::string TebPastHistoryPanel::Date() const {
-  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetFocusConceptTS();
+  if (const TRef<ISnomedContextObject> entry = HeldEntry()) return entry->GetFocusConceptTS();
   return Frame()->edDate->HL7DateTime();
 }
 
@@ -72,16 +72,12 @@ TRef<ISnomedContextObject> TebPastHistoryPanel::EntryFromFrame() {
   return entry;
 }
 
-TRef<ISnomedContextObject> TebPastHistoryPanel::UntouchedEntry(
-    const TRef<ISnomedContextObject>& held) const {
-  const TRef<IHL7CE> focus = held->GetFocusConcept();
-  const std::string date = held->GetFocusConceptTS();
-  const std::optional<std::string> notes = UntouchedHistoryNotes(held->GetNotes());
-  if (!PlainHistoryConcept(focus) || !PlainHistoryDate(date) || !notes)
-    return nullptr;
-  TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
-  entry->ReadFromValues(CopiedCE(focus), date, false, nullptr, nullptr, nullptr, *notes);
-  return entry;
+std::string TebPastHistoryPanel::EntryProblem(const TRef<ISnomedContextObject>& entry) const {
+  std::string problem = HistoryEntryConceptProblem(entry->GetFocusConcept(), std::string());
+  if (!problem.empty()) return problem;
+  const std::string date = entry->GetFocusConceptTS();
+  if (!date.empty() && !IsParsableHL7TS(date)) return "the date \"" + date + "\" is not a date";
+  return std::string();
 }
 
 void RegisterPastHistoryPanel() {

@@ -39,8 +39,8 @@ class TebPastHistoryPanel : public TebHistoryEntryPanel {
   void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) override;
   // Not an active problem, no specific, relationship or temporal context.
   TRef<ISnomedContextObject> EntryFromFrame() override;
-  TRef<ISnomedContextObject> UntouchedEntry(
-      const TRef<ISnomedContextObject>& held) const override;
+  // As the frame's: the concept, then a date that is not one.
+  std::string EntryProblem(const TRef<ISnomedContextObject>& entry) const override;
 };
 
 // Registers TebPastHistoryPanel with the control grid under its class name.

@@ -47,16 +47,6 @@ TRef<IHL7CE> IllnessTemporalChoice(const char* code) {
   return nullptr;
 }
 
-// The choice the frame's temporal context gives back once `held` is set in it: none (an empty
-// CE) for none, the choice of the same concept; null for a concept it does not offer.
-TRef<IHL7CE> UntouchedTemporalContext(const TRef<IHL7CE>& held) {
-  if (!held || !IsCEAssigned(held)) return MakeRef<TDefaultCE>();
-  static const std::vector<TRef<IHL7CE>> choices = IllnessTemporalChoices();
-  for (const TRef<IHL7CE>& choice : choices)
-    if (SameCE(held, choice, false)) return CopiedCE(choice);
-  return nullptr;
-}
-
 THL7DateEdit* IllnessDateEdit(QWidget* parent) {
   auto* edit = new THL7DateEdit(parent);
   edit->SetHL7MinimumMask("YYYY");
@@ -151,17 +141,17 @@ TebPastIllnessPanel::TebPastIllnessPanel(QWidget* parent) : TebHistoryEntryPanel
 TfrHistoryEntry* TebPastIllnessPanel::MakeEntryFrame() { return new TfrPastIllness(this); }
 
 std::string TebPastIllnessPanel::StartDate() const {
-  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetFocusConceptTS();
+  if (const TRef<ISnomedContextObject> entry = HeldEntry()) return entry->GetFocusConceptTS();
   return Frame()->edStartDate->HL7DateTime();
 }
 
 std::string TebPastIllnessPanel::EndDate() const {
-  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetFocusConceptEndTS();
+  if (const TRef<ISnomedContextObject> entry = HeldEntry()) return entry->GetFocusConceptEndTS();
   return Frame()->edEndDate->HL7DateTime();
 }
 
 TRef<IHL7CE> TebPastIllnessPanel::TemporalContext() const {
-  if (const TRef<ISnomedContextObject> entry = LightEntry()) return entry->GetTemporalContext();
+  if (const TRef<ISnomedContextObject> entry = HeldEntry()) return entry->GetTemporalContext();
   return Frame()->cbxTemporalContext->CE();
 }
 
@@ -189,21 +179,15 @@ TRef<ISnomedContextObject> TebPastIllnessPanel::EntryFromFrame() {
   return entry;
 }
 
-TRef<ISnomedContextObject> TebPastIllnessPanel::UntouchedEntry(
-    const TRef<ISnomedContextObject>& held) const {
-  const TRef<IHL7CE> focus = held->GetFocusConcept();
-  const std::string start = held->GetFocusConceptTS();
-  const std::string end = held->GetFocusConceptEndTS();
-  const std::optional<std::string> notes = UntouchedHistoryNotes(held->GetNotes());
-  if (!PlainHistoryConcept(focus) || !PlainHistoryDate(start) || !PlainHistoryDate(end) ||
-      !notes || !IllnessDatesProblem(start, end, !start.empty(), !end.empty()).empty())
-    return nullptr;
-  const TRef<IHL7CE> context = UntouchedTemporalContext(held->GetTemporalContext());
-  if (!context) return nullptr;
-  TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
-  entry->ReadFromValues(CopiedCE(focus), start, end, false, nullptr, nullptr, context,
-                        *notes);
-  return entry;
+std::string TebPastIllnessPanel::EntryProblem(const TRef<ISnomedContextObject>& entry) const {
+  std::string problem = HistoryEntryConceptProblem(entry->GetFocusConcept(), std::string());
+  if (!problem.empty()) return problem;
+  const std::string start = entry->GetFocusConceptTS();
+  const std::string end = entry->GetFocusConceptEndTS();
+  for (const auto& [date, which] : {std::pair{start, "start date"}, std::pair{end, "end date"}})
+    if (!date.empty() && !IsValidHL7TS(date))
+      return std::string("the ") + which + " \"" + date + "\" is not a date";
+  return IllnessDatesProblem(start, end, !start.empty(), !end.empty());
 }
 
 void RegisterPastIllnessPanel() {

@@ -75,8 +75,9 @@ class TebPastIllnessPanel : public TebHistoryEntryPanel {
   void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) override;
   // Not an active problem, whatever the temporal context; no specific or relationship context.
   TRef<ISnomedContextObject> EntryFromFrame() override;
-  TRef<ISnomedContextObject> UntouchedEntry(
-      const TRef<ISnomedContextObject>& held) const override;
+  // As the frame's: the concept, a date that is not one, then the dates' order.
+  std::string EntryProblem(const TRef<ISnomedContextObject>& entry) const override;
+  bool DatesSetTemporalContext() const override { return true; }
 };
 
 // Registers TebPastIllnessPanel with the control grid under its class name.

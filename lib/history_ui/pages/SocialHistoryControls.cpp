@@ -151,7 +151,7 @@ void TDrugMisuseModel::RemoveRow(int row) {
 // --- the drop-down ---------------------------------------------------------------------------
 
 QWidget* TDrugMisuseDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                           const QModelIndex&) const {
+                                           const QModelIndex& index) const {
   auto* combo = new QComboBox(parent);
   combo->setMaxVisibleItems(kDropDownRows);
   for (const TDrugMisuseChoice& choice : DrugMisuseChoices())
@@ -160,6 +160,7 @@ QWidget* TDrugMisuseDelegate::createEditor(QWidget* parent, const QStyleOptionVi
   // A choice is the row's value at once, as a look-up field takes it.
   connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
   FEditor = combo;
+  FEditorIndex = index;
   return combo;
 }
 
@@ -174,6 +175,11 @@ void TDrugMisuseDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
   auto* combo = qobject_cast<QComboBox*>(editor);
   if (!combo || combo->currentIndex() < 0) return;
   model->setData(index, combo->currentData(), TDrugMisuseModel::kCodeRole);
+}
+
+std::string TDrugMisuseDelegate::EditorCode() const {
+  if (!FEditor || FEditor->currentIndex() < 0) return {};
+  return FEditor->currentData().toString().toStdString();
 }
 
 void TDrugMisuseDelegate::CloseEditor(bool keep) {
@@ -301,6 +307,15 @@ void TDrugMisuseGrid::Post() {
   FDelegate->CloseEditor(true);
   FInsertedRow = -1;
   UpdateActions();
+}
+
+std::vector<std::string> TDrugMisuseGrid::CodesAsPosted() const {
+  std::vector<std::string> codes = FModel->Codes();
+  const QModelIndex edited = FDelegate->EditorIndex();
+  if (const std::string code = FDelegate->EditorCode();
+      !code.empty() && edited.isValid() && edited.row() < static_cast<int>(codes.size()))
+    codes[static_cast<std::size_t>(edited.row())] = code;
+  return codes;
 }
 
 void TDrugMisuseGrid::Cancel() {

@@ -95,11 +95,16 @@ class TDrugMisuseDelegate : public QStyledItemDelegate {
                     const QModelIndex& index) const override;
   // The open drop-down, or null.
   QComboBox* Editor() const { return FEditor; }
+  // The row the open drop-down edits (invalid without one).
+  QModelIndex EditorIndex() const { return FEditorIndex; }
+  // The code setModelData would give the row; empty when the drop-down holds no choice.
+  std::string EditorCode() const;
   // Ends the open edit, keeping (post) or dropping (cancel) the choice.
   void CloseEditor(bool keep);
 
  private:
   mutable QPointer<QComboBox> FEditor;
+  mutable QPersistentModelIndex FEditorIndex;
 };
 
 // The navigator over the drug misuse table, as the dataset navigator offers it.
@@ -125,6 +130,9 @@ class TDrugMisuseGrid : public QWidget {
   void Edit();
   // Keeps the open edit and the inserted row.
   void Post();
+  // The rows' codes as Post would leave them, read without posting: the open drop-down's
+  // choice in its row.
+  std::vector<std::string> CodesAsPosted() const;
   // Drops the open edit; an inserted row not yet posted goes with it.
   void Cancel();
   // Loads the rows (the navigator's state reset).

@@ -582,15 +582,28 @@ void TfrSocialHistory::cbxCurrentExerciseChange() {
 
 TRef<ISocialHistory> TfrSocialHistory::SocialHistory() {
   if (!FSocialHistory) FSocialHistory = MakeRef<TSocialHistory>();
-  ReadAlcoholIntake(FSocialHistory->GetAlcoholIntake());
-  ReadExerciseHistory(FSocialHistory->GetExerciseHistory());
-  ReadSmokingHistory(FSocialHistory->GetSmokingHistory());
-  ReadDrugMisuse(FSocialHistory->GetDrugMisuselist());
-  FSocialHistory->SetSocialSituation(edSocialHistory->toPlainText().toStdString());
+  if (grdDrugMisuse->Editing()) grdDrugMisuse->Post();
+  ReadSocialHistory(*FSocialHistory, grdDrugMisuse->Model()->Codes());
   return FSocialHistory;
 }
 
-void TfrSocialHistory::ReadAlcoholIntake(const TRef<IAlcoholIntake>& alcohol) {
+TRef<ISocialHistory> TfrSocialHistory::SocialHistoryValue() const {
+  // Every part of the history is read from the controls: a new one holds what Save writes.
+  const TRef<ISocialHistory> value = MakeRef<TSocialHistory>();
+  ReadSocialHistory(*value, grdDrugMisuse->CodesAsPosted());
+  return value;
+}
+
+void TfrSocialHistory::ReadSocialHistory(ISocialHistory& history,
+                                         const std::vector<std::string>& drugRows) const {
+  ReadAlcoholIntake(history.GetAlcoholIntake());
+  ReadExerciseHistory(history.GetExerciseHistory());
+  ReadSmokingHistory(history.GetSmokingHistory());
+  ReadDrugMisuse(history.GetDrugMisuselist(), drugRows);
+  history.SetSocialSituation(edSocialHistory->toPlainText().toStdString());
+}
+
+void TfrSocialHistory::ReadAlcoholIntake(const TRef<IAlcoholIntake>& alcohol) const {
   alcohol->SetAlcoholIntakeType(FindCEByText(FAlcoholIntakeType, radAlcoholIntakeType->Text()));
   alcohol->SetLastDrank(PickerDateTime(dtpAlcoholEndDate));
   alcohol->SetAvgDailyAlcoholIntake(EditText(edtAverageDailyAlcoholIntake));
@@ -604,14 +617,14 @@ void TfrSocialHistory::ReadAlcoholIntake(const TRef<IAlcoholIntake>& alcohol) {
   alcohol->SetAlcoholAbuseOrDependence(cbxAlcoholAbuse->CE());
 }
 
-void TfrSocialHistory::ReadExerciseHistory(const TRef<IExerciseHistory>& exercise) {
+void TfrSocialHistory::ReadExerciseHistory(const TRef<IExerciseHistory>& exercise) const {
   exercise->SetTimeSpentExercising(EditText(edtTimeSpentExercising));
   exercise->SetTimeSpentExercisingUnits(cbxTimeSpentExercisingUnits->CE());
   exercise->SetExerciseType(cbxExerciseType->CE());
   exercise->SetCurrentExercise(cbxCurrentExercise->CE());
 }
 
-void TfrSocialHistory::ReadSmokingHistory(const TRef<ISmokingHistory>& smoking) {
+void TfrSocialHistory::ReadSmokingHistory(const TRef<ISmokingHistory>& smoking) const {
   smoking->SetSmokerType(FindCEByText(FTobaccoUse, radSmokerType->Text()));
   smoking->SetDateCeased(PickerDateTime(dtpSmokingCeased));
   smoking->SetTobaccoSmokingConsumption(EditText(edtSmokingConsumption));
@@ -620,10 +633,10 @@ void TfrSocialHistory::ReadSmokingHistory(const TRef<ISmokingHistory>& smoking) 
   smoking->SetLifeTimeIntakeUnits(cbxSmokingLifetimeIntakeUnits->CE());
 }
 
-void TfrSocialHistory::ReadDrugMisuse(const TRef<IHL7CEList>& drugs) {
-  if (grdDrugMisuse->Editing()) grdDrugMisuse->Post();
+void TfrSocialHistory::ReadDrugMisuse(const TRef<IHL7CEList>& drugs,
+                                      const std::vector<std::string>& rows) const {
   for (std::int32_t i = drugs->GetCount() - 1; i >= 0; --i) drugs->Delete(i);
-  for (const std::string& row : grdDrugMisuse->Model()->Codes()) {
+  for (const std::string& row : rows) {
     const std::string code = row.empty() ? std::string(kUnchosenDrugCode) : row;
     const TRef<IHL7CE> drug =
         MakeRef<TDefaultCE>(code, DrugMisuseDescription(code), kSCT, "", "", "");
@@ -654,12 +667,29 @@ void TfrSocialHistory::SetPregnancyHistory(const TRef<IObstetricHistory>& value)
 
 TRef<IObstetricHistory> TfrSocialHistory::PregnancyHistory() {
   if (!FPregnancyHistory) FPregnancyHistory = MakeRef<TObstetricHistory>();
-  if (!IsFemale()) return FPregnancyHistory;
-  FPregnancyHistory->SetGravida(CountOf(edGravida));
-  FPregnancyHistory->SetParity(CountOf(edParity));
-  FPregnancyHistory->SetMiscarriages(CountOf(edMiscarriages));
-  FPregnancyHistory->SetTerminations(CountOf(edTerminations));
+  if (IsFemale()) ReadPregnancyCounts(*FPregnancyHistory);
   return FPregnancyHistory;
+}
+
+TRef<IObstetricHistory> TfrSocialHistory::PregnancyHistoryValue() const {
+  const TRef<IObstetricHistory> value = MakeRef<TObstetricHistory>();
+  if (IsFemale()) {
+    ReadPregnancyCounts(*value);
+  } else if (FPregnancyHistory) {
+    // Not shown: the counts as they were given.
+    value->SetGravida(FPregnancyHistory->GetGravida());
+    value->SetParity(FPregnancyHistory->GetParity());
+    value->SetMiscarriages(FPregnancyHistory->GetMiscarriages());
+    value->SetTerminations(FPregnancyHistory->GetTerminations());
+  }
+  return value;
+}
+
+void TfrSocialHistory::ReadPregnancyCounts(IObstetricHistory& counts) const {
+  counts.SetGravida(CountOf(edGravida));
+  counts.SetParity(CountOf(edParity));
+  counts.SetMiscarriages(CountOf(edMiscarriages));
+  counts.SetTerminations(CountOf(edTerminations));
 }
 
 }  // namespace halyard

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "core/DateUtils.h"
 #include "core/ebInterfaceBase.h"
@@ -42,8 +43,12 @@ class TfrSocialHistory : public QWidget {
   explicit TfrSocialHistory(QWidget* parent = nullptr);
   ~TfrSocialHistory() override;
 
-  // Writes the controls into the frame's history (made when it has none) and returns it.
+  // Writes the controls into the frame's history (made when it has none) and returns it; an
+  // open drug-misuse row is posted first.
   TRef<ISocialHistory> SocialHistory();
+  // The history SocialHistory would write, read into a new object: the frame's history, the
+  // drug-misuse grid and its open row stay as they are.
+  TRef<ISocialHistory> SocialHistoryValue() const;
   // Shows the history; null resets the controls.
   void SetSocialHistory(const TRef<ISocialHistory>& value);
   TRef<IPID> PID() const { return FPID; }
@@ -52,6 +57,8 @@ class TfrSocialHistory : public QWidget {
   // Made when the frame has none; takes the four counts for a female patient (-1 where a count
   // is empty or not a number).
   TRef<IObstetricHistory> PregnancyHistory();
+  // The counts PregnancyHistory would give, in a new object; the frame's stays as it is.
+  TRef<IObstetricHistory> PregnancyHistoryValue() const;
   void SetPregnancyHistory(const TRef<IObstetricHistory>& value);
 
   // The controls' events.
@@ -110,10 +117,13 @@ class TfrSocialHistory : public QWidget {
   void ShowSmokingHistory(const TRef<ISmokingHistory>& smoking);
   void ShowExerciseHistory(const TRef<IExerciseHistory>& exercise);
   void ShowDrugMisuse(const TRef<IHL7CEList>& drugs);
-  void ReadAlcoholIntake(const TRef<IAlcoholIntake>& alcohol);
-  void ReadSmokingHistory(const TRef<ISmokingHistory>& smoking);
-  void ReadExerciseHistory(const TRef<IExerciseHistory>& exercise);
-  void ReadDrugMisuse(const TRef<IHL7CEList>& drugs);
+  // The controls into `history`, the drug-misuse rows as `drugRows` lists them.
+  void ReadSocialHistory(ISocialHistory& history, const std::vector<std::string>& drugRows) const;
+  void ReadAlcoholIntake(const TRef<IAlcoholIntake>& alcohol) const;
+  void ReadSmokingHistory(const TRef<ISmokingHistory>& smoking) const;
+  void ReadExerciseHistory(const TRef<IExerciseHistory>& exercise) const;
+  void ReadDrugMisuse(const TRef<IHL7CEList>& drugs, const std::vector<std::string>& rows) const;
+  void ReadPregnancyCounts(IObstetricHistory& counts) const;
   void UpdateAlcoholControls();
   void UpdateSmokingControls();
   void UpdateExerciseControls();

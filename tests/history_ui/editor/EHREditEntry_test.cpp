@@ -31,6 +31,7 @@
 #include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/caches/USTFCache.h"
 #include "hl7client/calls/StoredProcedureClient.h"
+#include "support/ServerAnswer.h"
 #include "support/TestHelpers.h"
 #include "vmr/VMRHL7V2.h"
 
@@ -189,6 +190,22 @@ TEST_F(EHREditEntry, TheFormReadsTheHistoryMessageOrTakesThePatient) {
   EXPECT_TRUE(TfrmEHREdit::OpenEditors().empty());
 }
 
+// What the editor sends for a new patient and for one with a history comes back from the
+// server as the history it keeps, and reads by both roads.
+TEST_F(EHREditEntry, ASentRecordReadsByBothRoadsWhenTheServerAnswersWithIt) {
+  for (const bool withHistory : {false, true}) {
+    SCOPED_TRACE(withHistory ? "a history" : "a new patient");
+    EHR->History = withHistory ? FixtureHistoryORU() : std::string();
+    AnswerEditorWithOK();
+    std::string edited;
+    EXPECT_TRUE(THL7EHREdit::CreateForEHRData(EHR)->EditPastHistory(true, edited, nullptr))
+        << (Shown.empty() ? std::string() : Shown.back());
+    ASSERT_NE(edited.find("|REF^I12^REF_I12|"), std::string::npos) << edited;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ExpectReadsByBothRoads(edited);
+  }
+}
+
 // A record whose first load fails is never edited as if whole: the form says so at the head of
 // the Medical History page, with the reason, and the archetyped editor does not open; a record
 // that reads shows no such line.
@@ -225,19 +242,6 @@ TEST_F(EHREditEntry, ARecordThatCannotBeReadIsSaidSoWhereTheHistoryShows) {
   EXPECT_TRUE(edited.empty());
 }
 
-// `sent` as the server answers the history query with it: a header of its own under the sent
-// message's type, then `framing` (the acknowledgement, an echoed query), then every segment of
-// the message but its header.
-std::string AnsweredHistory(const std::string& sent, const std::string& framing) {
-  const std::size_t headerEnd = sent.find('\r');
-  const std::string header = sent.substr(0, headerEnd);
-  std::size_t typeAt = 0;
-  for (int bar = 0; bar < 8; ++bar) typeAt = header.find('|', typeAt) + 1;
-  const std::string type = header.substr(typeAt, header.find('|', typeAt) - typeAt);
-  return "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||" + type +
-         "|R77|P|2.3.1\r" + framing + sent.substr(headerEnd + 1);
-}
-
 // A history the server keeps as the referral it was sent as opens as that referral, whatever
 // frames the answer: every allergy (one "No Known Allergies" alone as its box), every provider,
 // every medication by its end date, and the history entries; a history result opens as before.
@@ -258,17 +262,17 @@ TEST_F(EHREditEntry, AHistoryKeptAsAReferralOpensWithItsAllergiesProvidersAndMed
     bool NoneKnown;
     std::vector<std::int32_t> Current, Past;
   } cases[] = {
-      {"acknowledged", AnsweredHistory(ehr_test::FixtureReferral({peanut}, current), acknowledged),
+      {"acknowledged", HistoryQueryAnswer(ehr_test::FixtureReferral({peanut}, current), acknowledged),
        true, 1, false, {0}, {}},
       {"query echoed",
-       AnsweredHistory(ehr_test::FixtureReferral({penicillin, peanut}, current + ended),
+       HistoryQueryAnswer(ehr_test::FixtureReferral({penicillin, peanut}, current + ended),
                        queryEchoed),
        true, 2, false, {0}, {1}},
-      {"no known allergies", AnsweredHistory(ehr_test::FixtureReferral({none}), acknowledged),
+      {"no known allergies", HistoryQueryAnswer(ehr_test::FixtureReferral({none}), acknowledged),
        true, 0, true, {}, {}},
       {"the referral as sent", ehr_test::FixtureReferral({peanut, none}, ended), true, 2, false,
        {}, {0}},
-      {"a history result", AnsweredHistory(FixtureHistoryORU(), acknowledged), false, 0, false,
+      {"a history result", HistoryQueryAnswer(FixtureHistoryORU(), acknowledged), false, 0, false,
        {}, {}},
   };
   for (const auto& c : cases) {
@@ -296,7 +300,7 @@ TEST_F(EHREditEntry, AHistoryKeptAsAReferralOpensWithItsAllergiesProvidersAndMed
 
 // A referral the form cannot read is said to be so rather than opened without what it holds.
 TEST_F(EHREditEntry, AKeptReferralThatCannotBeReadSaysSoAndLeavesNoForm) {
-  EHR->History = AnsweredHistory(ehr_test::FixtureReferral({"AL1|1|FA|256349002^Peanut^SCT"}),
+  EHR->History = HistoryQueryAnswer(ehr_test::FixtureReferral({"AL1|1|FA|256349002^Peanut^SCT"}),
                                  "MSA|AA|Q77\rZXX|not of a referral\r");
   EXPECT_FALSE(EditAndSendPastHistory(*EHR));
   ASSERT_EQ(Shown.size(), 1u);
@@ -308,7 +312,7 @@ TEST_F(EHREditEntry, AKeptReferralThatCannotBeReadSaysSoAndLeavesNoForm) {
 // The record reopened and sent again is the record: OK sends the allergy, the provider and the
 // medication it was opened with, as an update of the referral the server keeps.
 TEST_F(EHREditEntry, AReopenedReferralIsSentAgainWithWhatItHeld) {
-  EHR->History = AnsweredHistory(
+  EHR->History = HistoryQueryAnswer(
       ehr_test::FixtureReferral({"AL1|1|FA|256349002^Peanut^SCT"},
                                 ehr_test::FixtureMedication("ALPHAPRIN", "")),
       "MSA|AA|Q77\r");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +20,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
+#include <sstream>
+
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,7 +39,14 @@
 #include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/grid/fraHistoryEntry.h"
 #include "history_ui/grid/fraHistoryEntryList.h"
+#include "history_ui/grid/fraPastHistoryList.h"
 #include "history_ui/grid/fraPastIllnessList.h"
+#include "history_ui/pages/SocialHistoryControls.h"
+#include "history_ui/pages/fraAllergyList.h"
+#include "history_ui/pages/fraSocialHistory.h"
+#include "history/model/ObstetricsImpl.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "medication_ui/EHRMedicationSeams.h"
 
 namespace halyard {
 namespace {
@@ -179,6 +191,263 @@ TEST_F(EHRRecordByPage, RowsMadeAsALongHistoryScrollsIntoViewAreNoChangeAndTheir
   QTest::keyClicks(last->EntryFrame()->edNotes, QStringLiteral("worse in winter"));
   EXPECT_TRUE(form->HasChanges());
   // Closed, it would ask: the form goes unclosed.
+}
+
+// Every control of the form as it stands, one a line by its place among its parent's
+// children: what it shows, whether its pop-up is open, a grid's rows, a list's rows and whether
+// each has made its frame; the widgets' count tells of a frame made.
+std::string FormState(const QWidget& form) {
+  std::ostringstream state;
+  const QList<QWidget*> widgets = form.findChildren<QWidget*>();
+  state << "widgets " << widgets.size() << "\n";
+  for (const QWidget* widget : widgets) {
+    std::string place;
+    for (const QWidget* at = widget; at && at != &form; at = at->parentWidget())
+      place = std::to_string(at->parentWidget()->children().indexOf(const_cast<QWidget*>(at))) +
+              "/" + place;
+    state << place << " " << widget->metaObject()->className() << " " << widget->isEnabled();
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+      state << " \"" << line->text().toStdString() << "\"";
+    else if (const auto* date = qobject_cast<const QDateTimeEdit*>(widget))
+      state << " " << date->dateTime().toString(Qt::ISODateWithMs).toStdString();
+    else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+      state << " " << spin->text().toStdString();
+    else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+    {
+      // Its pop-up, when one was made (asking for the view would make it).
+      bool open = false;
+      for (const QObject* child : combo->children())
+        if (const auto* popup = qobject_cast<const QWidget*>(child);
+            popup && popup->inherits("QComboBoxPrivateContainer"))
+          open = popup->isVisible();
+      state << " " << combo->currentIndex() << "/" << combo->count() << " \""
+            << combo->currentText().toStdString() << "\" open " << open;
+    }
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+      state << " " << button->isChecked();
+    else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+      state << " \"" << plain->toPlainText().toStdString() << "\"";
+    else if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+      state << " \"" << text->toPlainText().toStdString() << "\"";
+    else if (const auto* row = dynamic_cast<const TebHistoryEntryPanel*>(widget))
+      state << " frame " << row->HasEntryFrame();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model()) {
+      state << " rows " << view->model()->rowCount() << " current " << view->currentIndex().row();
+      for (int r = 0; r < view->model()->rowCount(); ++r)
+        state << " \"" << view->model()->index(r, 0).data().toString().toStdString() << "\"";
+    }
+    state << "\n";
+  }
+  return state.str();
+}
+
+// The social history's parts, one a line.
+std::string SocialState(const TRef<ISocialHistory>& history, const TRef<IObstetricHistory>& counts) {
+  const auto ce = [](const TRef<IHL7CE>& value) {
+    return value ? value->GetIdentifier() + "^" + value->GetText() : std::string("-");
+  };
+  std::ostringstream state;
+  const TRef<IAlcoholIntake> alcohol = history->GetAlcoholIntake();
+  state << ce(alcohol->GetAlcoholIntakeType()) << " " << alcohol->GetLastDrank() << " "
+        << alcohol->GetAvgDailyAlcoholIntake() << " " << alcohol->GetNumDaysAlcoholConsumed()
+        << " " << ce(alcohol->GetAlcoholAbuseOrDependence()) << "\n";
+  const TRef<ISmokingHistory> smoking = history->GetSmokingHistory();
+  state << ce(smoking->GetSmokerType()) << " " << smoking->GetTobaccoSmokingConsumption() << "\n";
+  const TRef<IExerciseHistory> exercise = history->GetExerciseHistory();
+  state << ce(exercise->GetCurrentExercise()) << " " << exercise->GetTimeSpentExercising() << "\n";
+  const TRef<IHL7CEList> drugs = history->GetDrugMisuselist();
+  for (std::int32_t i = 0; i < drugs->GetCount(); ++i) state << ce(drugs->GetItem(i)) << ";";
+  state << "\n" << history->GetSocialSituation() << "\n"
+        << counts->GetGravida() << " " << counts->GetParity() << "\n";
+  return state.str();
+}
+
+// Asking for the record's value reads what the pages hold and changes nothing there: with a
+// drug-misuse row inserted and its drop-down open on a choice, a row being added in each list
+// and each combo's pop-up open in turn, the value built twice (part by part and all at once)
+// leaves every control, grid, list row and the loaded history as they were. Save alone posts
+// the open row, into the loaded history.
+TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  InstallEHRMedicationSeams();
+  ehr_test::LogInDrugDatabaseViewer();
+  TEHREditContent content = ehr_test::FixtureContent(30);
+  // Halfway down, out of view: a peer's illness dated to the minute, which no frame shows as it
+  // came.
+  TRef<ISnomedContextObject> peers = MakeRef<TCENSnomedContextObject>();
+  peers->ReadFromValues(ehr_test::FixtureCE("38341003", "Hypertension"), "201503041230", false,
+                        nullptr, nullptr, nullptr, "Treated");
+  const TRef<ICENSnomedContextList> illnesses = MakeRef<TCENSnomedContextList>();
+  for (std::int32_t i = 0; i < content.PastIllnesses->GetCount(); ++i) {
+    if (i == 15) illnesses->Add(peers);
+    illnesses->Add(content.PastIllnesses->GetItem(i));
+  }
+  content.PastIllnesses = illnesses;
+  TRef<IAL1> al1;
+  THL7ComboBase::SegmentFromString("AL1", "AL1|1|DA|91936005^Penicillin allergy^SCT", al1);
+  content.Allergies.push_back(al1);
+  TRef<IPRD> provider;
+  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
+  content.Providers = {provider};
+  THL7EditingModel model;
+  const TRef<IREFAccess> access = CreateREFAccess(
+      BuildEHRHistoryReferral(model, content) + ehr_test::FixtureMedication("Amoxil", ""));
+  auto form = std::make_unique<TfrmEHREdit>(nullptr, false);
+  form->FinalMessageType = "REF";
+  form->REFMessageToLoad = access->GetREF();
+  form->Execute();
+  QCoreApplication::processEvents();
+  for (int page = 0; page < form->pcEHR->count(); ++page) {
+    form->pcEHR->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+  }
+  // The loaded history the frame keeps and writes into on Save.
+  TfrSocialHistory& social = *form->frSocialHistory;
+  const TRef<ISocialHistory> loaded = MakeRef<TSocialHistory>();
+  loaded->SetSocialSituation("Lives alone");
+  const TRef<IObstetricHistory> counts = MakeRef<TObstetricHistory>();
+  counts->SetGravida(2);
+  social.SetSocialHistory(loaded);
+  social.SetPregnancyHistory(counts);
+  social.edGravida->setText(QStringLiteral("3"));
+  // The open edits: a row being added in each list, then on the patient data page a drug-misuse
+  // row inserted with its drop-down open on a choice.
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+  QCoreApplication::processEvents();
+  form->frPMH->actADDExecute();
+  form->frPSH->actADDExecute();
+  int light = 0;
+  for (int row = 0; row < form->frPMH->Count(); ++row)
+    light += form->frPMH->Row(row)->HasEntryFrame() ? 0 : 1;
+  ASSERT_GT(light, 0) << "rows out of view still light";
+  ASSERT_EQ(form->frPMH->Row(15)->RetrieveEditedData()->GetFocusConceptTS(), "201503041230");
+  ASSERT_FALSE(form->frPMH->Row(15)->HasEntryFrame()) << "the peer's row still light";
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
+  QCoreApplication::processEvents();
+  form->Allergies->actADD->trigger();
+  QCoreApplication::processEvents();
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsPatientData);
+  QCoreApplication::processEvents();
+  TDrugMisuseGrid& drugs = *social.grdDrugMisuse;
+  drugs.Insert();
+  ASSERT_TRUE(drugs.Editing());
+  ASSERT_NE(drugs.Delegate()->Editor(), nullptr);
+  drugs.Delegate()->Editor()->setCurrentIndex(3);
+  const std::string savedSocial = SocialState(loaded, counts);
+  // A question on the way (none is expected) is answered No and named.
+  std::vector<std::string> asked;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&asked] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      asked.push_back(dialog->windowTitle().toStdString());
+      dialog->reject();
+    }
+  });
+  answer.start(10);
+
+  const auto expectReadingChangesNothing = [&] {
+    const std::string before = FormState(*form);
+    const std::vector<std::string> rows = drugs.Model()->Codes();
+    const bool dropDown = drugs.Delegate()->Editor() != nullptr;
+    const std::vector<TEHRRecordValue> value = form->RecordValue();
+    EXPECT_EQ(form->RecordValueReadNow(), value);
+    EXPECT_EQ(form->RecordValue(), value);
+    EXPECT_EQ(FormState(*form), before);
+    EXPECT_EQ(SocialState(loaded, counts), savedSocial);
+    EXPECT_TRUE(drugs.Editing()) << "the row not posted";
+    EXPECT_EQ(drugs.Model()->Codes(), rows);
+    EXPECT_EQ(drugs.Delegate()->Editor() != nullptr, dropDown);
+    return value;
+  };
+  const std::vector<TEHRRecordValue> withOpenEdits = expectReadingChangesNothing();
+  EXPECT_EQ(drugs.Model()->Codes(), std::vector<std::string>{""}) << "the choice not posted";
+  EXPECT_NE(drugs.Delegate()->Editor(), nullptr) << "the drop-down still open";
+  // The open row's choice is in the value, as Save would post it.
+  EXPECT_TRUE(std::any_of(withOpenEdits.begin(), withOpenEdits.end(), [](const auto& part) {
+    return part.Record.find("|" + DrugMisuseChoices()[3].SCT + "^") != std::string::npos;
+  }));
+  int popups = 0;
+  for (int page = 0; page < form->pcEHR->count(); ++page) {
+    form->pcEHR->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    for (QComboBox* combo : form->pcEHR->widget(page)->findChildren<QComboBox*>()) {
+      if (!combo->isVisible() || !combo->isEnabled() || combo == drugs.Delegate()->Editor())
+        continue;
+      SCOPED_TRACE(form->pcEHR->tabText(page).toStdString() + ": " +
+                   combo->objectName().toStdString() + " \"" +
+                   combo->currentText().toStdString() + "\"");
+      combo->showPopup();
+      QCoreApplication::processEvents();
+      ++popups;
+      EXPECT_EQ(expectReadingChangesNothing(), withOpenEdits);
+      combo->hidePopup();
+      QCoreApplication::processEvents();
+    }
+  }
+  EXPECT_GT(popups, 10);
+  EXPECT_EQ(asked, std::vector<std::string>{});
+
+  // Save posts the open row into the history the frame was given.
+  TRef<ISocialHistory> saved = social.SocialHistory();
+  EXPECT_EQ(saved.get(), loaded.get());
+  EXPECT_FALSE(drugs.Editing());
+  EXPECT_EQ(drugs.Model()->Codes(), std::vector<std::string>{DrugMisuseChoices()[3].SCT});
+  EXPECT_EQ(form->RecordValueReadNow(), withOpenEdits);
+  form->close();
+}
+
+// Illnesses as a peer sends them, at the end of a long history: dated to the minute, notes
+// without a final line break, of spaces only, with a byte-order mark or a line separator, no
+// temporal context, a concept text holding a Latin-1 byte. Scrolled into view, their rows are
+// made and left untouched: the record is unchanged and saves as it did before the scroll.
+TEST_F(EHRRecordByPage, APeersRowsScrolledIntoViewAreNoChangeAndSaveAsRead) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  TEHREditContent content = ehr_test::FixtureContent(40);
+  const struct {
+    const char* Code;
+    const char* Text;
+    const char* Date;
+    const char* Notes;
+  } peers[] = {
+      {"38341003", "Hypertension", "201503041230", "Treated"},
+      {"73211009", "Diabetes mellitus", "2016", "   "},
+      {"22298006", "Myocardial infarction", "", "\xEF\xBB\xBF" "Stented"},
+      {"195967001", "Asthma \xE9t\xE9", "2001", "first\xE2\x80\xA8" "second"},
+  };
+  for (const auto& peer : peers) {
+    TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
+    entry->ReadFromValues(ehr_test::FixtureCE(peer.Code, peer.Text), peer.Date, "", false,
+                          nullptr, nullptr, nullptr, peer.Notes);
+    content.PastIllnesses->Add(entry);
+  }
+  THL7EditingModel model;
+  auto form = std::make_unique<TfrmEHREdit>(nullptr, false);
+  form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
+  form->FinalMessageType = "ORU";
+  form->InputORUMessage = BuildEHRHistoryResult(model, content);
+  form->LoadMessage();
+  form->show();
+  QCoreApplication::processEvents();
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+  QCoreApplication::processEvents();
+  TfrPastIllnessList& illnesses = *form->frPMH;
+  TebHistoryEntryPanel* last = illnesses.Row(illnesses.Count() - 1);
+  ASSERT_FALSE(last->HasEntryFrame());
+  const std::vector<TEHRRecordValue> opened = form->RecordValueReadNow();
+  QScrollBar* scroll = illnesses.ebControlGrid1->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(last->HasEntryFrame());
+  EXPECT_FALSE(form->HasChanges());
+  EXPECT_EQ(form->RecordValueReadNow(), opened);
+  // Notes of spaces only are not written: the others are, as they came.
+  for (const auto& peer : peers) {
+    SCOPED_TRACE(peer.Text);
+    if (std::string(peer.Notes).find_first_not_of(' ') != std::string::npos)
+      EXPECT_NE(opened[3].Record.find(peer.Notes), std::string::npos);
+  }
+  EXPECT_NE(opened[3].Record.find("|201503041230"), std::string::npos);
+  form->close();
 }
 
 }  // namespace

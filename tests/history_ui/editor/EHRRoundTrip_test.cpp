@@ -601,6 +601,7 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     }
     EXPECT_FALSE(message.empty());
     if (message.empty()) continue;
+    ExpectReadsByBothRoads(message);
     TfrmEHREdit* again = Open(message, c.Referral);
     if (c.Look) c.Look(*again);
     std::map<std::string, QString> expected = saved;

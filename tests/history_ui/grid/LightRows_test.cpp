@@ -1,9 +1,12 @@
-// A light row of the past-illness and past-procedure lists answers what it holds without making
-// its frame: every answer it gives is the answer of a row whose frame was made from the same
-// entry and left untouched. The entries are generated over each field's space (concepts, dates of
-// every precision and of none, temporal contexts, notes), with each kind of concept control.
+// A row of the past-illness and past-procedure lists writes the entry it read until the person
+// edits it, light or with its frame made: a light row answers its entry without making the
+// frame, as the made row does; an edited row writes the fields edited and keeps the others as
+// read; and the record saved holds what was read and the edits. The entries are generated over
+// each field's space (concepts, dates of every precision and of none, temporal contexts, notes,
+// the bytes and characters a peer may send), with each kind of concept control.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +24,10 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/HL7CodedComboBoxes.h"
+#include "controls_ui/WPHL7RichEdit.h"
+#include "terminology_ui/SnomedControl.h"
 #include "support/ScopedFolder.h"
 #include "terminology/ebSnomedEmbedded.h"
 
@@ -98,6 +105,16 @@ struct TGeneratedEntry {
   std::string Notes;
 };
 
+// The entry a row writes of `e` when nothing in it was edited, as the rule says: every field as
+// read, no active problem, no specific or relationship context (which no frame holds; an entry
+// holds an empty element for none).
+std::string AsRead(const TGeneratedEntry& e) {
+  const auto held = [](const TRef<IHL7CE>& ce) { return ce ? Components(ce) : "^^^^^"; };
+  return "focus " + held(e.Concept) + " from " + e.Start + " to " + e.End +
+         " active 0 specific ^^^^^ relationship ^^^^^ temporal " + held(e.Temporal) +
+         " notes [" + e.Notes + "]";
+}
+
 TRef<ISnomedContextObject> Made(const TGeneratedEntry& e) {
   TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
   entry->ReadFromValues(e.Concept, e.Start, e.End, false, nullptr, nullptr, e.Temporal, e.Notes);
@@ -119,6 +136,9 @@ std::vector<TRef<IHL7CE>> Concepts() {
           CE("195967001", "Asthma \\T\\ wheeze", "SCT"),
           CE("195967001", "Asthma\tchronic", "SCT"),
           CE("195967001", "Ästhma – Kindheit 🙂", "SCT"),
+          CE("195967001", "Asthma \xE9" "t\xE9", "SCT"),
+          CE("195967001", "Asthma\xE2\x80\xA8" "wheeze\xE2\x80\xA9" "chest", "SCT"),
+          CE("195967001", "\xEF\xBB\xBF" "Asthma", "SCT"),
           CE("195967001", std::string(300, 'a'), "SCT")};
 }
 
@@ -130,7 +150,7 @@ std::vector<std::string> Dates(bool wholeCalendar) {
       "",         "2020",     "202003",   "20200315",        "2020031512",       "202003151230",
       "20200315123045", "20200315+1000", "2020031512+1000", "20200315123045.5", "abcd",
       " 2020",    "2020 ",    "20200",    "2020031",         "-2020",            "1/2/1990",
-      "00000000", "20290101", "20270103"};
+      "00000000", "20290101", "20270103", "201503041230"};
   const std::vector<int> years = wholeCalendar
                                      ? std::vector<int>{1, 99, 999, 1000, 1899, 1900, 2000, 2024,
                                                         2027, 2099, 2100, 9999}
@@ -182,6 +202,11 @@ std::vector<std::string> Notes() {
           "two  spaces",
           "&<b>markup</b> \"quoted\" 'single'",
           "|^~& delimiters",
+          "Childhood asthma\r\n",
+          "   ",
+          "caf\xE9" " au lait",
+          "\xEF\xBB\xBF" "begins with a mark",
+          "line\xE2\x80\xA8" "separator\xE2\x80\xA9" "paragraph",
           std::string(2000, 'n')};
 }
 
@@ -192,9 +217,9 @@ class LightRows : public history_test::THistoryListsTest {
     THistoryListsTest::TearDown();
   }
 
-  // Each entry in a light row and in a row whose frame is made; the light row's answers are the
-  // made row's, and the rows that answered without a frame still have none. Returns how many
-  // answered without one.
+  // Each entry in a light row and in a row whose frame is made, both left untouched: each writes
+  // the entry as it was read, the light row answers as the made row does and makes no frame.
+  // Returns how many rows answered without one.
   template <typename List>
   int SweepRows(const std::vector<TGeneratedEntry>& entries, TsmTopLevelConcept hierarchy,
                 const char* what) {
@@ -208,14 +233,19 @@ class LightRows : public history_test::THistoryListsTest {
       unmade.AddItem(entry);
       unmade.EndUpdate();
       const bool answersUnmade = unmade.Row(0)->AnswersUnmade();
+      const std::string lightEntry = EntryText(unmade.RetrieveItem(0));
       const std::string lightAnswers = Answers(unmade, 0, Model().AddOBX());
       List made;
       made.SetTopLevelConcept(hierarchy);
       made.AddItem(entry);
       made.Row(0)->EntryFrame();
+      const std::string madeEntry = EntryText(made.RetrieveItem(0));
       const std::string madeAnswers = Answers(made, 0, Model().AddOBX());
       // The first few that differ are shown; the rest are counted.
-      if (lightAnswers != madeAnswers && ++differing <= 3) {
+      if ((lightAnswers != madeAnswers || lightEntry != AsRead(e) || madeEntry != AsRead(e)) &&
+          ++differing <= 3) {
+        EXPECT_EQ(lightEntry, AsRead(e)) << what << " light";
+        EXPECT_EQ(madeEntry, AsRead(e)) << what << " made";
         EXPECT_EQ(lightAnswers, madeAnswers) << what << " " << EntryText(entry);
       }
       if (answersUnmade) {
@@ -286,15 +316,17 @@ class LightRows : public history_test::THistoryListsTest {
     const int lightProcedures = SweepRows<TfrPastHistoryList>(
         wholeCalendar ? procedureEntries : entries, TsmTopLevelConcept::tlProcedure,
         procedures.c_str());
-    // The common entry answers without its frame, or the light row saves nothing.
-    EXPECT_GT(lightIllnesses, static_cast<int>(entries.size()) / 4) << controlKind;
-    EXPECT_GT(lightProcedures, static_cast<int>(procedureEntries.size()) / 4) << controlKind;
+    // Every light row answers without its frame.
+    EXPECT_EQ(lightIllnesses, static_cast<int>(entries.size())) << controlKind;
+    EXPECT_EQ(lightProcedures,
+              static_cast<int>((wholeCalendar ? procedureEntries : entries).size()))
+        << controlKind;
   }
 
   ScopedFolder FConcepts{"light-rows-concepts"};
 };
 
-TEST_F(LightRows, ALightRowAnswersAsItsUntouchedFrameWithEveryConceptControl) {
+TEST_F(LightRows, AnUntouchedRowWritesWhatItReadLightOrMadeWithEveryConceptControl) {
   // Without a subset or SNOMED Lite, the look-up combo.
   SweepEveryField("the look-up combo", true);
   snomed_test::UseEmbeddedSnomed(*Storage, FConcepts.Path(), kSubsetConcepts);
@@ -350,11 +382,106 @@ TEST_F(LightRows, RowsReadFromASavedRecordAnswerWithoutTheirFramesAsTheFramesWou
         std::pair<TfrHistoryEntryList*, TfrHistoryEntryList*>{&unmadeProcedures,
                                                               &madeProcedures}}) {
     for (int i = 0; i < unmade->Count(); ++i) {
-      // Notes of more than one line are the frame's to answer.
-      const bool oneLine = unmade == &unmadeProcedures || i != 3;
-      EXPECT_EQ(unmade->Row(i)->AnswersUnmade(), oneLine) << i;
+      EXPECT_TRUE(unmade->Row(i)->AnswersUnmade()) << i;
       EXPECT_EQ(Answers(*unmade, i, Model().AddOBX()), Answers(*made, i, Model().AddOBX())) << i;
-      EXPECT_EQ(unmade->Row(i)->HasEntryFrame(), !oneLine) << i;
+      EXPECT_FALSE(unmade->Row(i)->HasEntryFrame()) << i;
+    }
+  }
+}
+
+// The OBX lines of a saved record: the rest carries the time it was written.
+std::string SavedOBX(const std::string& er7) {
+  std::string lines;
+  for (std::size_t start = 0; start < er7.size();) {
+    std::size_t end = er7.find('\r', start);
+    if (end == std::string::npos) end = er7.size();
+    if (er7.compare(start, 4, "OBX|") == 0) lines += er7.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return lines;
+}
+
+// One field of each row edited in its frame, in turn the concept, the notes, the start date and
+// (an illness's) end date: the row writes that field as the frame gives it and keeps every other
+// as read, an illness's temporal context as read unless a date was edited (then the one its dates
+// select). A record saved of the rows, edited or left as read, holds what a record of the
+// expected entries holds.
+TEST_F(LightRows, AnEditedRowWritesTheFieldsEditedAndKeepsTheOthersAsRead) {
+  const TGeneratedEntry plain{CE("195967001", "Asthma", "SCT"), "201503041230", "",
+                              nullptr, "Childhood asthma"};
+  std::vector<TGeneratedEntry> entries;
+  for (const TRef<IHL7CE>& focus : Concepts()) {
+    TGeneratedEntry e = plain;
+    e.Concept = focus;
+    entries.push_back(e);
+  }
+  for (const std::string& notes : Notes()) {
+    TGeneratedEntry e = plain;
+    e.Notes = notes;
+    entries.push_back(e);
+  }
+  for (const TRef<IHL7CE>& context : TemporalContexts()) {
+    TGeneratedEntry e = plain;
+    e.Temporal = context;
+    e.End = "2016";
+    entries.push_back(e);
+  }
+  const TRef<IHL7CE> chosen = CE("38341003", "Hypertension", "SCT");
+  for (const bool illnesses : {true, false}) {
+    SCOPED_TRACE(illnesses ? "illnesses" : "procedures");
+    const int fields = illnesses ? 4 : 3;
+    for (const bool edited : {false, true}) {
+      SCOPED_TRACE(edited ? "one field edited a row" : "untouched");
+      std::unique_ptr<TfrHistoryEntryList> list;
+      if (illnesses)
+        list = std::make_unique<TfrPastIllnessList>();
+      else
+        list = std::make_unique<TfrPastHistoryList>();
+      list->BeginUpdate();
+      for (const TGeneratedEntry& e : entries) list->AddItem(Made(e));
+      list->EndUpdate();
+      const TRef<ICENSnomedContextList> expected = MakeRef<TCENSnomedContextList>();
+      for (int row = 0; row < list->Count(); ++row) {
+        TGeneratedEntry want = entries[static_cast<std::size_t>(row)];
+        // Every other row untouched keeps its frame unmade.
+        if (edited || row % 2 == 0) list->Row(row)->EntryFrame();
+        if (edited) {
+          TfrHistoryEntry* frame = list->Row(row)->EntryFrame();
+          auto* illness = dynamic_cast<TfrPastIllness*>(frame);
+          auto* procedure = dynamic_cast<TfrPastHistory*>(frame);
+          switch (row % fields) {
+            case 0:
+              frame->edSMCode->SetSelectedConcept(chosen);
+              want.Concept = frame->edSMCode->SelectedConcept();
+              break;
+            case 1:
+              frame->edNotes->SetHL7FreeText("Worse in winter");
+              want.Notes = frame->edNotes->HL7FreeText();
+              break;
+            case 2: {
+              THL7DateEdit* date = illness ? illness->edStartDate : procedure->edDate;
+              date->setText(QStringLiteral("2011"));
+              want.Start = date->HL7DateTime();
+              if (illness) want.Temporal = illness->cbxTemporalContext->CE();
+              break;
+            }
+            default:
+              illness->edEndDate->setText(QStringLiteral("2013"));
+              want.End = illness->edEndDate->HL7DateTime();
+              want.Temporal = illness->cbxTemporalContext->CE();
+          }
+        }
+        SCOPED_TRACE(row);
+        EXPECT_EQ(EntryText(list->RetrieveItem(row)), AsRead(want));
+        if (list->Row(row)->isValid()) expected->Add(Made(want));
+      }
+      const TRef<ICENSnomedContextList> none = MakeRef<TCENSnomedContextList>();
+      const TRef<ICENSnomedContextList> members = list->Members();
+      EXPECT_GT(members->GetCount(), list->Count() / 2);
+      EXPECT_EQ(SavedOBX(history_test::PastHistoryRecordER7(Model(), illnesses ? members : none,
+                                                            illnesses ? none : members)),
+                SavedOBX(history_test::PastHistoryRecordER7(Model(), illnesses ? expected : none,
+                                                            illnesses ? none : expected)));
     }
   }
 }
