@@ -110,6 +110,7 @@
 #include "shell_ui/TrayFormPresenter.h"
 #include "shell_ui/UUserMessageThread.h"
 #include "ui/PlainText.h"
+#include "ui/ebApplication.h"
 #include "ui/ebStatusClient.h"
 #include "core/ebThreadManagerIntf.h"
 #include "upgrade_ui/UpgradeManager.h"
@@ -481,7 +482,7 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actShutdown") {
     if (!ConfirmShutdown()) return;
     AllowTrayFormClose();
-    QCoreApplication::exit(0);
+    EndApplication();
   } else if (action == "actHL7Monitor") {
     THL7MonitorComponent::Execute(true);
   } else if (action == "actEditMessagingServers") {
