@@ -195,7 +195,11 @@ class TfrmMain::TSite : public ITrayFormSite {
     return DispatchToGlobalThreadPool(MakeRef<TUpdateDataRepositoryThread>(true));
   }
   TDateTime Now() override { return halyard::Now(); }
-  int StartOwnCopy() override { return FForm.FHost.StartOwnCopy ? FForm.FHost.StartOwnCopy() : 0; }
+  int StartOwnCopy(std::string& reason) override {
+    if (FForm.FHost.StartOwnCopy) return FForm.FHost.StartOwnCopy(reason);
+    reason = "the program cannot start itself here";
+    return 0;
+  }
   void TerminateApplication() override { EndApplication(); }
   void StartDesktopShortcuts() override {
     if (FForm.FHost.StartDesktopShortcuts) FForm.FHost.StartDesktopShortcuts();

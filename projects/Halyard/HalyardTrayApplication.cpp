@@ -28,11 +28,13 @@ THalyardTrayApplication::THalyardTrayApplication(bool trayAvailable, int stopQue
   host.StartDesktopShortcuts = [this] {
     if (!FShortcuts) FShortcuts = TTolvaneDesktopShortcuts::GenerateShortcuts();
   };
-  host.StartOwnCopy = [] {
+  host.StartOwnCopy = [](std::string& reason) {
+    QProcess process;
+    process.setProgram(QString::fromStdString(ExecutablePath()));
     qint64 pid = 0;
-    const bool started = QProcess::startDetached(QString::fromStdString(ExecutablePath()), {},
-                                                 QString(), &pid);
-    return started ? static_cast<int>(pid) : 0;
+    if (process.startDetached(&pid)) return static_cast<int>(pid);
+    reason = process.errorString().toStdString();
+    return 0;
   };
   FTrayForm = std::make_unique<TfrmMain>(std::move(host));
 }
