@@ -307,7 +307,9 @@ TEST_F(HalyardCopiesTest, ANewStartTakesOverFromACopyStoppedAtEachStepOfItsEnd) 
       TCopy old = StartCopy(std::string(road.EndsByItself ? "r-" : "s-") + step, "Halyard",
                             "stop", step);
       const pid_t pid = old.Process->Id();
-      if (road.EndsByItself) ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+      if (road.EndsByItself) {
+        ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+      }
       // Stopped before it is asked: the new start's command waits for it.
       const bool stopsFirst = road.EndsByItself && step != "drain";
       if (stopsFirst) {
