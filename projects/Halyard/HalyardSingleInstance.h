@@ -20,6 +20,8 @@ inline constexpr const char* kHalyardShutdownCommand = "shutdown";
 inline constexpr const char* kHalyardOpenPDFCommand = "open-pdf ";
 // Texts for the user.
 inline constexpr const char* kHalyardStillRunningText = "Another copy of Halyard is still running";
+inline constexpr const char* kHalyardNotAnsweringText =
+    "Another copy of Halyard is still running and is not answering";
 inline constexpr const char* kHalyardNotAPDFText = "Not a PDF file: %s";
 // How long a new start waits for the old copy to free the name once the old copy's process is
 // gone (a copy that ends frees it as its process ends).

@@ -120,8 +120,8 @@ class THalyardProgramActions : public IHalyardStartActions {
       Framework()->Log()->SendException(e, "RunTaskSwitch", false);
     }
   }
-  bool PostShutdownToRunningInstance() override {
-    return HalyardCopyGoes(PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName()));
+  THalyardStopAnswer PostShutdownToRunningInstance() override {
+    return PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName());
   }
   // The installer's list sits beside the installed program (UninstallListPath()).
   void RunUninstallCleanup() override {
@@ -144,6 +144,11 @@ class THalyardProgramActions : public IHalyardStartActions {
   }
   void ReportStillRunning() override {
     ShowMessageBox(TMsgDlgType::mtError, kHalyardStillRunningText);
+  }
+  void ReportCommandFailed(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    Framework()->Log()->SendString(llError, text, CmdLineParams().front());
   }
   int RunTrayApplication(const std::string& pdf) override {
     std::printf("Halyard started; data folder %s\n", Framework()->Base_Directory().c_str());
