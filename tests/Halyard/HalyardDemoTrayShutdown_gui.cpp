@@ -469,6 +469,27 @@ TEST_F(DemoTrayShutdownGui, ASecondStartOverTheUnchangedHealthRecordTakesOverUna
                           "demo-second-n-9-taken-over.png");
 }
 
+// The running copy stopped (SIGSTOP, as a loaded machine may hold it) while a second start asks
+// it to end: the second start waits, showing no window, and takes over once the copy goes on and
+// ends.
+TEST_F(DemoTrayShutdownGui, ASecondStartOverAStoppedCopyWaitsAndTakesOver) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  ASSERT_NE(StartFromTheTray(tray, "demo-second-s"), 0u);
+  const pid_t old = FProgram->Id();
+  ASSERT_EQ(::kill(old, SIGSTOP), 0);
+  auto second = SpawnProgram();
+  // The stall itself: the second start's question waits in the stopped copy's queue meanwhile.
+  for (int tick = 0; tick < 20; ++tick) {
+    EXPECT_EQ(ShownWindowOf(FX, FRoot, second->Id()), 0u) << "the waiting start shows a window";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(second->Wait(0), TWaitOutcome::TimedOut) << "the second start gave up";
+  ASSERT_EQ(::kill(old, SIGCONT), 0);
+  TheSecondStartTakesOver(tray, std::move(second), "the copy ends once it goes on",
+                          "demo-second-s-taken-over.png");
+}
+
 // Over the health record left as it opened, the icon's menu and what it opens change nothing in
 // it: Help (shown in the main window), Provider Lookup and About opened and closed by Escape, the
 // configuration editor from Admin (over the record) left with Escape (Cancel) and with a click on
