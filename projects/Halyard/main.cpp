@@ -69,9 +69,6 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
   return std::make_unique<TebApplication>(argc, argv);
 }
 
-// The actions of the program block. The upgrade and the delivery-report shortcuts are reached
-// through the seams their subsystems install; without them the upgrade logs that none is
-// installed and the shortcuts do nothing.
 // The copy's hold on its name: the commands' target and the listener that serves it. It outlives
 // the program block and every thread of the program, so that another start asking this copy to
 // stop while it ends is answered "ends" and finds the name held until the process is done.
@@ -80,6 +77,9 @@ struct THalyardInstanceHold {
   std::unique_ptr<TLocalCommandListener> Listener;
 };
 
+// The actions of the program block. The upgrade and the delivery-report shortcuts are reached
+// through the seams their subsystems install; without them the upgrade logs that none is
+// installed and the shortcuts do nothing.
 class THalyardProgramActions : public IHalyardStartActions {
  public:
   explicit THalyardProgramActions(THalyardInstanceHold& instance) : FInstance(instance) {}
