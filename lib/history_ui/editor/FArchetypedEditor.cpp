@@ -550,7 +550,7 @@ bool TfrmArchetypedEditor::ConfirmLosingOpenChanges(QWidget* parent) {
   for (const QPointer<TfrmArchetypedEditor>& form : forms) {
     if (!form || !form->ShutdownWouldLoseChanges()) continue;
     if (!AskShutdownLosesChanges(form->windowTitle(), form->windowTitle(), parent)) return false;
-    // Nothing is marked: the Yes holds only once the program really ends (ApplicationEnding).
+    // The Yes is kept nowhere: it holds once the program really ends (ApplicationEnding).
   }
   return true;
 }

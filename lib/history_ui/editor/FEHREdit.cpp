@@ -1077,8 +1077,8 @@ bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
     if (!editor->HasChanges()) continue;
     if (!AskShutdownLosesChanges(QString::fromUtf8(kEHREditorCaption), editor->windowTitle(), parent))
       return false;
-    // Nothing is marked: the Yes holds only once the program really ends (ApplicationEnding);
-    // a road that does not end leaves the record asking as before.
+    // The Yes is kept nowhere: it holds once the program really ends (ApplicationEnding), and
+    // a road that stops short leaves the record asking as before.
   }
   return true;
 }
