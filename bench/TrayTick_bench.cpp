@@ -56,7 +56,7 @@ class TTrayBenchSite : public ITrayFormSite {
   void SendSelectAllCopyEnd() override {}
   bool DispatchRepositoryUpdate() override { return true; }
   TDateTime Now() override { return 46000.0; }
-  int StartOwnCopy() override { return 0; }
+  int StartOwnCopy(std::string&) override { return 0; }
   void TerminateApplication() override {}
   void StartDesktopShortcuts() override {}
   std::vector<std::string> CommandLine() override { return {"Halyard"}; }

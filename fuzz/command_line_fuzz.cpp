@@ -30,9 +30,9 @@ class TFuzzStartActions : public IHalyardStartActions {
   void LogForwardingFailure(const Exception&) override { ++OneShots; }
   void InitialiseApplication(const std::string&) override {}
   void RunTaskSwitch(THalyardTaskSwitch) override { ++OneShots; }
-  bool PostShutdownToRunningInstance() override {
+  THalyardStopAnswer PostShutdownToRunningInstance() override {
     ++OneShots;
-    return true;
+    return (FAnswers & 16) ? THalyardStopAnswer::Stays : THalyardStopAnswer::Ends;
   }
   void RunUninstallCleanup() override { ++OneShots; }
   void DeleteShortcuts() override { ++OneShots; }
@@ -44,6 +44,7 @@ class TFuzzStartActions : public IHalyardStartActions {
   }
   bool TakeOverFromRunningInstance() override { return (FAnswers & 8) == 0; }
   void ReportStillRunning() override {}
+  void ReportCommandFailed(const std::string&) override {}
   int RunTrayApplication(const std::string&) override {
     ++Trays;
     return 0;

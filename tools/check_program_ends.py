@@ -8,7 +8,8 @@ strings and character literals blanked and reports each call of:
 
 - QCoreApplication::exit/quit, QApplication::exit/quit, QGuiApplication::exit/quit (a method
   pointer such as &QCoreApplication::quit counts), qApp->exit/quit;
-- TerminateApplication() and InitiateChangeoverAndTerminateApplication() (a call: after `.`,
+- EndApplication(), TerminateApplication() and InitiateChangeoverAndTerminateApplication() (a
+  call: after `.`,
   `->` or at the start of a statement, not a declaration or definition);
 - the upgrade's process hooks, hooks.Terminate() and hooks.Halt();
 - exit, std::exit, _exit, _Exit, quick_exit, abort (bare or std::), std::terminate, and
@@ -33,8 +34,9 @@ ALLOWED = os.path.join("tools", "program_ends_allowed.txt")
 
 APPLICATION = re.compile(r"\b(?:QCoreApplication|QApplication|QGuiApplication)\s*::\s*(?:exit|quit)\b"
                          r"|\bqApp\s*->\s*(?:exit|quit)\b")
-# The two names the program's own roads out go through.
-ROAD = re.compile(r"\b(?:InitiateChangeoverAndTerminateApplication|TerminateApplication)\s*\(")
+# The names the program's own roads out go through.
+ROAD = re.compile(r"\b(?:InitiateChangeoverAndTerminateApplication|TerminateApplication"
+                  r"|EndApplication)\s*\(")
 HOOK = re.compile(r"\bhooks\s*\.\s*(?:Terminate|Halt)\s*\(")
 # The C library's and the language's ends of the process.
 PROCESS = re.compile(r"(?P<before>(?:::|\.|->)?\s*)"

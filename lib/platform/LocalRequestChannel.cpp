@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <utility>
 
@@ -182,7 +183,9 @@ TLocalCommandListener::TLocalCommandListener(const std::string& name,
   FThread = std::thread([this] { Serve(); });
 }
 
-TLocalCommandListener::~TLocalCommandListener() {
+TLocalCommandListener::~TLocalCommandListener() { StopServing(); }
+
+void TLocalCommandListener::StopServing() {
   std::uint64_t one = 1;
   ssize_t ignored = ::write(FWake.Get(), &one, sizeof(one));
   (void)ignored;
@@ -246,27 +249,54 @@ std::string ProcessExecutableBaseName(pid_t pid) {
   return path.substr(path.rfind('/') + 1);
 }
 
-std::optional<bool> SendLocalCommand(const std::string& name, const std::string& command,
-                                     int timeoutMs, const TLocalPeerCheck& trusted) {
+char ProcessRunState(pid_t pid) {
+  if (pid <= 0) return 0;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return 0;
+  // "<pid> (<name>) <state> ...": the name may hold spaces and parentheses.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos || close + 2 >= text.size()) return 0;
+  return text[close + 2];
+}
+
+bool ProcessLives(pid_t pid) {
+  const char state = ProcessRunState(pid);
+  return state != 0 && state != 'Z' && state != 'X' && state != 'x';
+}
+
+TLocalCommandAnswer AskLocalCommand(const std::string& name, const std::string& command,
+                                    int timeoutMs, const TLocalPeerCheck& trusted) {
   const std::string process = "program";
+  TLocalCommandAnswer answer;
   bool untrusted = false;
   TScopedFd socket = ConnectToLocalListener(name, 0, timeoutMs, [&](const TLocalPeer& peer) {
     untrusted = !trusted(peer);
+    answer.Pid = peer.Pid;
     return true;
   }, process);
-  if (!socket || untrusted) return std::nullopt;
+  if (!socket || untrusted) return TLocalCommandAnswer{};
+  answer.Reached = true;
   const std::string line = command + "\n";
   if (::send(socket.Get(), line.data(), line.size(), MSG_NOSIGNAL) !=
       static_cast<ssize_t>(line.size())) {
-    // A listener that turned the peer away may close before the command is even sent: that is
-    // the same silence as closing after it.
-    if (errno == EPIPE || errno == ECONNRESET) throw EOSError("The " + process + " gave no answer");
+    // A listener that turned the peer away, or went, may close before the command is even
+    // sent: that is the same silence as closing after it.
+    if (errno == EPIPE || errno == ECONNRESET) return answer;
     RaiseErrno("Cannot send to the " + process, errno);
   }
   const std::string reply = ReadLocalAnswer(socket.Get(), timeoutMs, process,
                                             [](const std::string& text) { return !text.empty(); });
-  if (reply.empty()) throw EOSError("The " + process + " gave no answer");
-  return reply[0] == kLocalCommandDone;
+  if (!reply.empty()) answer.Done = reply[0] == kLocalCommandDone;
+  return answer;
+}
+
+std::optional<bool> SendLocalCommand(const std::string& name, const std::string& command,
+                                     int timeoutMs, const TLocalPeerCheck& trusted) {
+  const TLocalCommandAnswer answer = AskLocalCommand(name, command, timeoutMs, trusted);
+  if (!answer.Reached) return std::nullopt;
+  if (!answer.Done) throw EOSError("The program gave no answer");
+  return answer.Done;
 }
 
 }  // namespace halyard

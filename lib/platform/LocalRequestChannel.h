@@ -92,8 +92,12 @@ class TLocalCommandListener {
   // Raises EOSError when the name is taken or the socket cannot be made.
   TLocalCommandListener(const std::string& name, TLocalCommandHandler handler,
                         TLocalPeerCheck allowed = SameUserOrRoot, int readTimeoutMs = 2000);
-  // Stops serving; waits for a command being handled.
+  // Stops serving (StopServing), then lets the name go.
   ~TLocalCommandListener();
+  // Stops serving; waits for a command being handled. The name stays held until the listener is
+  // destroyed: a command sent meanwhile is never answered, and its sender finds the end closed
+  // once the name goes.
+  void StopServing();
   TLocalCommandListener(const TLocalCommandListener&) = delete;
   TLocalCommandListener& operator=(const TLocalCommandListener&) = delete;
 
@@ -112,11 +116,32 @@ class TLocalCommandListener {
 // The file name, without folder, of the program process `pid` runs (from /proc/<pid>/exe); empty
 // when it cannot be read.
 std::string ProcessExecutableBaseName(pid_t pid);
+// The state letter the kernel gives the process `pid` ('R', 'S', 'T' stopped, 'Z' ended and
+// waiting to be reaped, ...); 0 when there is no such process.
+char ProcessRunState(pid_t pid);
+// The process `pid` still runs (stopped counts as running; one that has ended and waits to be
+// reaped does not).
+bool ProcessLives(pid_t pid);
+
+// What a listener made of a command.
+struct TLocalCommandAnswer {
+  // Nobody listens as the name, or its process failed the check (it was sent nothing).
+  bool Reached = false;
+  // The listener's process.
+  pid_t Pid = 0;
+  // Whether it said "1"; empty when it closed its end without answering.
+  std::optional<bool> Done;
+};
+// Sends `command` (one line, without "\n") to the listener `name` and waits up to `timeoutMs`
+// for its answer. Raises EOSError when the listener cannot be reached otherwise or neither
+// answers nor closes within `timeoutMs`.
+TLocalCommandAnswer AskLocalCommand(const std::string& name, const std::string& command,
+                                    int timeoutMs, const TLocalPeerCheck& trusted = SameUserOrRoot);
 
 // Sends `command` (one line, without "\n") to the listener `name` and answers whether it said "1".
 // Empty when nobody listens as `name` or the listener's process fails `trusted` (it is then sent
 // nothing). Raises EOSError when the listener cannot be reached otherwise or gives no answer
-// within `timeoutMs`.
+// within `timeoutMs` (closing unanswered among them).
 std::optional<bool> SendLocalCommand(const std::string& name, const std::string& command,
                                      int timeoutMs,
                                      const TLocalPeerCheck& trusted = SameUserOrRoot);

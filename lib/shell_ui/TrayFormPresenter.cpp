@@ -268,9 +268,13 @@ void TTrayFormPresenter::LaunchFromPDF(const std::string& fileName) {
 }
 
 bool TTrayFormPresenter::AppRestart() {
-  const int result = FSite.StartOwnCopy();
+  std::string reason;
+  const int result = FSite.StartOwnCopy(reason);
   if (result <= 32) {
     TrayLog(llError, "Restart Halyard Failed.", "ShellExecute Result = %d", {result});
+    // The program goes on: the person is told, and a record's answer holds no longer.
+    FSite.ShowError(Format(kRestartFailedText,
+                           {reason.empty() ? "the new copy did not start" : reason}));
     return false;
   }
   TrayLog(llInfo, "Relaunched Halyard successful. Terminating.", "ShellExecute Result = %d",

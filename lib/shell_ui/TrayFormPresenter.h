@@ -22,6 +22,8 @@ class THL7ComboBase;
 class TStream;
 
 inline constexpr const char* kDefaultSearchString = "re:";
+// Shown when Restart Halyard could not start the new copy; the reason follows.
+inline constexpr const char* kRestartFailedText = "Halyard could not be restarted: %s";
 inline constexpr int kFirstCaptureTickMs = 2000;
 inline constexpr int kCaptureTickMs = 1000;
 inline constexpr const char* kPrintReceiverName = "HALYARD";
@@ -124,8 +126,8 @@ class ITrayFormSite {
   virtual bool DispatchRepositoryUpdate() = 0;
   virtual TDateTime Now() = 0;
   // Starts a new copy of the program; its result (0 when it could not be started, as the shell's
-  // codes of 32 and less).
-  virtual int StartOwnCopy() = 0;
+  // codes of 32 and less, with why in `reason`).
+  virtual int StartOwnCopy(std::string& reason) = 0;
   virtual void TerminateApplication() = 0;
   // The start-up discovery of desktop shortcuts.
   virtual void StartDesktopShortcuts() = 0;

@@ -40,6 +40,7 @@
 #include "shell_ui/ShapedImageForm.h"
 #include "shell_ui/UNotifications.h"
 #include "ui/PlainText.h"
+#include "ui/ebApplication.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -194,8 +195,12 @@ class TfrmMain::TSite : public ITrayFormSite {
     return DispatchToGlobalThreadPool(MakeRef<TUpdateDataRepositoryThread>(true));
   }
   TDateTime Now() override { return halyard::Now(); }
-  int StartOwnCopy() override { return FForm.FHost.StartOwnCopy ? FForm.FHost.StartOwnCopy() : 0; }
-  void TerminateApplication() override { QCoreApplication::exit(0); }
+  int StartOwnCopy(std::string& reason) override {
+    if (FForm.FHost.StartOwnCopy) return FForm.FHost.StartOwnCopy(reason);
+    reason = "the program cannot start itself here";
+    return 0;
+  }
+  void TerminateApplication() override { EndApplication(); }
   void StartDesktopShortcuts() override {
     if (FForm.FHost.StartDesktopShortcuts) FForm.FHost.StartDesktopShortcuts();
   }

@@ -42,8 +42,8 @@ struct TTrayFormHost {
   std::function<ITrayMainWindow*()> CreateMainWindow;
   std::function<void()> SetupEnvironment;
   std::function<void()> StartDesktopShortcuts;
-  // Starts a new copy of the program: its process id, 0 when it could not be started.
-  std::function<int()> StartOwnCopy;
+  // Starts a new copy of the program: its process id, or 0 with why it could not be started.
+  std::function<int(std::string& reason)> StartOwnCopy;
 };
 
 // Unregisters the tray form's global hot key and registers it again as `keyText` (as the capture

@@ -2,7 +2,10 @@
 // the process from inside Qt, so it stops at the top of the event's dispatch.
 #include "ui/ebApplication.h"
 
+#include <QThread>
 #include <exception>
+
+#include "core/ApplicationEnd.h"
 
 #include "ebobj/ebMadExceptLogger.h"
 
@@ -17,6 +20,17 @@ bool TebApplication::notify(QObject* receiver, QEvent* event) {
     CrashReporter().HandleException(std::current_exception());
     return false;
   }
+}
+
+void EndApplication() {
+  MarkApplicationEnding();
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application) return;
+  if (QThread::currentThread() == application->thread())
+    QCoreApplication::exit(0);
+  else
+    QMetaObject::invokeMethod(application, [] { QCoreApplication::exit(0); },
+                              Qt::QueuedConnection);
 }
 
 }  // namespace halyard

@@ -17,4 +17,8 @@ class TebApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Every road out of the program ends here: the program is marked as ending (ApplicationEnding),
+// then its event loop is told to return (from another thread, once the main thread comes to it).
+void EndApplication();
+
 }  // namespace halyard

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "ui/ebApplication.h"
 #include "upgrade/UpgradeVersionCheck.h"
 
 namespace halyard {
@@ -19,10 +20,7 @@ void RegisterUpgradeUI() {
     return false;
   };
   // The normal way out: the event loop ends and the program shuts down as it always does.
-  hooks.Terminate = [] {
-    if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
-  };
+  hooks.Terminate = [] { EndApplication(); };
   hooks.Halt = [] { std::_Exit(0); };
   SetUpgradeProcessHooks(std::move(hooks));
 }

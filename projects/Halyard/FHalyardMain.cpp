@@ -110,6 +110,7 @@
 #include "shell_ui/TrayFormPresenter.h"
 #include "shell_ui/UUserMessageThread.h"
 #include "ui/PlainText.h"
+#include "ui/ebApplication.h"
 #include "ui/ebStatusClient.h"
 #include "core/ebThreadManagerIntf.h"
 #include "upgrade_ui/UpgradeManager.h"
@@ -481,7 +482,7 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actShutdown") {
     if (!ConfirmShutdown()) return;
     AllowTrayFormClose();
-    QCoreApplication::exit(0);
+    EndApplication();
   } else if (action == "actHL7Monitor") {
     THL7MonitorComponent::Execute(true);
   } else if (action == "actEditMessagingServers") {
@@ -1142,23 +1143,25 @@ class TRecordCloseWatch : public QObject {
 
 }  // namespace
 
-void TfrmHalyard::Restart(bool fromUpgrade) {
-  if (!FHost.Restart) return;
+bool TfrmHalyard::Restart(bool fromUpgrade) {
+  if (!FHost.Restart) return false;
   // The upgrade's minute comes again and again: a restart already waiting for the record is not
   // asked about once more.
-  if (fromUpgrade && FRestartPutOff && RecordHasChanges()) return;
+  if (fromUpgrade && FRestartPutOff && RecordHasChanges()) return false;
   if (!ConfirmShutdown()) {
     FRestartPutOff = true;
     if (!FRecordCloseWatch)
       FRecordCloseWatch = new TRecordCloseWatch(this, [this] {
         if (FRestartPutOff && !RecordHasChanges()) Restart(false);
       });
-    return;
+    return false;
   }
   FRestartPutOff = false;
   delete FRecordCloseWatch;
   FRecordCloseWatch = nullptr;
-  FHost.Restart();
+  // The Yes over a record holds only if the program ends: a restart that did not start told the
+  // person so, and the program goes on as though nothing had been asked.
+  return FHost.Restart();
 }
 
 namespace {

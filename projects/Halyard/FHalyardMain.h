@@ -198,8 +198,10 @@ class TfrmHalyard : public QMainWindow,
   bool ReadyForChangeover();
   // Restart Halyard through ConfirmShutdown. Put off by a kept record, it is offered again when a record
   // closes with nothing left to lose. `fromUpgrade`: the upgrade's restart pending, which comes
-  // every minute and asks nothing while a put-off restart waits.
-  void Restart(bool fromUpgrade);
+  // every minute and asks nothing while a put-off restart waits. True when the program is on its
+  // way out; false when it goes on (put off, or the new copy did not start: the person was told,
+  // and a record asks again as it did before).
+  bool Restart(bool fromUpgrade);
 
   QLineEdit* edSurname = nullptr;
   QLineEdit* edGivenname = nullptr;

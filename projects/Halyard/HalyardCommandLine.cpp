@@ -93,9 +93,13 @@ int RunHalyardProgramBlock(const std::vector<std::string>& params, IHalyardStart
   }
   if (FirstParamIs(params, kKillRunningParam) || FirstParamIs(params, kUninstallParam)) {
     handled = true;
-    // A copy whose user keeps it (a changed record) stays, and nothing of it is removed.
-    if (!actions.PostShutdownToRunningInstance()) {
-      actions.ReportStillRunning();
+    // A copy whose user keeps it (a changed record), or that does not answer, stays, and
+    // nothing of it is removed.
+    const THalyardStopAnswer answer = actions.PostShutdownToRunningInstance();
+    if (!HalyardCopyGoes(answer)) {
+      actions.ReportCommandFailed(answer == THalyardStopAnswer::NotAnswering
+                                      ? kHalyardNotAnsweringText
+                                      : kHalyardStillRunningText);
       return 1;
     }
     if (HasCmdLineSwitch(params, kUninstallSwitch)) actions.RunUninstallCleanup();

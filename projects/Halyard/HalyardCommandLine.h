@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Halyard/HalyardSingleInstance.h"
 #include "core/Exception.h"
 
 namespace halyard {
@@ -67,8 +68,8 @@ class IHalyardStartActions {
   virtual void InitialiseApplication(const std::string& title) = 0;
   virtual void RunTaskSwitch(THalyardTaskSwitch task) = 0;
   // Asks a running copy to end and waits for its answer (its user may be asked about a changed
-  // record first), not for its end; false when it stays.
-  virtual bool PostShutdownToRunningInstance() = 0;
+  // record first), not for its end.
+  virtual THalyardStopAnswer PostShutdownToRunningInstance() = 0;
   virtual void RunUninstallCleanup() = 0;
   virtual void DeleteShortcuts() = 0;
   virtual void ProcessCapShortcut(const std::string& code) = 0;
@@ -76,8 +77,11 @@ class IHalyardStartActions {
   virtual bool CheckUpgradeNow() = 0;
   // Asks a running copy to end and waits until its name is free; false when it still runs.
   virtual bool TakeOverFromRunningInstance() = 0;
-  // Tells the user that another copy still runs.
+  // Tells the user that another copy still runs (a box: the person started this copy).
   virtual void ReportStillRunning() = 0;
+  // Tells whoever ran a one-shot command why it failed: on standard error and in the log, with
+  // no window (a script may have run it, and nobody would answer a box).
+  virtual void ReportCommandFailed(const std::string& text) = 0;
   // Runs the tray application until it ends; `pdf` is the document to open, or empty. Answers
   // the process's exit code.
   virtual int RunTrayApplication(const std::string& pdf) = 0;
@@ -90,8 +94,8 @@ void ProcessShortcutSwitches(const std::vector<std::string>& params,
 
 // Serves the command line `params` (the parameters after the program name) and answers the
 // process's exit code: 0 after one-shot commands, 1 when another copy could not be replaced or
-// stopped ("-killrunning", "-uninstall": reported, nothing removed), else what the tray
-// application answers.
+// stopped ("-killrunning", "-uninstall": reported without a window, nothing removed), else what
+// the tray application answers.
 int RunHalyardProgramBlock(const std::vector<std::string>& params, IHalyardStartActions& actions);
 
 }  // namespace halyard

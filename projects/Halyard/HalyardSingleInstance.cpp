@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "core/ApplicationEnd.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
@@ -55,7 +57,8 @@ THalyardStartingTarget::~THalyardStartingTarget() {
 
 void THalyardStartingTarget::Shutdown(THalyardStopReply reply) {
   std::lock_guard<std::mutex> guard(FLock);
-  if (FEnded)
+  // A copy on its way out says so at once: its loop may never come to a question again.
+  if (FEnded || ApplicationEnding())
     reply.Give(true);
   else if (FApplication)
     FApplication->Shutdown(std::move(reply));
@@ -120,17 +123,25 @@ bool ForwardPDFOrReport(const std::string& name, const std::string& programName,
 }
 
 THalyardStopAnswer PostShutdownToHalyardCopy(const std::string& name, const std::string& programName,
-                                             int answerMs) {
+                                             int answerMs, pid_t* holder) {
+  if (holder) *holder = 0;
   try {
-    const std::optional<bool> ends = SendLocalCommand(
+    const TLocalCommandAnswer answer = AskLocalCommand(
         name, kHalyardShutdownCommand, answerMs,
         [&](const TLocalPeer& peer) { return IsRunningCopyOf(peer, programName); });
-    if (!ends) return THalyardStopAnswer::NoCopy;
-    return *ends ? THalyardStopAnswer::Ends : THalyardStopAnswer::Stays;
+    if (!answer.Reached) return THalyardStopAnswer::NoCopy;
+    if (holder) *holder = answer.Pid;
+    // A listener that closes with the command unanswered is one that is going away.
+    if (!answer.Done) return THalyardStopAnswer::Ending;
+    return *answer.Done ? THalyardStopAnswer::Ends : THalyardStopAnswer::Stays;
   } catch (const EOSError&) {
-    // No answer in time counts as "No": the copy is left running.
-    return THalyardStopAnswer::Stays;
+    // No answer in time: the copy is left running.
+    return THalyardStopAnswer::NotAnswering;
   }
+}
+
+bool HalyardCopyGoes(THalyardStopAnswer answer) {
+  return answer != THalyardStopAnswer::Stays && answer != THalyardStopAnswer::NotAnswering;
 }
 
 std::unique_ptr<TLocalCommandListener> TakeOverHalyardName(const std::string& name,
@@ -138,8 +149,13 @@ std::unique_ptr<TLocalCommandListener> TakeOverHalyardName(const std::string& na
                                                            TLocalCommandHandler handler,
                                                            int waitMs, int pollMs,
                                                            int answerMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  using TClock = std::chrono::steady_clock;
+  const auto wait = std::chrono::milliseconds(waitMs);
+  auto deadline = TClock::now() + wait;
+  // After its answer, the ending copy is waited for no longer than this in all.
+  auto bound = deadline;
   bool asked = false;
+  pid_t holder = 0;
   for (;;) {
     try {
       return std::make_unique<TLocalCommandListener>(name, handler);
@@ -147,15 +163,26 @@ std::unique_ptr<TLocalCommandListener> TakeOverHalyardName(const std::string& na
       // Held: by the copy that is still draining its threads, or by a program that is no copy.
     }
     if (!asked) {
-      // A copy whose user keeps it keeps its name: no use waiting for it.
-      if (PostShutdownToHalyardCopy(name, programName, answerMs) == THalyardStopAnswer::Stays)
+      // A copy whose user keeps it keeps its name, and so does one that does not answer: no use
+      // waiting for either.
+      if (!HalyardCopyGoes(PostShutdownToHalyardCopy(name, programName, answerMs, &holder)))
         return nullptr;
       asked = true;
       // The wait for the name to come free starts once the copy has answered (its user may
       // have taken a while).
-      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+      const auto answered = TClock::now();
+      deadline = answered + wait;
+      bound = answered + std::chrono::milliseconds(std::max(answerMs, waitMs));
     }
-    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+    const auto now = TClock::now();
+    // An ending copy frees its name as its process ends, however long its threads take.
+    if (holder != 0) {
+      if (ProcessLives(holder))
+        deadline = std::min(now + wait, bound);
+      else
+        holder = 0;
+    }
+    if (now >= deadline) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
   }
 }

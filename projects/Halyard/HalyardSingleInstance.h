@@ -20,8 +20,11 @@ inline constexpr const char* kHalyardShutdownCommand = "shutdown";
 inline constexpr const char* kHalyardOpenPDFCommand = "open-pdf ";
 // Texts for the user.
 inline constexpr const char* kHalyardStillRunningText = "Another copy of Halyard is still running";
+inline constexpr const char* kHalyardNotAnsweringText =
+    "Another copy of Halyard is still running and is not answering";
 inline constexpr const char* kHalyardNotAPDFText = "Not a PDF file: %s";
-// How long a new start waits for the old copy to free the name.
+// How long a new start waits for the old copy to free the name once the old copy's process is
+// gone (a copy that ends frees it as its process ends).
 inline constexpr int kHalyardTakeOverWaitMs = 15000;
 // How long a forwarded PDF may take the running copy (it may ask the user about the document).
 inline constexpr int kHalyardForwardTimeoutMs = 120000;
@@ -78,7 +81,8 @@ class IHalyardInstanceTarget {
 // The commands' target from the moment the copy holds its name: until the tray application runs,
 // a document is refused and a shutdown kept, to be served as soon as the application is attached
 // (a copy asked to stop while it still starts stops once it runs, instead of never); once the
-// application has ended (detached), a shutdown is answered at once: the copy is ending. Safe to
+// program has decided to end (ApplicationEnding) or the application has ended (detached), a
+// shutdown is answered "ends" at once, whatever thread the application's own loop is in. Safe to
 // call from the listener's thread while the main thread attaches.
 class THalyardStartingTarget : public IHalyardInstanceTarget {
  public:
@@ -118,16 +122,25 @@ bool ForwardPDFOrReport(const std::string& name, const std::string& programName,
 enum class THalyardStopAnswer {
   NoCopy,  // none runs
   Ends,    // it ends (its name is freed once its threads have drained)
-  Stays,   // its user kept it, or it gave no answer within the wait
+  Ending,  // it closed its end unanswered: it is on its way out
+  Stays,   // its user kept it (a question unanswered in its own time counts as its No)
+  NotAnswering,  // it gave no answer within the wait (hung, or busy past it), or none could be had
 };
 // Asks the running copy to stop and waits up to `answerMs` for its answer (its user may be asked
-// about a record with changes first), not for its end.
+// about a record with changes first), not for its end. `holder`, when given, gets the copy's
+// process (0 when none was reached).
 THalyardStopAnswer PostShutdownToHalyardCopy(const std::string& name, const std::string& programName,
-                                             int answerMs = kHalyardStopAnswerMs);
+                                             int answerMs = kHalyardStopAnswerMs,
+                                             pid_t* holder = nullptr);
+
+// Whether the copy asked is on its way out (or there was none): not kept, not silent.
+bool HalyardCopyGoes(THalyardStopAnswer answer);
 
 // Listens as `name` with `handler`; when the name is held, asks its holder to stop and tries
-// again every `pollMs` until `waitMs` have passed. Empty when the name is still held then, or at
-// once when the holder stays.
+// again every `pollMs`. Empty at once when the holder stays or does not answer within
+// `answerMs`. A holder that ends (or closed its end unanswered) is waited for while its process
+// lives, and `waitMs` longer once it is gone, never more than `answerMs` after its answer; a name
+// held by no copy is waited for `waitMs`. Empty when the name is still held then.
 std::unique_ptr<TLocalCommandListener> TakeOverHalyardName(const std::string& name,
                                                            const std::string& programName,
                                                            TLocalCommandHandler handler,

@@ -1,7 +1,6 @@
 // The tray application's two windows and the commands of a second copy.
 #include "Halyard/HalyardTrayApplication.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include "Halyard/FHalyardMain.h"
@@ -9,11 +8,13 @@
 #include "Halyard/HalyardDesktopShortcuts.h"
 #include "Halyard/HalyardEnvironment.h"
 #include "config/ConfigObjects.h"
+#include "core/ApplicationEnd.h"
 #include "config/HeartbeatConfig.h"
 #include "logging/ebStatusManager.h"
 #include "platform/Paths.h"
 #include "shell_ui/TrayFormPresenter.h"
 #include "shell_ui/frmLogo.h"
+#include "ui/ebApplication.h"
 
 namespace halyard {
 
@@ -27,11 +28,13 @@ THalyardTrayApplication::THalyardTrayApplication(bool trayAvailable, int stopQue
   host.StartDesktopShortcuts = [this] {
     if (!FShortcuts) FShortcuts = TTolvaneDesktopShortcuts::GenerateShortcuts();
   };
-  host.StartOwnCopy = [] {
+  host.StartOwnCopy = [](std::string& reason) {
+    QProcess process;
+    process.setProgram(QString::fromStdString(ExecutablePath()));
     qint64 pid = 0;
-    const bool started = QProcess::startDetached(QString::fromStdString(ExecutablePath()), {},
-                                                 QString(), &pid);
-    return started ? static_cast<int>(pid) : 0;
+    if (process.startDetached(&pid)) return static_cast<int>(pid);
+    reason = process.errorString().toStdString();
+    return 0;
   };
   FTrayForm = std::make_unique<TfrmMain>(std::move(host));
 }
@@ -74,12 +77,17 @@ void THalyardTrayApplication::Shutdown(THalyardStopReply reply) {
   }
   FDispatcher->Post([this, reply] {
     // Asked over the program's own windows, as its Shutdown asks; the other start is answered
-    // once the person has answered.
-    const bool ends = !FMainWindow || FMainWindow->ConfirmShutdownWithin(FStopQuestionMs);
-    reply.Give(ends);
-    if (!ends) return;
+    // once the person has answered. A program already ending asks nothing.
+    const bool ends = ApplicationEnding() || !FMainWindow ||
+                      FMainWindow->ConfirmShutdownWithin(FStopQuestionMs);
+    if (!ends) {
+      reply.Give(false);
+      return;
+    }
     AllowTrayFormClose();
-    QCoreApplication::exit(0);
+    // Marked ending before the answer goes, so that the records' Yes holds from then on.
+    EndApplication();
+    reply.Give(true);
   });
 }
 

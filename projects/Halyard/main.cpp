@@ -24,6 +24,7 @@
 #include "config/GeneralConfig.h"
 #include "config_ui/ClientConfigFrames.h"
 #include "connection/ConnectionManager.h"
+#include "core/ApplicationEnd.h"
 #include "core/CheckCompilerInterfaceRefCountSemantics.h"
 #include "core/StoreNotices.h"
 #include "core/UserMessages.h"
@@ -68,11 +69,20 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
   return std::make_unique<TebApplication>(argc, argv);
 }
 
+// The copy's hold on its name: the commands' target and the listener that serves it. It outlives
+// the program block and every thread of the program, so that another start asking this copy to
+// stop while it ends is answered "ends" and finds the name held until the process is done.
+struct THalyardInstanceHold {
+  THalyardStartingTarget Target;
+  std::unique_ptr<TLocalCommandListener> Listener;
+};
+
 // The actions of the program block. The upgrade and the delivery-report shortcuts are reached
 // through the seams their subsystems install; without them the upgrade logs that none is
 // installed and the shortcuts do nothing.
 class THalyardProgramActions : public IHalyardStartActions {
  public:
+  explicit THalyardProgramActions(THalyardInstanceHold& instance) : FInstance(instance) {}
   void RunUpgradeTask() override {
     DiscoverTolvanesAndTryUpgrade([] { return FrameworkConfig()->UpgradeConfig()->GetEnabled(); },
                                   CmdLineParams(), *Framework()->Log());
@@ -110,9 +120,8 @@ class THalyardProgramActions : public IHalyardStartActions {
       Framework()->Log()->SendException(e, "RunTaskSwitch", false);
     }
   }
-  bool PostShutdownToRunningInstance() override {
-    return PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName()) !=
-           THalyardStopAnswer::Stays;
+  THalyardStopAnswer PostShutdownToRunningInstance() override {
+    return PostShutdownToHalyardCopy(HalyardInstanceName(), ExecutableName());
   }
   // The installer's list sits beside the installed program (UninstallListPath()).
   void RunUninstallCleanup() override {
@@ -126,14 +135,20 @@ class THalyardProgramActions : public IHalyardStartActions {
   bool TakeOverFromRunningInstance() override {
     // Commands wait for the tray application; until it runs, this copy refuses documents and
     // keeps a shutdown.
-    FInstance = TakeOverHalyardName(
+    THalyardStartingTarget& target = FInstance.Target;
+    FInstance.Listener = TakeOverHalyardName(
         HalyardInstanceName(), ExecutableName(),
-        [this](const std::string& command) { return ServeHalyardCommand(command, FTarget); },
+        [&target](const std::string& command) { return ServeHalyardCommand(command, target); },
         HalyardTakeOverWaitMs(std::getenv(kHalyardTakeOverWaitVariable)));
-    return FInstance != nullptr;
+    return FInstance.Listener != nullptr;
   }
   void ReportStillRunning() override {
     ShowMessageBox(TMsgDlgType::mtError, kHalyardStillRunningText);
+  }
+  void ReportCommandFailed(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    Framework()->Log()->SendString(llError, text, CmdLineParams().front());
   }
   int RunTrayApplication(const std::string& pdf) override {
     std::printf("Halyard started; data folder %s\n", Framework()->Base_Directory().c_str());
@@ -147,9 +162,11 @@ class THalyardProgramActions : public IHalyardStartActions {
       // Opened once the loop runs, as a second copy's document is.
       if (!pdf.empty()) application.OpenPDF(pdf);
       // A shutdown asked for while the program started is posted now and ends the loop at once.
-      FTarget.Attach(&application);
+      FInstance.Target.Attach(&application);
       result = QApplication::exec();
-      FTarget.Attach(nullptr);
+      // Whatever ended the loop, the program is ending now.
+      MarkApplicationEnding();
+      FInstance.Target.Attach(nullptr);
     }
     // The notifications' link to the session bus goes while the application object still lives;
     // the stores' notices after it have nowhere to go.
@@ -159,8 +176,7 @@ class THalyardProgramActions : public IHalyardStartActions {
   }
 
  private:
-  THalyardStartingTarget FTarget;
-  std::unique_ptr<TLocalCommandListener> FInstance;
+  THalyardInstanceHold& FInstance;
 };
 
 void Finish() {
@@ -185,6 +201,8 @@ int main(int argc, char** argv) {
   SetCmdLineParams(argc, argv);
   int exitCode = 0;
   ApplyMemoryManagerSwitches(ParseMemoryManagerSwitches(CmdLineParams()));
+  // Released last, after the application object and every thread of the program.
+  THalyardInstanceHold instance;
   std::unique_ptr<QApplication> application;
   try {
     // "-signalprocessreport_pid=" asks a running copy for a state report and ends this process.
@@ -227,7 +245,7 @@ int main(int argc, char** argv) {
       Finish();
       return 0;
     }
-    THalyardProgramActions actions;
+    THalyardProgramActions actions(instance);
     exitCode = RunHalyardProgramBlock(CmdLineParams(), actions);
     LogFinalizationBacktrace();
     // The debug window goes while the framework still runs (Finish would do it after).
@@ -241,5 +259,6 @@ int main(int argc, char** argv) {
   }
   Finish();
   application.reset();
+  instance.Listener.reset();
   return exitCode;
 }

@@ -19,6 +19,7 @@ class TRecordingStartActions : public IHalyardStartActions {
   bool ForwardAborts = false;
   bool UpgradeTakesOver = false;
   bool CopyStaysRunning = false;
+  THalyardStopAnswer CopyAnswer = THalyardStopAnswer::Ends;
   std::vector<std::string> Steps;
 
   void RunUpgradeTask() override { Steps.push_back("upgrade_task"); }
@@ -39,9 +40,9 @@ class TRecordingStartActions : public IHalyardStartActions {
   void RunTaskSwitch(THalyardTaskSwitch task) override {
     Steps.push_back("task " + std::to_string(static_cast<int>(task)));
   }
-  bool PostShutdownToRunningInstance() override {
+  THalyardStopAnswer PostShutdownToRunningInstance() override {
     Steps.push_back("post_shutdown");
-    return !CopyStaysRunning;
+    return CopyAnswer;
   }
   void RunUninstallCleanup() override { Steps.push_back("uninstall_list"); }
   void DeleteShortcuts() override { Steps.push_back("delete_shortcuts"); }
@@ -55,6 +56,7 @@ class TRecordingStartActions : public IHalyardStartActions {
     return !CopyStaysRunning;
   }
   void ReportStillRunning() override { Steps.push_back("still_running"); }
+  void ReportCommandFailed(const std::string& text) override { Steps.push_back("failed " + text); }
   int RunTrayApplication(const std::string& pdf) override {
     Steps.push_back("tray " + pdf);
     return 7;
@@ -188,16 +190,37 @@ TEST(HalyardProgramBlock, UpgradeAtStartAndACopyThatStaysEndTheStart) {
   EXPECT_EQ(blocked.Steps,
             (std::vector<std::string>{kInit, "upgrade_check", "take_over", "still_running"}));
 
-  // A running copy kept by its user (a changed record) stops "-killrunning" and "-uninstall"
-  // before anything is removed: the shortcuts and the uninstall list stay, and the user is told.
-  for (const std::vector<std::string>& params :
-       {std::vector<std::string>{"-killrunning"}, std::vector<std::string>{"-uninstall"},
-        std::vector<std::string>{"-killrunning", "/uninstall"}}) {
-    SCOPED_TRACE(params.front() + " " + std::to_string(params.size()));
-    TRecordingStartActions kept;
-    kept.CopyStaysRunning = true;
-    EXPECT_EQ(RunHalyardProgramBlock(params, kept), 1);
-    EXPECT_EQ(kept.Steps, (std::vector<std::string>{kInit, "post_shutdown", "still_running"}));
+  // A running copy kept by its user (a changed record), or one that does not answer, stops
+  // "-killrunning" and "-uninstall" before anything is removed: the shortcuts and the uninstall
+  // list stay, and the command says why without a window (no box for a script to wait on). A
+  // copy that ends, or is already on its way out, lets the command go on.
+  const struct {
+    THalyardStopAnswer answer;
+    std::vector<std::string> after;  // the steps after asking the copy
+  } answers[] = {
+      {THalyardStopAnswer::Stays, {std::string("failed ") + kHalyardStillRunningText}},
+      {THalyardStopAnswer::NotAnswering, {std::string("failed ") + kHalyardNotAnsweringText}},
+      {THalyardStopAnswer::Ending, {"delete_shortcuts"}},
+      {THalyardStopAnswer::Ends, {"delete_shortcuts"}},
+      {THalyardStopAnswer::NoCopy, {"delete_shortcuts"}},
+  };
+  for (const auto& c : answers) {
+    for (const std::vector<std::string>& params :
+         {std::vector<std::string>{"-killrunning"}, std::vector<std::string>{"-uninstall"},
+          std::vector<std::string>{"-killrunning", "/uninstall"}}) {
+      SCOPED_TRACE(params.front() + " " + std::to_string(params.size()) + " answer " +
+                   std::to_string(static_cast<int>(c.answer)));
+      TRecordingStartActions copy;
+      copy.CopyAnswer = c.answer;
+      const bool stays = c.after.front().starts_with("failed");
+      EXPECT_EQ(RunHalyardProgramBlock(params, copy), stays ? 1 : 0);
+      std::vector<std::string> steps{kInit, "post_shutdown"};
+      // "/uninstall" anywhere is the switch test's match.
+      if (!stays && params != std::vector<std::string>{"-killrunning"})
+        steps.push_back("uninstall_list");
+      steps.insert(steps.end(), c.after.begin(), c.after.end());
+      EXPECT_EQ(copy.Steps, steps);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 // the form left as it opened, over which Shutdown asks nothing. A picture of each step is
 // demo-tray-*.png (demo-tray-a-*.png and demo-tray-u-*.png for the form) in the build folder.
 #include "Halyard/DemoRoad.h"
+#include "Halyard/HalyardSingleInstance.h"
 #include "Halyard/TrayHost.h"
 
 #include <signal.h>
@@ -232,6 +233,40 @@ class DemoTrayShutdownGui : public TDemoRoad {
     }
     TDemoRoad::TearDown();
   }
+  // "-killrunning" or "-uninstall" run as a script runs it: its output captured.
+  std::unique_ptr<TChildProcess> SpawnCommand(const std::string& command) {
+    TSpawnRequest request;
+    request.Arguments = {HALYARD_PROGRAM, command};
+    request.WorkingDirectory = FProfile.File("home");
+    request.Environment = ProfileEnvironment();
+    request.Capture = true;
+    return std::make_unique<TChildProcess>(request);
+  }
+  // A command over a copy that stays: it ends with 1 within the stop's answer time, says so on
+  // standard error and in the log, and shows no window meanwhile (no box for a script to wait on).
+  void TheCommandSaysStillRunning(TChildProcess& command) {
+    const auto bound = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(halyard::kHalyardStopAnswerMs);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < bound) {
+      EXPECT_EQ(ShownWindowOf(FX, FRoot, command.Id()), 0u) << "the command showed a window";
+      ended = command.Wait(100) == TWaitOutcome::Ended;
+    }
+    ASSERT_TRUE(ended) << "the command did not end within the answer time";
+    EXPECT_EQ(command.ExitCode(), 1) << command.Output();
+    EXPECT_NE(command.Output().find(halyard::kHalyardStillRunningText), std::string::npos)
+        << command.Output();
+    EXPECT_TRUE(ProgramLogHolds(halyard::kHalyardStillRunningText)) << "the log says nothing";
+  }
+  // A file of the program's log folder holds `text`.
+  bool ProgramLogHolds(const std::string& text) const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             FProfile.File("data/Quandrel/Halyard/LOG"), error))
+      if (entry.is_regular_file() && ReadWhole(entry.path().string()).find(text) != std::string::npos)
+        return true;
+    return false;
+  }
   // The second start's "still running" message, once shown with its text; OK pressed, the start
   // ends with 1. Picture `shot`.
   void TheSecondStartSaysStillRunning(TChildProcess& second, const std::string& shot) {
@@ -382,7 +417,8 @@ TEST_F(DemoTrayShutdownGui, ARestartPutOffRestartsOnceTheRecordCloses) {
 
 // A second start of the program (and "-killrunning", "-uninstall") over the changed record: the
 // running copy asks in its own window; No keeps the record and the copy, and the new process
-// says the copy still runs and ends with 1. Asked again by a second start, Yes ends the running
+// says the copy still runs and ends with 1 (the second start in a box the person answers, the
+// commands on standard error, with no window). Asked again by a second start, Yes ends the running
 // copy with 0 and the second start takes over (its icon in the tray). Pictures
 // demo-second-*.png.
 TEST_F(DemoTrayShutdownGui, ASecondStartOverTheChangedHealthRecordAsksInTheRunningCopy) {
@@ -398,12 +434,16 @@ TEST_F(DemoTrayShutdownGui, ASecondStartOverTheChangedHealthRecordAsksInTheRunni
     SCOPED_TRACE(start.Name);
     const std::string shots = std::string("demo-second-") + start.Name;
     const std::vector<xcb_window_t> before = ProgramWindows();
-    auto second = SpawnProgram(start.Arguments);
+    auto second = start.Arguments.empty() ? SpawnProgram() : SpawnCommand(start.Arguments.front());
     const xcb_window_t question =
         TheQuestionComes(before, "the second start", shots + "-6-asks.png");
     ASSERT_NE(question, 0u);
     NoKeepsTheRecord(question, shots + "-7-kept.png");
-    ASSERT_NO_FATAL_FAILURE(TheSecondStartSaysStillRunning(*second, shots + "-8-still-running.png"));
+    if (start.Arguments.empty())
+      ASSERT_NO_FATAL_FAILURE(
+          TheSecondStartSaysStillRunning(*second, shots + "-8-still-running.png"));
+    else
+      ASSERT_NO_FATAL_FAILURE(TheCommandSaysStillRunning(*second));
     EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "the record stays";
   }
   const std::vector<xcb_window_t> before = ProgramWindows();
@@ -427,6 +467,27 @@ TEST_F(DemoTrayShutdownGui, ASecondStartOverTheUnchangedHealthRecordTakesOverUna
   ASSERT_TRUE(ToTheRecord(tray, icon, "demo-second-n"));
   TheSecondStartTakesOver(tray, SpawnProgram(), "the running copy ends unasked",
                           "demo-second-n-9-taken-over.png");
+}
+
+// The running copy stopped (SIGSTOP, as a loaded machine may hold it) while a second start asks
+// it to end: the second start waits, showing no window, and takes over once the copy goes on and
+// ends.
+TEST_F(DemoTrayShutdownGui, ASecondStartOverAStoppedCopyWaitsAndTakesOver) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  ASSERT_NE(StartFromTheTray(tray, "demo-second-s"), 0u);
+  const pid_t old = FProgram->Id();
+  ASSERT_EQ(::kill(old, SIGSTOP), 0);
+  auto second = SpawnProgram();
+  // The stall itself: the second start's question waits in the stopped copy's queue meanwhile.
+  for (int tick = 0; tick < 20; ++tick) {
+    EXPECT_EQ(ShownWindowOf(FX, FRoot, second->Id()), 0u) << "the waiting start shows a window";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(second->Wait(0), TWaitOutcome::TimedOut) << "the second start gave up";
+  ASSERT_EQ(::kill(old, SIGCONT), 0);
+  TheSecondStartTakesOver(tray, std::move(second), "the copy ends once it goes on",
+                          "demo-second-s-taken-over.png");
 }
 
 // Over the health record left as it opened, the icon's menu and what it opens change nothing in

@@ -51,12 +51,12 @@ THalyardSecondStart::~THalyardSecondStart() {
   }
 }
 
-bool THalyardSecondStart::HoldTheName() {
+bool THalyardSecondStart::HoldTheName(const std::string& onShutdown) {
   const std::string holder = FFolder.File("holder/" + FProgramName);
   PlaceProgramFile(HALYARD_INSTANCE_PEER, holder);
   TSpawnRequest request;
   request.Arguments = {holder, HalyardInstanceName(::geteuid(), FProgramName),
-                       FFolder.File("holder/asked.txt"), "stay", "2000"};
+                       FFolder.File("holder/asked.txt"), onShutdown, "2000"};
   FHolder = std::make_unique<TChildProcess>(request);
   const std::string name = HalyardInstanceName(::geteuid(), FProgramName);
   return WaitUntil(
@@ -95,6 +95,13 @@ std::string THalyardSecondStart::PlaceFile(const std::string& name, const std::s
 
 TChildProcess& THalyardSecondStart::RunCommand(const std::vector<std::string>& arguments,
                                                std::uint32_t timeoutMs) {
+  FCommand = SpawnCommand(arguments);
+  FCommand->Wait(timeoutMs);
+  return *FCommand;
+}
+
+std::unique_ptr<TChildProcess> THalyardSecondStart::SpawnCommand(
+    const std::vector<std::string>& arguments) {
   const std::string program = FFolder.File("program/" + FProgramName);
   if (!std::filesystem::exists(program)) PlaceProgramFile(HALYARD_PROGRAM, program);
   TSpawnRequest request;
@@ -102,9 +109,19 @@ TChildProcess& THalyardSecondStart::RunCommand(const std::vector<std::string>& a
   request.Arguments.insert(request.Arguments.end(), arguments.begin(), arguments.end());
   request.WorkingDirectory = FFolder.Path();
   request.Capture = true;
-  FCommand = std::make_unique<TChildProcess>(request);
-  FCommand->Wait(timeoutMs);
-  return *FCommand;
+  return std::make_unique<TChildProcess>(request);
+}
+
+bool THalyardSecondStart::DataFolderHolds(const std::string& text) const {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(FFolder.File("data"), error)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream whole;
+    whole << file.rdbuf();
+    if (whole.str().find(text) != std::string::npos) return true;
+  }
+  return false;
 }
 
 std::string THalyardSecondStart::DataFolder() const {

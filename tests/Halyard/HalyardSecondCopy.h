@@ -22,8 +22,9 @@ class THalyardSecondStart {
   THalyardSecondStart(const THalyardSecondStart&) = delete;
   THalyardSecondStart& operator=(const THalyardSecondStart&) = delete;
 
-  // Starts the stand-in and waits until it holds the name; false when it never did.
-  bool HoldTheName();
+  // Starts the stand-in and waits until it holds the name; false when it never did. `onShutdown`:
+  // "stay" answers a stop No (as a user who keeps a changed record), "silent" never answers.
+  bool HoldTheName(const std::string& onShutdown = "stay");
   // Starts the program in the test's folder with `arguments` (standard streams captured when
   // `capture`), this process's clipboard emptied first.
   TChildProcess& StartProgram(bool capture, const std::vector<std::string>& arguments = {});
@@ -32,6 +33,12 @@ class THalyardSecondStart {
   // Runs the placed program once more with `arguments` (a one-shot command, such as
   // "-killrunning") and waits up to `timeoutMs` for its end.
   TChildProcess& RunCommand(const std::vector<std::string>& arguments, std::uint32_t timeoutMs);
+  // The placed program started with `arguments`, its output captured; not waited for.
+  std::unique_ptr<TChildProcess> SpawnCommand(const std::vector<std::string>& arguments);
+  // The stand-in's process, once started.
+  pid_t HolderId() const { return FHolder ? FHolder->Id() : 0; }
+  // A file under the program's data folders holds `text` (its log among them).
+  bool DataFolderHolds(const std::string& text) const;
   // The program's data folder under the test's own XDG data folder.
   std::string DataFolder() const;
   // What the stand-in was asked, one command a line.

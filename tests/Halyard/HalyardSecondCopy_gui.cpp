@@ -11,13 +11,17 @@
 #include <QPixmap>
 #include <QScreen>
 #include <algorithm>
+#include <csignal>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Halyard/HalyardSecondCopy.h"
+#include "Halyard/HalyardSingleInstance.h"
 #include "support/TestHelpers.h"
 #include "Halyard/TrayHost.h"
 #include "ui/UiTestSupport.h"
@@ -122,6 +126,50 @@ TEST_F(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCod
   PressKey(x, root, box, returnKey);
   ASSERT_EQ(program.Wait(WindowWaitMs()), TWaitOutcome::Ended) << "OK did not end the program";
   EXPECT_EQ(program.ExitCode(), 1) << program.Output();
+}
+
+// "-killrunning" and "-uninstall", as a script runs them, over a running copy that keeps its
+// record (its user's No) and over one that never answers (stopped, as a hung copy is): each ends
+// with 1 within the stop's answer time, says why on standard error and in the log, and shows no
+// window meanwhile.
+TEST_F(HalyardSecondCopyGuiTest, KillRunningAndUninstallOverACopyThatStaysEndWithOneAndNoWindow) {
+  const struct {
+    const char* Holder;
+    bool Hung;
+    const char* Said;
+  } holders[] = {{"keeps its record", false, kHalyardStillRunningText},
+                 {"never answers", true, kHalyardNotAnsweringText}};
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.Holder);
+    THalyardSecondStart start;
+    ASSERT_TRUE(start.HoldTheName("stay")) << "the stand-in never held the name";
+    if (holder.Hung) {
+      ASSERT_EQ(::kill(start.HolderId(), SIGSTOP), 0);
+    }
+    // Both at once: a copy that never answers holds each for the whole answer time.
+    std::vector<std::unique_ptr<TChildProcess>> commands;
+    for (const char* command : {"-killrunning", "-uninstall"})
+      commands.push_back(start.SpawnCommand({command}));
+    const auto bound = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(kHalyardStopAnswerMs + 5000);
+    std::vector<bool> ended(commands.size(), false);
+    while (std::count(ended.begin(), ended.end(), true) < static_cast<long>(ended.size()) &&
+           std::chrono::steady_clock::now() < bound) {
+      for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (ended[i]) continue;
+        EXPECT_EQ(ShownWindowOf(x, root, commands[i]->Id()), 0u) << "a window showed";
+        ended[i] = commands[i]->Wait(100) == TWaitOutcome::Ended;
+      }
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      SCOPED_TRACE(i == 0 ? "-killrunning" : "-uninstall");
+      ASSERT_TRUE(ended[i]) << "the command did not end within the answer time";
+      EXPECT_EQ(commands[i]->ExitCode(), 1) << commands[i]->Output();
+      EXPECT_NE(commands[i]->Output().find(holder.Said), std::string::npos)
+          << commands[i]->Output();
+    }
+    EXPECT_TRUE(start.DataFolderHolds(holder.Said)) << "the log says nothing";
+  }
 }
 
 // The shown top-level windows of process `pid` smaller than `limit`: boxes, not the main window.

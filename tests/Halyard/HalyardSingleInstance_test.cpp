@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ApplicationEnd.h"
 #include "core/UserMessages.h"
 #include "platform/ChildProcess.h"
 #include "support/RawLocalSocket.h"
@@ -140,6 +141,27 @@ TEST(HalyardSingleInstance, AShutdownWhileTheCopyStartsIsServedOnceTheApplicatio
   EXPECT_EQ(kept.Wait(0), std::optional<bool>(true));
 }
 
+// A copy that has decided to end answers "ends" at once, whatever its application's loop does:
+// a loop told to return never comes to a stop posted there.
+TEST(HalyardSingleInstance, AnEndingCopyAnswersEndsAtOnce) {
+  struct TClearEnding {
+    ~TClearEnding() { ClearApplicationEnding(); }
+  } clear;
+  TRecordedCopy deaf;
+  deaf.Answers = false;
+  THalyardStartingTarget target;
+  target.Attach(&deaf);
+  EXPECT_FALSE(ServeHalyardCommand("shutdown", target, 0)) << "running: the loop answers";
+  MarkApplicationEnding();
+  EXPECT_TRUE(ServeHalyardCommand("shutdown", target, 0));
+  EXPECT_EQ(deaf.Calls, std::vector<std::string>{"shutdown"}) << "the ending copy's loop is not asked";
+  // Kept while the copy started, a stop is answered as the copy ends.
+  THalyardStartingTarget starting;
+  const THalyardStopReply kept;
+  starting.Shutdown(kept);
+  EXPECT_EQ(kept.Wait(0), std::optional<bool>(true));
+}
+
 TEST(HalyardSingleInstance, TheNameAndTheRunningCopyTest) {
   EXPECT_EQ(HalyardInstanceName(1000, "Halyard"), "halyard-1000-Halyard");
   EXPECT_EQ(HalyardInstanceName(), HalyardInstanceName(::geteuid(), "Halyard_tests"));
@@ -159,16 +181,14 @@ class HalyardCopiesTest : public ::testing::Test {
 
   // A copy still running is ended, so that the next test finds the name free.
   void TearDown() override {
-    for (auto& process : FProcesses) {
-      ::kill(process->Id(), SIGKILL);
-      process->Wait(10000);
-    }
+    // Kill never touches a process already waited for (its number may be another's by now).
+    for (auto& process : FProcesses) process->Kill();
   }
 
   // Starts the stand-in as `programName` holding the name of a copy called "Halyard"; waits
   // until it listens.
   TCopy StartCopy(const std::string& folder, const std::string& programName,
-                  const std::string& onShutdown = "stop") {
+                  const std::string& onShutdown = "stop", const std::string& stall = "") {
     std::filesystem::create_directories(FFolder.File(folder));
     const std::string program = FFolder.File(folder + "/" + programName);
     std::filesystem::copy_file(HALYARD_INSTANCE_PEER, program,
@@ -177,6 +197,7 @@ class HalyardCopiesTest : public ::testing::Test {
     copy.Record = FFolder.File(folder + "/record.txt");
     TSpawnRequest request;
     request.Arguments = {program, FName, copy.Record, onShutdown, "2000"};
+    if (!stall.empty()) request.Arguments.push_back(stall);
     FProcesses.push_back(std::make_unique<TChildProcess>(request));
     copy.Process = FProcesses.back().get();
     EXPECT_TRUE(WaitUntil([&] { return Held(); }, std::chrono::seconds(10)))
@@ -189,6 +210,8 @@ class HalyardCopiesTest : public ::testing::Test {
     ::close(fd);
     return true;
   }
+  // The process has stopped itself (SIGSTOP) and waits to go on.
+  static bool Stalled(pid_t pid) { return ProcessRunState(pid) == 'T'; }
   static std::string Recorded(const TCopy& copy) {
     std::ifstream file(copy.Record);
     std::stringstream text;
@@ -255,15 +278,94 @@ TEST_F(HalyardCopiesTest, ACopyThatStaysKeepsTheNameAndTheNewStartGivesUp) {
   EXPECT_EQ(process.Output(), std::string(kHalyardStillRunningText) + "\n");
 }
 
-// A copy that gives no answer within the new start's wait counts as staying: the new start
-// gives up, and "-killrunning" would report it still running.
-TEST_F(HalyardCopiesTest, ACopyThatDoesNotAnswerInTimeCountsAsStaying) {
+// A copy that gives no answer within the new start's wait is not answering: the new start gives
+// up, and "-killrunning" would report it so.
+TEST_F(HalyardCopiesTest, ACopyThatDoesNotAnswerInTimeIsNotAnswering) {
   TCopy silent = StartCopy("silent", "Halyard", "silent");
-  EXPECT_EQ(PostShutdownToHalyardCopy(FName, "Halyard", 300), THalyardStopAnswer::Stays);
+  EXPECT_EQ(PostShutdownToHalyardCopy(FName, "Halyard", 300), THalyardStopAnswer::NotAnswering);
   EXPECT_EQ(TakeOverHalyardName(FName, "Halyard", [](const std::string&) { return true; }, 60000,
                                 20, 300),
             nullptr);
   EXPECT_TRUE(Held()) << "the copy still holds its name";
+}
+
+// The old copy stops (SIGSTOP) at each step of its end, for longer than the new start's wait for
+// the name: when it has decided to end and its loop has not returned, while its threads drain
+// after it answered, and when its listener has stopped serving with the name still held (the new
+// start's command then finds the end closed unanswered). It ends by itself (a restart, or a
+// shut-down with a second start coming) or because the new start asked it. Each time the new
+// start takes the name over and the old copy ends: one copy runs.
+TEST_F(HalyardCopiesTest, ANewStartTakesOverFromACopyStoppedAtEachStepOfItsEnd) {
+  const struct {
+    const char* Road;
+    bool EndsByItself;
+  } roads[] = {{"restart", true}, {"second start", false}};
+  for (const auto& road : roads) {
+    for (const std::string step : {"loop", "drain", "closing"}) {
+      if (HasFatalFailure()) return;
+      SCOPED_TRACE(std::string(road.Road) + ", stopped at " + step);
+      TCopy old = StartCopy(std::string(road.EndsByItself ? "r-" : "s-") + step, "Halyard",
+                            "stop", step);
+      const pid_t pid = old.Process->Id();
+      if (road.EndsByItself) {
+        ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+      }
+      // Stopped before it is asked: the new start's command waits for it.
+      const bool stopsFirst = road.EndsByItself && step != "drain";
+      if (stopsFirst) {
+        ASSERT_TRUE(WaitUntil([&] { return Stalled(pid); }, std::chrono::seconds(10)));
+      }
+      std::unique_ptr<TLocalCommandListener> taken;
+      std::thread newStart([&] {
+        taken = TakeOverHalyardName(
+            FName, "Halyard", [](const std::string&) { return true; }, 200, 10, 20000);
+      });
+      // Asked while stopped (the command is in its queue) or stopped after its answer: longer
+      // than the new start's 200 ms wait for the name either way.
+      const bool stalled = WaitUntil([&] { return Stalled(pid); }, std::chrono::seconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      ::kill(pid, SIGCONT);
+      newStart.join();
+      ASSERT_TRUE(stalled) << Recorded(old);
+      EXPECT_NE(taken, nullptr) << "the new start gave up; " << Recorded(old);
+      ASSERT_EQ(old.Process->Wait(10000), TWaitOutcome::Ended);
+      EXPECT_EQ(old.Process->ExitCode(), 0);
+      EXPECT_NE(Recorded(old).find("stalled " + step), std::string::npos) << Recorded(old);
+      taken.reset();
+    }
+  }
+}
+
+// Fifty restarts and fifty second starts in a row beside two busy loops: each new copy (its own
+// process) takes over and the old one ends; one copy runs after each.
+TEST_F(HalyardCopiesTest, FiftyRestartsAndSecondStartsBesideBusyLoopsLeaveOneCopy) {
+  for (int busy = 0; busy < 2; ++busy) {
+    TSpawnRequest loop;
+    loop.Arguments = {"/bin/sh", "-c", "while :; do :; done"};
+    FProcesses.push_back(std::make_unique<TChildProcess>(loop));
+  }
+  TCopy running = StartCopy("chain", "Halyard");
+  for (const bool restart : {true, false}) {
+    for (int turn = 0; turn < 50; ++turn) {
+      if (HasFatalFailure()) return;
+      SCOPED_TRACE((restart ? "restart " : "second start ") + std::to_string(turn));
+      TSpawnRequest next;
+      next.Arguments = {FFolder.File("chain/Halyard"), FName,
+                        FFolder.File("chain/record-" + std::to_string(turn) + ".txt"), "stop",
+                        "15000"};
+      FProcesses.push_back(std::make_unique<TChildProcess>(next));
+      TCopy taking{FProcesses.back().get(), next.Arguments[2]};
+      // A restart starts the new copy and then ends by itself.
+      if (restart) ::kill(running.Process->Id(), SIGUSR1);
+      ASSERT_EQ(running.Process->Wait(20000), TWaitOutcome::Ended);
+      EXPECT_EQ(running.Process->ExitCode(), 0);
+      // The new copy holds the name and runs on.
+      ASSERT_TRUE(WaitUntil([&] { return Held(); }, std::chrono::seconds(20)));
+      EXPECT_EQ(taking.Process->Wait(50), TWaitOutcome::TimedOut)
+          << "the new copy ended: " << taking.Process->ExitCode();
+      running = taking;
+    }
+  }
 }
 
 TEST_F(HalyardCopiesTest, AProgramOfAnotherNameIsNoCopyAndIsNeverAsked) {

@@ -1,11 +1,17 @@
 // Commands over the local request channel: one line in, one byte out, and what is refused on
 // either side before the handler or the listener is reached.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Exception.h"
@@ -99,6 +105,73 @@ TEST(LocalCommandListener, TheNameIsHeldUntilTheListenerGoes) {
   }
   TLocalCommandListener again(name, [](const std::string&) { return true; });
   EXPECT_EQ(SendLocalCommand(name, "x", 5000), std::optional<bool>(true));
+}
+
+// A listener that has stopped serving still holds its name; a command sent then is never
+// answered, and its sender learns, once the name goes, that the listener (of this process)
+// closed its end unanswered rather than that it said "0".
+TEST(LocalCommandListener, ACommandLeftUnansweredByAListenerThatGoesIsToldApart) {
+  const std::string name = CommandChannelName("going");
+  {
+    TLocalCommandListener serving(name, [](const std::string&) { return false; });
+    const TLocalCommandAnswer said = AskLocalCommand(name, "x", 5000);
+    EXPECT_TRUE(said.Reached);
+    EXPECT_EQ(said.Pid, ::getpid());
+    EXPECT_EQ(said.Done, std::optional<bool>(false)) << "its own \"0\"";
+  }
+  // `ask` sent while the listener no longer serves and still holds the name, which then goes.
+  const auto leftUnanswered = [&](const std::function<void()>& ask) {
+    auto listener =
+        std::make_unique<TLocalCommandListener>(name, [](const std::string&) { return true; });
+    listener->StopServing();
+    ExpectRaisesPrefix<EOSError>(
+        [&] { TLocalCommandListener second(name, [](const std::string&) { return true; }); },
+        "Cannot listen as");
+    std::thread sender(ask);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    listener.reset();
+    sender.join();
+  };
+  std::optional<TLocalCommandAnswer> unanswered;
+  leftUnanswered([&] { unanswered = AskLocalCommand(name, "x", 5000); });
+  ASSERT_TRUE(unanswered.has_value());
+  EXPECT_TRUE(unanswered->Reached);
+  EXPECT_EQ(unanswered->Pid, ::getpid());
+  EXPECT_EQ(unanswered->Done, std::nullopt) << "closed unanswered";
+  // The same silence through SendLocalCommand raises.
+  bool raised = false;
+  leftUnanswered([&] {
+    try {
+      SendLocalCommand(name, "x", 5000);
+    } catch (const EOSError&) {
+      raised = true;
+    }
+  });
+  EXPECT_TRUE(raised);
+  EXPECT_FALSE(AskLocalCommand(name + "-nobody", "x", 5000).Reached);
+}
+
+// The kernel's word on a process: running, stopped (still there), ended and waiting to be reaped
+// (gone), or none.
+TEST(LocalCommandListener, AProcessLivesUntilItHasEnded) {
+  EXPECT_TRUE(ProcessLives(::getpid()));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ::kill(child, SIGSTOP);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessRunState(child) == 'T'; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(ProcessLives(child)) << "stopped is not gone";
+  ::kill(child, SIGKILL);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessRunState(child) == 'Z'; }, std::chrono::seconds(5)));
+  EXPECT_FALSE(ProcessLives(child)) << "ended, not yet reaped";
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_FALSE(ProcessLives(child));
+  EXPECT_EQ(ProcessRunState(child), 0);
+  EXPECT_FALSE(ProcessLives(0));
 }
 
 TEST(LocalCommandListener, TheProgramOfAProcess) {

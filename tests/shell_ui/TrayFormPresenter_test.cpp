@@ -44,6 +44,7 @@ class TRecordingTraySite : public ITrayFormSite {
   bool FailEnvironment = false;
   bool RefuseDispatch = false;
   int CopyResult = 4242;
+  std::string CopyFailure;
   int Dispatched = 0;
   std::string StoredSearch = "re:";
   std::string Answer;
@@ -104,7 +105,10 @@ class TRecordingTraySite : public ITrayFormSite {
     return !RefuseDispatch;
   }
   TDateTime Now() override { return Clock; }
-  int StartOwnCopy() override { return CopyResult; }
+  int StartOwnCopy(std::string& reason) override {
+    reason = CopyFailure;
+    return CopyResult;
+  }
   void TerminateApplication() override { Calls.push_back("Terminate"); }
   void StartDesktopShortcuts() override { Calls.push_back("Shortcuts"); }
   std::vector<std::string> CommandLine() override { return Params; }
@@ -388,21 +392,34 @@ TEST_F(TrayFormTest, ResetSearchStringStoresTheAnswerLowerCasedAndCancelKeepsIt)
   EXPECT_EQ(FSite.StoredSearch, "referral:");
 }
 
+// A restart that did not start leaves the program running and tells the person why; one that
+// started ends it.
 TEST_F(TrayFormTest, RestartLogsItsOutcomeAndEndsOnlyWhenTheCopyStarted) {
   struct Case {
     int result;
+    std::string failure;
     const char* logged;
+    int level;
     bool terminated;
+    std::vector<std::string> told;
   };
-  const Case cases[] = {{0, "Restart Halyard Failed.", false},
-                        {4242, "Relaunched Halyard successful. Terminating.", true}};
+  const Case cases[] = {
+      {0, "No such file or directory", "Restart Halyard Failed.", llError, false,
+       {"Halyard could not be restarted: No such file or directory"}},
+      {0, "", "Restart Halyard Failed.", llError, false,
+       {"Halyard could not be restarted: the new copy did not start"}},
+      {4242, "", "Relaunched Halyard successful. Terminating.", llInfo, true, {}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.logged);
+    SCOPED_TRACE(c.logged + (" " + c.failure));
     FSite.Calls.clear();
+    FSite.Errors.clear();
+    FLog->Clear();
     FSite.CopyResult = c.result;
-    FPresenter.AppRestart();
+    FSite.CopyFailure = c.failure;
+    EXPECT_EQ(FPresenter.AppRestart(), c.terminated);
     EXPECT_EQ(FSite.Called("Terminate"), c.terminated);
-    EXPECT_EQ(FLog->LinesWith(c.logged).size(), 1u);
+    EXPECT_EQ(FSite.Errors, c.told);
+    EXPECT_EQ(FLog->CallsWith(c.level, c.logged).size(), 1u);
     EXPECT_EQ(FLog->LinesWith("ShellExecute Result = " + std::to_string(c.result)).size(), 1u);
   }
 }

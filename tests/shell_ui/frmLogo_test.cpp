@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "collections/ebPxaPool.h"
+#include "core/ApplicationEnd.h"
+#include "core/UserMessages.h"
 #include "config/RegisterConfig.h"
 #include "shell_ui/ShapedImageForm.h"
 #include "shell_ui/frmLogo.h"
@@ -83,6 +85,31 @@ TEST_F(TrayFormWidgetTest, RightClickIgnoresAndCloseOnlyHides) {
   EXPECT_EQ(FMainWindow.Calls, std::vector<std::string>{"Close"});
   form.RunTick();
   EXPECT_FALSE(form.isVisible());
+}
+
+// A restart whose new copy did not start leaves the program going, not ending (a record's Yes
+// holds no longer), and tells the person why; one that started ends the program.
+TEST_F(TrayFormWidgetTest, ARestartThatDidNotStartTellsWhyAndTheProgramGoesOn) {
+  struct TClearEnding {
+    ~TClearEnding() { ClearApplicationEnding(); }
+  } clear;
+  std::vector<std::string> shown;
+  SetMessageBoxHook([&](TMsgDlgType, const std::string& text) { shown.push_back(text); });
+  TTrayFormHost host = Host();
+  int started = 0;
+  host.StartOwnCopy = [&](std::string& reason) {
+    reason = "Permission denied";
+    return started;
+  };
+  TfrmMain form(std::move(host));
+  EXPECT_FALSE(form.Presenter().AppRestart());
+  EXPECT_FALSE(ApplicationEnding());
+  EXPECT_EQ(shown, std::vector<std::string>{"Halyard could not be restarted: Permission denied"});
+  started = 4242;
+  EXPECT_TRUE(form.Presenter().AppRestart());
+  EXPECT_TRUE(ApplicationEnding()) << "the program ends";
+  EXPECT_EQ(shown.size(), 1u);
+  SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
+#include "core/ApplicationEnd.h"
 #include "core/Exception.h"
 #include "core/FailureKit.h"
 #include "core/SysUtils.h"
@@ -516,7 +517,8 @@ bool TfrmArchetypedEditor::UserChangedValues() const {
 }
 
 bool TfrmArchetypedEditor::MayDropChanges() {
-  return FLeavingConfirmed || !UserChangedValues() ||
+  // A program that is ending was answered Yes over every changed form on its way out.
+  return ApplicationEnding() || !UserChangedValues() ||
          ShowPlainMessageBox(QMessageBox::Question, this, windowTitle(),
                              QString::fromUtf8(kEHRCancelChanges),
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -548,8 +550,7 @@ bool TfrmArchetypedEditor::ConfirmLosingOpenChanges(QWidget* parent) {
   for (const QPointer<TfrmArchetypedEditor>& form : forms) {
     if (!form || !form->ShutdownWouldLoseChanges()) continue;
     if (!AskShutdownLosesChanges(form->windowTitle(), form->windowTitle(), parent)) return false;
-    // Answered once: the form closes at shutdown without asking again.
-    if (form) form->FLeavingConfirmed = true;
+    // The Yes is kept nowhere: it holds once the program really ends (ApplicationEnding).
   }
   return true;
 }

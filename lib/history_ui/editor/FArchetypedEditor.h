@@ -144,8 +144,6 @@ class TfrmArchetypedEditor : public QDialog {
   // Whether the data counted as changed when the form showed (values read in); a change after
   // that, or a value typed, is the user's.
   bool FDataChangedWhenShown = false;
-  // Shutdown's question about the form was answered Yes.
-  bool FLeavingConfirmed = false;
   bool UserChangedValues() const;
   // Shown with values the user changed: what Shutdown asks about.
   bool ShutdownWouldLoseChanges() const;

@@ -33,6 +33,7 @@
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebFormManager.h"
+#include "core/ApplicationEnd.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -1076,8 +1077,8 @@ bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
     if (!editor->HasChanges()) continue;
     if (!AskShutdownLosesChanges(QString::fromUtf8(kEHREditorCaption), editor->windowTitle(), parent))
       return false;
-    // Answered once: the editor closes at shutdown without asking again.
-    editor->FLeavingConfirmed = true;
+    // The Yes is kept nowhere: it holds once the program really ends (ApplicationEnding), and
+    // a road that stops short leaves the record asking as before.
   }
   return true;
 }
@@ -1104,7 +1105,8 @@ bool TfrmEHREdit::CanCancel() const {
 }
 
 bool TfrmEHREdit::LeavingConfirmed() {
-  if (FLeavingConfirmed || !HasChanges()) return true;
+  // A program that is ending was answered Yes over every changed record on its way out.
+  if (FLeavingConfirmed || ApplicationEnding() || !HasChanges()) return true;
   // Asked only when there is something to lose.
   FLeavingConfirmed = EHRAsk(this, TMsgDlgType::mtInformation, kEHRCancelChanges, TEHRQuestion::YesNo);
   return FLeavingConfirmed;

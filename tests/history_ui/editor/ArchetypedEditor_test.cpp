@@ -24,6 +24,7 @@
 
 #include "archetype_ui/EditorBoxTestSupport.h"
 #include "archetype_ui/editor/ArchetypeEditingParams.h"
+#include "core/ApplicationEnd.h"
 #include "core/StringList.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/SinglePatientIntf.h"
@@ -379,8 +380,9 @@ TEST_F(ArchetypedEditorTest, HintsAndMessagesShowInTheFormsOwnPanes) {
 
 // Shutting down with the form up asks about what Cancel would: nothing changed, no question; a
 // value typed into its field (before the form's delayed change has run) or entered through the
-// form, the question, whose No keeps the program and whose Yes lets it go. A form answered Yes
-// then closes without asking again.
+// form, the question, whose No keeps the program and whose Yes lets it go. The Yes holds only
+// for a road that ended: while the program goes on (a restart that did not start, a changeover
+// that raised, a later record's No), Cancel asks again; once it ends, the form closes unasked.
 TEST_F(ArchetypedEditorTest, ShutdownAsksAboutTheValuesCancelWouldAskAbout) {
   const struct {
     const char* Name;
@@ -422,9 +424,16 @@ TEST_F(ArchetypedEditorTest, ShutdownAsksAboutTheValuesCancelWouldAskAbout) {
         reply = given;
         answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
       }
-      // Shutdown closes the form: asked already, it asks nothing more.
+      // The road did not end: Cancel asks again, and No keeps the form.
       reply = QMessageBox::No;
+      if (changed) {
+        form.reject();
+        EXPECT_TRUE(form.isVisible()) << "No keeps the form";
+      }
+      // The program ends and closes the form: it asks nothing more.
+      MarkApplicationEnding();
       form.close();
+      ClearApplicationEnding();
       return false;
     });
     EXPECT_FALSE(
@@ -433,8 +442,8 @@ TEST_F(ArchetypedEditorTest, ShutdownAsksAboutTheValuesCancelWouldAskAbout) {
                                  "\" has changes that are not saved. Shut down and lose them?";
     const std::vector<bool> kept = {false, true}, unasked = {true, true};
     EXPECT_EQ(answers, changed ? kept : unasked);
-    const std::vector<std::string> twice = {question, question}, none;
-    EXPECT_EQ(questions, changed ? twice : none);
+    const std::vector<std::string> asked = {question, question, kEHRCancelChanges}, none;
+    EXPECT_EQ(questions, changed ? asked : none);
     EXPECT_EQ(closed, 1) << "the form closed";
   }
 }

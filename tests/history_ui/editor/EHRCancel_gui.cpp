@@ -32,6 +32,7 @@
 
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebControlGrid.h"
+#include "core/ApplicationEnd.h"
 #include "core/StringList.h"
 #include "history/family/FamilyHistoryImpl.h"
 #include "history_ui/EHREditFixtures.h"
@@ -514,6 +515,82 @@ TEST_F(EHRCancelGui, AnUnchangedEditorClosesWithoutAQuestionAndAChangedOneAsks) 
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A Yes to "Shut down and lose them?" holds only for a road that ended. Two records with changes,
+// Yes to the first and No to the second: nothing ends, and Cancel on the first asks again. Yes
+// to both on a road that still did not end (a restart whose new copy did not start, a changeover
+// that raised, another start's wait that ran out): Cancel asks again. Once the program ends, each
+// closes unasked.
+TEST_F(EHRCancelGui, AYesHoldsOnlyForTheRoadThatEnded) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  struct TClearEnding {
+    ~TClearEnding() { ClearApplicationEnding(); }
+  } clear;
+  std::vector<QPointer<TfrmEHREdit>> forms;
+  struct TCloseLeft {
+    std::vector<QPointer<TfrmEHREdit>>& Forms;
+    ~TCloseLeft() {
+      for (const QPointer<TfrmEHREdit>& form : Forms) delete form.data();
+    }
+  } closeLeft{forms};
+  // Two patients: a second editor of the same patient is refused.
+  for (const bool other : {false, true}) {
+    TEHREditContent content = ehr_test::FixtureContent(3);
+    if (other) content.PID = ehr_test::FixturePID("PID|1||78^^^^MR||Other^John||19700101|M");
+    THL7EditingModel model;
+    const std::string oru = BuildEHRHistoryResult(model, content);
+    auto* form = new TfrmEHREdit(nullptr, false);
+    form->FinalMessageType = "ORU";
+    form->InputORUMessage = oru;
+    EXPECT_FALSE(form->Execute());
+    forms.emplace_back(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QLineEdit* illness = IllnessField(*forms.back());
+    ASSERT_NE(illness, nullptr);
+    QTest::keyClick(illness, Qt::Key_S);
+    ASSERT_TRUE(forms.back()->HasChanges());
+  }
+  // Each question answered in turn from `answers`.
+  std::vector<QMessageBox::StandardButton> answers;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || answers.empty()) return;
+    Questions.push_back(box->text().toStdString());
+    const QMessageBox::StandardButton answer = answers.front();
+    answers.erase(answers.begin());
+    box->button(answer)->click();
+  });
+  watch.start();
+  const std::string shutdown = "Shut down and lose them?";
+  answers = {QMessageBox::Yes, QMessageBox::No};
+  EXPECT_FALSE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr)) << "the second record kept";
+  ASSERT_EQ(Questions.size(), 2u);
+  EXPECT_NE(Questions[1].find(shutdown), std::string::npos) << Questions[1];
+  for (const char* road : {"a later record answered No", "a road that did not end"}) {
+    SCOPED_TRACE(road);
+    if (std::string(road) != "a later record answered No") {
+      answers = {QMessageBox::Yes, QMessageBox::Yes};
+      Questions.clear();
+      EXPECT_TRUE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr));
+      EXPECT_EQ(Questions.size(), 2u);
+    }
+    Questions.clear();
+    answers = {QMessageBox::No};
+    forms[0]->actCancel->trigger();
+    EXPECT_EQ(Questions, std::vector<std::string>{kEHRCancelChanges}) << "Cancel asks again";
+    EXPECT_TRUE(forms[0]->isVisible()) << "No keeps the record";
+  }
+  // The program ends: the records go unasked.
+  MarkApplicationEnding();
+  Questions.clear();
+  for (const QPointer<TfrmEHREdit>& form : forms) {
+    form->actCancel->trigger();
+    EXPECT_TRUE(ClosesAndGoes(form));
+  }
+  EXPECT_TRUE(Questions.empty());
+}
+
 // Another start asking the program to stop waits for the person's answer only so long: a
 // question over the changed record left unanswered is answered No when the time is up (the
 // record and the program stay), and so is one asked after that; with nothing changed, nothing
@@ -641,10 +718,13 @@ TEST_F(EHRCancelGui, AskedOnlyWhenWhatTheRecordHoldsChanged) {
       {"Escape", [](TfrmEHREdit& form) { QTest::keyClick(&form, Qt::Key_Escape); },
        kEHRCancelChanges},
       {"close button", [](TfrmEHREdit& form) { form.close(); }, kEHRCancelChanges},
+      // Answered Yes, the program ends: the record closes without asking again.
       {"shutdown",
        [](TfrmEHREdit& form) {
          EXPECT_TRUE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr));
+         MarkApplicationEnding();
          form.close();
+         ClearApplicationEnding();
        },
        shutdown},
   };
