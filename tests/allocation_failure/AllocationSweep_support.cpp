@@ -1,20 +1,91 @@
-// The freeing sweep (FreeingSweep.h): a child process per road, reporting through a pipe.
-#include "support/alloc/FreeingSweep.h"
+// The sweep driver (AllocationSweep.h): the k tried, the arms in turn, and the freeing sweep's
+// child process, which reports through a pipe.
+#include "allocation_failure/AllocationSweep.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <new>
-
-#include "support/alloc/FailingAllocations.h"
+#include <random>
 
 namespace halyard::alloctest {
+
+std::vector<std::uint64_t> Tried(std::uint64_t allocations) {
+  constexpr std::uint64_t kEveryUpTo = 2000;
+  constexpr int kSampled = 200;
+  const char* sweep = std::getenv("HALYARD_ALLOCATION_SWEEP");
+  const bool everyOne = sweep && std::string(sweep) == "all";
+  std::vector<std::uint64_t> tried;
+  for (std::uint64_t k = 1; k <= allocations && (everyOne || k <= kEveryUpTo); ++k)
+    tried.push_back(k);
+  if (!everyOne && allocations > kEveryUpTo) {
+    std::mt19937_64 random(20270102);
+    std::uniform_int_distribution<std::uint64_t> pick(kEveryUpTo + 1, allocations);
+    for (int i = 0; i < kSampled - 1; ++i) tried.push_back(pick(random));
+    tried.push_back(allocations);
+  }
+  return tried;
+}
+
+void Sweep(const TRoad& road) {
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_GT(road.Allocations, 0u) << road.Name;
+  ASSERT_TRUE(road.Run || road.Job) << road.Name << ": nothing to sweep";
+  ASSERT_EQ(static_cast<bool>(road.Job), static_cast<bool>(road.After))
+      << road.Name << ": a job is checked after it";
+  const std::vector<std::uint64_t> tried = Tried(road.Allocations);
+  std::map<std::string, int> outcomes;
+  std::size_t runs = 0;
+  auto each = [&](const TArm& arm, const std::function<std::string(std::uint64_t)>& run) {
+    for (const std::uint64_t k : tried) {
+      SCOPED_TRACE(road.Name + ", " + arm.Failing + std::to_string(k) + " of " +
+                   std::to_string(road.Allocations));
+      ++outcomes[run(k)];
+      ++runs;
+      EXPECT_TRUE(road.Failed()) << "nothing failed";
+      if (::testing::Test::HasFailure()) return false;
+    }
+    return true;
+  };
+  if (road.Run) {
+    for (const TArm& arm : {kOnce, kFrom})
+      if (!each(arm, [&](std::uint64_t k) { return road.Run(arm.Arm, k); })) return;
+  }
+  if (road.Job && !each(kWholeJob, [&](std::uint64_t k) {
+        std::string ended = road.Job(k);
+        const std::string wrong = road.After();
+        EXPECT_EQ(wrong, "") << "after the job, memory back";
+        return ended;
+      }))
+    return;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%s: %llu allocations, %zu runs, %.2f s\n", road.Name.c_str(),
+              static_cast<unsigned long long>(road.Allocations), runs, seconds);
+  for (const auto& [outcome, count] : outcomes) std::printf("  %s: %d\n", outcome.c_str(), count);
+}
+
+void Sweep(const std::string& road, std::uint64_t allocations,
+           const std::function<std::string(void (*)(std::uint64_t), std::uint64_t)>& once,
+           const std::function<bool()>& failed) {
+  TRoad swept;
+  swept.Name = road;
+  swept.Allocations = allocations;
+  swept.Run = once;
+  swept.Failed = failed;
+  Sweep(swept);
+}
+
 namespace {
 
 // A line to the parent, written with the C library's buffer-free call: nothing here allocates.
@@ -45,7 +116,7 @@ std::uint64_t BuildAndFree(const TMaker& make, std::uint64_t k) {
   return asked;
 }
 
-void Sweep(int fd, const TMaker& make, std::uint64_t maxRuns) {
+void SweepInChild(int fd, const TMaker& make) {
   char line[160];
   // The whole value, freed with every allocation failing: it asks for none.
   std::shared_ptr<void> whole;
@@ -72,30 +143,27 @@ void Sweep(int fd, const TMaker& make, std::uint64_t maxRuns) {
     Report(fd, line);
     std::_Exit(1);
   }
-  // Every k, or evenly spread ones past maxRuns; the last one builds the value whole.
-  const std::uint64_t last = allocations + 1;
-  const std::uint64_t step = last <= maxRuns ? 1 : (last + maxRuns - 1) / maxRuns;
+  // The k Tried gives, past the maker's allocations: the last one builds the value whole.
+  const std::vector<std::uint64_t> tried = Tried(allocations + 1);
   std::uint64_t runs = 0;
-  for (std::uint64_t k = 1;; k += step) {
-    if (k > last) k = last;
+  for (const std::uint64_t k : tried) {
     std::snprintf(line, sizeof line, "k %llu\n", static_cast<unsigned long long>(k));
     Report(fd, line);
     BuildAndFree(make, k);
     ++runs;
-    if (k == last) break;
   }
   std::snprintf(line, sizeof line, "runs %llu\n", static_cast<unsigned long long>(runs));
   Report(fd, line);
 }
 
-[[noreturn]] void RunChild(int fd, const TMaker& make, std::uint64_t maxRuns) {
+[[noreturn]] void RunChild(int fd, const TMaker& make) {
   // Bounded whatever the maker does: a minute of processor time, and of waiting (a lock that
   // another thread of the parent held when it forked is never let go here).
   const rlimit cpu{60, 60};
   ::setrlimit(RLIMIT_CPU, &cpu);
   ::alarm(60);
   try {
-    Sweep(fd, make, maxRuns);
+    SweepInChild(fd, make);
   } catch (const std::exception& error) {
     Report(fd, "failure the maker raised with nothing failing: ");
     Report(fd, error.what());
@@ -110,7 +178,7 @@ void Sweep(int fd, const TMaker& make, std::uint64_t maxRuns) {
 
 }  // namespace
 
-TFreeingSweep SweepFreeing(const std::string& road, const TMaker& make, std::uint64_t maxRuns) {
+TFreeingSweep SweepFreeing(const std::string& road, const TMaker& make) {
   TFreeingSweep sweep;
   std::fflush(nullptr);
   int fds[2];
@@ -125,7 +193,7 @@ TFreeingSweep SweepFreeing(const std::string& road, const TMaker& make, std::uin
   }
   if (child == 0) {
     ::close(fds[0]);
-    RunChild(fds[1], make, maxRuns);
+    RunChild(fds[1], make);
   }
   ::close(fds[1]);
   std::string said;
