@@ -104,10 +104,12 @@ struct TRoad {
   // One run with its allocations failing as `arm` (FailOnce or FailFrom) says from k; checks the
   // run and the road after it, and names how the run ended.
   std::function<std::string(void (*arm)(std::uint64_t), std::uint64_t k)> Run;
-  // One job with every allocation of its thread failing from the k-th on until the job's
-  // bookkeeping is over; answers when it is, naming how the job ended. Memory is back from then.
+  // One job with every allocation of its thread failing from the k-th on (the job arms its own
+  // thread with FailFrom(k)), memory short on that thread until the job's bookkeeping after the
+  // failure is over; answers when it is, naming how the job ended.
   std::function<std::string(std::uint64_t k)> Job;
-  // After each Job, with memory back: "" when the road goes on as it should, else what is wrong.
+  // After each Job, once the sweep has given memory back (GiveMemoryBack): "" when the road goes
+  // on as it should, else what is wrong.
   std::function<std::string()> After;
   // Whether an allocation did fail in the run just over; by default, on this thread.
   std::function<bool()> Failed = alloctest::Failed;

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +63,7 @@ void Sweep(const TRoad& road) {
   }
   if (road.Job && !each(kWholeJob, [&](std::uint64_t k) {
         std::string ended = road.Job(k);
+        GiveMemoryBack();
         const std::string wrong = road.After();
         EXPECT_EQ(wrong, "") << "after the job, memory back";
         return ended;
@@ -127,7 +128,8 @@ void SweepInChild(int fd, const TMaker& make) {
     whole = make();
     allocations = Allocations();
   }
-  std::snprintf(line, sizeof line, "allocations %llu\n", static_cast<unsigned long long>(allocations));
+  std::snprintf(line, sizeof line, "allocations %llu\n",
+                static_cast<unsigned long long>(allocations));
   Report(fd, line);
   Report(fd, "k whole value\n");
   std::uint64_t freeing = 0;
@@ -219,16 +221,17 @@ TFreeingSweep SweepFreeing(const std::string& road, const TMaker& make) {
   if (const std::size_t at = said.find("runs "); at != std::string::npos)
     sweep.Runs = std::stoull(said.substr(at + 5));
   if (WIFSIGNALED(status)) {
-    sweep.Failure = road + ": the child ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                    strsignal(WTERMSIG(status)) + ") " +
+    sweep.Failure = road + ": the child ended by signal " + std::to_string(WTERMSIG(status)) +
+                    " (" + strsignal(WTERMSIG(status)) + ") " +
                     (lastK == "whole value" ? std::string("freeing the whole value")
                                             : "with every allocation failing from " + lastK) +
                     " of " + std::to_string(sweep.Allocations) + " allocations";
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     const std::size_t at = said.find("failure ");
-    sweep.Failure = road + ": " + (at == std::string::npos ? "the child exited with " +
-                                                                 std::to_string(WEXITSTATUS(status))
-                                                           : said.substr(at + 8, said.find('\n', at) - at - 8));
+    sweep.Failure =
+        road + ": " +
+        (at == std::string::npos ? "the child exited with " + std::to_string(WEXITSTATUS(status))
+                                 : said.substr(at + 8, said.find('\n', at) - at - 8));
   } else if (sweep.Runs == 0) {
     sweep.Failure = road + ": the child ran nothing";
   }
