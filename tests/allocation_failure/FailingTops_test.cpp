@@ -367,6 +367,28 @@ TEST_F(FailingSendingThread, TheCreatorIsToldOfASendThatFailsWhileMemoryStaysSho
   Sweep(road);
 }
 
+// A thread that ends while memory is short leaves the thread manager's list, whichever of the
+// allocations of its unregistering fails: the record of how it ended may be lost, the thread is
+// not kept (a shut-down would wait for it).
+TEST_F(FailingTops, AThreadLeavesTheManagersListWhileMemoryIsShort) {
+  TRef<TThreadmanager> threads = MakeRef<TThreadmanager>();
+  TPxaEvent open{true, true};
+  std::unique_ptr<TPxaThread> thread(
+      TPxaThread::CreateThread(MakeRef<TGateJob>(open), /*createSuspended=*/true));
+  const std::string info(200, 'x');  // a reason too long to be held in place
+  auto unregister = [&] { threads->UnRegisterThread(thread.get(), false, info); };
+  threads->RegisterThread(thread.get(), "Task");
+  const std::uint64_t allocations = AllocationsOf(unregister);
+  ASSERT_EQ(threads->GetThreadCount(), 0);
+  Sweep("a thread's unregistering", allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+    threads->RegisterThread(thread.get(), "Task");
+    const std::string ended = Failing(unregister, arm, k);
+    EXPECT_EQ(ended, "");
+    EXPECT_EQ(threads->GetThreadCount(), 0);
+    return ended.empty() ? std::string("left the list") : ended;
+  });
+}
+
 // A look-up whose message cannot be made: its making arms the worker's thread and allocates
 // until memory runs out, which stays short through the rest of the run. Counting (arm
 // CountOnly), the making ends whole and the run stops there with an error of its own.
