@@ -99,7 +99,9 @@ std::uint64_t AllocationsOf(Step&& step) {
 // two, `Job` the third.
 struct TRoad {
   std::string Name;
-  // Of one run with nothing failing (on the thread that fails).
+  // Of one run with nothing failing (on the thread that fails); 0 when a run's count is not
+  // known in advance (it depends on what earlier runs left): k is then tried from 1 until a run
+  // in which nothing failed, which the road checks as it checks the others.
   std::uint64_t Allocations = 0;
   // One run with its allocations failing as `arm` (FailOnce or FailFrom) says from k; checks the
   // run and the road after it, and names how the run ended.

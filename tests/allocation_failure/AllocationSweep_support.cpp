@@ -20,8 +20,12 @@
 
 namespace halyard::alloctest {
 
+namespace {
+// Every k up to this is tried; past it, a sample.
+constexpr std::uint64_t kEveryUpTo = 2000;
+}  // namespace
+
 std::vector<std::uint64_t> Tried(std::uint64_t allocations) {
-  constexpr std::uint64_t kEveryUpTo = 2000;
   constexpr int kSampled = 200;
   const char* sweep = std::getenv("HALYARD_ALLOCATION_SWEEP");
   const bool everyOne = sweep && std::string(sweep) == "all";
@@ -39,22 +43,27 @@ std::vector<std::uint64_t> Tried(std::uint64_t allocations) {
 
 void Sweep(const TRoad& road) {
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_GT(road.Allocations, 0u) << road.Name;
   ASSERT_TRUE(road.Run || road.Job) << road.Name << ": nothing to sweep";
   ASSERT_EQ(static_cast<bool>(road.Job), static_cast<bool>(road.After))
       << road.Name << ": a job is checked after it";
-  const std::vector<std::uint64_t> tried = Tried(road.Allocations);
+  // A road whose allocations are not known in advance is tried from k = 1 until a run in which
+  // nothing failed, within the rule's bound.
+  const bool untilWhole = road.Allocations == 0;
+  const std::vector<std::uint64_t> tried = Tried(untilWhole ? kEveryUpTo : road.Allocations);
   std::map<std::string, int> outcomes;
   std::size_t runs = 0;
   auto each = [&](const TArm& arm, const std::function<std::string(std::uint64_t)>& run) {
     for (const std::uint64_t k : tried) {
       SCOPED_TRACE(road.Name + ", " + arm.Failing + std::to_string(k) + " of " +
-                   std::to_string(road.Allocations));
+                   (untilWhole ? std::string("a run that ends whole")
+                               : std::to_string(road.Allocations)));
       ++outcomes[run(k)];
       ++runs;
+      if (untilWhole && !road.Failed()) return !::testing::Test::HasFailure();
       EXPECT_TRUE(road.Failed()) << "nothing failed";
       if (::testing::Test::HasFailure()) return false;
     }
+    EXPECT_FALSE(untilWhole) << "no run ended whole";
     return true;
   };
   if (road.Run) {
@@ -71,8 +80,12 @@ void Sweep(const TRoad& road) {
     return;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%s: %llu allocations, %zu runs, %.2f s\n", road.Name.c_str(),
-              static_cast<unsigned long long>(road.Allocations), runs, seconds);
+  if (untilWhole)
+    std::printf("%s: until a run ended whole, %zu runs, %.2f s\n", road.Name.c_str(), runs,
+                seconds);
+  else
+    std::printf("%s: %llu allocations, %zu runs, %.2f s\n", road.Name.c_str(),
+                static_cast<unsigned long long>(road.Allocations), runs, seconds);
   for (const auto& [outcome, count] : outcomes) std::printf("  %s: %d\n", outcome.c_str(), count);
 }
 

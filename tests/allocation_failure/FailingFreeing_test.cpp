@@ -258,7 +258,6 @@ TEST_F(FailingFreeing, AMapWhoseReadingFailsReadsTheNextMessageWhole) {
   THL7Map map;
   map.SetAllTemplates(templates);
   THL7ComboBase message;
-  std::map<std::string, int> outcomes;
   for (int shape = 0; shape < 24; ++shape) {
     const std::string er7 = text(shape);
     std::string expected;
@@ -272,25 +271,19 @@ TEST_F(FailingFreeing, AMapWhoseReadingFailsReadsTheNextMessageWhole) {
     }
     ASSERT_EQ(expected, "1 1 " + std::to_string(shape + 3));
     message.HL7Message().SetHL7MessageString(er7);
-    for (std::uint64_t k = 1;; ++k) {
-      SCOPED_TRACE("shape " + std::to_string(shape) + ", allocation " + std::to_string(k) + " failing");
-      bool failed = false;
-      {
-        TArmed armed;
-        FailOnce(k);
-        try {
-          map.ReadMessage("ORU_R01_v2.3", message.HL7Decoder());
-        } catch (const std::bad_alloc&) {
-        }
-        failed = Failed();
-      }
-      ++outcomes[failed ? "failed" : "whole"];
+    // What a reading asks for depends on the trees the map kept from the readings before it.
+    TRoad road;
+    road.Name = "reading shape " + std::to_string(shape);
+    road.Run = [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+      const std::string ended =
+          Failing([&] { map.ReadMessage("ORU_R01_v2.3", message.HL7Decoder()); }, arm, k);
       map.ReadMessage("ORU_R01_v2.3", message.HL7Decoder());
-      ASSERT_EQ(answers(map, shape), expected);
-      if (!failed) break;
-    }
+      EXPECT_EQ(answers(map, shape), expected);
+      return ended.empty() ? std::string("whole") : ended;
+    };
+    Sweep(road);
+    if (HasFailure()) return;
   }
-  std::printf("readings: %d with an allocation failing, %d whole\n", outcomes["failed"], outcomes["whole"]);
 }
 
 }  // namespace
