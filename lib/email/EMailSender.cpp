@@ -44,7 +44,8 @@ constexpr double kMaxLoadedAgeDays = 14;
 constexpr const char* kOversizeReportName = "oversizedXmlAdminReport";
 // Where the sending thread logs a failed pass.
 constexpr const char* kSendingPlace = "TEmailThread.Execute";
-// The wait after a failure before any could be read: the setting's default.
+// The waits after a failure before any could be read: the settings' defaults.
+constexpr int kDefaultWaitOnRoutingError_Secs = 1800;
 constexpr int kDefaultWaitOnFailure_Secs = 600;
 
 TRef<IebLog> Log() { return FrameworkLog(); }
@@ -349,14 +350,15 @@ bool TEMailManager::IsKnownFile(const std::string& path) {
 }
 
 void TEMailManager::RunSending(TThread& thread) {
-  // The wait after a failed pass, read before each send: waiting asks for no memory, so memory
-  // that stays short after a failure never ends the thread. Until the first read, the settings'
-  // default.
-  std::uint32_t waitMs = 0;
-  bool readWait = false;
+  // The waits after a failed send, read before each send (a read that fails keeps the last
+  // figures): waiting asks for no memory, so memory that stays short after a failure never ends
+  // the thread. Until the first read, the settings' defaults.
+  int onRoutingError = kDefaultWaitOnRoutingError_Secs;
+  int onOtherFailure = kDefaultWaitOnFailure_Secs;
   while (!thread.Terminated() && FStopEvent.Wait(0) == WAIT_TIMEOUT) {
     bool stop = false;
     bool failed = false;
+    std::uint32_t waitMs = SendingWait(onOtherFailure);
     const bool passed = RunServicePass(kSendingPlace, [&] {
       TRef<IInterface> head;
       if (!FActiveObjects->Peek(head, INFINITE, &FStopEvent)) {
@@ -368,11 +370,12 @@ void TEMailManager::RunSending(TThread& thread) {
         RemoveHead();
         return;
       }
-      TRef<IEmailConfig> config = EmailConfig();
-      const int onRoutingError = config->GetWaitTimeOnEHL7RoutingExternalError_Secs();
-      const int onOtherFailure = config->GetWaitTimeOnException_Secs();
-      waitMs = SendingWait(onOtherFailure);
-      readWait = true;
+      RunWithoutRaising(kSendingPlace, [&] {
+        TRef<IEmailConfig> config = EmailConfig();
+        const int routing = config->GetWaitTimeOnEHL7RoutingExternalError_Secs();
+        onOtherFailure = config->GetWaitTimeOnException_Secs();
+        onRoutingError = routing;
+      });
       // Failures from outside the program's own exceptions (std::bad_alloc, std::system_error)
       // are logged and waited out like any other: the thread must outlive them, or the queue
       // would wait for the next start.
@@ -386,19 +389,16 @@ void TEMailManager::RunSending(TThread& thread) {
       const Exception& e = *failure;
       const int seconds =
           dynamic_cast<const EHL7RoutingExternalError*>(&e) ? onRoutingError : onOtherFailure;
-      waitMs = SendingWait(seconds);
       // A line lost while memory is short is allowed; the thread is not lost.
       LogWithoutRaising([&] { LogSenderException(e, kSendingPlace); });
       LogWithoutRaising(
           [&] { LogInteger(llError, "Email Routing Exception, will wait for seconds", seconds); });
+      waitMs = SendingWait(seconds);
     });
     if (stop) return;
     // The same message stays at the head and is tried again; later ones wait behind it. A pass
     // that failed outside its send waits as a failed send would.
-    if (failed || !passed) {
-      if (!readWait) waitMs = SendingWait(kDefaultWaitOnFailure_Secs);
-      if (FStopEvent.Wait(waitMs) != WAIT_TIMEOUT) return;
-    }
+    if ((failed || !passed) && FStopEvent.Wait(waitMs) != WAIT_TIMEOUT) return;
   }
 }
 
