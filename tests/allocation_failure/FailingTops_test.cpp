@@ -254,7 +254,8 @@ TEST_F(FailingEMailSender, TheSenderGoesOnAfterASendThatFailsWhileMemoryStaysSho
     std::atomic<int> nextAttempts{0};
     Manager->SendBaseMessage(
         MakeRef<TShortOfMemoryMessage>([](std::uint64_t) {}, 0, next, nextAttempts));
-    return WaitUntil([&] { return nextAttempts >= 1; }) ? "" : "the next e-mail was not sent";
+    // Its figures are the last it touches of this scope.
+    return WaitUntil([&] { return next.Ended >= 1; }) ? "" : "the next e-mail was not sent";
   };
   road.Failed = [&] { return figures.Failed.load(); };
   Sweep(road);
@@ -312,19 +313,20 @@ class FailingSendingThread : public FailingTops {
   };
   // Sends on the pool; answers once the job is over and the pool has let it go.
   bool Send(void (*arm)(std::uint64_t), std::uint64_t k, TArmedFigures& figures, TTold& told) {
-    std::atomic<int> gone{0};
+    const int before = FGone;
     auto send = MakeRef<TShortOfMemorySend>(
         [&told](bool success, const std::string& error) {
           ++told.Times;
           told.Success = success;
           told.Error = error;
         },
-        FPort, arm, k, figures, gone);
+        FPort, arm, k, figures, FGone);
     if (!FPool->DispatchThread(TRef<IPxaThreadHandler>(send.get()))) return false;
     send = nullptr;
-    return WaitUntil([&] { return gone == 1; });
+    return WaitUntil([&] { return FGone == before + 1; });
   }
 
+  std::atomic<int> FGone{0};  // sends freed (a send may outlive a failed wait for it)
   TMainThreadQueue FMainThread;
   TRef<TThreadmanager> FThreads = MakeRef<TThreadmanager>();
   TRef<TSendCompletionPort> FPort;
@@ -454,9 +456,9 @@ TEST_F(FailingLookUp, TheAskerIsToldOfALookUpThatFailsWhileMemoryStaysShort) {
   for (const bool throughSink : {true, false}) {
     TRef<TQueueSink> sink = MakeRef<TQueueSink>(FMainThread);
     int ended = 0;
+    std::atomic<int> gone{0};  // look-ups freed, which outlive a run while `last` holds them
     TRef<TShortOfMemoryLookUp> last;
     auto run = [&](void (*arm)(std::uint64_t), std::uint64_t k, TArmedFigures& figures) {
-      std::atomic<int> gone{0};
       auto lookUp = MakeRef<TShortOfMemoryLookUp>(arm, k, figures, gone);
       lookUp->SetSendTerminationNotification(true);
       if (throughSink)
