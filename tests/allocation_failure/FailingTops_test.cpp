@@ -56,18 +56,24 @@ class TKeepFigures {
   TArmedFigures& FFigures;
 };
 
-// Arms this thread as `arm` says from k and allocates until memory runs out, its figures kept
-// however it ends; memory stays short on this thread from then on. Counting (arm CountOnly), it
-// ends whole and disarms.
-void RunShortOfMemory(void (*arm)(std::uint64_t), std::uint64_t k, TArmedFigures& figures) {
-  {
-    TKeepFigures keep(figures);
-    arm(k);
-    std::vector<std::unique_ptr<std::string>> held;
-    for (int i = 0; i < 40; ++i) held.push_back(std::make_unique<std::string>(64, 'x'));
+// How a step of a test's job runs short of memory: it arms its thread as `Arm` says from `K` and
+// allocates until memory runs out, its figures kept however it ends; memory stays short on that
+// thread from then on. Counting (arm CountOnly), it ends whole and disarms.
+struct TShortOfMemory {
+  void (*Arm)(std::uint64_t);
+  std::uint64_t K;
+  TArmedFigures& Figures;
+
+  void Run() const {
+    {
+      TKeepFigures keep(Figures);
+      Arm(K);
+      std::vector<std::unique_ptr<std::string>> held;
+      for (int i = 0; i < 40; ++i) held.push_back(std::make_unique<std::string>(64, 'x'));
+    }
+    Disarm();
   }
-  Disarm();
-}
+};
 
 // A pooled job that arms its worker's thread from its start and allocates until memory runs out:
 // memory stays short on that thread from then on, through the pool's bookkeeping, until the
@@ -75,13 +81,11 @@ void RunShortOfMemory(void (*arm)(std::uint64_t), std::uint64_t k, TArmedFigures
 class TShortOfMemoryJob : public TPxaThreadHandler {
  public:
   TShortOfMemoryJob(void (*arm)(std::uint64_t), std::uint64_t k, TArmedFigures& figures)
-      : FArm(arm), FK(k), FFigures(figures) {}
-  void ExecuteInThread(TPxaThread&) override { RunShortOfMemory(FArm, FK, FFigures); }
+      : FShort{arm, k, figures} {}
+  void ExecuteInThread(TPxaThread&) override { FShort.Run(); }
 
  private:
-  void (*FArm)(std::uint64_t);
-  std::uint64_t FK;
-  TArmedFigures& FFigures;
+  TShortOfMemory FShort;
 };
 
 // A job that says when it starts and waits for its gate.
@@ -183,19 +187,17 @@ class TShortOfMemoryMessage : public TBaseMessage {
  public:
   TShortOfMemoryMessage(void (*arm)(std::uint64_t), std::uint64_t k, TArmedFigures& figures,
                         std::atomic<int>& attempts)
-      : FArm(arm), FK(k), FFigures(figures), FAttempts(attempts) {}
+      : FShort{arm, k, figures}, FAttempts(attempts) {}
   void SendMessage() override {
     if (FAttempts++ > 0) {
       Disarm();
       return;
     }
-    RunShortOfMemory(FArm, FK, FFigures);
+    FShort.Run();
   }
 
  private:
-  void (*FArm)(std::uint64_t);
-  std::uint64_t FK;
-  TArmedFigures& FFigures;
+  TShortOfMemory FShort;
   std::atomic<int>& FAttempts;
 };
 
@@ -271,22 +273,18 @@ class TShortOfMemorySend : public THalyardSendingThread {
                      std::atomic<int>& gone)
       : THalyardSendingThread(std::move(told), "MSH|^~\\&|Halyard\r", "", 0, false,
                               std::move(port)),
-        FArm(arm),
-        FK(k),
-        FFigures(figures),
+        FShort{arm, k, figures},
         FGone(gone) {}
   ~TShortOfMemorySend() override { ++FGone; }
 
  protected:
   std::unique_ptr<THL7Combo> NewCombo() override {
-    RunShortOfMemory(FArm, FK, FFigures);
+    FShort.Run();
     throw EQDException("counted");
   }
 
  private:
-  void (*FArm)(std::uint64_t);
-  std::uint64_t FK;
-  TArmedFigures& FFigures;
+  TShortOfMemory FShort;
   std::atomic<int>& FGone;
 };
 
@@ -398,19 +396,17 @@ class TShortOfMemoryLookUp : public THL7Executer {
  public:
   TShortOfMemoryLookUp(void (*arm)(std::uint64_t), std::uint64_t k, TArmedFigures& figures,
                        std::atomic<int>& gone)
-      : THL7Executer(7, THL7MessageType::mtSTF), FArm(arm), FK(k), FFigures(figures), FGone(gone) {}
+      : THL7Executer(7, THL7MessageType::mtSTF), FShort{arm, k, figures}, FGone(gone) {}
   ~TShortOfMemoryLookUp() override { ++FGone; }
 
  protected:
   void PrepareHL7ToSend() override {
-    RunShortOfMemory(FArm, FK, FFigures);
+    FShort.Run();
     throw EQDException("counted");
   }
 
  private:
-  void (*FArm)(std::uint64_t);
-  std::uint64_t FK;
-  TArmedFigures& FFigures;
+  TShortOfMemory FShort;
   std::atomic<int>& FGone;
 };
 
