@@ -20,6 +20,11 @@ only when
 - its first statement keeps the failure itself, as it came (`pending = std::current_exception();`),
   to be raised again where the failure can be taken: memory that ran out stays what it is.
 
+Destructors are read too: there a handler of every failure may swallow, but a try whose handlers
+take none of every failure (only `catch (const Exception&)`, say) is reported at its `try`, as
+memory that runs out passes it and ends the program from the destructor; the destructor's step
+runs under RunWithoutRaising instead.
+
 A handler of std::bad_alloc (or std::bad_array_new_length) passes only when it ends with a bare
 `throw;` or carries the failure as above: one that answers a value takes memory that ran out for
 data. A handler of every failure after such a handler of the same try, and one inside a handler
@@ -268,8 +273,29 @@ def handlers(tokens, plain_std):
     return found
 
 
+def narrow_tries(tokens, every, within):
+    """The indexes of the `try`s inside the ranges `within` none of whose handlers takes every
+    failure."""
+    by_catch = {h.catch: h for h in every}
+    found = []
+    for i, token in enumerate(tokens):
+        if token.text != "try" or i + 1 >= len(tokens) or tokens[i + 1].text != "{":
+            continue
+        if not any(start < i < end for start, end in within):
+            continue
+        at = match_forward(tokens, i + 1, "{", "}") + 1
+        kinds = []
+        while at in by_catch:
+            kinds.append(by_catch[at].kind)
+            at = by_catch[at].body_end + 1
+        if kinds and "every" not in kinds:
+            found.append(i)
+    return found
+
+
 def sites(text, plain_std_extra=()):
-    """(line, text of the line) of each handler that may take memory that ran out for data."""
+    """(line, text of the line) of each handler that may take memory that ran out for data, and
+    of each try in a destructor that lets it pass."""
     if "catch" not in text:
         return []
     code = blank_comments_and_strings(text)
@@ -278,6 +304,8 @@ def sites(text, plain_std_extra=()):
     lines = text.split("\n")
     every = handlers(tokens, plain_std)
     destructors = [(b, match_forward(tokens, b, "{", "}")) for b in destructor_braces(tokens)]
+    narrow = [(tokens[i].line, lines[tokens[i].line - 1].strip())
+              for i in narrow_tries(tokens, every, destructors)]
     rethrowing = [(h.body_start, h.body_end) for h in every
                   if ends_rethrowing(tokens[h.body_start + 1:h.body_end])]
     found = []
@@ -312,7 +340,7 @@ def sites(text, plain_std_extra=()):
                 continue
         line = tokens[at].line
         found.append((line, lines[line - 1].strip()))
-    return found
+    return sorted(found + narrow)
 
 
 def read_allowed(root):
@@ -368,7 +396,8 @@ def main(argv):
     for report in reports:
         print(report)
     if reports:
-        print(f"{len(reports)} handler(s) may take memory that ran out for data: end each with a "
+        print(f"{len(reports)} handler(s) may take memory that ran out for data, or let it end the "
+              "program from a destructor: end each with a "
               "bare throw;, start it with PassOnOutOfMemory() or RaiseInPlaceOf() "
               "(core/FailureKit.h), run a top through the kit (RunThreadTop, RunServicePass, "
               "RunHandingFailureOn, RunWithoutRaising), catch the data's errors by their classes, "

@@ -174,6 +174,33 @@ class OutOfMemoryTest(ScratchTreeTest):
         result = self.run_script()
         self.assertEqual(result.stdout.splitlines(), [f"{PLANTED}:12: }} catch (...) {{"])
 
+    def test_a_try_in_a_destructor_that_lets_memory_pass_is_reported_at_its_try(self):
+        narrow = [
+            "} catch (const Exception&) {\n  }",
+            "} catch (const EwltSocketError& e) {\n    Log(e);\n  }",
+            "} catch (const EConvertError&) {\n  } catch (const EAbort&) {\n  }",
+            # A handler of memory alone lets every other failure pass.
+            "} catch (const std::bad_alloc&) {\n  }",
+        ]
+        for handler in narrow:
+            for head in ("TThing::~TThing()", "THolder<T>::~THolder() noexcept"):
+                with self.subTest(handler=handler, head=head):
+                    self.assert_reported_once(function(handler, head), catch_line=2)
+        # Nested in a lambda or a block of the destructor, it is the destructor's all the same.
+        self.assert_reported_once(
+            "TThing::~TThing() {\n  Each([&] {\n    try {\n      Flush();\n    } catch (const "
+            "Exception&) {\n    }\n  });\n}\n", catch_line=3)
+        taking_every = [
+            "} catch (...) {\n  }",
+            "} catch (const std::exception&) {\n  }",
+            "} catch (const Exception&) {\n    Log();\n  } catch (...) {\n  }",
+        ]
+        for handler in taking_every:
+            with self.subTest(handler=handler):
+                self.assert_passes(function(handler, "TThing::~TThing()"))
+        # Outside a destructor a narrow handler is no concern of this check.
+        self.assert_passes(function("} catch (const Exception&) {\n    return 1;\n  }"))
+
     def test_every_library_and_program_is_read_and_nothing_else(self):
         text = function("} catch (...) {\n    return -1;\n  }")
         read = ["lib/hl7/types/Planted.cpp", "lib/routing/Planted.cpp", "lib/core/Planted.h",

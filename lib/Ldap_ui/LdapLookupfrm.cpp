@@ -98,7 +98,12 @@ class TFrmHicLdapLookup::TSearchJob : public TPxaThreadHandler {
         FPkiNumber(std::move(pkiNumber)) {}
 
   void ExecuteInThread(TPxaThread&) override {
-    std::string error;
+    // The window's answer is made before the search, so that bringing it asks for no memory.
+    auto answer = std::make_shared<TAnswer>();
+    answer->OutOfMemory = OutOfMemoryFailure()->Message();
+    std::unique_ptr<TPreparedWork> post;
+    RunWithoutRaising("TLdapLookupSearch", [&] { post = PrepareAnswer(answer); });
+    bool failed = false;
     // A search that fails, memory that ran out included, goes to the window with its message.
     RunHandingFailureOn(
         "TLdapLookupSearch",
@@ -108,19 +113,37 @@ class TFrmHicLdapLookup::TSearchJob : public TPxaThreadHandler {
           FHicLdap->SearchWithStandardCriteria(FSurname, FFirstname, "", FPkiNumber);
         },
         [&](const Exception& failure) {
+          failed = true;
           if (FHicLdap) FHicLdap->ClearResults();
-          error = failure.Message();
+          answer->Error = failure.Message();
         });
-    auto hicLdap = std::make_shared<std::unique_ptr<THicLdap>>(std::move(FHicLdap));
-    std::lock_guard<std::mutex> lock(FState->Lock);
-    if (!FState->Form || !FState->Dispatcher) return;
-    std::shared_ptr<TSearchState> state = FState;
-    FState->Dispatcher->Post([state, hicLdap, error] {
-      if (state->Form) state->Form->SearchFinished(std::move(*hicLdap), error);
+    answer->HicLdap = std::move(FHicLdap);
+    // A failure whose message could not be made is told as memory that ran out.
+    if (failed && answer->Error.empty()) answer->Error = std::move(answer->OutOfMemory);
+    RunWithoutRaising("TLdapLookupSearch", [&] {
+      if (!post) post = PrepareAnswer(answer);
+      std::lock_guard<std::mutex> lock(FState->Lock);
+      if (FState->Form && FState->Dispatcher && post)
+        FState->Dispatcher->PostPrepared(std::move(post));
     });
   }
 
  private:
+  struct TAnswer {
+    std::unique_ptr<THicLdap> HicLdap;
+    std::string Error;
+    std::string OutOfMemory;
+  };
+  // The answer's post to the window, null when the window has gone.
+  std::unique_ptr<TPreparedWork> PrepareAnswer(const std::shared_ptr<TAnswer>& answer) {
+    std::lock_guard<std::mutex> lock(FState->Lock);
+    if (!FState->Form || !FState->Dispatcher) return nullptr;
+    std::shared_ptr<TSearchState> state = FState;
+    return FState->Dispatcher->Prepare([state, answer] {
+      if (state->Form) state->Form->SearchFinished(std::move(answer->HicLdap), answer->Error);
+    });
+  }
+
   std::shared_ptr<TSearchState> FState;
   std::unique_ptr<THicLdap> FHicLdap;
   std::string FSurname, FFirstname, FPkiNumber;

@@ -2,9 +2,12 @@
 // that clients hold.
 #include "collections/ebGrowableThreadPool.h"
 
+#include <mutex>
+
 #include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
+#include "core/ebCriticalSection.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStackTrace.h"
@@ -19,6 +22,11 @@ constexpr const char* kThreadsStillAlive = "Threads still alive";
 constexpr const char* kThreadsStillAliveStatus = "Threads still alive! %d";
 constexpr const char* kJobRaised = "Thread pool job %s raised an exception";
 constexpr const char* kJobFailedWhere = "TPxaGrowableThreadPool job";
+constexpr const char* kWorkerPassWhere = "TPxaGrowableThreadPool.ExecuteInThread";
+
+// The pool's lock, held on the stack: taking and leaving it asks for no memory, so a worker
+// that leaves while memory is short still gives its place back.
+using TPoolLock = std::lock_guard<TCriticalSection>;
 
 std::atomic<std::int32_t> gLiveEngines{0};
 
@@ -148,7 +156,7 @@ bool _TPxaGrowableThreadPool::StartWorker() {
 void _TPxaGrowableThreadPool::StartMinimumThreads() {
   std::int32_t started = 0;
   {
-    TRef<IInterface> lock = AutoLock(FcsPool);
+    TPoolLock lock(FcsPool.CS());
     while (FCurrentThreads < FMinThreads && StartWorker()) ++started;
   }
   if (started > 0) FThreadsFree.Release(started);
@@ -160,7 +168,7 @@ bool _TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& thre
   if (FThreadsFree.Wait(0) != WAIT_OBJECT_0) {
     bool atMaximum = false;
     {
-      TRef<IInterface> lock = AutoLock(FcsPool);
+      TPoolLock lock(FcsPool.CS());
       atMaximum = FCurrentThreads >= FMaxThreads;
       if (!atMaximum && !StartWorker()) return false;
     }
@@ -169,7 +177,7 @@ bool _TPxaGrowableThreadPool::DispatchThread(const TRef<IPxaThreadHandler>& thre
     // than refuse while it is about to be idle.
     if (atMaximum && FThreadsFree.Wait(FTimings.FullPoolGrace) != WAIT_OBJECT_0) return false;
   }
-  TRef<IInterface> lock = AutoLock(FcsPool);
+  TPoolLock lock(FcsPool.CS());
   if (!FDispatchQ.Put(threadhandler)) return false;
   FJobsPending.Release(1);
   return true;
@@ -197,53 +205,13 @@ void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& thread) {
     waits.AddObject(FExitEvent);  // index 0: wins over pending jobs
     waits.AddObject(FJobsPending);
     while (running) {
-      const std::uint32_t code = waits.Wait(false, FdwThreadLifetime);
-      if (code == WAIT_OBJECT_0) {
-        thread.Terminate();
-        TRef<IInterface> lock = AutoLock(FcsPool);
-        WorkerLeaves(running);
-      } else if (code == WAIT_OBJECT_0 + 1) {
-        if (thread.Terminated()) {
-          // Someone asked this worker to stop: hand the job signal on to another worker, and
-          // take back a token if one is there, as this idle worker no longer counts.
-          TRef<IInterface> lock = AutoLock(FcsPool);
-          WorkerLeaves(running);
-          FJobsPending.Release(1);
-          FThreadsFree.Wait(0);
-          break;
-        }
-        TRef<IPxaThreadHandler> job;
-        // The job is queued before its signal; only the exit event stops this wait.
-        if (!FDispatchQ.Get(job, INFINITE, &FExitEvent)) {
-          thread.Terminate();
-          TRef<IInterface> lock = AutoLock(FcsPool);
-          WorkerLeaves(running);
-          continue;
-        }
-        // The job's failure, memory that ran out included, is logged under the job's class.
-        const bool ran = RunServicePassAt(
-            kJobFailedWhere, [&] { return Format(kJobRaised, {job->MyClassname()}); },
-            [&] {
-              job->ExecuteInThread(thread);
-              ++jobsHandled;
-            });
-        if (!ran) {
-          // The worker retires; a later dispatch starts a replacement.
-          TRef<IInterface> lock = AutoLock(FcsPool);
-          WorkerLeaves(running);
-        }
-        // Idle again as soon as the job has returned: dropping it may take a while.
-        if (running) FThreadsFree.Release(1);
-        job = nullptr;
-      } else if (code == WAIT_TIMEOUT) {
-        TRef<IInterface> lock = AutoLock(FcsPool);
-        // A worker above the minimum retires, unless every token is already promised to a
-        // dispatched job that is on its way to it.
-        if (FCurrentThreads > FMinThreads && FThreadsFree.Wait(0) == WAIT_OBJECT_0)
-          WorkerLeaves(running);
-      } else {
-        TRef<IInterface> lock = AutoLock(FcsPool);
-        WorkerLeaves(running);
+      // A pass that fails outside its job (a wait that ran out of memory) retires the worker as
+      // a failed job does; leaving asks for no memory.
+      const bool passed = RunServicePass(
+          kWorkerPassWhere, [&] { WorkerPass(thread, waits, jobsHandled, running); });
+      if (!passed) {
+        TPoolLock lock(FcsPool.CS());
+        if (running) WorkerLeaves(running);
       }
     }
   }
@@ -253,6 +221,58 @@ void _TPxaGrowableThreadPool::ExecuteInThread(TPxaThread& thread) {
   });
   // The last touch of the engine's state: Shutdown waits for this list to empty.
   FThreadsInPool.Remove(&thread);
+}
+
+void _TPxaGrowableThreadPool::WorkerPass(TPxaThread& thread, TPxaWaitableCollection& waits,
+                                         std::int32_t& jobsHandled, bool& running) {
+  const std::uint32_t code = waits.Wait(false, FdwThreadLifetime);
+  if (code == WAIT_OBJECT_0) {
+    thread.Terminate();
+    TPoolLock lock(FcsPool.CS());
+    WorkerLeaves(running);
+  } else if (code == WAIT_OBJECT_0 + 1) {
+    if (thread.Terminated()) {
+      // Someone asked this worker to stop: hand the job signal on to another worker, and take
+      // back a token if one is there, as this idle worker no longer counts.
+      TPoolLock lock(FcsPool.CS());
+      WorkerLeaves(running);
+      FJobsPending.Release(1);
+      FThreadsFree.Wait(0);
+      return;
+    }
+    TRef<IPxaThreadHandler> job;
+    // The job is queued before its signal; only the exit event stops this wait.
+    if (!FDispatchQ.Get(job, INFINITE, &FExitEvent)) {
+      thread.Terminate();
+      TPoolLock lock(FcsPool.CS());
+      WorkerLeaves(running);
+      return;
+    }
+    // The job's failure, memory that ran out included, is logged under the job's class.
+    const bool ran = RunServicePassAt(
+        kJobFailedWhere, [&] { return Format(kJobRaised, {job->MyClassname()}); },
+        [&] {
+          job->ExecuteInThread(thread);
+          ++jobsHandled;
+        });
+    if (!ran) {
+      // The worker retires; a later dispatch starts a replacement.
+      TPoolLock lock(FcsPool.CS());
+      WorkerLeaves(running);
+    }
+    // Idle again as soon as the job has returned: dropping it may take a while.
+    if (running) FThreadsFree.Release(1);
+    job = nullptr;
+  } else if (code == WAIT_TIMEOUT) {
+    TPoolLock lock(FcsPool.CS());
+    // A worker above the minimum retires, unless every token is already promised to a
+    // dispatched job that is on its way to it.
+    if (FCurrentThreads > FMinThreads && FThreadsFree.Wait(0) == WAIT_OBJECT_0)
+      WorkerLeaves(running);
+  } else {
+    TPoolLock lock(FcsPool.CS());
+    WorkerLeaves(running);
+  }
 }
 
 void _TPxaGrowableThreadPool::Shutdown() {

@@ -148,6 +148,9 @@ class _TPxaGrowableThreadPool : public TebInterfacedObject,
   void StartMinimumThreads();
   // Called holding FcsPool by a worker that leaves its loop.
   void WorkerLeaves(bool& running);
+  // One pass of the worker loop: a wait and what it woke for.
+  void WorkerPass(TPxaThread& thread, TPxaWaitableCollection& waits, std::int32_t& jobsHandled,
+                  bool& running);
 
   // Counts the engine as live from before its other members are made until they are all gone
   // (the queued jobs included).

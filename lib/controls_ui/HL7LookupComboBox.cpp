@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
@@ -32,6 +33,16 @@ std::set<std::string>& LookupComboMailedTexts() {
   return mailed;
 }
 
+// Takes the control's subscriber off the look-up broker's list.
+template <class TSubscriber>
+void UnregisterFromBroker(const TSubscriber& subscriber) {
+  try {
+    GetThreadedLookup()->UnregisterObject(subscriber);
+  } catch (const Exception&) {
+    // No broker (never asked, or already gone at shut-down): nothing can reach this control.
+  }
+}
+
 }  // namespace
 
 THL7LookupComboBox::THL7LookupComboBox(QWidget* parent)
@@ -45,13 +56,8 @@ THL7LookupComboBox::THL7LookupComboBox(QWidget* parent)
 }
 
 THL7LookupComboBox::~THL7LookupComboBox() {
-  if (FAskedInBackground) {
-    try {
-      GetThreadedLookup()->UnregisterObject(FSubscriber);
-    } catch (const Exception&) {
-      // No broker (never asked, or already gone at shut-down): nothing can reach this control.
-    }
-  }
+  if (FAskedInBackground)
+    RunWithoutRaising(kLookupComboClass, [&] { UnregisterFromBroker(FSubscriber); });
   FSubscriber->RemoveEvent();
 }
 

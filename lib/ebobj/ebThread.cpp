@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/DateUtils.h"
+#include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebRegistrar.h"
@@ -16,6 +17,7 @@ namespace halyard {
 namespace {
 
 constexpr const char* kThreadStatusQueryTag = "Thread Status";
+constexpr const char* kUnRegisterWhere = "TThreadmanager.UnRegisterThread";
 constexpr const char* kThreadStatusQueryOK = "OK";
 constexpr const char* kAcknowledgementAccept = "AA";
 
@@ -178,18 +180,22 @@ void TThreadmanager::UnRegisterThread(TThread* thread, bool success, const std::
     TListLock lock(FThreadList);
     auto found = FindThread(lock.Items(), thread);
     if (found != lock.Items().end()) {
+      // The thread leaves the list first, which asks for no memory; the record of how it ended
+      // may be lost while memory is short, the thread is not kept.
       TRef<IThreadInfo> record = *found;
-      record->SetStatus(success ? TThreadStatus::tsSuccess : TThreadStatus::tsFailure);
-      record->SetInfo(info);
-      record->SetFinishTime(FClock());
       lock.Items().erase(found);
-      FOldTasks.push_back(record);
-      if (FOldTasks.size() > kMaxOldTasks) FOldTasks.pop_front();
+      record->SetStatus(success ? TThreadStatus::tsSuccess : TThreadStatus::tsFailure);
+      RunWithoutRaising(kUnRegisterWhere, [&] {
+        record->SetInfo(info);
+        record->SetFinishTime(FClock());
+        FOldTasks.push_back(record);
+        if (FOldTasks.size() > kMaxOldTasks) FOldTasks.pop_front();
+      });
     }
     signalClose = lock.Items().empty() && FShuttingDown;
   }
   if (signalClose) FCloseEvent.Signal();
-  ShowCount();
+  RunWithoutRaising(kUnRegisterWhere, [&] { ShowCount(); });
 }
 
 void TThreadmanager::UpdateThreadStatus(TThread* thread, const std::string& info,

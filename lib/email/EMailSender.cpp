@@ -43,6 +43,11 @@ namespace fs = std::filesystem;
 constexpr int kMaxLoadedFailCount = 100;
 constexpr double kMaxLoadedAgeDays = 14;
 constexpr const char* kOversizeReportName = "oversizedXmlAdminReport";
+// Where the sending thread logs a failed pass.
+constexpr const char* kSendingPlace = "TEmailThread.Execute";
+// The waits after a failure before any could be read: the settings' defaults.
+constexpr int kDefaultWaitOnRoutingError_Secs = 1800;
+constexpr int kDefaultWaitOnFailure_Secs = 600;
 
 TRef<IebLog> Log() { return FrameworkLog(); }
 
@@ -122,6 +127,8 @@ class TEMailManager : public TebInterfacedObject, public virtual IEMailManager {
   void RunLoader(TThread& thread);
 
  private:
+  // The wait of `seconds` in the options' unit, in milliseconds for a wait on an event.
+  std::uint32_t SendingWait(int seconds) const;
   void SendAdmin(const std::string& body, const std::string& attachment,
                  const std::string& subject, const TStringList* extraRecipients,
                  bool attachmentIsXMLReport, const std::string& primaryRecipient,
@@ -344,35 +351,62 @@ bool TEMailManager::IsKnownFile(const std::string& path) {
 }
 
 void TEMailManager::RunSending(TThread& thread) {
+  // The waits after a failed send, read before each send (a read that fails keeps the last
+  // figures): waiting asks for no memory, so memory that stays short after a failure never ends
+  // the thread. Until the first read, the settings' defaults.
+  int onRoutingError = kDefaultWaitOnRoutingError_Secs;
+  int onOtherFailure = kDefaultWaitOnFailure_Secs;
   while (!thread.Terminated() && FStopEvent.Wait(0) == WAIT_TIMEOUT) {
-    TRef<IInterface> head;
-    if (!FActiveObjects->Peek(head, INFINITE, &FStopEvent)) return;
-    auto* message = dynamic_cast<TBaseMessage*>(head.get());
-    if (!message) {
-      RemoveHead();
-      continue;
-    }
-    // Failures from outside the program's own exceptions (std::bad_alloc, std::system_error)
-    // are logged and waited out like any other: the thread must outlive them, or the queue
-    // would wait for the next start.
-    if (const std::shared_ptr<const Exception> failure =
-            RunKeepingFailure([&] { message->ExecuteInThread(); })) {
+    bool stop = false;
+    bool failed = false;
+    std::uint32_t waitMs = SendingWait(onOtherFailure);
+    const bool passed = RunServicePass(kSendingPlace, [&] {
+      TRef<IInterface> head;
+      if (!FActiveObjects->Peek(head, INFINITE, &FStopEvent)) {
+        stop = true;
+        return;
+      }
+      auto* message = dynamic_cast<TBaseMessage*>(head.get());
+      if (!message) {
+        RemoveHead();
+        return;
+      }
+      RunWithoutRaising(kSendingPlace, [&] {
+        TRef<IEmailConfig> config = EmailConfig();
+        const int routing = config->GetWaitTimeOnEHL7RoutingExternalError_Secs();
+        onOtherFailure = config->GetWaitTimeOnException_Secs();
+        onRoutingError = routing;
+      });
+      // Failures from outside the program's own exceptions (std::bad_alloc, std::system_error)
+      // are logged and waited out like any other: the thread must outlive them, or the queue
+      // would wait for the next start.
+      const std::shared_ptr<const Exception> failure =
+          RunKeepingFailure([&] { message->ExecuteInThread(); });
+      if (!failure) {
+        RemoveHead();
+        return;
+      }
+      failed = true;
       const Exception& e = *failure;
-      LogWithoutRaising([&] { LogSenderException(e, "TEmailThread.Execute"); });
-      TRef<IEmailConfig> config = EmailConfig();
-      const int seconds = dynamic_cast<const EHL7RoutingExternalError*>(&e)
-                              ? config->GetWaitTimeOnEHL7RoutingExternalError_Secs()
-                              : config->GetWaitTimeOnException_Secs();
-      LogInteger(llError, "Email Routing Exception, will wait for seconds", seconds);
-      const auto wait = FOptions.WaitUnit * std::max(seconds, 0);
-      const auto ms = static_cast<std::uint32_t>(
-          std::min<std::int64_t>(wait.count(), static_cast<std::int64_t>(INFINITE) - 1));
-      // The same message stays at the head and is tried again; later ones wait behind it.
-      if (FStopEvent.Wait(ms) != WAIT_TIMEOUT) return;
-      continue;
-    }
-    RemoveHead();
+      const int seconds =
+          dynamic_cast<const EHL7RoutingExternalError*>(&e) ? onRoutingError : onOtherFailure;
+      // A line lost while memory is short is allowed; the thread is not lost.
+      LogWithoutRaising([&] { LogSenderException(e, kSendingPlace); });
+      LogWithoutRaising(
+          [&] { LogInteger(llError, "Email Routing Exception, will wait for seconds", seconds); });
+      waitMs = SendingWait(seconds);
+    });
+    if (stop) return;
+    // The same message stays at the head and is tried again; later ones wait behind it. A pass
+    // that failed outside its send waits as a failed send would.
+    if ((failed || !passed) && FStopEvent.Wait(waitMs) != WAIT_TIMEOUT) return;
   }
+}
+
+std::uint32_t TEMailManager::SendingWait(int seconds) const {
+  const auto wait = FOptions.WaitUnit * std::max(seconds, 0);
+  return static_cast<std::uint32_t>(
+      std::min<std::int64_t>(wait.count(), static_cast<std::int64_t>(INFINITE) - 1));
 }
 
 void TEMailManager::RunLoader(TThread& thread) {

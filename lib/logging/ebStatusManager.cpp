@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -133,6 +134,24 @@ void SetMainThreadDispatcherFactory(TMainThreadDispatcherFactory factory) {
 bool HasMainThreadDispatcherFactory() {
   std::lock_guard<std::mutex> guard(DispatcherFactoryLock());
   return static_cast<bool>(DispatcherFactory());
+}
+
+namespace {
+
+// The default prepared work: the work itself, for Post.
+struct TKeptWork : TPreparedWork {
+  explicit TKeptWork(std::function<void()> work) : Work(std::move(work)) {}
+  std::function<void()> Work;
+};
+
+}  // namespace
+
+std::unique_ptr<TPreparedWork> IMainThreadDispatcher::Prepare(std::function<void()> work) {
+  return std::make_unique<TKeptWork>(std::move(work));
+}
+
+void IMainThreadDispatcher::PostPrepared(std::unique_ptr<TPreparedWork> prepared) {
+  if (auto* kept = dynamic_cast<TKeptWork*>(prepared.get())) Post(std::move(kept->Work));
 }
 
 std::unique_ptr<IMainThreadDispatcher> CreateMainThreadDispatcher() {

@@ -62,6 +62,12 @@ class TStatusManager : public TebInterfacedObject, public virtual IStatusManager
 void RegisterStatusManagerClasses();
 void UnregisterStatusManagerClasses();
 
+// Work made ready to post before it is known when (IMainThreadDispatcher::Prepare).
+class TPreparedWork {
+ public:
+  virtual ~TPreparedWork() = default;
+};
+
 // Runs work on the main thread. Work posted from any thread runs later on the main thread in the
 // order it was posted; work not yet run when the dispatcher is destroyed is dropped. Destroy a
 // dispatcher on the main thread.
@@ -69,6 +75,13 @@ class IMainThreadDispatcher {
  public:
   virtual ~IMainThreadDispatcher() = default;
   virtual void Post(std::function<void()> work) = 0;
+  // Makes `work` ready to post later, with what posting it needs made now: a job's word to its
+  // asker, made before the job runs, reaches the asker when memory has run out by then. The
+  // default keeps the work for Post.
+  virtual std::unique_ptr<TPreparedWork> Prepare(std::function<void()> work);
+  // Posts what this dispatcher's Prepare made (null: nothing). A dispatcher that makes its posts
+  // ready in Prepare asks for no memory here; the default posts through Post.
+  virtual void PostPrepared(std::unique_ptr<TPreparedWork> prepared);
 };
 
 using TMainThreadDispatcherFactory = std::function<std::unique_ptr<IMainThreadDispatcher>()>;

@@ -1,7 +1,9 @@
 // The sending thread: the delivery, its two checks of the reply and the outcome's way back.
 #include "shell_ui/UHalyardSendingThread.h"
 
+#include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "collections/ebPxaPool.h"
 #include "core/Exception.h"
@@ -32,6 +34,16 @@ TSendCompletionPort::TSendCompletionPort(std::unique_ptr<IMainThreadDispatcher> 
 void TSendCompletionPort::Post(std::function<void()> work) {
   std::lock_guard<std::mutex> guard(FLock);
   if (FDispatcher) FDispatcher->Post(std::move(work));
+}
+
+std::unique_ptr<TPreparedWork> TSendCompletionPort::Prepare(std::function<void()> work) {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FDispatcher ? FDispatcher->Prepare(std::move(work)) : nullptr;
+}
+
+void TSendCompletionPort::PostPrepared(std::unique_ptr<TPreparedWork> prepared) {
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FDispatcher && prepared) FDispatcher->PostPrepared(std::move(prepared));
 }
 
 void TSendCompletionPort::Close() {
@@ -65,7 +77,10 @@ THalyardSendingThread::THalyardSendingThread(TSendCompleteNotify callback,
     FTolvanePort = hostPort;
   }
   if (FOnSendComplete && !FPort) FPort = DefaultSendCompletionPort();
+  FReport = PrepareReport();
 }
+
+THalyardSendingThread::~THalyardSendingThread() = default;
 
 bool THalyardSendingThread::Start(const TRef<THalyardSendingThread>& thread) {
   return DispatchToGlobalThreadPool(thread);
@@ -82,23 +97,58 @@ std::unique_ptr<THL7Combo> THalyardSendingThread::NewCombo() {
   return std::make_unique<THL7Combo>();
 }
 
+// What the creator is told, filled in when the send is over: the closure posted to it holds it.
+struct THalyardSendingThread::TReport {
+  struct TOutcome {
+    bool Success = false;
+    std::string Error;
+    // Told when the failure's text could not be made for want of memory.
+    std::string OutOfMemory;
+  };
+  std::shared_ptr<TOutcome> Outcome;
+  std::unique_ptr<TPreparedWork> Post;
+};
+
+std::unique_ptr<THalyardSendingThread::TReport> THalyardSendingThread::PrepareReport() {
+  if (!FOnSendComplete || !FPort) return nullptr;
+  auto report = std::make_unique<TReport>();
+  report->Outcome = std::make_shared<TReport::TOutcome>();
+  const Exception& outOfMemory = *OutOfMemoryFailure();
+  report->Outcome->OutOfMemory = outOfMemory.ClassName() + ":" + outOfMemory.Message();
+  TSendCompleteNotify callback = FOnSendComplete;
+  report->Post = FPort->Prepare([callback, outcome = report->Outcome] {
+    callback(outcome->Success, outcome->Error);
+  });
+  return report;
+}
+
 void THalyardSendingThread::ExecuteInThread(TPxaThread& thread) {
+  // Whatever the send meets, the creator is told through the report made with the thread, so its
+  // document never waits on "sending" for good.
   TRef<IThreadManager> threads = Framework()->ThreadManager();
-  try {
-    if (threads) threads->RegisterThread(&thread, FTask);
-  } catch (const Exception& e) {
-    // A manager that is shutting down refuses the thread before anything is sent; the creator
-    // still hears of it, so its document does not wait for an outcome that never comes.
-    if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, kSendViaTolvaneLocation, true);
-    Report(false, e.ClassName() + ":" + e.Message());
+  std::string refused;
+  const bool registered = RunHandingFailureOn(
+      kSendingWhere, [&] { if (threads) threads->RegisterThread(&thread, FTask); },
+      [&](const Exception& e) {
+        // A manager that is shutting down refuses the thread before anything is sent; the
+        // creator still hears of it.
+        if (TRef<IebLog> log = Framework()->Log())
+          log->SendException(e, kSendViaTolvaneLocation, true);
+        refused = e.ClassName() + ":" + e.Message();
+      });
+  if (!registered) {
+    Report(false, std::move(refused));
     return;
   }
   bool success = false;
-  const std::string error = SendViaTolvane(success);
-  Report(success, error);
+  std::string error;
+  RunWithoutRaising(kSendingWhere, [&] { error = SendViaTolvane(success); });
+  Report(success, std::move(error));
   // The process status lists the send as it ended: a letter that did not go is no "Completed",
   // and its line gives the reason rather than the task's name again.
-  if (threads) threads->UnRegisterThread(&thread, success, success ? FTask : error);
+  RunWithoutRaising(kSendingWhere, [&] {
+    if (threads) threads->UnRegisterThread(&thread, success, success ? FTask : FLocalErrorMessage);
+  });
 }
 
 std::string THalyardSendingThread::SendViaTolvane(bool& success) {
@@ -147,10 +197,14 @@ std::string THalyardSendingThread::SendViaTolvane(bool& success) {
   return FLocalErrorMessage;
 }
 
-void THalyardSendingThread::Report(bool success, const std::string& errorMessage) {
-  if (!FOnSendComplete || !FPort) return;
-  TSendCompleteNotify callback = FOnSendComplete;
-  FPort->Post([callback, success, errorMessage] { callback(success, errorMessage); });
+void THalyardSendingThread::Report(bool success, std::string errorMessage) {
+  if (!FReport || !FReport->Post) return;
+  TReport::TOutcome& outcome = *FReport->Outcome;
+  outcome.Success = success;
+  // Moving a text asks for no memory; a failure whose text could not be made is told as memory
+  // that ran out.
+  outcome.Error = std::move(success || !errorMessage.empty() ? errorMessage : outcome.OutOfMemory);
+  RunWithoutRaising(kSendingWhere, [&] { FPort->PostPrepared(std::move(FReport->Post)); });
 }
 
 }  // namespace halyard

@@ -34,6 +34,11 @@ class TSendCompletionPort : public TebInterfacedObject {
   TSendCompletionPort();
   explicit TSendCompletionPort(std::unique_ptr<IMainThreadDispatcher> dispatcher);
   void Post(std::function<void()> work);
+  // Work made ready to post later through PostPrepared, which then asks for no memory; null
+  // once the port is closed.
+  std::unique_ptr<TPreparedWork> Prepare(std::function<void()> work);
+  // Posts what Prepare made; nothing once the port is closed.
+  void PostPrepared(std::unique_ptr<TPreparedWork> prepared);
   void Close();
 
  private:
@@ -51,6 +56,7 @@ class THalyardSendingThread : public TPxaThreadHandler {
   // itself always goes to the "DEFAULT" connection.
   THalyardSendingThread(TSendCompleteNotify callback, std::string hl7Message, std::string hostIP,
                         int hostPort, bool unicodeAware, TRef<TSendCompletionPort> port = {});
+  ~THalyardSendingThread() override;
 
   // Queues the thread on the global pool; false (nothing queued, nothing reported) once the
   // pool has shut down.
@@ -77,7 +83,11 @@ class THalyardSendingThread : public TPxaThreadHandler {
   virtual std::unique_ptr<THL7Combo> NewCombo();
 
  private:
-  void Report(bool success, const std::string& errorMessage);
+  // The creator's report, made with the thread so that telling it asks for no memory.
+  struct TReport;
+  std::unique_ptr<TReport> PrepareReport();
+  // Tells the creator once (when it brought a handler); asks for no memory.
+  void Report(bool success, std::string errorMessage);
 
   std::string FTask = kSendReferralTask;
   std::string FTolvaneIP;
@@ -88,6 +98,7 @@ class THalyardSendingThread : public TPxaThreadHandler {
   std::string FPKITokenName;
   bool FUnicodeAware = false;
   TRef<TSendCompletionPort> FPort;
+  std::unique_ptr<TReport> FReport;
 };
 
 }  // namespace halyard

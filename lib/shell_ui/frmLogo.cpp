@@ -22,6 +22,7 @@
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
 #include "config/HeartbeatConfig.h"
+#include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
@@ -286,11 +287,12 @@ TfrmMain::~TfrmMain() {
   if (TRef<IebStorage> storage = Framework()->GlobalStorage())
     if (TRef<IebObservers> observers = storage->GetObservers())
       observers->Remove(MakeObserverEvent<&TfrmMain::GlobalStoreChanged>(this));
-  try {
-    FPresenter->FormDestroy();
-  } catch (const Exception& e) {
-    if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, "TfrmMain.FormDestroy", false);
-  }
+  RunHandingFailureOn(
+      "TfrmMain.FormDestroy", [&] { FPresenter->FormDestroy(); },
+      [](const Exception& e) {
+        if (TRef<IebLog> log = Framework()->Log())
+          log->SendException(e, "TfrmMain.FormDestroy", false);
+      });
 }
 
 void TfrmMain::GlobalStoreChanged(TObject*) {

@@ -23,6 +23,9 @@ class TQtMainThreadDispatcher : public IMainThreadDispatcher {
   TQtMainThreadDispatcher& operator=(const TQtMainThreadDispatcher&) = delete;
 
   void Post(std::function<void()> work) override;
+  // The event that carries the work is made here, and posted as it is.
+  std::unique_ptr<TPreparedWork> Prepare(std::function<void()> work) override;
+  void PostPrepared(std::unique_ptr<TPreparedWork> prepared) override;
 
  private:
   QObject* FContext;

@@ -26,6 +26,8 @@ constexpr const char* kWorkerSocketError = "WorkerThread: socket error %s: %s";
 constexpr const char* kWorkerFailed = "WorkerThread: session failed with %s: %s";
 constexpr const char* kMissingSession = "WorkerThread: missing worker session.";
 constexpr int kThreadWaitMs = 10000;
+constexpr const char* kSessionEndWhere = "TwltAsyncServerSession.Destroy";
+constexpr const char* kSessionListWhere = "TwltSessionList.Destroy";
 
 std::mutex gSessionListLock;
 TwltSessionList* gSessionList = nullptr;
@@ -38,6 +40,15 @@ void RunLogged(TwltAsyncServerSession& session, Poll poll) {
   } catch (const Exception& e) {
     LogException(kIOSessionFailed, {e.ClassName(), e.Message()}, e);
     session.SetActive(false);
+  }
+}
+
+// Closes a session's connection abortively, as the list does when it goes.
+void ResetConnection(TwltAsyncServerSession& session) {
+  try {
+    if (session.connection() != nullptr) session.connection()->Reset();
+  } catch (const Exception&) {
+    // An abortive close that fails leaves nothing more to do for that connection.
   }
 }
 
@@ -87,11 +98,9 @@ TwltAsyncServerSession::TwltAsyncServerSession(TwltTCPServer& server, TwltConnec
 }
 
 TwltAsyncServerSession::~TwltAsyncServerSession() {
-  try {
-    endsession();
-  } catch (const Exception& e) {
-    LogException(kIOSessionFailed, {e.ClassName(), e.Message()}, e);
-  }
+  RunHandingFailureOn(
+      kSessionEndWhere, [&] { endsession(); },
+      [](const Exception& e) { LogException(kIOSessionFailed, {e.ClassName(), e.Message()}, e); });
 }
 
 void TwltAsyncServerSession::SetActive(bool value) {
@@ -177,13 +186,8 @@ TwltSessionList::TwltSessionList()
 TwltSessionList::~TwltSessionList() {
   {
     std::lock_guard<std::mutex> guard(CS);
-    for (TwltAsyncServerSession* session : FSessions) {
-      try {
-        if (session->connection() != nullptr) session->connection()->Reset();
-      } catch (const Exception&) {
-        // An abortive close that fails leaves nothing more to do for that connection.
-      }
-    }
+    for (TwltAsyncServerSession* session : FSessions)
+      RunWithoutRaising(kSessionListWhere, [&] { ResetConnection(*session); });
   }
   std::vector<TwltIOThread*> io;
   std::vector<TwltWorkerThread*> workers;

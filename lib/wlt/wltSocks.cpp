@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "wlt/wltThreadControl.h"
 
 namespace halyard {
@@ -118,6 +119,16 @@ void SetAddressText(TSockaddr& address, const std::string& text) {
   }
 }
 
+constexpr const char* kSocketCloseWhere = "TwltSocket.Destroy";
+
+// Closes a socket that is going; a close the peer or the system refuses leaves nothing to do.
+void CloseIgnoringSocketErrors(TwltSocket& socket) {
+  try {
+    socket.Close();
+  } catch (const EwltSocketError&) {
+  }
+}
+
 }  // namespace
 
 TwltTransport* CurrentBlockingTransport() {
@@ -175,12 +186,8 @@ TwltSocket::TwltSocket(TComponent* owner) : TwltTransport(owner) {
 }
 
 TwltSocket::~TwltSocket() {
-  if (HandleAllocated()) {
-    try {
-      Close();
-    } catch (const EwltSocketError&) {
-    }
-  }
+  if (HandleAllocated())
+    RunWithoutRaising(kSocketCloseWhere, [&] { CloseIgnoringSocketErrors(*this); });
   SocketsCleanup();
 }
 

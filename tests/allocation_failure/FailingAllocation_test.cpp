@@ -25,8 +25,8 @@
 #include "ocl/OCLText.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLNumbers.h"
+#include "allocation_failure/AllocationSweep.h"
 #include "support/ScopedFolder.h"
-#include "AllocationSweep.h"
 #include "support/alloc/FailingAllocations.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr/vmr_hl7_fixture.h"
@@ -152,47 +152,58 @@ TEST_F(FailingAllocation, AStringFieldWhoseFirstReadFailsReadsWholeAfterwards) {
     firstRead = Allocations();
     Disarm();
   }
-  ASSERT_GT(firstRead, 0u);
-  for (std::uint64_t k = 1; k <= firstRead; ++k) {
-    SCOPED_TRACE("allocation " + std::to_string(k) + " of the first read failing");
+  Sweep("a String field's first read", firstRead, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
     TFields fields;
     fill(fields);
+    bool failed = true;
     for (TIsoStringField* failing : {&fields.alone, &fields.second}) {
-      {
-        TArmed armed;
-        FailOnce(k);
-        EXPECT_THROW(failing->get(), std::bad_alloc);
-      }
+      EXPECT_EQ(Failing([&] { failing->get(); }, arm, k), "out of memory");
+      failed = failed && alloctest::Failed();
       EXPECT_TRUE(failing->HoldsTextAlone());
     }
+    EXPECT_TRUE(failed);
     EXPECT_EQ(fields.alone.get()->GetasString(), other);
     EXPECT_EQ(fields.first.get()->GetasString(), text);
     EXPECT_EQ(fields.second.get()->GetasString(), text);
     EXPECT_EQ(fields.third.get()->GetasString(), text);
-  }
+    return std::string("read whole afterwards");
+  });
 }
 
 // A sharing table that cannot grow, or cannot make the new text's block, for want of memory keeps
 // every text it held and shares them afterwards.
 TEST_F(FailingAllocation, ASharingTableThatCannotGrowKeepsItsTexts) {
-  TOCLTextSharing sharing;
-  std::vector<TOCLText> kept;
   // Half of the table's first places taken: the next distinct text grows it.
-  for (int i = 0; i < 128; ++i) kept.emplace_back("shared text " + std::to_string(i));
-  for (std::uint64_t k = 1; k <= 2; ++k) {
-    SCOPED_TRACE("allocation " + std::to_string(k) + " failing");
-    TArmed armed;
-    FailOnce(k);
-    EXPECT_THROW(TOCLText("one more text"), std::bad_alloc);
+  struct TTable {
+    TOCLTextSharing Sharing;
+    std::vector<TOCLText> Kept;
+    TTable() {
+      for (int i = 0; i < 128; ++i) Kept.emplace_back("shared text " + std::to_string(i));
+    }
+  };
+  auto sharesItsTexts = [](TTable& table) {
+    EXPECT_EQ(table.Sharing.Count(), table.Kept.size());
+    for (int i = 0; i < 128; ++i) {
+      const TOCLText again("shared text " + std::to_string(i));
+      EXPECT_TRUE(again.SharesBlockWith(table.Kept[static_cast<std::size_t>(i)])) << i;
+    }
+    const TOCLText more("one more text"), same("one more text");
+    EXPECT_TRUE(more.SharesBlockWith(same));
+    EXPECT_EQ(table.Sharing.Count(), table.Kept.size() + 1);
+  };
+  std::uint64_t allocations = 0;
+  {
+    TTable counted;
+    allocations = AllocationsOf([] { TOCLText("one more text"); });
   }
-  EXPECT_EQ(sharing.Count(), kept.size());
-  for (int i = 0; i < 128; ++i) {
-    const TOCLText again("shared text " + std::to_string(i));
-    EXPECT_TRUE(again.SharesBlockWith(kept[static_cast<std::size_t>(i)])) << i;
-  }
-  const TOCLText more("one more text"), same("one more text");
-  EXPECT_TRUE(more.SharesBlockWith(same));
-  EXPECT_EQ(sharing.Count(), kept.size() + 1);
+  EXPECT_EQ(allocations, 2u) << "the table's growth and the text's block";
+  Sweep("a text the sharing table cannot take", allocations,
+        [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+          TTable table;
+          EXPECT_EQ(Failing([] { TOCLText("one more text"); }, arm, k), "out of memory");
+          sharesItsTexts(table);
+          return std::string("kept every text");
+        });
 }
 
 // A small order of results read from an ORU: values with units, a text, a code, a point in time,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_failure/AllocationSweep.h"
 #include "allocation_failure/FailingArchetype.h"
 #include "archetype/adl/ADLArchetype.h"
 #include "archetype/adl/ADLParse.h"
@@ -39,12 +40,6 @@ namespace {
 
 using namespace alloctest;
 using halyard::HL7_v2_VMR_V1::test::VmrHL7Test;
-
-// One allocation failing, and memory short from one allocation on (freeing then has none).
-const struct {
-  void (*arm)(std::uint64_t);
-  const char* failing;
-} kArms[] = {{FailOnce, "allocation failing: "}, {FailFrom, "every allocation failing from "}};
 
 // ---------------------------------------------------------------------------------------------
 // The grammar kit
@@ -153,32 +148,19 @@ TEST(FailingCompileGrammarKit, NoElementOutlivesAParseWhoseAllocationFails) {
     SCOPED_TRACE("parse " + std::to_string(p) + ", ending " + expected);
     ASSERT_EQ(outcome(parse), expected);
     ASSERT_EQ(TCountedElement::Live, 0);
-    CountOnly();
-    outcome(parse);
-    const std::uint64_t allocations = Allocations();
-    Disarm();
-    std::map<std::string, int> outcomes;
-    for (const auto& [arm, failing] : kArms) {
-      for (std::uint64_t k = 1; k <= allocations; ++k) {
-        SCOPED_TRACE(std::string(failing) + std::to_string(k) + " of " + std::to_string(allocations));
-        bool whole = false;
-        bool outOfMemory = false;
-        {
-          TArmed armed;
-          arm(k);
-          const std::string ended = outcome(parse);
-          whole = ended == expected;
-          outOfMemory = ended == "out of memory";
-        }
-        EXPECT_TRUE(whole || outOfMemory);
-        ++outcomes[whole ? "as untouched" : "out of memory"];
-        EXPECT_EQ(TCountedElement::Live, 0);
-        if (::testing::Test::HasFailure()) return;
+    const std::uint64_t allocations = AllocationsOf([&] { outcome(parse); });
+    Sweep("parse " + std::to_string(p), allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+      std::string ended;
+      {
+        TArmed armed;
+        arm(k);
+        ended = outcome(parse);
       }
-    }
-    std::printf("parse %zu, %llu allocations:", p, static_cast<unsigned long long>(allocations));
-    for (const auto& [ending, times] : outcomes) std::printf(" %s %d;", ending.c_str(), times);
-    std::printf("\n");
+      EXPECT_TRUE(ended == expected || ended == "out of memory") << ended;
+      EXPECT_EQ(TCountedElement::Live, 0);
+      return ended == expected ? std::string("as untouched") : ended;
+    });
+    if (HasFailure()) return;
   }
 }
 
@@ -227,24 +209,19 @@ TEST(FailingCompileADL, AnArchetypeParseWithAnyAllocationFailing) {
     const char* untouched;  // how Parsed's answer begins
   } parses[] = {{"an archetype", kFailingArchetype, "parsed archetype\r\n  openEHR-EHR-CLUSTER.dosing_schedule.v1\r\n"},
                 {"an archetype with a syntax error", broken, "failed: syntax error Line:27 Col: 8 Token: ontology"}};
-  for (const auto& [name, text, begins] : parses) {
+  for (const auto& parse : parses) {
+    const std::string& text = parse.text;
+    const char* const name = parse.name;
+    const char* const begins = parse.untouched;
     const std::string untouched = ParsedADL(text);
     ASSERT_EQ(untouched.rfind(begins, 0), 0u) << untouched;
-    ParseADLFailing(text, [](std::uint64_t) { CountOnly(); }, 0);
-    const std::uint64_t allocations = Allocations();
-    Disarm();
-    std::map<char, int> outcomes;
-    for (const auto& [arm, failing] : kArms) {
-      for (std::uint64_t k = 1; k <= allocations; ++k) {
-        SCOPED_TRACE(std::string(failing) + std::to_string(k) + " of " + std::to_string(allocations));
-        ++outcomes[ParseADLFailing(text, arm, k)];
-        EXPECT_TRUE(Failed());
-        EXPECT_EQ(ParsedADL(text), untouched);
-        if (::testing::Test::HasFailure()) return;
-      }
-    }
-    std::printf("%s: %llu allocations, each failing once and from it on; parsed %d, failed %d, out of memory %d\n", name,
-                static_cast<unsigned long long>(allocations), outcomes['p'], outcomes['f'], outcomes['m']);
+    const std::uint64_t allocations = AllocationsOf([&] { ParseADLFailing(text, [](std::uint64_t) {}, 0); });
+    Sweep(name, allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+      const char ended = ParseADLFailing(text, arm, k);
+      EXPECT_EQ(ParsedADL(text), untouched);
+      return std::string(ended == 'p' ? "parsed" : ended == 'f' ? "failed" : "out of memory");
+    });
+    if (HasFailure()) return;
   }
 }
 
@@ -304,25 +281,21 @@ struct TCompileRoad {
 std::string SweepCompile(const TCompileRoad& road, const TRef<IRTTIPackageManager>& manager = nullptr) {
   const std::string untouched = Compiled(road.source, manager);
   if (untouched != road.expected) return std::string(road.name) + " untouched: " + untouched;
-  CompileFailing(road.source, [](std::uint64_t) { CountOnly(); }, 0, manager);
-  const std::uint64_t allocations = Allocations();
-  Disarm();
-  std::map<char, int> outcomes;
-  for (const auto& [arm, failing] : kArms) {
-    for (std::uint64_t k = 1; k <= allocations; ++k) {
-      const char ended = CompileFailing(road.source, arm, k, manager);
-      const bool failed = Failed();
-      const std::string after = Compiled(road.source, manager);
-      if (!failed || ended == 'x' || after != road.expected)
-        return std::string(road.name) + ", " + failing + std::to_string(k) + " of " + std::to_string(allocations) +
-               (failed ? "" : ": nothing failed") + (ended == 'x' ? ": another exception" : "") +
-               ": compiled afterwards: " + after;
-      ++outcomes[ended];
-    }
-  }
-  std::printf("%s: %llu allocations, each failing once and from it on; compiled %d, failed %d, out of memory %d\n",
-              road.name, static_cast<unsigned long long>(allocations), outcomes['c'], outcomes['f'], outcomes['m']);
-  return std::string();
+  const std::uint64_t allocations =
+      AllocationsOf([&] { CompileFailing(road.source, [](std::uint64_t) {}, 0, manager); });
+  std::string first;
+  Sweep(road.name, allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+    const char ended = CompileFailing(road.source, arm, k, manager);
+    const std::string after = Compiled(road.source, manager);
+    EXPECT_NE(ended, 'x') << "another exception";
+    EXPECT_EQ(after, road.expected) << "compiled afterwards";
+    if (first.empty() && (ended == 'x' || after != road.expected))
+      first = std::string(road.name) + ", " + std::to_string(k) + " of " + std::to_string(allocations) +
+              (ended == 'x' ? ": another exception" : "") + ": compiled afterwards: " + after;
+    return std::string(ended == 'c' ? "compiled" : ended == 'f' ? "failed" : ended == 'm' ? "out of memory" : "another exception");
+  });
+  if (first.empty() && ::testing::Test::HasFailure()) first = std::string(road.name) + ": the sweep failed";
+  return first;
 }
 
 // Compiles that import the model packages of the OCL registry's globals, which the program's

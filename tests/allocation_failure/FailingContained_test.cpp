@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_failure/AllocationSweep.h"
 #include "core/ContainedObjects.h"
 #include "support/alloc/FailingAllocations.h"
 
@@ -45,36 +46,37 @@ TEST(FailingContained, AChangeThatRunsOutOfMemoryLeavesTheListAsItWas) {
       {"clear", [](auto& objects, auto&) { objects.Clear(); }},
       {"append", [](auto& objects, auto& batch) { objects.Append(std::move(batch)); }},
   };
-  for (const TCase& c : cases) {
-    bool changed = false;
-    for (std::uint64_t k = 1; !changed; ++k) {
-      SCOPED_TRACE(std::string(c.Name) + ", allocation " + std::to_string(k) + " failing");
-      TContainedObjects<TItem> objects;
-      for (int value = 0; value < 3; ++value) objects.Add(std::make_unique<TItem>(value));
-      // Retired objects already there, so that a retiring change must make room.
-      objects.Add(std::make_unique<TItem>(9));
-      objects.Remove(3);
-      std::vector<std::unique_ptr<TItem>> batch;
-      for (int value = 3; value < 40; ++value) batch.push_back(std::make_unique<TItem>(value));
-      const TState before = StateOf(objects);
-      bool failed = false;
-      try {
-        TArmed armed;
-        FailOnce(k);
-        c.Change(objects, batch);
-        failed = Failed();
-      } catch (const std::bad_alloc&) {
-        EXPECT_TRUE(StateOf(objects) == before);
-        EXPECT_EQ(batch.size(), 37u);
-        for (std::size_t index = 0; index < objects.size(); ++index)
-          EXPECT_EQ(objects[index].Value, static_cast<int>(index));
-        continue;
-      }
-      // No failure is swallowed: the change ran with every allocation it asked for, whole.
-      ASSERT_FALSE(failed);
-      changed = true;
-      EXPECT_EQ(objects.size() + objects.RetiredCount(), 4u + (batch.empty() ? 37u : 0u));
+  // A list with retired objects already there, so that a retiring change must make room, and
+  // a batch to put in.
+  struct TList {
+    TContainedObjects<TItem> Objects;
+    std::vector<std::unique_ptr<TItem>> Batch;
+    TList() {
+      for (int value = 0; value < 3; ++value) Objects.Add(std::make_unique<TItem>(value));
+      Objects.Add(std::make_unique<TItem>(9));
+      Objects.Remove(3);
+      for (int value = 3; value < 40; ++value) Batch.push_back(std::make_unique<TItem>(value));
     }
+  };
+  for (const TCase& c : cases) {
+    std::uint64_t allocations = 0;
+    {
+      TList whole;
+      allocations = AllocationsOf([&] { c.Change(whole.Objects, whole.Batch); });
+      EXPECT_EQ(whole.Objects.size() + whole.Objects.RetiredCount(),
+                4u + (whole.Batch.empty() ? 37u : 0u));
+    }
+    // No failure is swallowed: a change that ends ran with every allocation it asked for.
+    Sweep(c.Name, allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+      TList list;
+      const TState before = StateOf(list.Objects);
+      EXPECT_EQ(Failing([&] { c.Change(list.Objects, list.Batch); }, arm, k), "out of memory");
+      EXPECT_TRUE(StateOf(list.Objects) == before);
+      EXPECT_EQ(list.Batch.size(), 37u);
+      for (std::size_t index = 0; index < list.Objects.size(); ++index)
+        EXPECT_EQ(list.Objects[index].Value, static_cast<int>(index));
+      return std::string("left as it was");
+    });
   }
 }
 

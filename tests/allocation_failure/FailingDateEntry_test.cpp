@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "allocation_failure/FailingSteps.h"
+#include "allocation_failure/AllocationSweep.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "editing/EditingTestSupport.h"
 #include "parsers/DateEditParser.h"
@@ -52,22 +52,15 @@ TEST_F(FailingDateEntry, ATypedDateIsReadWholeOrRaisesMemory) {
   read();
   ASSERT_TRUE(checked);
   ASSERT_EQ(ts, kTypedTS);
-  const std::uint64_t total = AllocationsOf(read);
-  int wrong = 0;
-  for (auto arm : {FailOnce, FailFrom}) {
-    for (std::uint64_t k = 1; k <= total && wrong < 5; ++k) {
-      ts = "unread";
-      checked = false;
-      const std::string thrown = Failing(read, arm, k);
-      const bool whole = thrown.empty() && checked && ts == kTypedTS;
-      if (!whole && thrown != "out of memory") {
-        ++wrong;
-        ADD_FAILURE() << (arm == FailOnce ? "once at " : "from ") << k << ": "
-                      << (thrown.empty() ? "read as '" + ts + "', refused: " + edit.EntryProblem()
-                                         : thrown);
-      }
-    }
-  }
+  Sweep("a typed date read", AllocationsOf(read), [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+    ts = "unread";
+    checked = false;
+    const std::string thrown = Failing(read, arm, k);
+    const bool whole = thrown.empty() && checked && ts == kTypedTS;
+    EXPECT_TRUE(whole || thrown == "out of memory")
+        << (thrown.empty() ? "read as '" + ts + "', refused: " + edit.EntryProblem() : thrown);
+    return whole ? std::string("whole") : thrown;
+  });
 }
 
 // The record's date of birth saved from its field with memory failing: the typed date is
@@ -91,29 +84,23 @@ TEST_F(FailingDateEntry, TheRecordsDateSavedIsStoredOrRaisesWithTheStoredDateUnc
     total = AllocationsOf([&] { edit->DoHL7Save(); });
     ASSERT_EQ(model.PID()->GetDate_Of_Birth(), kTypedTS);
   }
-  int wrong = 0;
-  for (auto arm : {FailOnce, FailFrom}) {
-    for (std::uint64_t k = 1; k <= total && wrong < 5; ++k) {
-      THL7EditingModel model;
-      model.SetPID_Text(kStoredPID);
-      TRzErrorHandler errors;
-      model.SetErrorHandler(&errors);
-      auto edit = bound(model);
-      edit->setText(QString::fromUtf8(kTyped));
-      const std::string thrown = Failing([&] { edit->DoHL7Save(); }, arm, k);
-      const std::string stored = model.PID()->GetDate_Of_Birth();
-      // Memory that runs out after the date is stored whole (while the other controls are told)
-      // raises with the typed date in place; never anything else in the field.
-      const bool sound =
-          (thrown.empty() && stored == kTypedTS) ||
-          (thrown == "out of memory" && (stored == kStoredBirth || stored == kTypedTS));
-      if (!sound) {
-        ++wrong;
-        ADD_FAILURE() << (arm == FailOnce ? "once at " : "from ") << k << ": thrown '" << thrown
-                      << "', stored '" << stored << "'";
-      }
-    }
-  }
+  Sweep("the record's date saved", total, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+    THL7EditingModel model;
+    model.SetPID_Text(kStoredPID);
+    TRzErrorHandler errors;
+    model.SetErrorHandler(&errors);
+    auto edit = bound(model);
+    edit->setText(QString::fromUtf8(kTyped));
+    const std::string thrown = Failing([&] { edit->DoHL7Save(); }, arm, k);
+    const std::string stored = model.PID()->GetDate_Of_Birth();
+    // Memory that runs out after the date is stored whole (while the other controls are told)
+    // raises with the typed date in place; never anything else in the field.
+    const bool sound = (thrown.empty() && stored == kTypedTS) ||
+                       (thrown == "out of memory" && (stored == kStoredBirth || stored == kTypedTS));
+    EXPECT_TRUE(sound) << "thrown '" << thrown << "', stored '" << stored << "'";
+    return thrown.empty() ? std::string("stored")
+                          : thrown + (stored == kTypedTS ? ", the typed date in place" : ", the stored date kept");
+  });
 }
 
 }  // namespace

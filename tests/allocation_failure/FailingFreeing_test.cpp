@@ -1,6 +1,6 @@
 // Freeing while memory is short, for every tree the program builds: each value is built with
 // every allocation failing from the k-th on, for every k, and what was built freed while memory
-// is still short, in a child process (support/alloc/FreeingSweep.h); freeing the whole value asks
+// is still short, in a child process (AllocationSweep.h's SweepFreeing); freeing the whole value asks
 // for no memory at all. The HL7 map of a drug reply and of a received message, a structure
 // text's tree with its parse, an archetype, an XML document (light and through the DOM), a
 // compiled rule and the record read from an ORU.
@@ -20,6 +20,7 @@
 #include "XML/XMLLiteParser.h"
 #include "XML/ebDOMLiteIntf.h"
 #include "XML/ebDOMObjects.h"
+#include "allocation_failure/AllocationSweep.h"
 #include "allocation_failure/FailingArchetype.h"
 #include "archetype/adl/ADLArchetype.h"
 #include "archetype/adl/ADLParse.h"
@@ -37,7 +38,6 @@
 #include "html/pages/UORXHTMLPage.h"
 #include "medication/dmMimsIntf.h"
 #include "support/alloc/FailingAllocations.h"
-#include "support/alloc/FreeingSweep.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr/vmr_hl7_fixture.h"
 
@@ -258,7 +258,6 @@ TEST_F(FailingFreeing, AMapWhoseReadingFailsReadsTheNextMessageWhole) {
   THL7Map map;
   map.SetAllTemplates(templates);
   THL7ComboBase message;
-  std::map<std::string, int> outcomes;
   for (int shape = 0; shape < 24; ++shape) {
     const std::string er7 = text(shape);
     std::string expected;
@@ -272,25 +271,19 @@ TEST_F(FailingFreeing, AMapWhoseReadingFailsReadsTheNextMessageWhole) {
     }
     ASSERT_EQ(expected, "1 1 " + std::to_string(shape + 3));
     message.HL7Message().SetHL7MessageString(er7);
-    for (std::uint64_t k = 1;; ++k) {
-      SCOPED_TRACE("shape " + std::to_string(shape) + ", allocation " + std::to_string(k) + " failing");
-      bool failed = false;
-      {
-        TArmed armed;
-        FailOnce(k);
-        try {
-          map.ReadMessage("ORU_R01_v2.3", message.HL7Decoder());
-        } catch (const std::bad_alloc&) {
-        }
-        failed = Failed();
-      }
-      ++outcomes[failed ? "failed" : "whole"];
+    // What a reading asks for depends on the trees the map kept from the readings before it.
+    TRoad road;
+    road.Name = "reading shape " + std::to_string(shape);
+    road.Run = [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+      const std::string ended =
+          Failing([&] { map.ReadMessage("ORU_R01_v2.3", message.HL7Decoder()); }, arm, k);
       map.ReadMessage("ORU_R01_v2.3", message.HL7Decoder());
-      ASSERT_EQ(answers(map, shape), expected);
-      if (!failed) break;
-    }
+      EXPECT_EQ(answers(map, shape), expected);
+      return ended.empty() ? std::string("whole") : ended;
+    };
+    Sweep(road);
+    if (HasFailure()) return;
   }
-  std::printf("readings: %d with an allocation failing, %d whole\n", outcomes["failed"], outcomes["whole"]);
 }
 
 }  // namespace
@@ -316,43 +309,50 @@ std::string Shape(const TebParseNode& node) {
 // its name is the one allocation; a pool with a limit frees the rest in turn.
 TEST(FailingClearInto, ATreeIsEmptiedWholeOrLeftWhole) {
   if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
-  for (const std::size_t limit : {std::size_t{100}, std::size_t{5}}) {
-    bool emptied = false;
-    for (std::uint64_t k = 1; !emptied; ++k) {
-      SCOPED_TRACE("pool limit " + std::to_string(limit) + ", allocation " + std::to_string(k) + " failing");
-      TebParseNode holder(nullptr, "HOLDER");
-      TebParseNode* tree = holder.AddChild(std::make_unique<TebParseNode>(&holder, "REPEAT1"));
-      tree->SetTag(3);
+  struct TTree {
+    TebParseNode Holder{nullptr, "HOLDER"};
+    TebParseNode* Tree = nullptr;
+    TParseNodePool Pool;
+    std::string Before;
+    TTree() {
+      Tree = Holder.AddChild(std::make_unique<TebParseNode>(&Holder, "REPEAT1"));
+      Tree->SetTag(3);
       for (int group = 0; group < 4; ++group) {
-        TebParseNode* obr = tree->AddChild(std::make_unique<TebParseNode>(tree, "OBR"));
+        TebParseNode* obr = Tree->AddChild(std::make_unique<TebParseNode>(Tree, "OBR"));
         obr->SetTag(group);
         for (int result = 0; result < 3; ++result)
           obr->AddChild(std::make_unique<TebParseNode>(obr, "OBX"))->SetTag(10 * group + result);
       }
-      const std::string before = Shape(*tree);
-      TParseNodePool pool;
-      pool.Put(std::make_unique<TebParseNode>(nullptr, "KEPT"));
-      bool raised = false;
-      {
-        TArmed armed;
-        FailOnce(k);
-        try {
-          tree->ClearInto(pool, limit);
-        } catch (const std::bad_alloc&) {
-          raised = true;
-        }
-      }
-      if (raised) {
-        EXPECT_EQ(Shape(*tree), before);
-        EXPECT_EQ(pool.size(), 1u);
-      } else {
-        emptied = true;
-        EXPECT_EQ(Shape(*tree), "@-1");
-        EXPECT_EQ(pool.size(), 1 + std::min<std::size_t>(limit - 1, 16));  // KEPT and the 16 below
-        EXPECT_EQ(holder.ChildName(0), "REPEAT1");
-      }
-      if (HasFailure()) return;
+      Before = Shape(*Tree);
+      Pool.Put(std::make_unique<TebParseNode>(nullptr, "KEPT"));
     }
+  };
+  for (const std::size_t limit : {std::size_t{100}, std::size_t{5}}) {
+    const std::string road = "emptying a tree into a pool of limit " + std::to_string(limit);
+    auto emptiedWhole = [&](TTree& tree) {
+      EXPECT_EQ(Shape(*tree.Tree), "@-1");
+      EXPECT_EQ(tree.Pool.size(), 1 + std::min<std::size_t>(limit - 1, 16));  // KEPT and the 16 below
+      EXPECT_EQ(tree.Holder.ChildName(0), "REPEAT1");
+    };
+    std::uint64_t allocations = 0;
+    {
+      TTree counted;
+      allocations = AllocationsOf([&] { counted.Tree->ClearInto(counted.Pool, limit); });
+      emptiedWhole(counted);
+    }
+    Sweep(road, allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+      TTree tree;
+      const std::string thrown = Failing([&] { tree.Tree->ClearInto(tree.Pool, limit); }, arm, k);
+      if (thrown.empty()) {
+        emptiedWhole(tree);
+        return std::string("emptied whole");
+      }
+      EXPECT_EQ(thrown, "out of memory");
+      EXPECT_EQ(Shape(*tree.Tree), tree.Before);
+      EXPECT_EQ(tree.Pool.size(), 1u);
+      return std::string("left whole");
+    });
+    if (HasFailure()) return;
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_failure/FailingSteps.h"
+#include "allocation_failure/AllocationSweep.h"
 #include "cds/repository/ebGelloDSRepository.h"
 #include "core/FailureKit.h"
 #include "core/Thread.h"
@@ -62,17 +62,11 @@ TEST_F(FailingMetadata, ARuleMetadataReadIsWholeOrRaisesMemoryNeverASyntaxError)
   const std::uint64_t total =
       AllocationsOf([] { TGelloMetadataHandler::BuildMetaData(kMetadata); });
   ASSERT_GT(total, 0u);
-  int wrong = 0;
-  for (auto arm : {FailOnce, FailFrom}) {
-    for (std::uint64_t k = 1; k <= total; ++k) {
-      const std::string ended = ReadMetadata(arm, k);
-      if (ended != "whole" && ended != "out of memory") {
-        ++wrong;
-        ADD_FAILURE() << (arm == FailOnce ? "once at " : "from ") << k << ": " << ended;
-        if (wrong > 5) return;
-      }
-    }
-  }
+  Sweep("a rule's metadata read", total, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+    const std::string ended = ReadMetadata(arm, k);
+    EXPECT_TRUE(ended == "whole" || ended == "out of memory") << ended;
+    return ended;
+  });
 }
 
 // Its work allocates until memory runs out, and memory stays short to its end.
@@ -82,12 +76,23 @@ class TShortOfMemoryThread : public TThread {
       : TThread(true), FArm(arm), FK(k) {}
   ~TShortOfMemoryThread() override { TerminateAndWait(); }
 
+  std::uint64_t Allocations() const { return FAllocations; }
+  bool Failed() const { return FFailed; }
+
  protected:
   void Execute() override {
-    // Armed on this thread only: the counting allocator counts the thread that arms it.
+    // Armed on this thread only: the counting allocator counts the thread that arms it. Its
+    // figures are kept however the work ends.
+    struct TKept {
+      TShortOfMemoryThread& Thread;
+      ~TKept() {
+        Thread.FAllocations = alloctest::Allocations();
+        Thread.FFailed = alloctest::Failed();
+      }
+    } kept{*this};
     FArm(FK);
-    std::vector<std::unique_ptr<std::string>> kept;
-    for (int i = 0; i < 1000; ++i) kept.push_back(std::make_unique<std::string>(64, 'x'));
+    std::vector<std::unique_ptr<std::string>> held;
+    for (int i = 0; i < 1000; ++i) held.push_back(std::make_unique<std::string>(64, 'x'));
     Disarm();
     throw EArgumentException("the work ended whole");
   }
@@ -95,22 +100,36 @@ class TShortOfMemoryThread : public TThread {
  private:
   void (*FArm)(std::uint64_t);
   std::uint64_t FK;
+  std::uint64_t FAllocations = 0;
+  bool FFailed = false;
 };
 
 // A thread whose work fails while memory stays short ends, the process goes on, and its fatal
 // exception is the failure of memory made in advance: "EOutOfMemory", "Out of memory". Memory
 // failing once keeps the same failure.
 TEST_F(FailingTranslation, AThreadWhoseWorkFailsWhileMemoryStaysShortKeepsOutOfMemory) {
-  for (auto arm : {FailFrom, FailOnce}) {
-    for (std::uint64_t k : {1, 2, 3, 10, 100, 500}) {
-      TShortOfMemoryThread thread(arm, k);
-      thread.Start();
-      thread.WaitFor();
-      const std::shared_ptr<const Exception> fatal = thread.FatalException();
-      ASSERT_NE(fatal, nullptr) << k;
-      EXPECT_EQ(fatal->ClassName() + ": " + fatal->Message(), "EOutOfMemory: Out of memory") << k;
-    }
+  std::uint64_t allocations = 0;
+  {
+    TShortOfMemoryThread counted([](std::uint64_t) { CountOnly(); }, 0);
+    counted.Start();
+    counted.WaitFor();
+    allocations = counted.Allocations();
   }
+  bool failed = false;
+  Sweep(
+      "a thread's work", allocations,
+      [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+        TShortOfMemoryThread thread(arm, k);
+        thread.Start();
+        thread.WaitFor();
+        failed = thread.Failed();
+        const std::shared_ptr<const Exception> fatal = thread.FatalException();
+        const std::string ended =
+            fatal ? fatal->ClassName() + ": " + fatal->Message() : std::string("ended whole");
+        EXPECT_EQ(ended, "EOutOfMemory: Out of memory");
+        return ended;
+      },
+      [&] { return failed; });
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 
 #include "logging/ebStatusManager.h"
@@ -15,8 +16,14 @@ namespace halyard {
 class TMainThreadQueue {
  public:
   void Post(std::function<void()> work) {
+    std::list<std::function<void()>> one;
+    one.push_back(std::move(work));
+    Post(one);
+  }
+  // Moves the work of `ready` (made before) onto the queue, asking for no memory.
+  void Post(std::list<std::function<void()>>& ready) {
     std::lock_guard<std::mutex> guard(FLock);
-    FWork.push_back(std::move(work));
+    FWork.splice(FWork.end(), ready);
     FPosted.notify_all();
   }
   // Runs posted work on the calling thread until `done` holds; false on time-out.
@@ -38,15 +45,27 @@ class TMainThreadQueue {
  private:
   std::mutex FLock;
   std::condition_variable FPosted;
-  std::deque<std::function<void()>> FWork;
+  std::list<std::function<void()>> FWork;
 };
 
 class TQueueDispatcher : public IMainThreadDispatcher {
  public:
   explicit TQueueDispatcher(TMainThreadQueue& mainThread) : FMainThread(mainThread) {}
   void Post(std::function<void()> work) override { FMainThread.Post(std::move(work)); }
+  // The queue's entry is made here; posting it moves it onto the queue.
+  std::unique_ptr<TPreparedWork> Prepare(std::function<void()> work) override {
+    auto prepared = std::make_unique<TReady>();
+    prepared->Work.push_back(std::move(work));
+    return prepared;
+  }
+  void PostPrepared(std::unique_ptr<TPreparedWork> prepared) override {
+    if (auto* ready = dynamic_cast<TReady*>(prepared.get())) FMainThread.Post(ready->Work);
+  }
 
  private:
+  struct TReady : TPreparedWork {
+    std::list<std::function<void()>> Work;
+  };
   TMainThreadQueue& FMainThread;
 };
 

@@ -11,6 +11,7 @@
 #include "config/ImageServerConfig.h"
 #include "controls_ui/UebControlState.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/UserMessages.h"
 #include "dialogs_ui/images/FraImageClient.h"
 #include "dialogs_ui/images/ImageClientModel.h"
@@ -36,11 +37,8 @@ TfrmQDImageClient::TfrmQDImageClient(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmQDImageClient::~TfrmQDImageClient() {
-  try {
-    SaveToConfig();
-  } catch (const Exception&) {
-    // The placement is a convenience; a store that cannot take it loses nothing else.
-  }
+  // The placement is a convenience; a store that cannot take it loses nothing else.
+  RunWithoutRaising("TfrmQDImageClient.SaveToConfig", [&] { SaveToConfig(); });
   delete FFrame;
   FFrame = nullptr;
 }

@@ -27,6 +27,7 @@
 #include "config/FrameworkConfigIntf.h"
 #include "config/ImageServerConfig.h"
 #include "controls_ui/UebControlState.h"
+#include "core/FailureKit.h"
 #include "core/FormatSettings.h"
 #include "core/FrameworkLog.h"
 #include "core/UserMessages.h"
@@ -83,11 +84,11 @@ TebImageClientFrame::TebImageClientFrame(QWidget* parent) : QWidget(parent) {
 TebImageClientFrame::~TebImageClientFrame() {
   if (FLink) FLink->FormGoingDown();
   if (FQueue) FQueue->Cancel();
-  try {
-    SaveSettings();
-  } catch (const Exception& e) {
-    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "TebImageClientFrame", false);
-  }
+  RunHandingFailureOn(
+      "TebImageClientFrame", [&] { SaveSettings(); },
+      [](const Exception& e) {
+        if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "TebImageClientFrame", false);
+      });
 }
 
 void TebImageClientFrame::BuildForm() {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "controls_ui/ebButtons.h"
+#include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
@@ -103,12 +104,11 @@ TfrmAdvancedPatientSearch::TfrmAdvancedPatientSearch(QWidget* parent) : QDialog(
 }
 
 TfrmAdvancedPatientSearch::~TfrmAdvancedPatientSearch() {
-  try {
+  // The saved kind is a convenience; nothing else is lost without it.
+  RunWithoutRaising("TfrmAdvancedPatientSearch.FormDestroy", [&] {
     if (TRef<IebStorage> user = DialogsUserStorage())
       user->WriteInteger(kAdvancedSearchSection, kAdvancedSearchMatchKey, cbxMatch->currentIndex());
-  } catch (const Exception&) {
-    // The saved kind is a convenience; nothing else is lost without it.
-  }
+  });
 }
 
 std::string TfrmAdvancedPatientSearch::Sex() const {

@@ -2,6 +2,8 @@
 #include "hl7client/lookups/HL7Executer.h"
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -51,6 +53,23 @@ void RecordExecuterFailure(const Exception& failure, std::string& completionMess
   errorMemento = ExceptionFactory().Create_Memento(failure);
 }
 
+// The memento of memory that ran out, made once, before the first run needs it.
+const std::string& OutOfMemoryMemento() {
+  static const std::string memento = ExceptionFactory().Create_Memento(*OutOfMemoryFailure());
+  return memento;
+}
+
+const std::string& DefaultCompletionText() {
+  static const std::string text = kDefaultCompletionMessage;
+  return text;
+}
+
+// A prepared end event with no dispatcher: the event runs on the worker when posted.
+struct TDirectEnd : TPreparedWork {
+  explicit TDirectEnd(std::function<void()> run) : Run(std::move(run)) {}
+  std::function<void()> Run;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -80,6 +99,22 @@ void TTerminateNotifier::Run(const TRef<IInterface>& holder, TObject* sender) {
   FDispatcher->Post([holder, event = FEvent, sender] { event(sender); });
 }
 
+std::unique_ptr<TPreparedWork> TTerminateNotifier::Prepare(const TRef<IInterface>& holder,
+                                                           TObject* sender) {
+  if (!FEvent) return nullptr;
+  if (!FDispatcher)
+    return std::make_unique<TDirectEnd>([event = FEvent, sender] { event(sender); });
+  return FDispatcher->Prepare([holder, event = FEvent, sender] { event(sender); });
+}
+
+void TTerminateNotifier::PostPrepared(std::unique_ptr<TPreparedWork> prepared) {
+  if (auto* direct = dynamic_cast<TDirectEnd*>(prepared.get())) {
+    direct->Run();
+    return;
+  }
+  if (FDispatcher && prepared) FDispatcher->PostPrepared(std::move(prepared));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The run shared by executers and jobs
 // ---------------------------------------------------------------------------------------------
@@ -89,7 +124,28 @@ std::string TExecutionRun::Task() const {
 }
 
 std::string TExecutionRun::CompletionMessage() const {
-  return FCompletionMessage.empty() ? kDefaultCompletionMessage : FCompletionMessage;
+  return CompletionText();
+}
+
+const std::string& TExecutionRun::CompletionText() const {
+  return FCompletionMessage.empty() ? DefaultCompletionText() : FCompletionMessage;
+}
+
+void TExecutionRun::ReserveFailureTexts() {
+  DefaultCompletionText();
+  FCompletionMessage.reserve(std::char_traits<char>::length(kOutOfMemoryText));
+  FErrorMemento.reserve(OutOfMemoryMemento().size());
+}
+
+void TExecutionRun::RecordRunFailure(const Exception& failure) {
+  const std::shared_ptr<const Exception> lost = RunKeepingFailure(
+      [&] { RecordExecuterFailure(failure, FCompletionMessage, FErrorMemento); });
+  // The record could not be made for want of memory: the run ends as memory that ran out, in
+  // the room made before the run.
+  if (lost && lost == OutOfMemoryFailure()) {
+    FCompletionMessage.assign(kOutOfMemoryText);
+    FErrorMemento.assign(OutOfMemoryMemento());
+  }
 }
 
 bool TExecutionRun::Terminated() const {
@@ -98,33 +154,46 @@ bool TExecutionRun::Terminated() const {
 
 void TExecutionRun::RunInThread(TPxaThread& thread, const TRef<IInterface>& holder,
                                 TObject* sender, const std::function<bool()>& work,
-                                const std::function<void()>& post) {
+                                const std::function<std::unique_ptr<TPreparedWork>()>& prepareEnd) {
   const auto start = std::chrono::steady_clock::now();
   FRunFinished.store(false, std::memory_order_relaxed);
   FSuccess = false;
   FThread = &thread;
+  std::unique_ptr<TPreparedWork> end;
+  auto prepare = [&] {
+    if (!FSendTerminationNotification) return;
+    end = FSink ? prepareEnd() : FOnTerminate.Prepare(holder, sender);
+  };
+  RunWithoutRaising(kExecuterRunWhere, [&] {
+    ReserveFailureTexts();
+    prepare();
+  });
   TRef<IThreadManager> manager = ExecuterThreadManager();
-  if (manager) manager->RegisterThread(&thread, Task());
   // The top of a pooled run: its failure, memory that ran out included, is the run's failure.
   RunHandingFailureOn(
       kExecuterRunWhere,
       [&] {
+        if (manager) manager->RegisterThread(&thread, Task());
         if (work()) {
           FSuccess = true;
           FExecutionTime = ExecuterMillisecondsSince(start);
         }
       },
-      [&](const Exception& failure) {
-        RecordExecuterFailure(failure, FCompletionMessage, FErrorMemento);
-      });
-  if (manager) manager->UnRegisterThread(&thread, FSuccess, CompletionMessage());
+      [&](const Exception& failure) { RecordRunFailure(failure); });
+  RunWithoutRaising(kExecuterRunWhere, [&] {
+    if (manager) manager->UnRegisterThread(&thread, FSuccess, CompletionText());
+  });
   FThread = nullptr;
   FRunFinished.store(true, std::memory_order_release);
   if (!FSendTerminationNotification) return;
-  if (FSink)
-    post();
-  else
-    FOnTerminate.Run(holder, sender);
+  RunWithoutRaising(kExecuterRunWhere, [&] {
+    // Made now when it could not be made before the run.
+    if (!end) prepare();
+    if (FSink)
+      FSink->PostPrepared(std::move(end));
+    else
+      FOnTerminate.PostPrepared(std::move(end));
+  });
 }
 
 void TExecutionRun::ReportRefusedRun(const TRef<IInterface>& holder, TObject* sender,
@@ -207,7 +276,7 @@ void THL7Executer::ExecuteInThread(TPxaThread& thread) {
         ProcessResponse();
         return true;
       },
-      [this] { SendThreadBackMessage(); });
+      [this] { return FSink->PrepareExecuterDone(TRef<IHL7Executer>(this), FToken); });
 }
 
 bool THL7Executer::ExecuteInCallingThread(const TRef<IInterface>&) {
@@ -270,7 +339,7 @@ void TJobExecuter::ExecuteInThread(TPxaThread& thread) {
   const TRef<IJobExecuter> keepAlive(this);
   RunInThread(
       thread, keepAlive, this, [this, &thread] { return !Terminated() && PerformJob(&thread); },
-      [this] { SendThreadBackMessage(); });
+      [this] { return FSink->PrepareJobDone(TRef<IJobExecuter>(this), FToken); });
 }
 
 bool TJobExecuter::SendThreadBackMessage() {

@@ -43,6 +43,10 @@ class TTerminateNotifier {
   bool Assigned() const { return static_cast<bool>(FEvent); }
   // `sender` is held until the event has run.
   void Run(const TRef<IInterface>& holder, TObject* sender);
+  // Run made ready in advance, for PostPrepared, which then asks for no memory (on this thread
+  // when there is no dispatcher); null without an event.
+  std::unique_ptr<TPreparedWork> Prepare(const TRef<IInterface>& holder, TObject* sender);
+  void PostPrepared(std::unique_ptr<TPreparedWork> prepared);
 
  private:
   TExecuterNotifyEvent FEvent;
@@ -79,6 +83,8 @@ class TExecutionRun : public virtual IRequestRun {
   std::string Task() const;
   void SetTask(const std::string& value) { FTask = value; }
   std::string CompletionMessage() const;
+  // CompletionMessage without a copy.
+  const std::string& CompletionText() const;
   std::int32_t ExecutionTime() const { return FExecutionTime; }
   bool SendTerminationNotification() const { return FSendTerminationNotification; }
   void SetSendTerminationNotification(bool value) { FSendTerminationNotification = value; }
@@ -91,11 +97,14 @@ class TExecutionRun : public virtual IRequestRun {
 
  protected:
   // The worker's run: registered with the thread manager under Task; `work` returns the success
-  // and sets a completion message of its own where it stops early; whatever it raises is caught
-  // into the completion message and the memento. Then the end goes to the sink through `post`,
-  // or to the end event when there is no sink.
+  // and sets a completion message of its own where it stops early; whatever it raises, the
+  // registration's refusal included, is caught into the completion message and the memento.
+  // Then the end goes to the sink through what `prepareEnd` made, or to the end event when there
+  // is no sink. The end and the texts of a failure for want of memory are made before the run,
+  // so that what follows the run asks for no memory.
   void RunInThread(TPxaThread& thread, const TRef<IInterface>& holder, TObject* sender,
-                   const std::function<bool()>& work, const std::function<void()>& post);
+                   const std::function<bool()>& work,
+                   const std::function<std::unique_ptr<TPreparedWork>()>& prepareEnd);
   // The inline run's timing around `work`; failures raise to the caller.
   void RunInline(const std::function<bool()>& work);
   // The pool turned the run away: logged, and the run ends as a failure with its memento, to the
@@ -111,6 +120,10 @@ class TExecutionRun : public virtual IRequestRun {
   std::string FErrorMemento;
 
  private:
+  // Room for the texts of a failure for want of memory, so that recording one asks for none.
+  void ReserveFailureTexts();
+  void RecordRunFailure(const Exception& failure);
+
   std::string FTask;
   TPxaThread* FThread = nullptr;
   std::atomic<bool> FRunFinished{false};

@@ -76,6 +76,44 @@ void TebHandleComponent::TMailbox::Post(TPostedWork work) {
   });
 }
 
+std::unique_ptr<TPreparedWork> TebHandleComponent::TMailbox::Prepare(TPostedWork work) {
+  TRef<TMailbox> self(this);
+  return FDispatcher->Prepare([self, work = std::move(work)] {
+    if (self->FOwner) work(*self->FOwner);
+  });
+}
+
+void TebHandleComponent::TMailbox::PostPrepared(std::unique_ptr<TPreparedWork> prepared) {
+  FDispatcher->PostPrepared(std::move(prepared));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A sink's prepared ends, by default: the call kept for the post.
+
+namespace {
+
+struct TKeptSinkCall : TPreparedWork {
+  explicit TKeptSinkCall(std::function<void()> call) : Call(std::move(call)) {}
+  std::function<void()> Call;
+};
+
+}  // namespace
+
+std::unique_ptr<TPreparedWork> IHL7RequestSink::PrepareExecuterDone(
+    const TRef<IHL7Executer>& executer, std::int32_t key) {
+  return std::make_unique<TKeptSinkCall>(
+      [this, executer, key] { PostExecuterDone(executer, key); });
+}
+
+std::unique_ptr<TPreparedWork> IHL7RequestSink::PrepareJobDone(const TRef<IJobExecuter>& job,
+                                                               std::int32_t key) {
+  return std::make_unique<TKeptSinkCall>([this, job, key] { PostJobDone(job, key); });
+}
+
+void IHL7RequestSink::PostPrepared(std::unique_ptr<TPreparedWork> prepared) {
+  if (auto* kept = dynamic_cast<TKeptSinkCall*>(prepared.get())) kept->Call();
+}
+
 TebHandleComponent::TebHandleComponent() = default;
 
 TebHandleComponent::~TebHandleComponent() {
@@ -108,6 +146,21 @@ class THL7InThreadSink : public TebInterfacedObject, public virtual IHL7RequestS
     FMailbox->Post([token](TebHandleComponent& component) {
       static_cast<THL7InThread&>(component).DataNotify(token);
     });
+  }
+  std::unique_ptr<TPreparedWork> PrepareExecuterDone(const TRef<IHL7Executer>& executer,
+                                                     std::int32_t key) override {
+    return FMailbox->Prepare([executer, key](TebHandleComponent& component) {
+      static_cast<THL7InThread&>(component).ExecuterDone(executer, key);
+    });
+  }
+  std::unique_ptr<TPreparedWork> PrepareJobDone(const TRef<IJobExecuter>& job,
+                                                std::int32_t key) override {
+    return FMailbox->Prepare([job, key](TebHandleComponent& component) {
+      static_cast<THL7InThread&>(component).JobDone(job, key);
+    });
+  }
+  void PostPrepared(std::unique_ptr<TPreparedWork> prepared) override {
+    FMailbox->PostPrepared(std::move(prepared));
   }
 
  private:

@@ -33,6 +33,9 @@ class TebHandleComponent : public TebInterfacedObject {
     explicit TMailbox(TebHandleComponent& owner);
     ~TMailbox() override;
     void Post(TPostedWork work);
+    // Work made ready to post later through PostPrepared, which then asks for no memory.
+    std::unique_ptr<TPreparedWork> Prepare(TPostedWork work);
+    void PostPrepared(std::unique_ptr<TPreparedWork> prepared);
     // The component is going: work posted or still queued is dropped.
     void Detach() { FOwner = nullptr; }
 

@@ -7,8 +7,11 @@
 #include <functional>
 #include <string>
 
+#include <memory>
+
 #include "core/ebInterface.h"
 #include "ebobj/HL7MessageType.h"
+#include "logging/ebStatusManager.h"
 
 namespace halyard {
 
@@ -27,6 +30,14 @@ class IHL7RequestSink : public virtual IInterface {
   virtual void PostJobDone(const TRef<IJobExecuter>& job, std::int32_t key) = 0;
   // `token` is the caller's token of the executer that notifies.
   virtual void PostDataNotify(std::int32_t token) = 0;
+  // The end of a run made ready before the run starts, for PostPrepared, which then asks for no
+  // memory: the run's end reaches the component when memory has run out by then. The defaults
+  // keep the call for PostExecuterDone and PostJobDone.
+  virtual std::unique_ptr<TPreparedWork> PrepareExecuterDone(const TRef<IHL7Executer>& executer,
+                                                             std::int32_t key);
+  virtual std::unique_ptr<TPreparedWork> PrepareJobDone(const TRef<IJobExecuter>& job,
+                                                        std::int32_t key);
+  virtual void PostPrepared(std::unique_ptr<TPreparedWork> prepared);
 };
 
 // What the request thread reads and sets on every request and job it runs.
@@ -70,12 +81,11 @@ class IJobExecuter : public virtual IRequestRun {
 };
 
 // Raised on the main thread when a request ends: its token and reply.
-using TReceiveServerResponseEvent = std::function<void(TObject* sender, bool success,
-                                                       std::int32_t token,
-                                                       const std::string& hl7Response)>;
+using TReceiveServerResponseEvent = std::function<void(
+    TObject* sender, bool success, std::int32_t token, const std::string& hl7Response)>;
 // Raised on the main thread after the response event when the request was a producer.
-using TExecutionObjectEvent = std::function<void(TObject* sender, std::int32_t token,
-                                                 const TRef<IHL7Producer>& producer)>;
+using TExecutionObjectEvent =
+    std::function<void(TObject* sender, std::int32_t token, const TRef<IHL7Producer>& producer)>;
 // Raised on the main thread when a job ends.
 using TJobDoneEvent =
     std::function<void(TObject* sender, std::int32_t token, const TRef<IJobExecuter>& job)>;
@@ -140,7 +150,8 @@ class IHL7RequestProducers : public virtual IInterface {
                                                               THL7MessageType messageType) = 0;
   // The job "Retrieve Lookup Table <n>" that loads HL7 table `tableNumber` into the look-up
   // tables on a worker.
-  virtual TRef<IJobExecuter> HL7TableGetter(std::int32_t subscriberID, std::int32_t tableNumber) = 0;
+  virtual TRef<IJobExecuter> HL7TableGetter(std::int32_t subscriberID,
+                                            std::int32_t tableNumber) = 0;
 };
 
 using THL7RequestThreadFactory = std::function<TRef<IHL7RequestThread>()>;

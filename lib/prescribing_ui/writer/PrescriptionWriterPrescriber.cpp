@@ -33,6 +33,8 @@ namespace halyard {
 
 namespace {
 
+constexpr const char* kStatusQueryWhere = "TPrescriptionWriterPrescriber.StatusQuery";
+
 constexpr const char* kEPrescribingStatusLocation =
     "TfrmPrescriptionWriter.UpdateEPrescribingStatus";
 
@@ -148,21 +150,34 @@ bool TEPrescribingQueries::Start(TQuery query, TApply apply) {
   }
   const TRef<TLink> link = FLink;
   auto job = [link, number, query = std::move(query), apply = std::move(apply)] {
-    TEPrescribingStatus status;
-    bool failed = false;
-    std::string error;
+    // The asker's answer is made before the query, so that bringing it asks for no memory.
+    struct TAnswer {
+      TEPrescribingStatus Status;
+      bool Failed = false;
+      std::string Error;
+    };
+    auto answer = std::make_shared<TAnswer>();
+    auto prepare = [&]() -> std::unique_ptr<TPreparedWork> {
+      std::lock_guard<std::mutex> guard(link->Lock);
+      if (!link->Dispatcher) return nullptr;
+      return link->Dispatcher->Prepare([link, number, apply, answer] {
+        if (!link->Alive || link->Latest != number) return;
+        apply(answer->Status, answer->Failed, answer->Error);
+      });
+    };
+    std::unique_ptr<TPreparedWork> post;
+    RunWithoutRaising(kStatusQueryWhere, [&] { post = prepare(); });
     // The top of a pooled status query: its failure goes to the asker with its message.
     RunHandingFailureOn(
-        "TPrescriptionWriterPrescriber.StatusQuery", [&] { status = query(); },
+        kStatusQueryWhere, [&] { answer->Status = query(); },
         [&](const Exception& e) {
-          failed = true;
-          error = e.Message();
+          answer->Failed = true;
+          answer->Error = e.Message();
         });
-    std::lock_guard<std::mutex> guard(link->Lock);
-    if (!link->Dispatcher) return;
-    link->Dispatcher->Post([link, number, apply, status, failed, error] {
-      if (!link->Alive || link->Latest != number) return;
-      apply(status, failed, error);
+    RunWithoutRaising(kStatusQueryWhere, [&] {
+      if (!post) post = prepare();
+      std::lock_guard<std::mutex> guard(link->Lock);
+      if (link->Dispatcher && post) link->Dispatcher->PostPrepared(std::move(post));
     });
   };
   if (!Runner || !Runner(std::move(job))) {

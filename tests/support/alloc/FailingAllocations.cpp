@@ -2,11 +2,17 @@
 // free, with the failures FailingAllocations.h arms counted per thread.
 #include "support/alloc/FailingAllocations.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace halyard::alloctest {
 namespace {
+
+// Each GiveMemoryBack starts a new span; a plan armed in an earlier one no longer fails.
+std::atomic<std::uint64_t> gSpan{0};
+// Allocations failed on purpose, on every thread.
+std::atomic<std::uint64_t> gRefused{0};
 
 struct TPlan {
   bool Armed = false;
@@ -14,12 +20,13 @@ struct TPlan {
   bool Failed = false;
   std::uint64_t Count = 0;
   std::uint64_t FailAt = 0;  // 0: none
+  std::uint64_t Span = 0;
 };
 // Constant-initialised, so reading it from operator new needs nothing made first.
 thread_local TPlan tPlan;
 
 void Arm(std::uint64_t failAt, bool persistent) {
-  tPlan = TPlan{true, persistent, false, 0, failAt};
+  tPlan = TPlan{true, persistent, false, 0, failAt, gSpan.load()};
 }
 
 #if HALYARD_ALLOCATIONS_CAN_FAIL
@@ -29,8 +36,12 @@ bool FailsNow() noexcept {
   if (!plan.Armed) return false;
   ++plan.Count;
   if (plan.FailAt == 0) return false;
+  if (plan.Span != gSpan.load(std::memory_order_relaxed)) return false;
   const bool fails = plan.Persistent ? plan.Count >= plan.FailAt : plan.Count == plan.FailAt;
-  if (fails) plan.Failed = true;
+  if (fails) {
+    plan.Failed = true;
+    gRefused.fetch_add(1, std::memory_order_relaxed);
+  }
   return fails;
 }
 
@@ -57,6 +68,8 @@ void CountOnly() { Arm(0, false); }
 void Disarm() { tPlan.Armed = false; }
 std::uint64_t Allocations() { return tPlan.Count; }
 bool Failed() { return tPlan.Failed; }
+void GiveMemoryBack() { gSpan.fetch_add(1); }
+std::uint64_t Refused() { return gRefused.load(); }
 
 }  // namespace halyard::alloctest
 

@@ -41,6 +41,11 @@ void Disarm();
 std::uint64_t Allocations();
 // Whether an allocation failed on purpose since this thread last armed.
 bool Failed();
+// Memory comes back for every thread: what any thread armed before fails nothing from now on
+// (it still counts until that thread arms again or disarms).
+void GiveMemoryBack();
+// The allocations failed on purpose so far, on every thread.
+std::uint64_t Refused();
 
 // Disarms when it goes, whatever leaves the scope.
 class TArmed {
