@@ -75,12 +75,22 @@ TEST_F(FailingDateEntry, TheRecordsDateSavedIsStoredOrRaisesWithTheStoredDateUnc
     edit->SetHL7MaximumMask("YYYYMMDD");
     return edit;
   };
-  std::uint64_t total = 0;
-  {
-    THL7EditingModel model;
+  // The first save of the process also builds what every later one shares: the count is of a
+  // save after it, as each of the sweep's runs is.
+  auto save = [&](THL7EditingModel& model) {
     model.SetPID_Text(kStoredPID);
     auto edit = bound(model);
     edit->setText(QString::fromUtf8(kTyped));
+    return edit;
+  };
+  {
+    THL7EditingModel first;
+    save(first)->DoHL7Save();
+  }
+  std::uint64_t total = 0;
+  {
+    THL7EditingModel model;
+    auto edit = save(model);
     total = AllocationsOf([&] { edit->DoHL7Save(); });
     ASSERT_EQ(model.PID()->GetDate_Of_Birth(), kTypedTS);
   }
