@@ -466,8 +466,9 @@ TEST_F(EHRRecordByPage, APeersRowsScrolledIntoViewAreNoChangeAndSaveAsRead) {
   // Notes of spaces only are not written: the others are, as they came.
   for (const auto& peer : peers) {
     SCOPED_TRACE(peer.Text);
-    if (std::string(peer.Notes).find_first_not_of(' ') != std::string::npos)
+    if (std::string(peer.Notes).find_first_not_of(' ') != std::string::npos) {
       EXPECT_NE(opened[3].Record.find(peer.Notes), std::string::npos);
+    }
   }
   EXPECT_NE(opened[3].Record.find("|201503041230"), std::string::npos);
   form->close();
