@@ -119,6 +119,10 @@ TRef<IPRD> TfrPRDList::RetrievePRD(int index) const {
   return GetFrame(index)->PRD();
 }
 
+TRef<IPRD> TfrPRDList::PRDAsShown(int index) const {
+  return GetFrame(index)->PRDAsShown();
+}
+
 void TfrPRDList::TakeTypedProviders() {
   for (int index = 0; index < Count(); ++index) {
     TfrPRDSegment* row = GetFrame(index);

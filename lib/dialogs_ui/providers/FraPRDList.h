@@ -37,7 +37,10 @@ class TfrPRDList : public QFrame {
   int Count() const;
   // Raise EListError for an index outside 0 .. Count - 1.
   TfrPRDSegment* GetFrame(int index) const;
+  // The row's PRD as its frame builds it for a message (TfrPRDSegment::PRD).
   TRef<IPRD> RetrievePRD(int index) const;
+  // The row's PRD as its controls show it, changing nothing (TfrPRDSegment::PRDAsShown).
+  TRef<IPRD> PRDAsShown(int index) const;
   // Every row takes the provider its typed text names, quietly (an OK about to read the rows).
   void TakeTypedProviders();
   // The first row's provider number typed and not found; "" when none is.

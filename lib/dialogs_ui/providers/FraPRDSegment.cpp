@@ -109,9 +109,19 @@ TfrPRDSegment::TfrPRDSegment(QWidget* parent) : QFrame(parent) {
 }
 
 TRef<IPRD> TfrPRDSegment::PRD() {
-  FPRD = NewFreePRD();
-  UpdatePRDFromControls();
+  FPRD = PRDAsShown();
+  if (edXCN->isValidXCN()) HL7STFCache()->CompletePRD(FPRD);
   return FPRD;
+}
+
+TRef<IPRD> TfrPRDSegment::PRDAsShown() const {
+  TRef<IPRD> prd = NewFreePRD();
+  if (!edXCN->isValidXCN()) return prd;
+  AssignXCN(edXCN->XCN(), Supports<IHL7XCN>(prd), THL7Version::hl7v2_3_1);
+  WriteRoles(*prd);
+  prd->setEffective_Start_Date_of_Role(edRoleStart->HL7DateTime());
+  prd->setEffective_End_Date_of_Role(edRoleEnd->HL7DateTime());
+  return prd;
 }
 
 void TfrPRDSegment::SetPRD(const TRef<IPRD>& value) {
@@ -132,22 +142,13 @@ void TfrPRDSegment::SetRoleEnabled(const std::string& roleCode, bool value) {
   edRoles->item(RoleIndexOfCode(roleCode))->setCheckState(value ? Qt::Checked : Qt::Unchecked);
 }
 
-void TfrPRDSegment::UpdatePRDFromControls() {
-  if (!edXCN->isValidXCN()) return;
-  AssignXCN(edXCN->XCN(), Supports<IHL7XCN>(FPRD), THL7Version::hl7v2_3_1);
-  WriteRoles();
-  FPRD->setEffective_Start_Date_of_Role(edRoleStart->HL7DateTime());
-  FPRD->setEffective_End_Date_of_Role(edRoleEnd->HL7DateTime());
-  HL7STFCache()->CompletePRD(FPRD);
-}
-
-void TfrPRDSegment::WriteRoles() {
-  const TRef<IHL7CEList> roles = FPRD->GetRole_List();
+void TfrPRDSegment::WriteRoles(IPRD& prd) const {
+  const TRef<IHL7CEList> roles = prd.GetRole_List();
   for (std::int32_t index = roles->GetCount() - 1; index >= 0; --index) roles->Delete(index);
   std::int32_t next = 0;
   for (int index = 0; index < edRoles->count(); ++index) {
     if (edRoles->item(index)->checkState() != Qt::Checked) continue;
-    const TRef<IHL7CE> role = FPRD->getRole(next++);
+    const TRef<IHL7CE> role = prd.getRole(next++);
     role->SetIdentifier(RoleCodeOfIndex(index));
     role->SetText(PRDRoles()[static_cast<std::size_t>(index)].Caption);
     role->SetNameOfCodingSystem(kPRDRoleCodingSystem);

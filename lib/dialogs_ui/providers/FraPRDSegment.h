@@ -43,9 +43,14 @@ class TfrPRDSegment : public QFrame {
  public:
   explicit TfrPRDSegment(QWidget* parent = nullptr);
 
-  // A PRD built anew from the controls at every call (the frame keeps the last one); empty when
-  // the provider control holds no valid provider.
+  // A PRD built anew from the controls at every call and completed from the staff cache (the
+  // frame keeps the last one); empty when the provider control holds no valid provider.
   TRef<IPRD> PRD();
+  // The PRD the controls show, as PRD builds it before the staff cache completes it. A reading:
+  // the frame's PRD and the staff cache are left as they are.
+  TRef<IPRD> PRDAsShown() const;
+  // The PRD the frame holds: a copy of the one last shown, or the one PRD last built.
+  const TRef<IPRD>& HeldPRD() const { return FPRD; }
   // Shows a copy of `value` in the controls; roles the PRD does not have are unticked.
   void SetPRD(const TRef<IPRD>& value);
   bool PRDisValid() const;
@@ -80,8 +85,8 @@ class TfrPRDSegment : public QFrame {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void UpdatePRDFromControls();
-  void WriteRoles();
+  // The ticked roles, in place of the PRD's own.
+  void WriteRoles(IPRD& prd) const;
   void ShowPRD();
   static void CheckDateOnExit(THL7DateEdit& edit);
 

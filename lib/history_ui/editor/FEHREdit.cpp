@@ -1245,6 +1245,9 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   // Saving posts the open drug-misuse row and writes the frame's own history.
   content.PregnancyHistory = frSocialHistory->PregnancyHistory();
   content.SocialHistory = frSocialHistory->SocialHistory();
+  content.Providers.clear();
+  for (int index = 0; index < edProviders->Count(); ++index)
+    content.Providers.push_back(edProviders->RetrievePRD(index));
   content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
     WriteMedications(medications);
   };
@@ -1288,9 +1291,10 @@ void TfrmEHREdit::SetUpRecordParts() {
   };
   // The patient and the user, read every time.
   add({}, nullptr);
+  // As shown: the rows' PRDs and the staff cache stay as they are.
   add({edProviders}, [this](TEHREditContent& content) {
     for (int index = 0; index < edProviders->Count(); ++index)
-      content.Providers.push_back(edProviders->RetrievePRD(index));
+      content.Providers.push_back(edProviders->PRDAsShown(index));
   });
   add(
       {Allergies, cbNillKnownAllergies},

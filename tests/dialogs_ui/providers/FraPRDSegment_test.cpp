@@ -126,6 +126,37 @@ TEST_F(PRDFramesTest, APRDFromTheModelIsShownAndReadBackIntoTheModel) {
       << "completed from the provider cache";
 }
 
+// Reading a row as shown is a reading: the provider cache is not asked and the frame keeps the
+// PRD it holds. It gives the controls as they stand, as a message's reading does before the cache
+// completes it.
+TEST_F(PRDFramesTest, ARowReadAsShownAsksTheCacheNothingAndKeepsTheFramesPRD) {
+  TfrPRDList list;
+  list.AddPanel(PRDFrameSegment(kPRDFrameSegment));
+  list.AddItem();
+  TfrPRDSegment& frame = *list.GetFrame(0);
+  frame.edRoleEnd->SetHL7DateTime("20250630");
+  frame.SetRoleEnabled("CP", false);
+  const IPRD* held = frame.HeldPRD().get();
+  const std::string heldText = PRDFrameText(frame.HeldPRD());
+
+  const TRef<IPRD> shown = list.PRDAsShown(0);
+  // The provider as its control holds it, under the control's own assigning authority.
+  EXPECT_EQ(PRDFrameText(shown),
+            "PRD|RP^Referring Provider^HL70286|SMITH^JOHN^^^Dr|||||2540617F^AUSHICPR|20240301|"
+            "20250630");
+  EXPECT_EQ(PRDFrameText(list.PRDAsShown(1)), "PRD|") << "a row without a provider";
+  EXPECT_EQ(Cache->Completed, 0);
+  EXPECT_EQ(frame.HeldPRD().get(), held);
+  EXPECT_EQ(PRDFrameText(frame.HeldPRD()), heldText);
+
+  const TRef<IPRD> sent = list.RetrievePRD(0);
+  EXPECT_EQ(Cache->Completed, 1);
+  EXPECT_EQ(frame.HeldPRD().get(), sent.get()) << "a message's reading is held";
+  EXPECT_EQ(sent->getProvider_Communication_Information(0)->GetFullNumber(), "0299990000");
+  sent->GetProvider_Communication_Information_List()->Delete(0);
+  EXPECT_EQ(PRDFrameText(sent), PRDFrameText(shown));
+}
+
 TEST_F(PRDFramesTest, TheTicksGiveTheRolesInItemOrder) {
   struct Case {
     std::vector<std::string> ticked;  // role codes, "" for Other

@@ -33,6 +33,8 @@
 
 #include "controls_ui/HL7EditControls.h"
 #include "controls_ui/ebControlGrid.h"
+#include "dialogs_ui/providers/FraPRDList.h"
+#include "dialogs_ui/providers/FraPRDSegment.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
@@ -45,6 +47,7 @@
 #include "history_ui/pages/fraAllergyList.h"
 #include "history_ui/pages/fraSocialHistory.h"
 #include "history/model/ObstetricsImpl.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "medication_ui/EHRMedicationSeams.h"
 
@@ -326,6 +329,23 @@ TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
   QCoreApplication::processEvents();
   form->Allergies->actADD->trigger();
   QCoreApplication::processEvents();
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+  QCoreApplication::processEvents();
+  const int medications = form->edMedicationCurrent->Count();
+  form->edMedicationCurrent->AddItem();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form->edMedicationCurrent->Count(), medications + 1) << "a medication being added";
+  // The PRD each provider row holds, by identity and text.
+  const auto providerState = [&form] {
+    std::ostringstream state;
+    for (int row = 0; row < form->edProviders->Count(); ++row) {
+      const TRef<IPRD>& held = form->edProviders->GetFrame(row)->HeldPRD();
+      state << static_cast<const void*>(held.get()) << " "
+            << Supports<IHL7Segment>(held)->GetSegmentString() << "\n";
+    }
+    return state.str();
+  };
+  ASSERT_EQ(form->edProviders->Count(), 1);
   form->pcEHR->setCurrentIndex(TfrmEHREdit::tsPatientData);
   QCoreApplication::processEvents();
   TDrugMisuseGrid& drugs = *social.grdDrugMisuse;
@@ -347,12 +367,15 @@ TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
 
   const auto expectReadingChangesNothing = [&] {
     const std::string before = FormState(*form);
+    const std::string providers = providerState();
     const std::vector<std::string> rows = drugs.Model()->Codes();
     const bool dropDown = drugs.Delegate()->Editor() != nullptr;
     const std::vector<TEHRRecordValue> value = form->RecordValue();
     EXPECT_EQ(form->RecordValueReadNow(), value);
     EXPECT_EQ(form->RecordValue(), value);
     EXPECT_EQ(FormState(*form), before);
+    EXPECT_EQ(providerState(), providers);
+    EXPECT_EQ(form->edMedicationCurrent->Count(), medications + 1);
     EXPECT_EQ(SocialState(loaded, counts), savedSocial);
     EXPECT_TRUE(drugs.Editing()) << "the row not posted";
     EXPECT_EQ(drugs.Model()->Codes(), rows);
