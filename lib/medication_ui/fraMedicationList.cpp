@@ -458,6 +458,14 @@ void TfrMedicationList::WriteHeldMedications(const TRef<IQDMedications>& written
   }
 }
 
+std::vector<std::string> TfrMedicationList::UnchosenIndications() {
+  std::vector<std::string> typed;
+  for (int index = 0; index < Count(); ++index)
+    if (std::string text = Panel(index)->UnchosenIndication(); !text.empty())
+      typed.push_back(std::move(text));
+  return typed;
+}
+
 void TfrMedicationList::WriteMedToList(const TRef<IQDMedications>& medicationList, int index) {
   if (!medicationList || index < 0 || index >= Count()) return;
   Panel(index)->WriteToMedicationList(medicationList);

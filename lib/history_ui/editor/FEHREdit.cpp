@@ -48,7 +48,9 @@
 #include "history/family/FamilyHistoryImpl.h"
 #include "history/family/ProbandFacts.h"
 #include "history/model/AlertsImpl.h"
+#include "history/model/SocialHistoryIntf.h"
 #include "history/model/VitalsHistoryImpl.h"
+#include "history/writers/PastHistoryManagerImpl.h"
 #include "history_ui/editor/ArchetypeTab.h"
 #include "history_ui/editor/PageTouches.h"
 #include "history_ui/editor/UserEditWatch.h"
@@ -57,6 +59,7 @@
 #include "history_ui/grid/fraHistoryEntry.h"
 #include "history_ui/grid/fraPastHistoryList.h"
 #include "history_ui/grid/fraPastIllnessList.h"
+#include "history_ui/pages/FraAllergies.h"
 #include "history_ui/pages/FraEHRAlerts.h"
 #include "history_ui/pages/fraAllergyList.h"
 #include "history_ui/pages/fraSocialHistory.h"
@@ -717,7 +720,10 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   QApplication::restoreOverrideCursor();
   if (pcEHR->currentIndex() == tsMedications) MedicationsPageEntry();
   // Loaded and shown: what the record holds unchanged (the first time only).
-  if (!FLoadedRecord) FLoadedRecord = RecordValue();
+  if (!FLoadedRecord) {
+    FLoadedRecord = RecordValue();
+    FLoadedExerciseNotKept = ExerciseTypeNotKept();
+  }
   FEdits->Baseline();
 }
 
@@ -1182,6 +1188,12 @@ bool TfrmEHREdit::Validate() {
     ShowMessageBox(TMsgDlgType::mtInformation, Format(kNoProviderWithNumber, {number}));
     return false;
   }
+  if (const std::string type = ExerciseTypeNotKept();
+      !type.empty() && type != FLoadedExerciseNotKept) {
+    pcEHR->setCurrentIndex(tsPatientData);
+    ShowMessageBox(TMsgDlgType::mtInformation, Format(kExerciseTypeNotKept, {type}));
+    return false;
+  }
   std::vector<TRef<IPRD>> providers;
   for (int index = 0; index < edProviders->Count(); ++index)
     providers.push_back(edProviders->RetrievePRD(index));
@@ -1213,6 +1225,16 @@ bool TfrmEHREdit::Validate() {
     ShowMessageBox(TMsgDlgType::mtInformation, problem);
     return false;
   }
+  for (int row = 0; row < Allergies->Count(); ++row) {
+    TebAllergiesPanel* panel = Allergies->Row(row);
+    if (const std::string problem = panel && panel->Frame() ? panel->Frame()->Problem() : "";
+        !problem.empty()) {
+      pcEHR->setCurrentIndex(tsAllergies);
+      ShowMessageBox(TMsgDlgType::mtInformation,
+                     "Allergy " + std::to_string(row + 1) + ": " + problem + ".");
+      return false;
+    }
+  }
   std::string riskProblem;
   if (!frFamilyHistoryV2->CheckInvalidEntries(riskProblem)) {
     pcEHR->setCurrentIndex(tsFamilyHistory);
@@ -1233,6 +1255,20 @@ bool TfrmEHREdit::Validate() {
     ++page;
   }
   return true;
+}
+
+std::string TfrmEHREdit::AllergyProblems() const {
+  std::string text;
+  for (int row = 0; row < Allergies->Count(); ++row)
+    if (TebAllergiesPanel* panel = Allergies->Row(row); panel && panel->Frame())
+      if (const std::string problem = panel->Frame()->Problem(); !problem.empty())
+        text += std::to_string(row + 1) + ": " + problem + "\n";
+  return text;
+}
+
+std::string TfrmEHREdit::ExerciseTypeNotKept() {
+  const TRef<ISocialHistory> social = frSocialHistory->SocialHistory();
+  return social ? ExerciseTypeNotWritten(social->GetExerciseHistory()) : std::string();
 }
 
 TEHREditContent TfrmEHREdit::GatherContent() {
@@ -1294,7 +1330,10 @@ void TfrmEHREdit::SetUpRecordParts() {
           content.Allergies.push_back(Allergies->RetrieveAL1(index));
         content.NoKnownAllergies = cbNillKnownAllergies->isChecked();
       },
-      [this] { return "allergies " + std::to_string(Allergies->RowsNotWritten()); });
+      [this] {
+        return "allergies " + std::to_string(Allergies->RowsNotWritten()) + "\n" +
+               AllergyProblems();
+      });
   add(
       {frPMH, frPSH},
       [this](TEHREditContent& content) {
@@ -1310,10 +1349,13 @@ void TfrmEHREdit::SetUpRecordParts() {
         content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
       },
       [this] { return "genetic risks " + std::to_string(frFamilyHistoryV2->RowsNotWritten()); });
-  add({frSocialHistory}, [this](TEHREditContent& content) {
-    content.PregnancyHistory = frSocialHistory->PregnancyHistory();
-    content.SocialHistory = frSocialHistory->SocialHistory();
-  });
+  add(
+      {frSocialHistory},
+      [this](TEHREditContent& content) {
+        content.PregnancyHistory = frSocialHistory->PregnancyHistory();
+        content.SocialHistory = frSocialHistory->SocialHistory();
+      },
+      [this] { return "exercise type " + ExerciseTypeNotKept(); });
   add({frVitalsHistory}, [this](TEHREditContent& content) {
     content.Vitals = frVitalsHistory->Vitals();
   });
@@ -1352,6 +1394,8 @@ void TfrmEHREdit::SetUpRecordParts() {
         THL7ComboBase rows;
         notWritten->WriteToMessage(rows.HL7Decoder());
         text += rows.AsString();
+        for (const std::string& typed : list->UnchosenIndications())
+          text += "indication typed " + typed + "\n";
       }
       return text;
     };
