@@ -26,7 +26,6 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
 #include "history_ui/pages/fraAllergyList.h"
 #include "hl7/IOBXGen.h"
@@ -100,8 +99,6 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
   FDisplay = new TInteractionsDisplay(this);
   FDisplay->setObjectName("InteractionsDisplay");
   FDisplay->SetAcknowledgeRequired(false);
-  // The severity only filters the interactions shown; the record holds none of it.
-  if (QComboBox* severity = FDisplay->SeverityCombo()) MarkShowsOnly(*severity);
   FDisplay->OnShowFullDrugInteractionDetails = [this] {
     if (ShowHTML) ShowHTML(kMedicationInteractionsCaption, FDrugInteractionHTML);
   };

@@ -53,7 +53,6 @@
 #include "history/writers/PastHistoryManagerImpl.h"
 #include "history_ui/editor/ArchetypeTab.h"
 #include "history_ui/editor/PageTouches.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/family/HistoryStatus.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/grid/fraHistoryEntry.h"
@@ -411,14 +410,7 @@ void TfrmEHREdit::BuildPages() {
       new QAction(QStringLiteral("Prescription Printing Test (Get RXOs and PID)"), this);
   connect(ok, &QPushButton::clicked, actOK, &QAction::trigger);
   connect(cancel, &QPushButton::clicked, actCancel, &QAction::trigger);
-  FEdits = new TUserEditWatch(this);
   FTouches = new TPageTouches(*this);
-  FEdits->ReadsByPage(*FTouches);
-  // Filled after the record shows (the referral's defaults) or from the servers after it opened:
-  // read apart, taken again once filled.
-  FEdits->LoadsApart(*pcEHR->widget(tsReferral));
-  if (FScriptHistory) FEdits->LoadsApart(*FScriptHistory->Widget());
-  if (pnlMyHRMedicationsMain) FEdits->LoadsApart(*pnlMyHRMedicationsMain);
   connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
   connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
   connect(actCancel, &QAction::changed, cancel, [this, cancel] { cancel->setEnabled(actCancel->isEnabled()); });
@@ -707,7 +699,6 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     if (ShowReferralPage) {
       FillReferralDefaults();
-      FEdits->Loaded(*pcEHR->widget(tsReferral));
       if (FLoadedRecord) (*FLoadedRecord)[FReferralPart] = RecordValue()[FReferralPart];
       pcEHR->setCurrentIndex(tsReferral);
     } else {
@@ -724,7 +715,6 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
     FLoadedRecord = RecordValue();
     FLoadedExerciseNotKept = ExerciseTypeNotKept();
   }
-  FEdits->Baseline();
 }
 
 void TfrmEHREdit::changeEvent(QEvent* event) {
@@ -836,7 +826,6 @@ void TfrmEHREdit::PrescriptionHistoryCompleted(const TRef<IInterface>& prescript
   FScriptHistory->SetMedications(prescriptions);
   pnlScriptHistoryLoading->hide();
   FScriptHistory->Widget()->show();
-  FEdits->Loaded(*FScriptHistory->Widget());
   if (FHistoryRetrieval) FHistoryRetrieval->Terminate();
 }
 
@@ -846,7 +835,6 @@ void TfrmEHREdit::PrescriptionHistoryFailed(const std::string& reason) {
   lblScriptHistoryStatus->show();
   // The frame comes back so that another range can be asked for.
   FScriptHistory->Widget()->show();
-  FEdits->Loaded(*FScriptHistory->Widget());
 }
 
 void TfrmEHREdit::StartMyHRRetrieval() {
@@ -891,7 +879,6 @@ void TfrmEHREdit::ShowMyHRState() {
                          QString::fromStdString(item->Indication())});
   }
   actMyHRMedicationsDataImport->setEnabled(false);
-  FEdits->Loaded(*pnlMyHRMedicationsMain);
 }
 
 void TfrmEHREdit::MyHRImport() {
@@ -1099,8 +1086,7 @@ bool TfrmEHREdit::HasChanges() const {
   // Never shown, the person has changed nothing; shown, what it held was taken as it showed.
   if (!FLoadedRecord) return false;
   // Reading what the pages hold changes none of them; the frames' readers are not const.
-  if (const_cast<TfrmEHREdit*>(this)->RecordValue() != *FLoadedRecord) return true;
-  return FEdits && FEdits->Changed();
+  return const_cast<TfrmEHREdit*>(this)->RecordValue() != *FLoadedRecord;
 }
 
 bool TfrmEHREdit::CanCancel() const {
@@ -1424,7 +1410,7 @@ void TfrmEHREdit::SetUpRecordParts() {
   });
   FRecordPageCount = pcEHR->count();
   for (int index = 0; index < pcEHR->count(); ++index) FTouches->Watch(*pcEHR->widget(index));
-  // The parts that load on their own are read apart by the control watch.
+  // The parts that load on their own, counted apart from the page that shows them.
   if (FScriptHistory) FTouches->Watch(*FScriptHistory->Widget());
   if (pnlMyHRMedicationsMain) FTouches->Watch(*pnlMyHRMedicationsMain);
 }

@@ -75,7 +75,6 @@ using TMIMSDrugInfoCallback = std::function<void(const std::string& productCode)
 std::string PlainTextToEHRFT(const std::string& text);
 
 class TPageTouches;
-class TUserEditWatch;
 
 class TfrmEHREdit : public QDialog {
  public:
@@ -270,7 +269,6 @@ class TfrmEHREdit : public QDialog {
   bool FModal;
   bool FLeavingConfirmed = false;
   bool FFirstShowDone = false;
-  TUserEditWatch* FEdits = nullptr;
   TPageTouches* FTouches = nullptr;
   // One part of what the record holds: the entries it reads (`Read` fills them into the content),
   // the pages where they are edited, and what they held when last read. A part on no page is read

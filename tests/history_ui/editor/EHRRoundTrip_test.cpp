@@ -55,7 +55,7 @@
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/EmbeddedSnomed.h"
 #include "history_ui/editor/FEHREdit.h"
-#include "history_ui/editor/UserEditWatch.h"
+#include "history_ui/HeldValues.h"
 #include "history_ui/family/FClinicalGenomicChoice.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
@@ -866,6 +866,8 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       {"2:pcMedications/QTreeWidget", R::NotTyped,
        "My Health Record's medications: imported by its command, not typed"},
       {"2:pcMedications/QHeaderView", R::NotTyped, header},
+      {"2:pcMedications/InteractionsDisplay/RzPanel1/SeverityCombo", R::NotTyped,
+       "the severity of the interactions shown: it only filters the view"},
       // Patient Data
       {"3:radSmokerType/QRadioButton", R::Record, "the smoking status"},
       {"3:QDateTimeEdit", R::NotTyped, "the hidden dates started, never loaded or stored"},
