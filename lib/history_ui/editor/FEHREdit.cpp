@@ -1428,7 +1428,9 @@ std::uint64_t TfrmEHREdit::PartTouches(const TRecordPart& part) const {
 TEHRRecordValue TfrmEHREdit::ReadPart(const TRecordPart& part) const {
   TEHREditContent content = RecordContent();
   if (part.Read) part.Read(content);
-  TEHRRecordValue value = EHRRecordValue(content);
+  // Written into the form's own model: every build clears it first, and none is under way while
+  // the record is read.
+  TEHRRecordValue value = EHRRecordValue(content, *HL7Model);
   if (part.NotWritten) value.NotWritten = part.NotWritten();
   return value;
 }
