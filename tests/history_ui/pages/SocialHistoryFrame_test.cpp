@@ -125,10 +125,12 @@ TEST_F(SocialHistoryFrame, AfterCreationTheStatusesNotKnownHoldTheirAmounts) {
   for (const auto& control : held) {
     SCOPED_TRACE(control.Control->metaObject()->className());
     EXPECT_FALSE(control.Control->isEnabled());
-    if (auto* edit = qobject_cast<QLineEdit*>(control.Control); edit && control.Shows)
+    if (auto* edit = qobject_cast<QLineEdit*>(control.Control); edit && control.Shows) {
       EXPECT_EQ(Text(edit), control.Shows);
-    if (auto* combo = qobject_cast<QComboBox*>(control.Control); combo && control.Shows)
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(control.Control); combo && control.Shows) {
       EXPECT_EQ(Text(combo), control.Shows);
+    }
   }
   EXPECT_EQ(FFrame->spnDaysAlcoholConsumed->value(), 0);
   // What each status writes is open to be typed once it is chosen.
