@@ -41,7 +41,7 @@
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "history_ui/editor/FEHREdit.h"
-#include "history_ui/editor/UserEditWatch.h"
+#include "history_ui/HeldValues.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "parsers/RegisterParsers.h"
@@ -255,7 +255,7 @@ BENCHMARK(EHRRecordCheckAfterEdit)
 void EHRRecordControlsRead(benchmark::State& state) {
   ehr_test::TInstalledMedicationFakes fakes;
   TfrmEHREdit* form = EHRBenchShownRecord(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(EditableValues(*form).size());
+  for (auto _ : state) benchmark::DoNotOptimize(HeldValues(*form).size());
   EHRBenchClose(form);
 }
 BENCHMARK(EHRRecordControlsRead)->Apply(EHRRecordSizes)->Unit(benchmark::kMillisecond);

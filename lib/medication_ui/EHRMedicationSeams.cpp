@@ -178,6 +178,10 @@ void TEHRMedicationListFrame::WriteHeldMedications(const TRef<IQDMedications>& w
 bool TEHRMedicationListFrame::IsValidated(std::vector<std::string>& errors) {
   return FFrame ? FFrame->IsValidated(errors) : true;
 }
+
+std::vector<std::string> TEHRMedicationListFrame::UnchosenIndications() {
+  return FFrame ? FFrame->UnchosenIndications() : std::vector<std::string>();
+}
 void TEHRMedicationListFrame::PopulateSeverityList() {
   if (FFrame) FFrame->PopulateSeverityList();
 }

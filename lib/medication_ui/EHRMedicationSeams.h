@@ -70,6 +70,7 @@ class TEHRMedicationListFrame : public TebInterfacedObject, public virtual IEHRM
   void WriteHeldMedications(const TRef<IQDMedications>& written,
                             const TRef<IQDMedications>& notWritten) override;
   bool IsValidated(std::vector<std::string>& errors) override;
+  std::vector<std::string> UnchosenIndications() override;
   void PopulateSeverityList() override;
   void EnsureFocus() override;
   void HideInteractionsPopUp() override;

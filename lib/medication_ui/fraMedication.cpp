@@ -18,6 +18,7 @@
 #include "core/ebLogIntf.h"
 #include "ebobj/ebFrameUtil.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
+#include "history_ui/grid/TypedTermGuard.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/types/HL7Contrns.h"
@@ -114,6 +115,8 @@ TfrMedication::TfrMedication(QWidget* parent)
   edIndication->SetMIMSDrug(false);
   edIndication->SetMIMSAllergy(false);
   edIndication->SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
+  // What was typed and not chosen stays in the box, for OK to name.
+  FTypedIndication = new TTypedTermGuard(edIndication, nullptr);
   edNotes->setObjectName(QStringLiteral("edNotes"));
   edERXBarcode->setObjectName(QStringLiteral("edERXBarcode"));
   SetUpExpandButtons(imgCollapsed, imgExpanded);
@@ -202,6 +205,7 @@ void TfrMedication::CollectControls() {
   values.RouteText =
       values.RouteCode.empty() ? std::string() : edRoute->currentText().toStdString();
   values.Indication = edIndication->SelectedConcept();
+  values.IndicationTyped = UnchosenIndication();
   values.Notes = edNotes->text().toStdString();
   values.ERXBarcode = edERXBarcode->text().toStdString();
 }
@@ -286,6 +290,8 @@ bool TfrMedication::IsValidated(bool IsPastMedication, std::string& ErrorMessage
   if (FPresenter.NormaliseDose()) edDose->setText(MedQ(FPresenter.Current.Dose));
   return FPresenter.IsValidated(IsPastMedication, ErrorMessage);
 }
+
+std::string TfrMedication::UnchosenIndication() const { return FTypedIndication->UnchosenText(); }
 
 TRef<IQDMedicationItem> TfrMedication::GetMedicationItem() {
   CollectControls();
@@ -494,6 +500,10 @@ void TebMedicationPanel::MedicationHasChanged() {
 
 bool TebMedicationPanel::isValid() {
   return FFrame && FFrame->IsValid();
+}
+
+std::string TebMedicationPanel::UnchosenIndication() const {
+  return FFrame ? FFrame->UnchosenIndication() : std::string();
 }
 
 bool TebMedicationPanel::IsValidated(std::string& ErrorMessage) {

@@ -36,6 +36,7 @@ class THL7LookupComboBox;
 class TMedicationSelectionCombo;
 class TRxPack;
 class TSnomedControl;
+class TTypedTermGuard;
 
 inline constexpr const char* kMedicationPanelClass = "TebMedicationPanel";
 inline constexpr const char* kSelectedConceptError = "Selected concept error: check text.";
@@ -46,6 +47,9 @@ inline constexpr const char* kPastMedicationNeedsEndDate =
 inline constexpr const char* kPastMedicationEndDateError =
     "Past medication (%s) End Date (%s) error.";
 inline constexpr const char* kMedicationDying = "Medication dying";
+// OK names an indication typed and not chosen: a text alone is not written.
+inline constexpr const char* kIndicationNotChosen =
+    "Medication (%s): no indication was chosen for \"%s\"; choose one from the list or clear it.";
 
 using TMIMSDrugInfoCallback = std::function<void(const std::string& MIMSProdCode)>;
 using TWritePrescriptionCallBack =
@@ -69,6 +73,9 @@ struct TMedicationEntryValues {
   std::string RouteCode;
   std::string RouteText;
   TRef<IHL7CE> Indication;
+  // The indication as typed when no concept was chosen for it (validation names it; it is never
+  // written).
+  std::string IndicationTyped;
   std::string Notes;
   std::string ERXBarcode;
 };
@@ -176,6 +183,8 @@ class TfrMedication : public QFrame {
   void WriteHeldMedication(const TRef<IQDMedications>& MedicationList, bool IsPastMedication);
   bool IsValid();
   bool IsValidated(bool IsPastMedication, std::string& ErrorMessage);
+  // The indication typed with no concept chosen behind it; empty when one is chosen or none typed.
+  std::string UnchosenIndication() const;
   TRef<IQDMedicationItem> GetMedicationItem();
   void WriteToQDDrugList(const TRef<IRxPackList>& AList);
   void DisplayCMI();
@@ -267,6 +276,7 @@ class TfrMedication : public QFrame {
   void FocusMoved(QWidget* from, QWidget* to);
 
   TMedicationEntryPresenter FPresenter;
+  TTypedTermGuard* FTypedIndication = nullptr;
   TMIMSDrugInfoCallback FMIMSDrugInfoCallback;
   bool FAuthorityVisible = false;
   bool FExpanded = false;
@@ -284,6 +294,7 @@ class TebMedicationPanel : public TebFramePanel {
   bool isValid() override;
   void ManualFocus() override;
   bool IsValidated(std::string& ErrorMessage);
+  std::string UnchosenIndication() const;
   void MedicationHasChanged();
 
   bool IsNew() const;

@@ -26,7 +26,6 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
 #include "history_ui/pages/fraAllergyList.h"
 #include "hl7/IOBXGen.h"
@@ -100,8 +99,6 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
   FDisplay = new TInteractionsDisplay(this);
   FDisplay->setObjectName("InteractionsDisplay");
   FDisplay->SetAcknowledgeRequired(false);
-  // The severity only filters the interactions shown; the record holds none of it.
-  if (QComboBox* severity = FDisplay->SeverityCombo()) MarkShowsOnly(*severity);
   FDisplay->OnShowFullDrugInteractionDetails = [this] {
     if (ShowHTML) ShowHTML(kMedicationInteractionsCaption, FDrugInteractionHTML);
   };
@@ -456,6 +453,14 @@ void TfrMedicationList::WriteHeldMedications(const TRef<IQDMedications>& written
     if (const TRef<IQDMedications>& into = panel->isValid() ? written : notWritten)
       panel->WriteHeldMedication(into);
   }
+}
+
+std::vector<std::string> TfrMedicationList::UnchosenIndications() {
+  std::vector<std::string> typed;
+  for (int index = 0; index < Count(); ++index)
+    if (std::string text = Panel(index)->UnchosenIndication(); !text.empty())
+      typed.push_back(std::move(text));
+  return typed;
 }
 
 void TfrMedicationList::WriteMedToList(const TRef<IQDMedications>& medicationList, int index) {

@@ -131,6 +131,8 @@ class TfrMedicationList : public QWidget {
   void WriteHeldMedications(const TRef<IQDMedications>& written,
                             const TRef<IQDMedications>& notWritten);
   bool IsValidated(std::vector<std::string>& ErrorMessage);
+  // Each row's indication typed and not chosen, in row order (none for a row without one).
+  std::vector<std::string> UnchosenIndications();
   void BeginUpdate();
   void EndUpdate();
   void RefreshInteractions();

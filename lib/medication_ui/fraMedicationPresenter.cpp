@@ -404,6 +404,8 @@ bool TMedicationEntryPresenter::IsValidated(bool isPastMedication,
       if (end == kHL7NullDate) errorMessage = Format(kPastMedicationEndDateError, {text, endDate});
     }
   }
+  if (errorMessage.empty() && !Current.IndicationTyped.empty())
+    errorMessage = Format(kIndicationNotChosen, {text, Current.IndicationTyped});
   return errorMessage.empty();
 }
 

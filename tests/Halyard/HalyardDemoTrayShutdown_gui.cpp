@@ -579,8 +579,9 @@ TEST_F(DemoTrayShutdownGui, OverTheUnchangedHealthRecordTheTraysWindowsChangeNot
 
 // Over the health record left as it opened, what a person opens in it and closes again changes
 // nothing: the current medications' context menu opened by the right button (the list empty,
-// as a new patient's is), each date's calendar on the patient data opened by its button and the
-// social situation's text menu, each closed by Escape; then Cancel closes the record unasked,
+// as a new patient's is), the lists of the smoking amounts' units on the patient data (its dates
+// wait for a smoking or drinking status) and the social situation's text menu, each closed by
+// Escape; then Cancel closes the record unasked,
 // and Shutdown asks nothing and ends the program with 0, nothing sent. Changed by a letter typed
 // into the social situation, the record asks on Cancel (No keeps it) and on Shutdown.
 class DemoTrayRecordPopUpsGui : public DemoTrayShutdownGui {
@@ -615,8 +616,8 @@ class DemoTrayRecordPopUpsGui : public DemoTrayShutdownGui {
     OpenAndEscape(313, 313, 3, shots + "-5-medications-menu.png");
     ClickIn(FForm, kPatientDataTab, 24);
     EXPECT_TRUE(ScreenSettles());
-    OpenAndEscape(575, 112, 1, shots + "-6-date-ceased-calendar.png");
-    OpenAndEscape(608, 268, 1, shots + "-7-last-drank-calendar.png");
+    OpenAndEscape(773, 140, 1, shots + "-6-consumption-units-list.png");
+    OpenAndEscape(773, 168, 1, shots + "-7-lifetime-units-list.png");
     OpenAndEscape(kSocialX, kSocialY, 3, shots + "-8-social-situation-menu.png");
     return !HasFailure();
   }

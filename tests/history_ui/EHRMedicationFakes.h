@@ -113,6 +113,7 @@ class TFakeMedicationList : public TebInterfacedObject, public virtual IEHRMedic
     errors = Errors;
     return Errors.empty();
   }
+  std::vector<std::string> UnchosenIndications() override { return {}; }
   void PopulateSeverityList() override { ++SeverityFills; }
   void EnsureFocus() override {}
   void HideInteractionsPopUp() override {}

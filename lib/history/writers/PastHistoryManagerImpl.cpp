@@ -25,6 +25,29 @@ bool ExerciseGradingStated(const TRef<IHL7CE>& grading) {
 
 }  // namespace
 
+TExerciseWritten ExerciseWritten(const TRef<IExerciseHistory>& exerciseHistory) {
+  if (!exerciseHistory) return {};
+  const TRef<IHL7CE> grading = exerciseHistory->GetCurrentExercise();
+  const TRef<IHL7CE> type = exerciseHistory->GetExerciseType();
+  const bool timed = grading && type && exerciseHistory->GetTimeSpentExercisingUnits() &&
+                     HasText(exerciseHistory->GetTimeSpentExercising());
+  if (timed) return {true, true, true};
+  // Without a time spent, what was chosen is still the patient's history, written without a
+  // time. "Exercise grading unknown" beside a type is what a new record opens with: it states
+  // nothing, and nothing is written.
+  const bool chosen = ExerciseGradingStated(grading) ||
+                      (!IsCEAssigned(grading) && IsCEAssigned(type));
+  if (!chosen) return {};
+  return {IsCEAssigned(grading), IsCEAssigned(type), false};
+}
+
+std::string ExerciseTypeNotWritten(const TRef<IExerciseHistory>& exerciseHistory) {
+  if (!exerciseHistory) return {};
+  const TRef<IHL7CE> type = exerciseHistory->GetExerciseType();
+  if (!IsCEAssigned(type) || ExerciseWritten(exerciseHistory).Type) return {};
+  return type->GetText().empty() ? type->GetIdentifier() : type->GetText();
+}
+
 void TPastHistoryManager::SavePastIllnessToHL7Model(
     THL7EditingModel& hl7Model, std::int32_t& setID,
     const TRef<ICENSnomedContextList>& pastIllness) {
@@ -162,23 +185,14 @@ void TPastHistoryManager::SaveDrugMisuseToHL7Model(THL7EditingModel& hl7Model,
 void TPastHistoryManager::SaveExerciseHistoryToHL7Model(
     THL7EditingModel& hl7Model, std::int32_t& setID,
     const TRef<IExerciseHistory>& exerciseHistory) {
-  if (!exerciseHistory) return;
-  const TRef<IHL7CE> grading = exerciseHistory->GetCurrentExercise();
-  const TRef<IHL7CE> type = exerciseHistory->GetExerciseType();
-  const bool timed = grading && type && exerciseHistory->GetTimeSpentExercisingUnits() &&
-                     HasText(exerciseHistory->GetTimeSpentExercising());
-  // With a time spent the section is whole. Without one, what was chosen is still the patient's
-  // history, written without a time: a grading that says something, with the type beside it, or
-  // a type where no grading is given. "Exercise grading unknown" beside a type is what a new
-  // record opens with: it states nothing, and nothing is written.
-  const bool chosen = ExerciseGradingStated(grading) ||
-                      (!IsCEAssigned(grading) && IsCEAssigned(type));
-  if (!timed && !chosen) return;
+  const TExerciseWritten written = ExerciseWritten(exerciseHistory);
+  if (!written.Any()) return;
   THistoryOBXWriter writer(hl7Model, setID);
   writer.Section(kVMRExercise.Section);
-  if (timed || IsCEAssigned(grading)) writer.Coded(kVMRExercise.CurrentlyExercising, grading);
-  if (timed || IsCEAssigned(type)) writer.Coded(kVMRExercise.ExerciseType, type);
-  if (timed)
+  if (written.Grading)
+    writer.Coded(kVMRExercise.CurrentlyExercising, exerciseHistory->GetCurrentExercise());
+  if (written.Type) writer.Coded(kVMRExercise.ExerciseType, exerciseHistory->GetExerciseType());
+  if (written.Time)
     writer.Quantity(kVMRExercise.TimeSpent, exerciseHistory->GetTimeSpentExercising(),
                     exerciseHistory->GetTimeSpentExercisingUnits());
 }

@@ -10,6 +10,20 @@
 namespace halyard {
 
 class ICENSnomedContextList;
+class IExerciseHistory;
+
+// Which parts of an exercise history are written: all three with a time spent; without one, a
+// grading that says something (with the type beside it), or a type where no grading is given.
+// A type beside "Exercise grading unknown" and no time is not written.
+struct TExerciseWritten {
+  bool Grading = false;
+  bool Type = false;
+  bool Time = false;
+  bool Any() const { return Grading || Type || Time; }
+};
+TExerciseWritten ExerciseWritten(const TRef<IExerciseHistory>& exerciseHistory);
+// The text (or code) of a type chosen that ExerciseWritten leaves out; empty when none is.
+std::string ExerciseTypeNotWritten(const TRef<IExerciseHistory>& exerciseHistory);
 
 // Stateless: the class functions make a manager for one call. Every function appends only, and
 // advances `setID` past what it wrote.

@@ -105,6 +105,8 @@ class IEHRMedicationListFrame : public virtual IInterface {
                                     const TRef<IQDMedications>& notWritten) = 0;
   // False with one line per problem.
   virtual bool IsValidated(std::vector<std::string>& errors) = 0;
+  // The indications typed and not chosen, which no message carries.
+  virtual std::vector<std::string> UnchosenIndications() = 0;
   virtual void PopulateSeverityList() = 0;
   virtual void EnsureFocus() = 0;
   virtual void HideInteractionsPopUp() = 0;

@@ -49,15 +49,17 @@
 #include "history/family/FamilyHistoryImpl.h"
 #include "history/family/ProbandFacts.h"
 #include "history/model/AlertsImpl.h"
+#include "history/model/SocialHistoryIntf.h"
 #include "history/model/VitalsHistoryImpl.h"
+#include "history/writers/PastHistoryManagerImpl.h"
 #include "history_ui/editor/ArchetypeTab.h"
 #include "history_ui/editor/PageTouches.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/family/HistoryStatus.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/grid/fraHistoryEntry.h"
 #include "history_ui/grid/fraPastHistoryList.h"
 #include "history_ui/grid/fraPastIllnessList.h"
+#include "history_ui/pages/FraAllergies.h"
 #include "history_ui/pages/FraEHRAlerts.h"
 #include "history_ui/pages/fraAllergyList.h"
 #include "history_ui/pages/fraSocialHistory.h"
@@ -409,14 +411,7 @@ void TfrmEHREdit::BuildPages() {
       new QAction(QStringLiteral("Prescription Printing Test (Get RXOs and PID)"), this);
   connect(ok, &QPushButton::clicked, actOK, &QAction::trigger);
   connect(cancel, &QPushButton::clicked, actCancel, &QAction::trigger);
-  FEdits = new TUserEditWatch(this);
   FTouches = new TPageTouches(*this);
-  FEdits->ReadsByPage(*FTouches);
-  // Filled after the record shows (the referral's defaults) or from the servers after it opened:
-  // read apart, taken again once filled.
-  FEdits->LoadsApart(*pcEHR->widget(tsReferral));
-  if (FScriptHistory) FEdits->LoadsApart(*FScriptHistory->Widget());
-  if (pnlMyHRMedicationsMain) FEdits->LoadsApart(*pnlMyHRMedicationsMain);
   connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
   connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
   connect(actCancel, &QAction::changed, cancel, [this, cancel] { cancel->setEnabled(actCancel->isEnabled()); });
@@ -705,7 +700,6 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     if (ShowReferralPage) {
       FillReferralDefaults();
-      FEdits->Loaded(*pcEHR->widget(tsReferral));
       if (FLoadedRecord) (*FLoadedRecord)[FReferralPart] = RecordValue()[FReferralPart];
       pcEHR->setCurrentIndex(tsReferral);
     } else {
@@ -718,8 +712,10 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   QApplication::restoreOverrideCursor();
   if (pcEHR->currentIndex() == tsMedications) MedicationsPageEntry();
   // Loaded and shown: what the record holds unchanged (the first time only).
-  if (!FLoadedRecord) FLoadedRecord = RecordValue();
-  FEdits->Baseline();
+  if (!FLoadedRecord) {
+    FLoadedRecord = RecordValue();
+    FLoadedExerciseNotKept = ExerciseTypeNotKept();
+  }
 }
 
 void TfrmEHREdit::changeEvent(QEvent* event) {
@@ -831,7 +827,6 @@ void TfrmEHREdit::PrescriptionHistoryCompleted(const TRef<IInterface>& prescript
   FScriptHistory->SetMedications(prescriptions);
   pnlScriptHistoryLoading->hide();
   FScriptHistory->Widget()->show();
-  FEdits->Loaded(*FScriptHistory->Widget());
   if (FHistoryRetrieval) FHistoryRetrieval->Terminate();
 }
 
@@ -841,7 +836,6 @@ void TfrmEHREdit::PrescriptionHistoryFailed(const std::string& reason) {
   lblScriptHistoryStatus->show();
   // The frame comes back so that another range can be asked for.
   FScriptHistory->Widget()->show();
-  FEdits->Loaded(*FScriptHistory->Widget());
 }
 
 void TfrmEHREdit::StartMyHRRetrieval() {
@@ -886,7 +880,6 @@ void TfrmEHREdit::ShowMyHRState() {
                          QString::fromStdString(item->Indication())});
   }
   actMyHRMedicationsDataImport->setEnabled(false);
-  FEdits->Loaded(*pnlMyHRMedicationsMain);
 }
 
 void TfrmEHREdit::MyHRImport() {
@@ -1094,8 +1087,7 @@ bool TfrmEHREdit::HasChanges() const {
   // Never shown, the person has changed nothing; shown, what it held was taken as it showed.
   if (!FLoadedRecord) return false;
   // Reading what the pages hold changes none of them; the frames' readers are not const.
-  if (const_cast<TfrmEHREdit*>(this)->RecordValue() != *FLoadedRecord) return true;
-  return FEdits && FEdits->Changed();
+  return const_cast<TfrmEHREdit*>(this)->RecordValue() != *FLoadedRecord;
 }
 
 bool TfrmEHREdit::CanCancel() const {
@@ -1184,6 +1176,12 @@ bool TfrmEHREdit::Validate() {
     ShowMessageBox(TMsgDlgType::mtInformation, Format(kNoProviderWithNumber, {number}));
     return false;
   }
+  if (const std::string type = ExerciseTypeNotKept();
+      !type.empty() && type != FLoadedExerciseNotKept) {
+    pcEHR->setCurrentIndex(tsPatientData);
+    ShowMessageBox(TMsgDlgType::mtInformation, Format(kExerciseTypeNotKept, {type}));
+    return false;
+  }
   std::vector<TRef<IPRD>> providers;
   for (int index = 0; index < edProviders->Count(); ++index)
     providers.push_back(edProviders->RetrievePRD(index));
@@ -1215,6 +1213,16 @@ bool TfrmEHREdit::Validate() {
     ShowMessageBox(TMsgDlgType::mtInformation, problem);
     return false;
   }
+  for (int row = 0; row < Allergies->Count(); ++row) {
+    TebAllergiesPanel* panel = Allergies->Row(row);
+    if (const std::string problem = panel && panel->Frame() ? panel->Frame()->Problem() : "";
+        !problem.empty()) {
+      pcEHR->setCurrentIndex(tsAllergies);
+      ShowMessageBox(TMsgDlgType::mtInformation,
+                     "Allergy " + std::to_string(row + 1) + ": " + problem + ".");
+      return false;
+    }
+  }
   std::string riskProblem;
   if (!frFamilyHistoryV2->CheckInvalidEntries(riskProblem)) {
     pcEHR->setCurrentIndex(tsFamilyHistory);
@@ -1235,6 +1243,20 @@ bool TfrmEHREdit::Validate() {
     ++page;
   }
   return true;
+}
+
+std::string TfrmEHREdit::AllergyProblems() const {
+  std::string text;
+  for (int row = 0; row < Allergies->Count(); ++row)
+    if (TebAllergiesPanel* panel = Allergies->Row(row); panel && panel->Frame())
+      if (const std::string problem = panel->Frame()->Problem(); !problem.empty())
+        text += std::to_string(row + 1) + ": " + problem + "\n";
+  return text;
+}
+
+std::string TfrmEHREdit::ExerciseTypeNotKept() {
+  const TRef<ISocialHistory> social = frSocialHistory->SocialHistory();
+  return social ? ExerciseTypeNotWritten(social->GetExerciseHistory()) : std::string();
 }
 
 TEHREditContent TfrmEHREdit::GatherContent() {
@@ -1303,7 +1325,10 @@ void TfrmEHREdit::SetUpRecordParts() {
           content.Allergies.push_back(Allergies->RetrieveAL1(index));
         content.NoKnownAllergies = cbNillKnownAllergies->isChecked();
       },
-      [this] { return "allergies " + std::to_string(Allergies->RowsNotWritten()); });
+      [this] {
+        return "allergies " + std::to_string(Allergies->RowsNotWritten()) + "\n" +
+               AllergyProblems();
+      });
   add(
       {frPMH, frPSH},
       [this](TEHREditContent& content) {
@@ -1320,10 +1345,13 @@ void TfrmEHREdit::SetUpRecordParts() {
       },
       [this] { return "genetic risks " + std::to_string(frFamilyHistoryV2->RowsNotWritten()); });
   // Read into new objects: the grid's open row stays open and the loaded history unchanged.
-  add({frSocialHistory}, [this](TEHREditContent& content) {
-    content.PregnancyHistory = frSocialHistory->PregnancyHistoryValue();
-    content.SocialHistory = frSocialHistory->SocialHistoryValue();
-  });
+  add(
+      {frSocialHistory},
+      [this](TEHREditContent& content) {
+        content.PregnancyHistory = frSocialHistory->PregnancyHistoryValue();
+        content.SocialHistory = frSocialHistory->SocialHistoryValue();
+      },
+      [this] { return "exercise type " + ExerciseTypeNotKept(); });
   add({frVitalsHistory}, [this](TEHREditContent& content) {
     content.Vitals = frVitalsHistory->Vitals();
   });
@@ -1362,6 +1390,8 @@ void TfrmEHREdit::SetUpRecordParts() {
         THL7ComboBase rows;
         notWritten->WriteToMessage(rows.HL7Decoder());
         text += rows.AsString();
+        for (const std::string& typed : list->UnchosenIndications())
+          text += "indication typed " + typed + "\n";
       }
       return text;
     };
@@ -1390,7 +1420,7 @@ void TfrmEHREdit::SetUpRecordParts() {
   });
   FRecordPageCount = pcEHR->count();
   for (int index = 0; index < pcEHR->count(); ++index) FTouches->Watch(*pcEHR->widget(index));
-  // The parts that load on their own are read apart by the control watch.
+  // The parts that load on their own, counted apart from the page that shows them.
   if (FScriptHistory) FTouches->Watch(*FScriptHistory->Widget());
   if (pnlMyHRMedicationsMain) FTouches->Watch(*pnlMyHRMedicationsMain);
 }
@@ -1408,7 +1438,9 @@ std::uint64_t TfrmEHREdit::PartTouches(const TRecordPart& part) const {
 TEHRRecordValue TfrmEHREdit::ReadPart(const TRecordPart& part) const {
   TEHREditContent content = RecordContent();
   if (part.Read) part.Read(content);
-  TEHRRecordValue value = EHRRecordValue(content);
+  // Written into the form's own model: every build clears it first, and none is under way while
+  // the record is read.
+  TEHRRecordValue value = EHRRecordValue(content, *HL7Model);
   if (part.NotWritten) value.NotWritten = part.NotWritten();
   return value;
 }

@@ -52,6 +52,10 @@ inline constexpr const char* kScriptHistoryFailed = "Script history could not be
 inline constexpr const char* kScriptHistoryLoading = "Retrieving the prescription history...";
 inline constexpr const char* kEHRCancelChanges = "Cancel changes?";
 inline constexpr const char* kEHRHistoryUnreadable = "The patient's history could not be read.";
+// OK names a type of exercise chosen that the social history would not keep.
+inline constexpr const char* kExerciseTypeNotKept =
+    "The exercise type \"%s\" is not kept: an exercise type is kept with a time spent or a "
+    "grading.";
 inline constexpr const char* kShutdownLosesChanges =
     "\"%s\" has changes that are not saved. Shut down and lose them?";
 
@@ -71,7 +75,6 @@ using TMIMSDrugInfoCallback = std::function<void(const std::string& productCode)
 std::string PlainTextToEHRFT(const std::string& text);
 
 class TPageTouches;
-class TUserEditWatch;
 
 class TfrmEHREdit : public QDialog {
  public:
@@ -266,7 +269,6 @@ class TfrmEHREdit : public QDialog {
   bool FModal;
   bool FLeavingConfirmed = false;
   bool FFirstShowDone = false;
-  TUserEditWatch* FEdits = nullptr;
   TPageTouches* FTouches = nullptr;
   // One part of what the record holds: the entries it reads (`Read` fills them into the content),
   // the pages where they are edited, and what they held when last read. A part on no page is read
@@ -299,6 +301,13 @@ class TfrmEHREdit : public QDialog {
   // What the record held once its loading ended, a part each; the referral page's part taken
   // again once its defaults are filled in.
   std::optional<std::vector<TEHRRecordValue>> FLoadedRecord;
+  // The type of exercise the record opened with that its history does not keep (a new record's
+  // default): not a choice of the person's, so OK does not name it.
+  std::string FLoadedExerciseNotKept;
+  // The type of exercise chosen that the social history shown does not keep; empty when none.
+  std::string ExerciseTypeNotKept();
+  // What OK names of the allergies shown, a row a line; empty when every row keeps what it shows.
+  std::string AllergyProblems() const;
   std::size_t FReferralPart = 0;
   bool FExistingMessageLoaded = false;
   bool FMessageLoaded = false;

@@ -305,12 +305,11 @@ std::string EHRReferralEntriesText(const TEHRReferralEntries& referral) {
   return text;
 }
 
-TEHRRecordValue EHRRecordValue(const TEHREditContent& content) {
+TEHRRecordValue EHRRecordValue(const TEHREditContent& content, THL7EditingModel& model) {
   TEHREditContent fixed = content;
   // The clock only stamps the message (OBR-7, OBR-22): any fixed time leaves what it holds.
   fixed.Clock = [] { return TDateTime(0); };
   fixed.RenderReferralHTML = nullptr;
-  THL7EditingModel model;
   WriteEHRHistoryReferral(model, fixed);
   // The segments that carry what the record holds, as the referral writes them; without the
   // message's header (MSH, RF1, ORC, OBR, PV1: who sends it, when, under which IDs, all the

@@ -130,8 +130,9 @@ struct TEHRRecordValue {
   bool operator==(const TEHRRecordValue&) const = default;
 };
 // `content`'s Record and Referral parts; its writers must change nothing (no clean-up, no clock,
-// no control ID taken).
-TEHRRecordValue EHRRecordValue(const TEHREditContent& content);
+// no control ID taken). Written into `model`, cleared first (a model is costly to make: a reader
+// of many values keeps one).
+TEHRRecordValue EHRRecordValue(const TEHREditContent& content, THL7EditingModel& model);
 // The referral page's entries in their HL7 text, one field a line.
 std::string EHRReferralEntriesText(const TEHRReferralEntries& referral);
 

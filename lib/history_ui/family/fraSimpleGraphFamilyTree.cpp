@@ -33,7 +33,6 @@
 #include "history/family/ClinicalGenomics.h"
 #include "history_ui/family/FClinicalGenomicChoice.h"
 #include "history_ui/family/FamilyHistoryFileDialogs.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/family/Genogram.h"
 #include "history_ui/family/frmPedigreeSetup.h"
 #include "hl7/types/HL7Contrns.h"
@@ -455,11 +454,6 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
   });
   edRelative->OnNewConcept = [this](QObject*) { RelationshipChanged(); };
   QObject::connect(edRelative, &QLineEdit::textEdited, this, [this] { RelationshipChanged(); });
-  // The chosen relative's details, shared by every relative: each edit goes into the relative at
-  // once, and the record's changes are read from the family model, not from these controls.
-  const std::initializer_list<QWidget*> details = {edtSelectedRelativeName, edtAge, chkDeceased,
-                                                   edRelative, lstConditions};
-  for (QWidget* control : details) MarkShowsChosenItem(*control);
   SetSelectedRelative(nullptr);
 }
 

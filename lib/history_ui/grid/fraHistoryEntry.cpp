@@ -9,7 +9,6 @@
 
 #include "controls_ui/HL7EditControls.h"
 #include "history/model/ebPastHistory.h"
-#include "history_ui/editor/UserEditWatch.h"
 #include "history_ui/family/HistoryStatus.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
 #include "history_ui/grid/TypedTermGuard.h"
@@ -217,8 +216,6 @@ void TebHistoryEntryPanel::PlaceInTabOrder(QWidget* frame) {
 TfrHistoryEntry* TebHistoryEntryPanel::MakeFrameNow() {
   TfrHistoryEntry* frame = MakeEntryFrame();
   FEntryFrame = frame;
-  // Made from the entry as the row comes into view: the record's value reads what it holds.
-  MarkMadeWhenShown(*frame);
   if (FTopLevelConcept) frame->edSMCode->SetTopLevelConcept(*FTopLevelConcept);
   frame->SetTag(Tag());
   frame->SetExpanded(false);

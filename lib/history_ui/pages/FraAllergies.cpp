@@ -14,6 +14,7 @@
 #include "hl7/IAL1Gen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
+#include "history_ui/grid/TypedTermGuard.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
 
@@ -147,6 +148,8 @@ TfrAllergies::TfrAllergies(QWidget* parent)
   edAllergyTo->OnNewSelected = [this](QObject*) {
     if (OnAllergyChanged) OnAllergyChanged(this);
   };
+  // What was typed and not chosen stays in the box, for OK to name.
+  FTypedAllergen = new TTypedTermGuard(edAllergyTo, nullptr);
   connect(imgCollapsed, &QToolButton::clicked, this, [this] { ExpandClicked(); });
   connect(imgExpanded, &QToolButton::clicked, this, [this] { CollapseClicked(); });
   FFocusConnection = connect(qApp, &QApplication::focusChanged, this,
@@ -242,6 +245,18 @@ TRef<IAL1> TfrAllergies::GetAL1() {
     al1->setAllergy_Reaction(repeat++, line.toStdString());
   }
   return al1;
+}
+
+std::string TfrAllergies::Problem() {
+  if (const std::string typed = FTypedAllergen->UnchosenText(); !typed.empty())
+    return Format("no allergen was chosen for \"%s\"", {typed});
+  const std::string code = edAllergyType->HL7Code();
+  const TRef<IHL7CE> allergen = edAllergyTo->SelectedConcept();
+  if (!IsDrugDatabaseKind(code) || !allergen || allergen->GetIdentifier().empty()) return {};
+  if (SameText(allergen->GetNameOfCodingSystem(), code)) return {};
+  return Format("the type \"%s\" is not the drug database's kind of its allergen \"%s\"; "
+                "choose the allergen again under that type",
+                {edAllergyType->currentText().toStdString(), allergen->GetText()});
 }
 
 void TfrAllergies::SetAL1(const TRef<IAL1>& value) {

@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace halyard {
 
+class TTypedTermGuard;
+
 class IAL1;
 class THL7DateEdit;
 class TSnomedControl;
@@ -53,6 +55,10 @@ class TfrAllergies : public QFrame {
 
   // Null without a type or without an allergen with an identifier; else a detached AL1.
   TRef<IAL1> GetAL1();
+  // What the entry shows that Save would not keep, for OK to name: an allergen typed and not
+  // chosen, or a drug database's kind of allergen chosen as the type of an allergen of another
+  // kind (the allergen's kind is what is written). Empty when it keeps all it shows.
+  std::string Problem();
   void SetAL1(const TRef<IAL1>& value);
   bool Expanded() const { return FExpanded; }
   void SetExpanded(bool value);
@@ -86,6 +92,7 @@ class TfrAllergies : public QFrame {
 
   bool FExpanded = false;
   std::string FOldAllergyCode;
+  TTypedTermGuard* FTypedAllergen = nullptr;
   QMetaObject::Connection FFocusConnection;
 };
 

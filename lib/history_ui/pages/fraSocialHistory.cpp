@@ -229,6 +229,11 @@ TfrSocialHistory::TfrSocialHistory(QWidget* parent)
   SetPickerDateTime(dtpAlcoholEndDate, Now());
   FillCodeLists();
   FillCombos();
+  // The enabling rules hold from the start, as after a load: under "Not Known" the amounts are
+  // not written, so a new record offers none of them to be typed.
+  UpdateAlcoholControls();
+  UpdateSmokingControls();
+  UpdateExerciseControls();
 
   radSmokerType->OnClick = [this] { radSmokerTypeClick(); };
   radAlcoholIntakeType->OnClick = [this] { radAlcoholIntakeTypeClick(); };
@@ -546,6 +551,11 @@ void TfrSocialHistory::UpdateAlcoholControls() {
   }
   if (!drinks) SelectCEByCodeOrText(cbxAlcoholAbuse, kAbuseFalse);
   cbxAlcoholAbuse->setEnabled(drinks);
+  // A drinking status not known writes no part of the intake, its units neither.
+  const bool known = UpperCase(radAlcoholIntakeType->Text()) != kNotKnown;
+  for (THL7CEComboBox* units : {cbxAverageDailyAlcoholIntakeUnits, cbxMaxDailyStandardDrinksUnits,
+                                cbxYearsAlcoholConsumedUnits})
+    units->setEnabled(known);
 }
 
 void TfrSocialHistory::UpdateSmokingControls() {

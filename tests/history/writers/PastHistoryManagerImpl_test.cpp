@@ -282,6 +282,39 @@ TEST_F(PastHistoryWriter, ExerciseAndDrugMisuseRows) {
   EXPECT_EQ(Rows(), expected);
 }
 
+// The type of exercise left out is named for OK: kept with a time spent (and units), with a
+// grading that says something, or alone without a grading; left out beside "Exercise grading
+// unknown" with no time spent.
+TEST_F(PastHistoryWriter, TheExerciseTypeLeftOutIsNamed) {
+  const struct {
+    const char* Case;
+    TRef<IHL7CE> Grading;
+    TRef<IHL7CE> Type;
+    const char* Time;
+    std::string LeftOut;
+  } cases[] = {
+      {"grading unknown, no time", HistoryCE("160635005", "Exercise grading unknown"),
+       HistoryCE("at0140", "Resistance"), "", "Resistance"},
+      {"grading unknown, blanks for a time", HistoryCE("160635005", ""),
+       HistoryCE("at0140", ""), "  ", "at0140"},
+      {"grading unknown, a time spent", HistoryCE("160635005", "Exercise grading unknown"),
+       HistoryCE("at0140", "Resistance"), "3", ""},
+      {"a grading stated, no time", HistoryCE("228446001", "Gets little exercise"),
+       HistoryCE("at0140", "Resistance"), "", ""},
+      {"no grading, no time", nullptr, HistoryCE("at0140", "Resistance"), "", ""},
+      {"no type", HistoryCE("160635005", "Exercise grading unknown"), nullptr, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    TRef<IExerciseHistory> exercise = QuietSocialHistory()->GetExerciseHistory();
+    exercise->SetCurrentExercise(c.Grading);
+    exercise->SetExerciseType(c.Type);
+    exercise->SetTimeSpentExercising(c.Time);
+    EXPECT_EQ(ExerciseTypeNotWritten(exercise), c.LeftOut);
+  }
+  EXPECT_EQ(ExerciseTypeNotWritten(nullptr), "");
+}
+
 TEST_F(PastHistoryWriter, SocialSituationAloneOnlyWhenNotBlank) {
   std::int32_t setID = 1;
   TPastHistoryManager::SaveSocialSituationToHL7Model(Model(), setID, " \t ");

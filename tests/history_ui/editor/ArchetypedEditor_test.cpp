@@ -34,7 +34,7 @@
 #include "history_ui/editor/DEmbeddedArchetypes.h"
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
-#include "history_ui/editor/UserEditWatch.h"
+#include "history_ui/HeldValues.h"
 #include "history_ui/editor/HL7EHREditVisual.h"
 #include "logging/ebStatusManager.h"
 #include "hl7/IOBRGen.h"

@@ -275,7 +275,9 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
          false},
         {"a box answered with Escape",
          [](TfrmEHREdit& form) { RunInBox(MessageBoxOf(form), KeyIn(Qt::Key_Escape)); }, false},
-        // A dialog of the record's with a field: a letter typed reaches the record only by OK.
+        // A dialog with a field that holds nothing of the record: what is typed there changes
+        // nothing, closed either way. The record's own dialogs (a vital sign's, an alert's, a
+        // relative's condition) change it by what they write into it.
         {"a dialog's report closed with OK",
          [](TfrmEHREdit& form) {
            RunInBox(DialogOf(form), [](QDialog& dialog) {
@@ -300,7 +302,7 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
                                Qt::LeftButton);
            });
          },
-         true},
+         false},
         {"each list's context menu closed with Escape, by the mouse",
          [](TfrmEHREdit& form) {
            // A list's own menu comes where a row is: not every list has one there.

@@ -38,7 +38,7 @@
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
-#include "history_ui/editor/UserEditWatch.h"
+#include "history_ui/HeldValues.h"
 #include "history_ui/grid/fraHistoryEntry.h"
 #include "history_ui/grid/fraHistoryEntryList.h"
 #include "history_ui/grid/fraPastHistoryList.h"

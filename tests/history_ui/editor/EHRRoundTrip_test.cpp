@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
 #include <QTime>
 
 #include <algorithm>
@@ -41,6 +43,7 @@
 #include "history_ui/pages/FVitalsEditor.h"
 #include "history_ui/pages/FraAllergies.h"
 #include "history_ui/pages/FraEHRAlerts.h"
+#include "history_ui/pages/SocialHistoryControls.h"
 #include "history_ui/pages/fraSocialHistory.h"
 #include "history_ui/pages/fraVitalsHistory.h"
 #include "history_ui/pages/fraAllergyList.h"
@@ -52,7 +55,7 @@
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/EmbeddedSnomed.h"
 #include "history_ui/editor/FEHREdit.h"
-#include "history_ui/editor/UserEditWatch.h"
+#include "history_ui/HeldValues.h"
 #include "history_ui/family/FClinicalGenomicChoice.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
@@ -125,16 +128,17 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
             ehr_test::FixtureMedication("Warfarin", "20240301"));
   }
   // The record of `history` opened and shown as the program opens it, every page looked at: a
-  // history result, or a referral (`referral`) as the main window opens a saved one.
+  // history result, or a referral (`referral`) as the main window opens a saved one, or with no
+  // referral a new patient's as the main window opens one.
   TfrmEHREdit* Open(const std::string& history, bool referral = false) {
     auto* form = new TfrmEHREdit(nullptr, false);
     form->FinalMessageType = referral ? "REF" : "ORU";
     // A referral's medications go by today's date, as their lists date what changes in them.
     if (!referral) form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
-    if (referral) {
+    if (referral && !history.empty()) {
       FAccess.push_back(CreateREFAccess(history));
       form->REFMessageToLoad = FAccess.back()->GetREF();
-    } else {
+    } else if (!referral) {
       form->InputORUMessage = history;
     }
     form->Execute();
@@ -152,15 +156,20 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // A control's place in the form: the indexes of it and its parents among their parents'
-  // children, the same in two forms built alike. A page of a stack is placed by its index in the
-  // stack: showing a page raises it, which moves it among its parent's children.
+  // child widgets, the same in two forms built alike (the helpers a control keeps beside its
+  // widgets, made at other times, are not counted). A page of a stack is placed by its index in
+  // the stack: showing a page raises it, which moves it among its parent's children.
   static std::string PlaceOf(const QWidget* control, const QWidget* form) {
     std::string place;
     for (const QWidget* at = control; at && at != form; at = at->parentWidget()) {
       auto* page = const_cast<QWidget*>(at);
       const auto* stack = qobject_cast<const QStackedWidget*>(at->parentWidget());
-      place = (stack ? "page " + std::to_string(stack->indexOf(page))
-                     : std::to_string(at->parentWidget()->children().indexOf(page))) +
+      int index = 0;
+      for (const QObject* sibling : at->parentWidget()->children()) {
+        if (sibling == at) break;
+        if (sibling->isWidgetType()) ++index;
+      }
+      place = (stack ? "page " + std::to_string(stack->indexOf(page)) : std::to_string(index)) +
               "/" + place;
     }
     return place;
@@ -169,6 +178,23 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     for (const QWidget* at = control->parentWidget(); at; at = at->parentWidget())
       if (dynamic_cast<const TqdSelectionEdit*>(at)) return true;
     return false;
+  }
+  // A control's value as it reads back: a grid's value is the order of its rows, by their
+  // addresses (their count here); a view's rows in a fixed order (a list opened shows its rows by
+  // its own sort, the vitals newest first, where rows added since stand at the bottom); a picker
+  // that holds no date shows the time it was made (its day is what reads back).
+  static QString Comparable(const TControlValue& value) {
+    QString read = value.Value;
+    if (qobject_cast<const TebControlGrid*>(value.Control.data()))
+      read = QStringLiteral("rows %1").arg(read.count(QLatin1Char(' ')));
+    if (qobject_cast<const QAbstractItemView*>(value.Control.data())) {
+      const qsizetype kind = qstrlen(value.Control->metaObject()->className()) + 1;
+      QStringList rows = read.mid(kind).split(QLatin1Char('\n'));
+      rows.sort();
+      read = read.left(kind) + rows.join(QLatin1Char('\n'));
+    }
+    if (qobject_cast<const QDateTimeEdit*>(value.Control.data())) read.truncate(read.indexOf('T'));
+    return read;
   }
   // Every edit control of the form's pages with its value, by page and place in the page.
   static std::map<std::string, QString> ValuesByPlace(TfrmEHREdit& form) {
@@ -182,22 +208,7 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
         if (qobject_cast<const QAbstractItemView*>(value.Control.data()) &&
             InLookUp(value.Control.data()))
           continue;
-        QString read = value.Value;
-        // A grid's value is the order of its rows, by their addresses: their count here.
-        if (qobject_cast<const TebControlGrid*>(value.Control.data()))
-          read = QStringLiteral("rows %1").arg(read.count(QLatin1Char(' ')));
-        // A view's rows in a fixed order: a list opened shows its rows by its own sort (the
-        // vitals newest first), where rows added since stand at the bottom.
-        if (qobject_cast<const QAbstractItemView*>(value.Control.data())) {
-          const qsizetype kind = qstrlen(value.Control->metaObject()->className()) + 1;
-          QStringList rows = read.mid(kind).split(QLatin1Char('\n'));
-          rows.sort();
-          read = read.left(kind) + rows.join(QLatin1Char('\n'));
-        }
-        // A picker that holds no date shows the time it was made: its day is what reads back.
-        if (qobject_cast<const QDateTimeEdit*>(value.Control.data()))
-          read.truncate(read.indexOf('T'));
-        values[std::to_string(page) + ":" + PlaceOf(value.Control, root)] = read;
+        values[std::to_string(page) + ":" + PlaceOf(value.Control, root)] = Comparable(value);
       }
     }
     return values;
@@ -406,6 +417,15 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
   // and a role it did not have ticked.
   static void SetEveryProviderValue(TfrmEHREdit& form) {
     SetEveryValue(form, TfrmEHREdit::tsProviders);
+    ChooseProviderByNumber(form);
+    TfrPRDSegment* row = form.edProviders->GetFrame(0);
+    ASSERT_NE(row, nullptr);
+    TickARole(*row->edRoles);
+  }
+  // The first provider row's provider by a known number typed as a person types it (a row made
+  // when there is none).
+  static void ChooseProviderByNumber(TfrmEHREdit& form) {
+    if (form.edProviders->Count() == 0) form.edProviders->AddItem();
     TfrPRDSegment* row = form.edProviders->GetFrame(0);
     ASSERT_NE(row, nullptr);
     row->ProviderByNumber = [](const std::string& number) -> TRef<IHL7XCN> {
@@ -413,10 +433,13 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
     };
     row->edXCN->setPlainText(QStringLiteral("0498765B"));
     row->edXCNExit();
-    for (int role = 0; role < row->edRoles->count(); ++role)
-      if (row->edRoles->item(role)->checkState() != Qt::Checked) {
-        row->edRoles->item(role)->setCheckState(Qt::Checked);
-        break;
+  }
+  // A role the provider did not have ticked.
+  static void TickARole(QListWidget& roles) {
+    for (int role = 0; role < roles.count(); ++role)
+      if (roles.item(role)->checkState() != Qt::Checked) {
+        roles.item(role)->setCheckState(Qt::Checked);
+        return;
       }
   }
   static std::string Differences(const std::map<std::string, QString>& saved,
@@ -433,6 +456,146 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
       if (!saved.count(place))
         differences += place + ": new control \"" + value.toStdString() + "\"\n";
     return differences;
+  }
+  // What a person may set in a control of the record's pages, and where it goes.
+  enum class TReach {
+    // A part of the record: set, saved by OK and opened again, the control reads it back.
+    Record,
+    // Nothing a person types: the sweep finds it disabled, read-only or holding one choice, or
+    // setting it leaves the record as it was.
+    NotTyped,
+    // OK names the value when it would not be kept (its word in `What`), and keeps it otherwise.
+    NamedAtOK,
+  };
+  struct TSweptControl {
+    const char* Key;
+    TReach Reach;
+    // The part of the record it reaches, why it is not typed into, or OK's word.
+    const char* What;
+    // How a person sets it when it is not a plain text, number, choice, date or tick: a concept
+    // chosen from the terminology's answers by this text, or a step of its own.
+    const char* Choose = nullptr;
+    std::function<void(TfrmEHREdit&, QWidget&)> Set = {};
+  };
+  // The social history frame's controls by the frame's own names.
+  static void NameSocialControls(TfrmEHREdit& form) {
+    TfrSocialHistory& f = *form.frSocialHistory;
+    const std::pair<QWidget*, const char*> named[] = {
+        {f.radSmokerType, "radSmokerType"},
+        {f.dtpSmokingCeased, "dtpSmokingCeased"},
+        {f.edtSmokingConsumption, "edtSmokingConsumption"},
+        {f.cbxSmokingConsumptionUnits, "cbxSmokingConsumptionUnits"},
+        {f.edtSmokingLifetimeIntake, "edtSmokingLifetimeIntake"},
+        {f.cbxSmokingLifetimeIntakeUnits, "cbxSmokingLifetimeIntakeUnits"},
+        {f.radAlcoholIntakeType, "radAlcoholIntakeType"},
+        {f.dtpAlcoholEndDate, "dtpAlcoholEndDate"},
+        {f.spnDaysAlcoholConsumed, "spnDaysAlcoholConsumed"},
+        {f.spnStandardDrinksPerDay, "spnStandardDrinksPerDay"},
+        {f.edtAverageDailyAlcoholIntake, "edtAverageDailyAlcoholIntake"},
+        {f.cbxAverageDailyAlcoholIntakeUnits, "cbxAverageDailyAlcoholIntakeUnits"},
+        {f.edtMaxDailyStandardDrinks, "edtMaxDailyStandardDrinks"},
+        {f.cbxMaxDailyStandardDrinksUnits, "cbxMaxDailyStandardDrinksUnits"},
+        {f.edtYearsAlcoholConsumed, "edtYearsAlcoholConsumed"},
+        {f.cbxYearsAlcoholConsumedUnits, "cbxYearsAlcoholConsumedUnits"},
+        {f.cbxAlcoholAbuse, "cbxAlcoholAbuse"},
+        {f.cbxExerciseType, "cbxExerciseType"},
+        {f.edtTimeSpentExercising, "edtTimeSpentExercising"},
+        {f.cbxTimeSpentExercisingUnits, "cbxTimeSpentExercisingUnits"},
+        {f.cbxCurrentExercise, "cbxCurrentExercise"},
+        {f.edGravida, "edGravida"},
+        {f.edParity, "edParity"},
+        {f.edMiscarriages, "edMiscarriages"},
+        {f.edTerminations, "edTerminations"},
+    };
+    for (const auto& [control, name] : named) control->setObjectName(QString::fromLatin1(name));
+  }
+  // A control's key: its page, the names of the controls holding it in the page (the toolkit's
+  // own parts left out), its own name or kind.
+  static std::string KeyOf(const QWidget* control, const QWidget* root, int page) {
+    std::string key;
+    for (const QWidget* at = control->parentWidget(); at && at != root; at = at->parentWidget())
+      if (!at->objectName().isEmpty() && !at->objectName().startsWith(QLatin1String("qt_")))
+        key = at->objectName().toStdString() + "/" + key;
+    QString own = control->objectName();
+    if (own.isEmpty() || own.startsWith(QLatin1String("qt_")))
+      own = QString::fromLatin1(control->metaObject()->className()).remove("halyard::");
+    return std::to_string(page) + ":" + key + own.toStdString();
+  }
+  struct TFoundControl {
+    std::string Key;
+    QPointer<QWidget> Control;
+    QString Value;
+  };
+  // Every edit control of the record's shown pages, in their order, with its value.
+  static std::vector<TFoundControl> FoundControls(TfrmEHREdit& form) {
+    NameSocialControls(form);
+    std::vector<TFoundControl> found;
+    for (int page = 0; page < form.pcEHR->count(); ++page) {
+      if (!form.pcEHR->isTabVisible(page)) continue;
+      QWidget* root = form.pcEHR->widget(page);
+      for (const TControlValue& value : HeldValues(*root)) {
+        if (!value.Control) continue;
+        found.push_back({KeyOf(value.Control, root, page), value.Control, Comparable(value)});
+      }
+    }
+    return found;
+  }
+  // The values of the controls under `key`, sorted.
+  static QStringList ValuesUnder(TfrmEHREdit& form, const std::string& key) {
+    QStringList values;
+    for (const TFoundControl& found : FoundControls(form))
+      if (found.Key == key) values.push_back(found.Value);
+    values.sort();
+    return values;
+  }
+  // A plain control set to another value of its own, as a person sets it; false for a control
+  // that takes none (disabled, read-only, one choice, or not a plain control).
+  static bool SetPlainValue(QWidget& widget) {
+    if (!widget.isVisible() || !widget.isEnabled()) return false;
+    if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+      if (combo->count() < 2) return false;
+      combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+      emit combo->activated(combo->currentIndex());
+    } else if (auto* spin = qobject_cast<QSpinBox*>(&widget)) {
+      spin->setValue(spin->value() < spin->maximum() ? spin->value() + 1 : spin->minimum());
+    } else if (auto* date = qobject_cast<QDateTimeEdit*>(&widget)) {
+      date->setDate(date->date().addDays(-400));
+      emit date->editingFinished();
+    } else if (auto* line = qobject_cast<QLineEdit*>(&widget)) {
+      if (line->isReadOnly()) return false;
+      Type(line, qobject_cast<THL7DateEdit*>(line) ? QStringLiteral("2003") : QStringLiteral("3"));
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(&widget)) {
+      if (text->isReadOnly()) return false;
+      text->setPlainText(text->toPlainText() + QStringLiteral(" more"));
+    } else if (auto* rich = qobject_cast<QTextEdit*>(&widget)) {
+      if (rich->isReadOnly()) return false;
+      rich->setPlainText(rich->toPlainText() + QStringLiteral(" more"));
+    } else if (auto* box = qobject_cast<QCheckBox*>(&widget)) {
+      box->click();
+    } else if (auto* radio = qobject_cast<QRadioButton*>(&widget)) {
+      if (radio->isChecked()) return false;
+      radio->click();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  static TSnomedControl* ConceptControlOf(QWidget* widget) {
+    for (QWidget* at = widget; at; at = at->parentWidget())
+      if (auto* snomed = qobject_cast<TSnomedControl*>(at)) return snomed;
+    return nullptr;
+  }
+  // A text typed into a concept control and the control left with no term chosen.
+  static void TypeWithoutChoosing(TfrmEHREdit&, QWidget& control) {
+    TSnomedControl* snomed = ConceptControlOf(&control);
+    ASSERT_NE(snomed, nullptr);
+    QWidget* inner = snomed->InnerWidget();
+    ASSERT_NE(inner, nullptr);
+    inner->setFocus();
+    QTest::keyClicks(inner, QStringLiteral("sore knee"));
+    QCoreApplication::processEvents();
+    inner->clearFocus();
+    QCoreApplication::processEvents();
   }
   // The referrals opened, kept while their records are.
   std::vector<TRef<IREFAccess>> FAccess;
@@ -614,6 +777,266 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
     }
     EXPECT_EQ(Differences(expected, read), "");
     Close(again);
+  }
+}
+
+// Every control a person can set on every page, on a new patient's record and on a saved
+// referral: set alone, it counts as a change (Cancel asks), and saved by OK and opened again it
+// reads back, or OK named it and kept the record open; a control the table does not list fails.
+TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  InstallEHRMedicationSeams();
+  ehr_test::LogInDrugDatabaseViewer();
+  using R = TReach;
+  const auto chooseProduct = [](TfrmEHREdit&, QWidget& control) {
+    auto* combo = qobject_cast<TMedicationSelectionCombo*>(&control);
+    ASSERT_NE(combo, nullptr);
+    combo->SetSelectedConcept(MakeRef<TDefaultCE>("Keflex", "Keflex", "L", "", "", ""));
+    if (combo->OnNewSelected) combo->OnNewSelected(combo);
+  };
+  const auto addDrugMisused = [](TfrmEHREdit& form, QWidget&) {
+    TDrugMisuseGrid* grid = form.frSocialHistory->grdDrugMisuse;
+    grid->Insert();
+    QComboBox* editor = grid->Delegate()->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setCurrentIndex(editor->findText(QStringLiteral("Opiate misuse")));
+    grid->Post();
+  };
+  // A substance chosen as the allergen, as the look-up gives it.
+  const auto chooseAllergen = [](TfrmEHREdit&, QWidget& control) {
+    TSnomedControl* allergen = ConceptControlOf(&control);
+    ASSERT_NE(allergen, nullptr);
+    allergen->SetSelectedConcept(MakeRef<TDefaultCE>("764146007", "Penicillin", "SCT", "", "", ""));
+    if (allergen->OnNewSelected) allergen->OnNewSelected(allergen);
+  };
+  const auto tickRole = [](TfrmEHREdit&, QWidget& control) {
+    auto* roles = qobject_cast<QListWidget*>(&control);
+    ASSERT_NE(roles, nullptr);
+    TickARole(*roles);
+  };
+  const auto providerByNumber = [](TfrmEHREdit& form, QWidget&) { ChooseProviderByNumber(form); };
+  const char* const rows = "its rows are added and removed by the page's commands";
+  const char* const answers = "a look-up's answers to what was typed";
+  const char* const header = "a view's header: it sorts and sizes the columns";
+  const char* const oneUnit = "a single unit to choose";
+  const std::vector<TSweptControl> table = {
+      // Medical History
+      {"0:frPastIllnessList/TebControlGrid", R::NotTyped, rows},
+      {"0:frPastIllnessList/frPastIllness/TebSnomedSelectionCombo", R::Record, "the past illness",
+       "high blood"},
+      {"0:frPastIllnessList/frPastIllness/QListView", R::NotTyped, answers},
+      {"0:frPastIllnessList/frPastIllness/THL7DateEdit", R::Record, "the illness dates"},
+      {"0:frPastIllnessList/frPastIllness/THL7RichText", R::Record, "the notes on the illness"},
+      {"0:frPastIllnessList/frPastIllness/THL7CEComboBox", R::NotTyped,
+       "the temporal context, hidden: the dates choose it"},
+      {"0:frPastHistoryList/TebControlGrid", R::NotTyped, rows},
+      {"0:frPastHistoryList/frPastHistory/TebSnomedSelectionCombo", R::Record,
+       "the procedure performed", "tonsils"},
+      {"0:frPastHistoryList/frPastHistory/QListView", R::NotTyped, answers},
+      {"0:frPastHistoryList/frPastHistory/THL7DateEdit", R::Record, "the procedure's date"},
+      {"0:frPastHistoryList/frPastHistory/THL7RichText", R::Record, "the notes on the procedure"},
+      // Allergies
+      {"1:QCheckBox", R::Record, "no known allergies"},
+      {"1:frAllergyList/pnlLeft/TebControlGrid", R::NotTyped, rows},
+      {"1:frAllergyList/pnlLeft/frAllergies/edAllergyType", R::NamedAtOK,
+       "is not the drug database's kind of its allergen"},
+      {"1:frAllergyList/pnlLeft/frAllergies/TSnomedLookupCombo", R::Record, "the allergen",
+       nullptr, chooseAllergen},
+      {"1:frAllergyList/pnlLeft/frAllergies/TSnomedVT", R::NotTyped, answers},
+      {"1:frAllergyList/pnlLeft/frAllergies/QHeaderView", R::NotTyped, header},
+      {"1:frAllergyList/pnlLeft/frAllergies/QLineEdit", R::NamedAtOK, "no allergen was chosen"},
+      {"1:frAllergyList/pnlLeft/frAllergies/edSeverity", R::Record, "the severity"},
+      {"1:frAllergyList/pnlLeft/frAllergies/THL7DateEdit", R::Record, "the date identified"},
+      {"1:frAllergyList/pnlLeft/frAllergies/QPlainTextEdit", R::Record, "the reaction"},
+      // Medications
+      {"2:pcMedications/ebControlGrid1", R::NotTyped, rows},
+      {"2:pcMedications/ebControlGrid1/frMedication/edMedication", R::Record, "the medication",
+       nullptr, chooseProduct},
+      {"2:pcMedications/ebControlGrid1/frMedication/edMedication/QListView", R::NotTyped, answers},
+      {"2:pcMedications/ebControlGrid1/frMedication/edDose", R::Record, "the dose"},
+      {"2:pcMedications/ebControlGrid1/frMedication/edRepeatPattern", R::Record, "the frequency"},
+      {"2:pcMedications/ebControlGrid1/frMedication/edStartdate", R::Record, "the start date"},
+      {"2:pcMedications/ebControlGrid1/frMedication/edEnddate", R::Record, "the end date"},
+      {"2:pcMedications/ebControlGrid1/frMedication/edRoute", R::Record, "the route"},
+      {"2:pcMedications/ebControlGrid1/frMedication/edIndication/TebSnomedSelectionCombo",
+       R::NamedAtOK, "no indication was chosen", nullptr, TypeWithoutChoosing},
+      {"2:pcMedications/ebControlGrid1/frMedication/edIndication/QListView", R::NotTyped,
+       answers},
+      {"2:pcMedications/ebControlGrid1/frMedication/edNotes", R::Record, "the notes"},
+      {"2:pcMedications/ebControlGrid1/frMedication/edERXBarcode", R::Record, "the eRx barcode"},
+      {"2:pcMedications/QTreeWidget", R::NotTyped,
+       "My Health Record's medications: imported by its command, not typed"},
+      {"2:pcMedications/QHeaderView", R::NotTyped, header},
+      {"2:pcMedications/InteractionsDisplay/RzPanel1/SeverityCombo", R::NotTyped,
+       "the severity of the interactions shown: it only filters the view"},
+      // Patient Data
+      {"3:radSmokerType/QRadioButton", R::Record, "the smoking status"},
+      {"3:QDateTimeEdit", R::NotTyped, "the hidden dates started, never loaded or stored"},
+      {"3:dtpSmokingCeased", R::Record, "the date ceased (an ex-smoker's)"},
+      {"3:edtSmokingConsumption", R::Record, "the tobacco consumption (a smoker's)"},
+      {"3:cbxSmokingConsumptionUnits", R::NotTyped, oneUnit},
+      {"3:edtSmokingLifetimeIntake", R::Record, "the lifetime intake (a smoker's)"},
+      {"3:cbxSmokingLifetimeIntakeUnits", R::NotTyped, oneUnit},
+      {"3:radAlcoholIntakeType/QRadioButton", R::Record, "the drinking status"},
+      {"3:dtpAlcoholEndDate", R::Record, "the last drank (an ex-drinker's)"},
+      {"3:spnDaysAlcoholConsumed", R::Record, "the days consumed (a current drinker's)"},
+      {"3:spnStandardDrinksPerDay", R::Record, "the drinks a day (a current drinker's)"},
+      {"3:edtAverageDailyAlcoholIntake", R::Record, "the average daily intake (a drinker's)"},
+      {"3:cbxAverageDailyAlcoholIntakeUnits", R::Record,
+       "its units (a drinking status known)"},
+      {"3:edtMaxDailyStandardDrinks", R::Record, "the maximum daily drinks (a drinker's)"},
+      {"3:cbxMaxDailyStandardDrinksUnits", R::NotTyped, oneUnit},
+      {"3:edtYearsAlcoholConsumed", R::Record, "the years consumed (a drinker's)"},
+      {"3:cbxYearsAlcoholConsumedUnits", R::NotTyped, oneUnit},
+      {"3:cbxAlcoholAbuse", R::Record, "the abuse or dependence (a drinker's)"},
+      {"3:cbxCurrentExercise", R::Record, "the exercise grading"},
+      {"3:cbxExerciseType", R::NamedAtOK, "an exercise type is kept with a time spent or a grading"},
+      {"3:edtTimeSpentExercising", R::Record, "the time spent exercising"},
+      {"3:cbxTimeSpentExercisingUnits", R::NotTyped, oneUnit},
+      {"3:grdDrugMisuse/QTableView", R::Record, "the drugs misused", nullptr, addDrugMisused},
+      {"3:grdDrugMisuse/QHeaderView", R::NotTyped, header},
+      {"3:grdDrugMisuse", R::NotTyped, rows},
+      {"3:pnlPregnancy/edGravida", R::Record, "the gravida (a female patient's)"},
+      {"3:pnlPregnancy/edParity", R::Record, "the parity"},
+      {"3:pnlPregnancy/edMiscarriages", R::Record, "the miscarriages"},
+      {"3:pnlPregnancy/edTerminations", R::Record, "the terminations"},
+      {"3:edSocialHistory", R::Record, "the social situation"},
+      // Family History
+      {"4:pnlName/QLineEdit", R::Record, "the relative's name"},
+      {"4:QLineEdit", R::Record, "the relative's age"},
+      {"4:QCheckBox", R::Record, "the relative's deceased state"},
+      {"4:TebSnomedFragmentSelectionCombo", R::NotTyped,
+       "the relationship of the relative chosen: set by the tree's commands"},
+      {"4:QListView", R::NotTyped, answers},
+      {"4:QListWidget", R::NotTyped,
+       "the relatives and their conditions: chosen from, filled by the tree's commands"},
+      {"4:frGeneticDiseaseList/TebControlGrid", R::NotTyped, rows},
+      // Vitals, Alerts: their rows are made and edited in their dialogs.
+      {"5:QTreeView", R::Record, "the vital signs", nullptr,
+       [](TfrmEHREdit& form, QWidget&) { AddEveryVitalSign(form); }},
+      {"5:QHeaderView", R::NotTyped, header},
+      {"6:QTreeView", R::Record, "the alerts", nullptr,
+       [](TfrmEHREdit& form, QWidget&) { AddAnAlert(form); }},
+      {"6:QHeaderView", R::NotTyped, header},
+      // Providers
+      {"7:frPRDList/pnlMain/ebControlGrid1", R::NotTyped, rows},
+      {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edXCN", R::Record, "the provider",
+       nullptr, providerByNumber},
+      {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edRoles", R::Record, "the roles",
+       nullptr, tickRole},
+      {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edRoleStart", R::Record,
+       "the role's start"},
+      {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edRoleEnd", R::Record, "the role's end"},
+      // Referral Information
+      {"8:TebSnomedSelectionCombo", R::Record, "the chief complaint", "high blood"},
+      {"8:QListView", R::NotTyped, answers},
+      {"8:edReferralStatus", R::Record, "the referral's status"},
+      {"8:edReferralDisposition", R::Record, "the disposition"},
+      {"8:edReferralPriority", R::Record, "the priority"},
+      {"8:edReferralType", R::Record, "the referral's type"},
+      {"8:edRefferalcategory", R::Record, "the category"},
+      {"8:edReferralReason", R::Record, "the reason"},
+      {"8:THL7DateEdit", R::Record, "the onset, effective and expiry dates"},
+      {"8:QPlainTextEdit", R::Record, "the reason for referral"},
+      {"8:QCheckBox", R::Record, "whether the patient summary is sent"},
+  };
+  const auto entryOf = [&](const std::string& key) -> const TSweptControl* {
+    for (const TSweptControl& entry : table)
+      if (entry.Key == key) return &entry;
+    return nullptr;
+  };
+  const struct {
+    const char* Case;
+    std::function<std::string()> History;
+    bool Referral;
+  } records[] = {
+      {"a new patient's empty record", [] { return std::string(); }, true},
+      {"a saved referral", ReferralWithDrugs, true},
+  };
+  for (const auto& record : records) {
+    SCOPED_TRACE(record.Case);
+    const std::string history = record.History();
+    // The controls of the record as it opens, each listed; then each set alone on a record
+    // opened afresh.
+    std::vector<std::pair<std::string, int>> instances;
+    {
+      TfrmEHREdit* form = Open(history, record.Referral);
+      std::map<std::string, int> seen;
+      for (const TFoundControl& found : FoundControls(*form)) {
+        EXPECT_NE(entryOf(found.Key), nullptr) << "a control outside the table: " << found.Key;
+        instances.emplace_back(found.Key, seen[found.Key]++);
+      }
+      Close(form);
+    }
+    for (const auto& [key, instance] : instances) {
+      const TSweptControl* entry = entryOf(key);
+      if (!entry) continue;
+      SCOPED_TRACE(key + " #" + std::to_string(instance));
+      TfrmEHREdit* form = Open(history, record.Referral);
+      QWidget* control = nullptr;
+      int index = 0;
+      for (const TFoundControl& found : FoundControls(*form))
+        if (found.Key == key && index++ == instance) control = found.Control;
+      ASSERT_NE(control, nullptr);
+      form->pcEHR->setCurrentIndex(std::stoi(key));
+      QCoreApplication::processEvents();
+      // The boxes shown as the idle update leaves them before anyone can click.
+      form->UpdateActions();
+      const bool unchanged = !form->HasChanges();
+      bool set = true;
+      if (entry->Set) {
+        entry->Set(*form, *control);
+      } else if (entry->Choose) {
+        TSnomedControl* snomed = ConceptControlOf(control);
+        set = snomed && snomed->isVisible() && snomed->isEnabled();
+        if (set) snomed_test::ChooseConcept(snomed, entry->Choose);
+      } else {
+        set = SetPlainValue(*control);
+      }
+      QCoreApplication::processEvents();
+      if (entry->Reach == R::NotTyped) {
+        // Set or not, the record is as it was: Cancel asks nothing.
+        EXPECT_FALSE(unchanged && form->HasChanges()) << entry->What;
+        Close(form);
+        continue;
+      }
+      if (!set) {
+        // Disabled or hidden here (the enabling rules, a list with rows), or already the one
+        // value it offers: nothing to type.
+        auto* radio = qobject_cast<QRadioButton*>(control);
+        auto* combo = qobject_cast<QComboBox*>(control);
+        auto* line = qobject_cast<QLineEdit*>(control);
+        EXPECT_TRUE(!control->isVisible() || !control->isEnabled() || (radio && radio->isChecked()) ||
+                    (combo && combo->count() < 2) || (line && line->isReadOnly()))
+            << entry->What;
+        Close(form);
+        continue;
+      }
+      const QStringList held = ValuesUnder(*form, key);
+      EXPECT_TRUE(form->HasChanges()) << "Cancel asks after " << entry->What << " was set";
+      // A referral goes to a provider: a new record's is chosen before OK.
+      if (history.empty()) ChooseProviderByNumber(*form);
+      Shown.clear();
+      const std::string message = Saved(*form);
+      if (message.empty()) {
+        // Not kept: OK named it, and the record stays open with it.
+        bool named = false;
+        for (const std::string& text : Shown)
+          named = named || text.find(entry->What) != std::string::npos;
+        EXPECT_TRUE(entry->Reach == R::NamedAtOK && named)
+            << entry->What << ": OK said " << (Shown.empty() ? "nothing" : Shown.front());
+        Close(form);
+        continue;
+      }
+      for (const std::string& text : Shown) ADD_FAILURE() << "OK said " << text;
+      TfrmEHREdit* again = Open(message, record.Referral);
+      const QStringList read = ValuesUnder(*again, key);
+      for (const QString& value : held)
+        EXPECT_TRUE(read.contains(value))
+            << entry->What << ": saved " << value.toStdString() << ", read "
+            << read.join(QStringLiteral(" | ")).toStdString();
+      Close(again);
+    }
   }
 }
 

@@ -94,12 +94,53 @@ TEST_F(SocialHistoryFrame, AfterCreation) {
   EXPECT_EQ(FFrame->radSmokerType->Text(), "Not Known");
   EXPECT_EQ(FFrame->radAlcoholIntakeType->Text(), "Not Known");
   EXPECT_EQ(Text(FFrame->cbxCurrentExercise), "Exercise grading unknown");
-  EXPECT_EQ(Text(FFrame->cbxAlcoholAbuse), "Uncertain");
   EXPECT_EQ(Text(FFrame->cbxSmokingConsumptionUnits), "cig/d");
   EXPECT_EQ(Text(FFrame->cbxAverageDailyAlcoholIntakeUnits), "gm/d");
   EXPECT_TRUE(FFrame->pnlPregnancy->isHidden());
   EXPECT_EQ(FFrame->spnDaysAlcoholConsumed->maximum(), 30);
   EXPECT_EQ(FFrame->spnStandardDrinksPerDay->maximum(), 100);
+}
+
+// Both statuses open "Not Known", which writes none of their amounts: a new frame offers none of
+// them to be typed, as a history loaded with those statuses does.
+TEST_F(SocialHistoryFrame, AfterCreationTheStatusesNotKnownHoldTheirAmounts) {
+  const struct {
+    QWidget* Control;
+    const char* Shows;
+  } held[] = {
+      {FFrame->edtSmokingConsumption, "0"},
+      {FFrame->edtSmokingLifetimeIntake, "0"},
+      {FFrame->dtpSmokingCeased, nullptr},
+      {FFrame->dtpAlcoholEndDate, nullptr},
+      {FFrame->spnDaysAlcoholConsumed, nullptr},
+      {FFrame->spnStandardDrinksPerDay, nullptr},
+      {FFrame->edtAverageDailyAlcoholIntake, "0"},
+      {FFrame->edtMaxDailyStandardDrinks, "0"},
+      {FFrame->edtYearsAlcoholConsumed, "0"},
+      {FFrame->cbxAverageDailyAlcoholIntakeUnits, nullptr},
+      {FFrame->cbxMaxDailyStandardDrinksUnits, nullptr},
+      {FFrame->cbxYearsAlcoholConsumedUnits, nullptr},
+      {FFrame->cbxAlcoholAbuse, "False"},
+  };
+  for (const auto& control : held) {
+    SCOPED_TRACE(control.Control->metaObject()->className());
+    EXPECT_FALSE(control.Control->isEnabled());
+    if (auto* edit = qobject_cast<QLineEdit*>(control.Control); edit && control.Shows) {
+      EXPECT_EQ(Text(edit), control.Shows);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(control.Control); combo && control.Shows) {
+      EXPECT_EQ(Text(combo), control.Shows);
+    }
+  }
+  EXPECT_EQ(FFrame->spnDaysAlcoholConsumed->value(), 0);
+  // What each status writes is open to be typed once it is chosen.
+  FFrame->radAlcoholIntakeType->ClickItem(2);  // Current Drinker
+  FFrame->radSmokerType->ClickItem(3);         // Smoker
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           FFrame->edtSmokingConsumption, FFrame->spnDaysAlcoholConsumed,
+           FFrame->edtAverageDailyAlcoholIntake, FFrame->cbxAverageDailyAlcoholIntakeUnits,
+           FFrame->cbxAlcoholAbuse, FFrame->edtTimeSpentExercising})
+    EXPECT_TRUE(control->isEnabled());
 }
 
 TEST_F(SocialHistoryFrame, LoadingSmokingStatuses) {
