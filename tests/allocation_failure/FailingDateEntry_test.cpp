@@ -75,8 +75,9 @@ TEST_F(FailingDateEntry, TheRecordsDateSavedIsStoredOrRaisesWithTheStoredDateUnc
     edit->SetHL7MaximumMask("YYYYMMDD");
     return edit;
   };
+  // Counted on a second save, once the first has made what a save makes once in a run.
   std::uint64_t total = 0;
-  {
+  for (int save = 0; save < 2; ++save) {
     THL7EditingModel model;
     model.SetPID_Text(kStoredPID);
     auto edit = bound(model);
