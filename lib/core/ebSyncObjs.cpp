@@ -5,9 +5,11 @@
 #include "core/ebSyncObjs.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <new>
 #include <thread>
 
 namespace halyard {
@@ -21,6 +23,14 @@ struct TThreadRecord {
   std::vector<std::shared_ptr<TKernelObject>> owned;
 };
 
+// A wait's place in the list of one object's waits, held by the wait itself, so that waiting
+// asks for no memory: a thread short of memory still waits out its interval.
+struct TWaitLink {
+  TWaiter* waiter = nullptr;
+  TWaitLink* previous = nullptr;
+  TWaitLink* next = nullptr;
+};
+
 // One thread's wait in progress.
 struct TWaiter {
   TThreadRecord* thread = nullptr;
@@ -30,13 +40,37 @@ struct TWaiter {
   bool done = false;
   std::uint32_t result = WAIT_TIMEOUT;
   std::condition_variable wakeUp;
+  std::array<TWaitLink, MAXIMUM_WAIT_OBJECTS> links;  // one per object waited for
+};
+
+// An object's waits in progress, in arrival order.
+struct TWaitList {
+  TWaitLink* first = nullptr;
+  TWaitLink* last = nullptr;
+  std::size_t size = 0;
+
+  void Append(TWaitLink& link) {
+    link.previous = last;
+    link.next = nullptr;
+    (last ? last->next : first) = &link;
+    last = &link;
+    ++size;
+  }
+  void Remove(TWaitLink& link) {
+    (link.previous ? link.previous->next : first) = link.next;
+    (link.next ? link.next->previous : last) = link.previous;
+    link.previous = link.next = nullptr;
+    --size;
+  }
 };
 
 enum class TKind { Event, Semaphore, Mutex };
 
 // Kept for the life of the process: threads that end during exit still release their mutexes.
+// Made in place, so that the first wait asks for no memory.
 std::mutex& KernelLock() {
-  static std::mutex* lock = new std::mutex;
+  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+  static std::mutex* lock = new (storage) std::mutex;
   return *lock;
 }
 
@@ -85,7 +119,7 @@ class TKernelObject : public std::enable_shared_from_this<TKernelObject> {
   bool Abandoned = false;
   std::unique_ptr<IProcessGate> Gate;
   // Waits in progress that include this object, in arrival order.
-  std::vector<kernel::TWaiter*> Waiters;
+  kernel::TWaitList Waiters;
 };
 
 namespace kernel {
@@ -194,7 +228,8 @@ bool TrySatisfy(TWaiter& waiter) {
 
 // Completes, in arrival order, the waits that the object's new state allows.
 void Kick(TKernelObject& object) {
-  for (TWaiter* waiter : object.Waiters) {
+  for (TWaitLink* link = object.Waiters.first; link; link = link->next) {
+    TWaiter* waiter = link->waiter;
     if (object.Kind != TKind::Mutex && !LocallyAvailable(object, nullptr)) break;
     if (waiter->done) continue;
     if (TrySatisfy(*waiter)) waiter->wakeUp.notify_one();
@@ -452,17 +487,21 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const THandle* handles
   // from under it.
   std::array<std::shared_ptr<TKernelObject>, MAXIMUM_WAIT_OBJECTS> objects;
   bool polled = false;
+  bool takesMutex = false;
   for (std::uint32_t index = 0; index < count; ++index) {
     objects[index] = handles[index].object();
     if (!objects[index]) return WAIT_FAILED;
     if (objects[index]->Gate) polled = true;
+    if (objects[index]->Kind == kernel::TKind::Mutex) takesMutex = true;
     if (waitAll)
       for (std::uint32_t earlier = 0; earlier < index; ++earlier)
         if (objects[earlier] == objects[index]) return WAIT_FAILED;
   }
 
   kernel::TWaiter waiter;
-  waiter.thread = &kernel::ThisThread();
+  // Only a mutex is owned by a thread: a wait for events and semaphores alone needs no record of
+  // the thread, whose first making asks for memory.
+  waiter.thread = takesMutex ? &kernel::ThisThread() : nullptr;
   waiter.objects = objects.data();
   waiter.count = count;
   waiter.waitAll = waitAll;
@@ -471,7 +510,10 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const THandle* handles
   if (kernel::TrySatisfy(waiter)) return waiter.result;
   if (milliseconds == 0) return WAIT_TIMEOUT;
 
-  for (std::uint32_t index = 0; index < count; ++index) objects[index]->Waiters.push_back(&waiter);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    waiter.links[index].waiter = &waiter;
+    objects[index]->Waiters.Append(waiter.links[index]);
+  }
   using Clock = std::chrono::steady_clock;
   const bool unlimited = milliseconds == INFINITE;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
@@ -490,7 +532,7 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const THandle* handles
     }
   }
   for (std::uint32_t index = 0; index < count; ++index)
-    std::erase(objects[index]->Waiters, &waiter);
+    objects[index]->Waiters.Remove(waiter.links[index]);
   return waiter.done ? waiter.result : WAIT_TIMEOUT;
 }
 
@@ -502,7 +544,7 @@ std::size_t WaitingCount(const THandle& handle) {
   TKernelObject* object = handle.get();
   if (!object) return 0;
   std::lock_guard<std::mutex> guard(KernelLock());
-  return object->Waiters.size();
+  return object->Waiters.size;
 }
 
 std::string SysErrorMessage(std::uint32_t code) {

@@ -1,8 +1,9 @@
 // Folders read while allocations fail: the walk raises memory that ran out as std::bad_alloc and
-// never ends the process, whether one allocation fails or every one from it on; the drug cache
-// emptied that way empties whole on the next try, and the e-mail loader's next scan reads the
-// queue folder a failed one left. Each sweep runs in a child process, since the fault it looks
-// for ends the process that meets it.
+// never ends the process, whether one allocation fails, every one from it on, or memory stays
+// short for the whole job; once memory is back the next walk reads the whole folder, the drug
+// cache emptied that way empties whole on the next try, and the e-mail loader's next scan reads
+// the queue folder a failed one left. Each sweep runs in a child process, since the fault it
+// looks for ends the process that meets it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,8 +72,9 @@ class FailingFolderWalks : public ::testing::Test {
   ScopedFolder FFolder{"walks"};
 };
 
-// Each walk, with each of its allocations failing once and every one from it on: it answers the
-// whole listing or raises memory that ran out, and the process goes on.
+// Each walk, with each of its allocations failing once, every one from it on, and memory short
+// for the whole walk: it answers the whole listing or raises memory that ran out, the process goes
+// on, and once memory is back the next walk answers the whole listing.
 TEST_F(FailingFolderWalks, AWalkRaisesMemoryThatRanOutAndNeverEndsTheProcess) {
   const std::string folder = FFolder.Path();
   const struct {
@@ -106,20 +108,25 @@ TEST_F(FailingFolderWalks, AWalkRaisesMemoryThatRanOutAndNeverEndsTheProcess) {
     SCOPED_TRACE(walk.name);
     const std::vector<std::string> whole = walk.walk();
     ASSERT_GE(whole.size(), 13u);
-    const std::uint64_t allocations = AllocationsOf([&] { walk.walk(); });
-    EXPECT_EQ(InChild([&] {
-                Sweep(walk.name, allocations, [&](void (*arm)(std::uint64_t), std::uint64_t k) {
-                  std::vector<std::string> listed;
-                  const std::string thrown =
-                      ThrownWhileFailing([&] { listed = walk.walk(); }, arm, k);
-                  EXPECT_TRUE(thrown.empty() || thrown == "thrown: out of memory") << thrown;
-                  if (thrown.empty()) {
-                    EXPECT_EQ(listed, whole);
-                  }
-                  return thrown.empty() ? std::string("whole") : thrown;
-                });
-              }),
-              "");
+    const auto listing = [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+      std::vector<std::string> listed;
+      const std::string thrown = ThrownWhileFailing([&] { listed = walk.walk(); }, arm, k);
+      EXPECT_TRUE(thrown.empty() || thrown == "thrown: out of memory") << thrown;
+      if (thrown.empty()) {
+        EXPECT_EQ(listed, whole);
+      }
+      return thrown.empty() ? std::string("whole") : thrown;
+    };
+    TRoad road;
+    road.Name = walk.name;
+    road.Allocations = AllocationsOf([&] { walk.walk(); });
+    road.Run = listing;
+    // The walk is the whole job: memory stays short until it has ended, however it ends.
+    road.Job = [&](std::uint64_t k) { return listing(FailFrom, k); };
+    road.After = [&]() -> std::string {
+      return walk.walk() == whole ? "" : "the next walk did not answer the whole listing";
+    };
+    EXPECT_EQ(InChild([&] { Sweep(road); }), "");
   }
 }
 
@@ -136,30 +143,39 @@ class FailingDrugCacheFolder : public TDrugServerTest {
   }
 };
 
-// The drug cache emptied with its allocations failing: the emptying ends whole or raises memory
-// that ran out, the process goes on, and the next emptying leaves the folder empty.
+// The drug cache emptied with its allocations failing once, every one from k on, and memory short
+// for the whole emptying: the emptying ends whole or raises memory that ran out, the process goes
+// on, and the next emptying leaves the folder empty.
 TEST_F(FailingDrugCacheFolder, EmptyingTheCacheRaisesMemoryThatRanOutAndEmptiesNextTime) {
   Fill();
   MimsDiskCache().ClearDisk();
   ASSERT_EQ(CacheFiles(), std::vector<std::string>{});
   Fill();
-  const std::uint64_t allocations = AllocationsOf([] { MimsDiskCache().ClearDisk(); });
-  EXPECT_EQ(InChild([&] {
-              Sweep("emptying the drug cache", allocations,
-                    [&](void (*arm)(std::uint64_t), std::uint64_t k) {
-                      Fill();
-                      const std::string thrown =
-                          ThrownWhileFailing([] { MimsDiskCache().ClearDisk(); }, arm, k);
-                      EXPECT_TRUE(thrown.empty() || thrown == "thrown: out of memory") << thrown;
-                      if (thrown.empty()) {
-                        EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
-                      }
-                      MimsDiskCache().ClearDisk();
-                      EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
-                      return thrown.empty() ? std::string("emptied") : thrown;
-                    });
-            }),
-            "");
+  const auto emptying = [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+    Fill();
+    const std::string thrown = ThrownWhileFailing([] { MimsDiskCache().ClearDisk(); }, arm, k);
+    EXPECT_TRUE(thrown.empty() || thrown == "thrown: out of memory") << thrown;
+    if (thrown.empty()) {
+      EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    }
+    return thrown.empty() ? std::string("emptied") : thrown;
+  };
+  TRoad road;
+  road.Name = "emptying the drug cache";
+  road.Allocations = AllocationsOf([] { MimsDiskCache().ClearDisk(); });
+  road.Run = [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+    const std::string ended = emptying(arm, k);
+    MimsDiskCache().ClearDisk();
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    return ended;
+  };
+  // The emptying is the whole job: memory stays short until it has ended, however it ends.
+  road.Job = [&](std::uint64_t k) { return emptying(FailFrom, k); };
+  road.After = [&]() -> std::string {
+    MimsDiskCache().ClearDisk();
+    return CacheFiles().empty() ? "" : "the next emptying left files in the cache folder";
+  };
+  EXPECT_EQ(InChild([&] { Sweep(road); }), "");
 }
 
 class FailingEMailQueueScan : public EmailTest {
@@ -185,48 +201,85 @@ class FailingEMailQueueScan : public EmailTest {
       if (entry.path().extension() == ".HL7") names.push_back(entry.path().filename().string());
     return names;
   }
-  // A loader on the queue folder whose first scan runs armed as `arm` says from `k` (none when
-  // null); tells when the loader has read the whole folder, and keeps the armed scan's figures.
-  void Load(void (*arm)(std::uint64_t), std::uint64_t k) {
-    std::atomic<bool> done{false};
-    std::atomic<void (*)(std::uint64_t)> armNext{arm};
+  // Options of a loader on the queue folder whose scans run through `around`; FDone tells when
+  // the loader has read the whole folder.
+  TEMailManagerOptions Options(std::function<void(const std::function<void()>&)> around) {
+    FDone = false;
     TEMailManagerOptions options;
     options.Folder = FQueue.Path();
     options.ScanInterval = std::chrono::milliseconds(1);
     options.WaitUnit = std::chrono::milliseconds(1);
     options.Clock = [] { return Now() + 31; };
-    options.LoaderDone = [&] { done = true; };
-    options.AroundScan = [&](const std::function<void()>& scan) {
-      void (*const armed)(std::uint64_t) = armNext.exchange(nullptr);
-      if (!armed) return scan();
-      // Memory comes back as the scan leaves, before the loader tells of its failure.
-      struct TOver {
-        TFailingEMailQueueScanFigures& figures;
-        ~TOver() {
-          figures.Allocations = alloctest::Allocations();
-          figures.Failed = alloctest::Failed();
-          Disarm();
-        }
-      } over{FFigures};
-      armed(k);
-      scan();
-    };
-    TRef<IEMailManager> manager = CreateEMailManager(options);
-    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, TestTimeouts::Long()));
+    options.LoaderDone = [this] { FDone = true; };
+    options.AroundScan = std::move(around);
+    return options;
+  }
+  // A loader whose first scan runs armed as `arm` says from `k` (none when null); waits until the
+  // loader has read the whole folder, and keeps the armed scan's figures.
+  void Load(void (*arm)(std::uint64_t), std::uint64_t k) {
+    std::atomic<void (*)(std::uint64_t)> armNext{arm};
+    TRef<IEMailManager> manager =
+        CreateEMailManager(Options([&](const std::function<void()>& scan) {
+          void (*const armed)(std::uint64_t) = armNext.exchange(nullptr);
+          if (!armed) return scan();
+          // Memory comes back as the scan leaves, before the loader tells of its failure.
+          TKeepFigures keep{FFigures, true};
+          armed(k);
+          scan();
+        }));
+    EXPECT_TRUE(WaitUntil([&] { return FDone.load(); }, TestTimeouts::Long()));
     manager = nullptr;
   }
+  // A loader whose first scan fails every allocation of the loader's thread from `k` on, memory
+  // staying short past the scan, through the loader's handling of its failure, until memory is
+  // given back; answers once the loader has gone on to its next scan (or read the folder whole).
+  std::string StartShortOfMemory(std::uint64_t k) {
+    FScans = 0;
+    FJobManager = CreateEMailManager(Options([this, k](const std::function<void()>& scan) {
+      if (FScans++ > 0) return scan();
+      TKeepFigures keep{FFigures, false};
+      FailFrom(k);
+      scan();
+    }));
+    if (!WaitUntil([&] { return FScans >= 2 || FDone; }, TestTimeouts::Long()))
+      return "the loader ended while memory was short";
+    return FDone ? "the scan ended" : "the loader went on to its next scan";
+  }
+  // After StartShortOfMemory, memory back: "" once the loader has read the whole folder.
+  std::string ReadOnceMemoryIsBack() {
+    const bool done = WaitUntil([&] { return FDone.load(); }, TestTimeouts::Long());
+    FJobManager = nullptr;
+    if (!done) return "the loader never read the folder again";
+    if (!QueueFiles().empty()) return "queue files past their age were left";
+    if (!fs::exists(FQueue.File("notes.txt"))) return "the file no scan takes was deleted";
+    return "";
+  }
 
+  // Figures of the armed scan, kept on the loader's thread as it leaves however it leaves.
   struct TFailingEMailQueueScanFigures {
-    std::uint64_t Allocations = 0;
-    bool Failed = false;
+    std::atomic<std::uint64_t> Allocations{0};
+    std::atomic<bool> Failed{false};
+  };
+  struct TKeepFigures {
+    TFailingEMailQueueScanFigures& Figures;
+    bool Disarms;
+    ~TKeepFigures() {
+      Figures.Allocations = alloctest::Allocations();
+      Figures.Failed = alloctest::Failed();
+      if (Disarms) Disarm();
+    }
   };
   TFailingEMailQueueScanFigures FFigures;
+  std::atomic<bool> FDone{false};
+  std::atomic<int> FScans{0};
+  TRef<IEMailManager> FJobManager;
   ScopedFolder FQueue{"queue"};
 };
 
-// The loader's scan of the queue folder with its allocations failing: the scan raises memory that
-// ran out into the loader, which goes on, and its next scan reads the whole folder (the queue
-// files past their age are deleted, the other file stays).
+// The loader's scan of the queue folder with its allocations failing once, every one from k on
+// until the scan ends, and every one from k on past the scan until memory is given back: the scan
+// raises memory that ran out into the loader, which goes on, and its next scan reads the whole
+// folder (the queue files past their age are deleted, the other file stays).
 TEST_F(FailingEMailQueueScan, AFailedScanEndsOnlyItselfAndTheNextReadsTheFolder) {
   // Counted after a first scan has made what the loader makes once: the fewest of a few scans.
   std::uint64_t allocations = UINT64_MAX;
@@ -234,21 +287,25 @@ TEST_F(FailingEMailQueueScan, AFailedScanEndsOnlyItselfAndTheNextReadsTheFolder)
     Fill();
     Load(+[](std::uint64_t) { CountOnly(); }, 0);
     ASSERT_EQ(QueueFiles(), std::vector<std::string>{});
-    if (run > 0) allocations = std::min(allocations, FFigures.Allocations);
+    if (run > 0) allocations = std::min<std::uint64_t>(allocations, FFigures.Allocations);
   }
-  EXPECT_EQ(InChild([&] {
-              Sweep(
-                  "scanning the e-mail queue", allocations,
-                  [&](void (*arm)(std::uint64_t), std::uint64_t k) {
-                    Fill();
-                    Load(arm, k);
-                    EXPECT_EQ(QueueFiles(), std::vector<std::string>{});
-                    EXPECT_TRUE(fs::exists(FQueue.File("notes.txt")));
-                    return std::string(FFigures.Failed ? "the scan failed" : "the scan ended");
-                  },
-                  [&] { return FFigures.Failed; });
-            }),
-            "");
+  TRoad road;
+  road.Name = "scanning the e-mail queue";
+  road.Allocations = allocations;
+  road.Run = [&](void (*arm)(std::uint64_t), std::uint64_t k) {
+    Fill();
+    Load(arm, k);
+    EXPECT_EQ(QueueFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(FQueue.File("notes.txt")));
+    return std::string(FFigures.Failed ? "the scan failed" : "the scan ended");
+  };
+  road.Job = [&](std::uint64_t k) {
+    Fill();
+    return StartShortOfMemory(k);
+  };
+  road.After = [&] { return ReadOnceMemoryIsBack(); };
+  road.Failed = [&] { return FFigures.Failed.load(); };
+  EXPECT_EQ(InChild([&] { Sweep(road); }), "");
 }
 
 }  // namespace

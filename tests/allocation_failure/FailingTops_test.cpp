@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "allocation_failure/AllocationSweep.h"
@@ -387,6 +388,56 @@ TEST_F(FailingTops, AThreadLeavesTheManagersListWhileMemoryIsShort) {
     EXPECT_EQ(threads->GetThreadCount(), 0);
     return ended.empty() ? std::string("left the list") : ended;
   });
+}
+
+// A thread whose memory stays short still waits: a wait on one object or on two, timed out or
+// woken by another thread, asks for no memory (a service loop waits out its interval after a
+// failure while memory is short, and must not end there).
+TEST_F(FailingTops, AWaitAsksForNoMemory) {
+  const struct {
+    const char* name;
+    bool woken;  // the second event signalled by another thread once the wait has begun
+    std::uint32_t (*wait)(const TPxaEvent& first, const TPxaEvent& second, std::uint32_t ms);
+    std::uint32_t expected;
+  } waits[] = {
+      {"one event, timed out", false,
+       [](const TPxaEvent& first, const TPxaEvent&, std::uint32_t ms) { return first.Wait(ms); },
+       WAIT_TIMEOUT},
+      {"either of two, timed out", false,
+       [](const TPxaEvent& first, const TPxaEvent& second, std::uint32_t ms) {
+         return first.WaitforTwo(second, false, ms);
+       },
+       WAIT_TIMEOUT},
+      {"both of two, timed out", false,
+       [](const TPxaEvent& first, const TPxaEvent& second, std::uint32_t ms) {
+         return first.WaitforTwo(second, true, ms);
+       },
+       WAIT_TIMEOUT},
+      {"either of two, woken by the second", true,
+       [](const TPxaEvent& first, const TPxaEvent& second, std::uint32_t ms) {
+         return first.WaitforTwo(second, false, ms);
+       },
+       WAIT_OBJECT_0 + 1},
+  };
+  for (const auto& wait : waits) {
+    SCOPED_TRACE(wait.name);
+    // Events no wait has met yet: nothing is kept from an earlier wait.
+    TPxaEvent first{true, false};
+    TPxaEvent second{true, false};
+    std::thread waker;
+    if (wait.woken)
+      waker = std::thread([&] {
+        if (WaitUntil([&] { return WaitingCount(second.Handle()) == 1; })) second.Signal();
+      });
+    std::uint32_t result = WAIT_FAILED;
+    const std::string ended =
+        Failing([&] { result = wait.wait(first, second, wait.woken ? kLongWait : 1); }, FailFrom, 1);
+    if (waker.joinable()) waker.join();
+    EXPECT_EQ(ended, "");
+    EXPECT_EQ(result, wait.expected);
+    EXPECT_EQ(WaitingCount(first.Handle()), 0u);
+    EXPECT_EQ(WaitingCount(second.Handle()), 0u);
+  }
 }
 
 // A look-up whose message cannot be made: its making arms the worker's thread and allocates
