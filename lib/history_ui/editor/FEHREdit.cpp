@@ -1255,7 +1255,7 @@ std::string TfrmEHREdit::AllergyProblems() const {
 }
 
 std::string TfrmEHREdit::ExerciseTypeNotKept() {
-  const TRef<ISocialHistory> social = frSocialHistory->SocialHistory();
+  const TRef<ISocialHistory> social = frSocialHistory->SocialHistoryValue();
   return social ? ExerciseTypeNotWritten(social->GetExerciseHistory()) : std::string();
 }
 
