@@ -44,9 +44,13 @@ export HALYARD_TEST_SLOWDOWN
 # The test lists are made (GoogleTest discovery) before the two runs start, which would otherwise
 # both write them.
 ctest --test-dir "$root/build/debug" -N >/dev/null
+# The real-window tests carry no time-out of their own: they get 600 s scaled as their waits are,
+# so that a wait that runs out on a loaded machine says what it saw before the test is ended.
+gui_timeout=$((600 * HALYARD_TEST_SLOWDOWN))
 XDG_RUNTIME_DIR="$bus_runtime" dbus-run-session -- env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$root/build/debug" --output-on-failure --timeout 600 -L gui >"$gui_log" 2>&1 &
+  ctest --test-dir "$root/build/debug" --output-on-failure --timeout "$gui_timeout" -L gui \
+  >"$gui_log" 2>&1 &
 gui=$!
 status=0
 # In the background, so that a signal ends the run at once (a foreground command would hold it).

@@ -1,11 +1,13 @@
 #include "Ldap_ui/QtFormGeometry.h"
 
 #include <QEvent>
+#include <QMargins>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "ui/VCLUtilUI.h"
 
@@ -25,6 +27,28 @@ QRect PrimaryScreen() {
 // The keeper's name among the window's children.
 constexpr const char* kKeeperName = "halyard-frame-corner-keeper";
 
+// The shown window's frame as the window system has it now. A widget keeps the frame's margins it
+// last read and reads them again only when it moves or is resized: read while the window manager
+// was still framing the window (its frame 1 by 1, or not there yet), they stay wrong for as long
+// as the window stands still. The native window reads them again once the window manager tells
+// them.
+QRect LiveFrame(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle && window.isVisible() ? handle->frameGeometry() : window.frameGeometry();
+}
+
+// Framed by a window manager: the frame's corner is not the client's.
+bool IsFramed(const QWidget& window) {
+  return LiveFrame(window).topLeft() != window.geometry().topLeft();
+}
+
+// The shown window's frame's corner put at `corner`: the client placed by the live margins (a
+// move would place it by the margins the widget kept).
+void PlaceFrameCorner(QWidget& window, QPoint corner) {
+  const QPoint margins = window.geometry().topLeft() - LiveFrame(window).topLeft();
+  window.setGeometry(QRect(corner + margins, window.size()));
+}
+
 }  // namespace
 
 // The frame's corner put back once the frame is known. Before a window is first shown the window
@@ -32,7 +56,12 @@ constexpr const char* kKeeperName = "halyard-frame-corner-keeper";
 // screen) places the client where the frame was saved, a title bar's height too high. Once shown
 // and framed (its margins known), the corner is moved back where it was saved, once; hidden
 // first, or shown without a frame (no window manager, where client and frame coincide), nothing
-// is moved. A child of the window that watches the window's own events only.
+// is moved; a frame partly off the available area is moved onto it as little as it must. A
+// window moved again after the restore and before it shows (kept within the screen)
+// had its client moved from the frame's corner: that place is the corner. So a restored window is
+// not placed anew by a rule of its own (a centring) before it shows: its client would be placed
+// there and taken for the frame's corner, the frame a title bar and a border off. A child of the
+// window that watches the window's own events only.
 class TFrameCornerKeeper : public QObject {
  public:
   TFrameCornerKeeper(QWidget& window, QPoint corner)
@@ -56,8 +85,7 @@ class TFrameCornerKeeper : public QObject {
       case QEvent::Show:
         FShown = true;
         // Moved again after the restore (kept within the screen): that place is the corner.
-        if (FWindow->frameGeometry().topLeft() == FWindow->geometry().topLeft())
-          FCorner = FWindow->pos();
+        if (!IsFramed(*FWindow)) FCorner = FWindow->pos();
         [[fallthrough]];
       // The frame's margins come with no event of the window's own: tried again on what follows
       // the framing (the window manager's activation, the first paints).
@@ -76,12 +104,16 @@ class TFrameCornerKeeper : public QObject {
 
  private:
   void PutBack() {
-    const QRect frame = FWindow->frameGeometry();
-    const QRect client = FWindow->geometry();
-    if (frame.topLeft() == client.topLeft()) return;  // not framed (yet)
+    if (!IsFramed(*FWindow)) return;  // not framed (yet)
     QWidget* window = FWindow;
     Done();
-    if (frame.topLeft() != FCorner) window->move(FCorner);
+    // The whole frame within the available area, now that its size is known: a place kept
+    // partly off the screen comes back beside the screen's edge.
+    const QRect frame = LiveFrame(*window);
+    const QRect wanted(FCorner, frame.size());
+    const QPoint corner =
+        RectWithinArea(AvailableAreaFor(*window, wanted), wanted, QMargins()).topLeft();
+    if (frame.topLeft() != corner) PlaceFrameCorner(*window, corner);
   }
   void Done() {
     FWindow->removeEventFilter(this);
@@ -108,13 +140,15 @@ QPoint TQtFormGeometry::FrameCorner() const {
   // Not shown yet: the corner a restore asked for.
   if (!FWindow.isVisible())
     if (TFrameCornerKeeper* keeper = Keeper()) return keeper->Corner();
-  return FWindow.pos();
+  return LiveFrame(FWindow).topLeft();
 }
 
 void TQtFormGeometry::PutFrameCorner(QPoint corner) {
+  if (FWindow.isVisible() && IsFramed(FWindow)) {
+    if (corner != LiveFrame(FWindow).topLeft()) PlaceFrameCorner(FWindow, corner);
+    return;
+  }
   if (corner != FWindow.pos()) FWindow.move(corner);
-  if (FWindow.isVisible() && FWindow.frameGeometry().topLeft() != FWindow.geometry().topLeft())
-    return;  // framed: the move above placed the frame
   if (TFrameCornerKeeper* keeper = Keeper())
     keeper->SetCorner(corner);
   else
@@ -157,7 +191,7 @@ void TQtFormGeometry::NormalBounds(int& left, int& top, int& right, int& bottom)
   // corner and the client's size, as Left, Top, Width and Height read them.
   TRect r;
   if (!GetNormalWindowRect(&FWindow, r)) r = ToTRect(FWindow.geometry());
-  const QPoint margins = FWindow.geometry().topLeft() - FWindow.frameGeometry().topLeft();
+  const QPoint margins = FWindow.geometry().topLeft() - LiveFrame(FWindow).topLeft();
   left = r.Left - margins.x();
   top = r.Top - margins.y();
   right = left + (r.Right - r.Left);

@@ -1,6 +1,7 @@
 // The core of the installation's settings store.
 #include "store/ebStorageBase.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "core/StringList.h"
@@ -430,45 +431,43 @@ IFormGeometry& TebStorageBase::FormGeometryOf(TComponent& form) {
   return *geometry;
 }
 
-std::string TebStorageBase::FormSection(IFormGeometry& geometry) {
+namespace {
+
+std::string FormSection(IFormGeometry& geometry) {
   std::string screen = Format("%dx%d", {geometry.ScreenWidth(), geometry.ScreenHeight()});
   return Format("%s-%s", {geometry.FormName(), screen});
 }
 
-void TebStorageBase::SaveForm(TComponent& form) {
-  SetStorageType(TebStoragetype::stUser);
-  IFormGeometry& geometry = FormGeometryOf(form);
+}  // namespace
+
+void SaveFormGeometry(IebStorage& storage, IFormGeometry& geometry) {
   const double scale = geometry.Scale();
   const std::string section = FormSection(geometry);
-  TRef<IebStorage> storage = CurrentStorage();
   const int state = geometry.WindowState();
-  storage->WriteInteger(section, kWindowStateKey, state);
+  storage.WriteInteger(section, kWindowStateKey, state);
   if (state == kMinimized || state == kMaximized) {
     int left = 0, top = 0, right = 0, bottom = 0;
     geometry.NormalBounds(left, top, right, bottom);
-    storage->WriteInteger(section, kTopKey, Unscale(top, scale));
-    storage->WriteInteger(section, kLeftKey, Unscale(left, scale));
-    storage->WriteInteger(section, kHeightKey, Unscale(bottom - top, scale));
-    storage->WriteInteger(section, kWidthKey, Unscale(right - left, scale));
+    storage.WriteInteger(section, kTopKey, Unscale(top, scale));
+    storage.WriteInteger(section, kLeftKey, Unscale(left, scale));
+    storage.WriteInteger(section, kHeightKey, Unscale(bottom - top, scale));
+    storage.WriteInteger(section, kWidthKey, Unscale(right - left, scale));
   } else {
-    storage->WriteInteger(section, kTopKey, Unscale(geometry.Top(), scale));
-    storage->WriteInteger(section, kLeftKey, Unscale(geometry.Left(), scale));
-    storage->WriteInteger(section, kHeightKey, Unscale(geometry.Height(), scale));
-    storage->WriteInteger(section, kWidthKey, Unscale(geometry.Width(), scale));
+    storage.WriteInteger(section, kTopKey, Unscale(geometry.Top(), scale));
+    storage.WriteInteger(section, kLeftKey, Unscale(geometry.Left(), scale));
+    storage.WriteInteger(section, kHeightKey, Unscale(geometry.Height(), scale));
+    storage.WriteInteger(section, kWidthKey, Unscale(geometry.Width(), scale));
   }
 }
 
-bool TebStorageBase::RestoreForm(TComponent& form) {
-  SetStorageType(TebStoragetype::stUser);
-  IFormGeometry& geometry = FormGeometryOf(form);
+bool RestoreFormGeometry(IebStorage& storage, IFormGeometry& geometry) {
   const double scale = geometry.Scale();
   const std::string section = FormSection(geometry);
-  TRef<IebStorage> storage = CurrentStorage();
-  const int state = storage->ReadInteger(section, kWindowStateKey, -1);
-  const int height = storage->ReadInteger(section, kHeightKey, -1);
-  const int width = storage->ReadInteger(section, kWidthKey, -1);
-  int left = storage->ReadInteger(section, kLeftKey, -1);
-  int top = storage->ReadInteger(section, kTopKey, -1);
+  const int state = storage.ReadInteger(section, kWindowStateKey, -1);
+  const int height = storage.ReadInteger(section, kHeightKey, -1);
+  const int width = storage.ReadInteger(section, kWidthKey, -1);
+  int left = storage.ReadInteger(section, kLeftKey, -1);
+  int top = storage.ReadInteger(section, kTopKey, -1);
 
   if (state < 0 && height < 0 && width < 0 && left < 0 && top < 0) {
     if (geometry.WindowState() != kNormal) return false;
@@ -481,11 +480,14 @@ bool TebStorageBase::RestoreForm(TComponent& form) {
     return false;
   }
 
+  // A place partly off the desktop (dragged past its edge, or kept from a wider desktop) is
+  // moved onto it as little as it must, rather than dropped for wherever the form stands: the
+  // place a person left a window is the place it comes back to, as far as the desktop lets it.
   const bool fitsDesktop = left >= 0 && left + width <= geometry.DesktopWidth() && top >= 0 &&
                            top + height <= geometry.DesktopHeight();
   if (!fitsDesktop) {
-    left = geometry.Left();
-    top = geometry.Top();
+    left = std::clamp(left, 0, std::max(0, geometry.DesktopWidth() - width));
+    top = std::clamp(top, 0, std::max(0, geometry.DesktopHeight() - height));
   }
   if (state == kMinimized)
     geometry.SetWindowState(kMinimized);
@@ -502,6 +504,18 @@ bool TebStorageBase::RestoreForm(TComponent& form) {
     }
   }
   return true;
+}
+
+void TebStorageBase::SaveForm(TComponent& form) {
+  SetStorageType(TebStoragetype::stUser);
+  IFormGeometry& geometry = FormGeometryOf(form);
+  SaveFormGeometry(*CurrentStorage(), geometry);
+}
+
+bool TebStorageBase::RestoreForm(TComponent& form) {
+  SetStorageType(TebStoragetype::stUser);
+  IFormGeometry& geometry = FormGeometryOf(form);
+  return RestoreFormGeometry(*CurrentStorage(), geometry);
 }
 
 void TebStorageBase::GetGlobalStrings(TStringList& list, bool includeProtectedItems) {

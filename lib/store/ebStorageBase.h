@@ -69,6 +69,12 @@ class IFormGeometry {
   virtual double Scale() = 0;
 };
 
+// The form-geometry rule of SaveForm and RestoreForm over one scope's storage (the user scope's
+// there): the section "<form name>-<screen width>x<screen height>", positions and sizes in units
+// of 96 dots per inch. RestoreFormGeometry answers whether a placement was saved.
+void SaveFormGeometry(IebStorage& storage, IFormGeometry& geometry);
+bool RestoreFormGeometry(IebStorage& storage, IFormGeometry& geometry);
+
 // The read/write brackets. There is no store-wide lock: each store call is safe on its own, so
 // the brackets do nothing, and callers put them around groups of calls all the same.
 class TebStorageCore : public TebInterfacedObject, public virtual ISync {
@@ -153,7 +159,6 @@ class TebStorageBase : public TebStorageCore,
   TRef<Scope> ScopeStore(TRef<Scope>& field, std::atomic<IebStorage*>* link,
                          std::unique_ptr<TCustomIniFile> (TebStorageBase::*make)());
   IFormGeometry& FormGeometryOf(TComponent& form);
-  std::string FormSection(IFormGeometry& geometry);
 
   std::atomic<TebStoragetype> FStorageType{TebStoragetype::stGlobal};
   std::mutex FFieldsLock;  // guards the four scope fields and the protection

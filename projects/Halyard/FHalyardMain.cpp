@@ -46,6 +46,7 @@
 #include <thread>
 
 #include "Ldap/hicLdapUtils.h"
+#include "Ldap_ui/QtFormGeometry.h"
 #include "PKI/IPKIKeys.h"
 #include "PKI/PKIComponent.h"
 #include "PKI/PKIGlobal.h"
@@ -199,6 +200,15 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   });
   setMinimumSize(640, 400);
   resize(820, 640);
+  setObjectName(QString::fromLatin1(kMainWindowFormName));
+  FGeometry = std::make_unique<TQtFormGeometry>(*this, kMainWindowFormName);
+  try {
+    if (const TRef<IFramework> framework = Framework())
+      if (TRef<IebSettings> settings = framework->Settings()) settings->RestoreForm(*FGeometry);
+  } catch (const std::exception&) {
+    PassOnOutOfMemory();
+    // No settings: the window opens where the window system places it.
+  }
   MakeActions();
 
   auto* central = new QWidget(this);
@@ -367,6 +377,15 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
 
 TfrmHalyard::~TfrmHalyard() {
   if (FStatusClient) FStatusClient->SetActive(false);
+  try {
+    if (const TRef<IFramework> framework = Framework())
+      if (TRef<IebSettings> settings = framework->Settings()) {
+        settings->SaveForm(*FGeometry);
+        if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
+      }
+  } catch (const std::exception&) {
+    // The place is a convenience; the program ends all the same.
+  }
 }
 
 void TfrmHalyard::MakeActions() {
@@ -803,7 +822,13 @@ void TfrmHalyard::ShowWindow(bool stayOnTop) {
   // into it while a letter is handed in loses no key.
   const bool hidden = !isVisible();
   SetStaysOnTop(*this, stayOnTop);
-  if (hidden && !FHiddenGeometry.isEmpty()) restoreGeometry(FHiddenGeometry);
+  if (hidden && !FHiddenGeometry.isEmpty()) {
+    restoreGeometry(FHiddenGeometry);
+    // The place asked for by the program, as a window manager keeps it: one the person moved
+    // the window to is the window manager's own, and a window mapped anew without an asked-for
+    // place is placed by the window manager's rule (the middle of the screen).
+    if (QWindow* native = windowHandle()) native->setPosition(geometry().topLeft());
+  }
   // Minimized by its title bar's button since, it comes back too.
   BringForward(*this);
 }

@@ -43,6 +43,7 @@ class TUpgradeManager;
 class TXCNEditButton;
 class THL7EditingModel;
 class TRzErrorHandler;
+class TQtFormGeometry;
 class TStatusClient;
 
 // The help page the editor shows for "Help" (a click in the editor goes back to the document).
@@ -298,6 +299,9 @@ class TfrmHalyard : public QMainWindow,
   TRef<IPKIKeys> FPKI;
   std::map<std::string, QAction*> FActions;
   std::unique_ptr<TStatusClient> FStatusClient;
+  // The window as the settings keep its place (section "frmHalyard-<screen>"): restored when it
+  // is made, saved when it goes, so that it comes back after a restart where it was left.
+  std::unique_ptr<TQtFormGeometry> FGeometry;
   std::string FOriginalRTF;
   bool FSendingReferral = false;
   // A restart waits for the record that kept it to close; its watch on the windows' hiding.

@@ -18,6 +18,8 @@ class IPKIKeys;
 class THL7ComboBase;
 
 inline constexpr const char* kMainWindowTitle = "Halyard";
+// The main window's name, which names its section in the settings.
+inline constexpr const char* kMainWindowFormName = "frmHalyard";
 inline constexpr const char* kUnableToConnectToTolvane = "Unable to connect to Tolvane.";
 inline constexpr const char* kSelectServerBeforeLookup =
     "Please select a server before looking up providers";

@@ -43,6 +43,26 @@ void ClickPointer(Display* display, unsigned button) {
   XSync(display, False);
 }
 
+void DragPointer(Display* display, int x, int y, int toX, int toY) {
+  // Each step is flushed and given a moment: the window manager follows the pointer's motion.
+  const auto pause = [display] {
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  pause();
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  pause();
+  constexpr int kSteps = 10;
+  for (int step = 1; step <= kSteps; ++step) {
+    XTestFakeMotionEvent(display, -1, x + (toX - x) * step / kSteps, y + (toY - y) * step / kSteps,
+                         CurrentTime);
+    pause();
+  }
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  pause();
+}
+
 void TKeyboard::Key(KeySym keysym, bool shift) {
   if (shift) FakeKey(FDisplay, XK_Shift_L, true);
   FakeKey(FDisplay, keysym, true);

@@ -25,6 +25,9 @@ void ReleaseKey(Display* display, KeySym keysym);
 // one) clicked where it is.
 void MovePointer(Display* display, int x, int y);
 void ClickPointer(Display* display, unsigned button = 1);
+// The first button held at (x, y) of the root window, the pointer moved in small steps to
+// (toX, toY) and the button let go there, as a person drags a window by its title bar.
+void DragPointer(Display* display, int x, int y, int toX, int toY);
 
 // The keyboard of the display, as a person types on it.
 class TKeyboard {

@@ -273,6 +273,7 @@ class TDemoRoad : public ::testing::Test {
              .c_str());
   }
   void TearDown() override {
+    ExpectNoWindowMadeAnew();
     ShotIfFailed();
     if (HasFailure())
       for (const std::string& ranOut : WaitsRanOut())
@@ -366,6 +367,27 @@ class TDemoRoad : public ::testing::Test {
     });
     Remember(FMain);
     return shown;
+  }
+
+  // A step that closes `window` itself and expects the program to make it anew (a form closed
+  // and opened again) names it here, `step` saying why; the walk then takes the new window for
+  // it without failing.
+  void ExpectAnew(xcb_window_t window, const std::string& step) {
+    if (window != 0) FAnewExpected[window] = step;
+  }
+  // The walk fails, once for each, when the program made a window anew in place of one the walk
+  // held that no step closed itself (ExpectAnew): a remade window loses what was typed into it.
+  // The main window is looked for again first, so that a remake no later step met is found too.
+  void ExpectNoWindowMadeAnew() {
+    if (FMain != 0 && FProgram) FMain = Live(FMain);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    for (const TMadeAnew& made : FMadeAnew)
+      ADD_FAILURE() << "the program made a window anew during the walk "
+                    << (test ? std::string(test->test_suite_name()) + "." + test->name()
+                             : std::string())
+                    << ": " << made.Words << "; the walk saw then:\n"
+                    << made.Scene;
+    FMadeAnew.clear();
   }
 
   std::string LogPath() const { return FProfile.File("practice-server.log"); }
@@ -645,6 +667,14 @@ class TDemoRoad : public ::testing::Test {
   std::map<xcb_window_t, std::pair<std::uint32_t, std::string>> FMet;
   std::map<xcb_window_t, xcb_window_t> FReplaced;
   std::string FReplacements;
+  // The windows a step closed itself and expects anew, with the step's words; each window made
+  // anew that no step expected, in words, with the scene when the walk found it.
+  std::map<xcb_window_t, std::string> FAnewExpected;
+  struct TMadeAnew {
+    std::string Words;
+    std::string Scene;
+  };
+  std::vector<TMadeAnew> FMadeAnew;
 
   // What the display told the ear since it was last asked.
   void HearTheDisplay() {
@@ -707,7 +737,8 @@ class TDemoRoad : public ::testing::Test {
   // gone (the program destroyed it), the window the program made in its place: a shown top-level
   // window of the same process whose title is the one it had, or one the program has since
   // lengthened or shortened (the main window's names the server and the user as they become
-  // known). Each window found again so is named in FReplacements.
+  // known). Each window found again so is named in FReplacements, and one no step expected anew
+  // in FMadeAnew, which fails the walk at its end.
   xcb_window_t Live(xcb_window_t window) {
     if (window == 0) return 0;
     if (const xcb_window_t now = Replacement(window); now != 0) window = now;
@@ -739,9 +770,17 @@ class TDemoRoad : public ::testing::Test {
       std::free(tree);
     }
     if (found == 0) return window;
-    FReplacements += Named(window) + " was replaced by the program with " + Named(found) + "; ";
+    const std::string words =
+        Named(window) + " was replaced by the program with " + Named(found);
     FReplaced[window] = found;
     Remember(found);
+    const auto expected = FAnewExpected.find(window);
+    if (expected == FAnewExpected.end()) {
+      FReplacements += words + "; ";
+      FMadeAnew.push_back({words, Scene()});
+    } else {
+      FReplacements += words + " (" + expected->second + "); ";
+    }
     return found;
   }
   // The window in a failure's words: its id and title (the title last read when it is gone).

@@ -220,14 +220,40 @@ TEST_F(StorageBaseTest, FormGeometryIsKeptIn96DotsPerInch) {
   EXPECT_EQ(normal.W, 225);
   EXPECT_EQ(normal.H, 150);
 
-  // A right edge beyond the desktop keeps the current position and applies the saved size.
-  user->WriteInteger("frmMain-1920x1080", "Left", 1900);
-  TFakeForm offScreen;
-  EXPECT_TRUE(FSettings->RestoreForm(offScreen));
-  EXPECT_EQ(offScreen.L, 100);
-  EXPECT_EQ(offScreen.T, 50);
-  EXPECT_EQ(offScreen.W, 150);
-  EXPECT_EQ(offScreen.H, 100);
+}
+
+// A saved place partly off the desktop (1920 x 1040 here) comes back moved onto it as little as it
+// must, its size as saved; one on the desktop comes back as it was. The form's own place (100,
+// 50) never takes its place.
+TEST_F(StorageBaseTest, APlacePartlyOffTheDesktopComesBackMovedOntoIt) {
+  struct Case {
+    int Left, Top, Width, Height;
+    int WantLeft, WantTop;
+  } cases[] = {
+      {5, 10, 150, 100, 5, 10},            // on the desktop
+      {1770, 940, 150, 100, 1770, 940},    // its right and bottom edges on the desktop's
+      {1900, 10, 150, 100, 1770, 10},      // past the right edge
+      {5, 1000, 150, 100, 5, 940},         // past the bottom
+      {-40, -3, 150, 100, 0, 0},           // past the left and the top
+      {1900, 1000, 150, 100, 1770, 940},   // past a corner
+      {300, 200, 2500, 1200, 0, 0},        // wider and taller than the desktop
+  };
+  TRef<IebStorage> user(FStore->UserStore());
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(testing::Message() << entry.Left << "," << entry.Top << " " << entry.Width << "x"
+                                    << entry.Height);
+    user->WriteInteger("frmMain-1920x1080", "WindowState", 0);
+    user->WriteInteger("frmMain-1920x1080", "Left", entry.Left);
+    user->WriteInteger("frmMain-1920x1080", "Top", entry.Top);
+    user->WriteInteger("frmMain-1920x1080", "Width", entry.Width);
+    user->WriteInteger("frmMain-1920x1080", "Height", entry.Height);
+    TFakeForm form;
+    EXPECT_TRUE(FSettings->RestoreForm(form));
+    EXPECT_EQ(form.L, entry.WantLeft);
+    EXPECT_EQ(form.T, entry.WantTop);
+    EXPECT_EQ(form.W, entry.Width);
+    EXPECT_EQ(form.H, entry.Height);
+  }
 }
 
 TEST_F(StorageBaseTest, GlobalStringsEndEverySectionAndLeaveOutSecrets) {

@@ -175,7 +175,7 @@ TfrmOBRSetup::TfrmOBRSetup(QWidget* owner) : QDialog(owner) {
     if (const TRef<IFramework> framework = Framework())
       if (const TRef<IebSettings> settings = framework->Settings()) {
         TQtFormGeometry geometry(*this, kOBRSetupFormName);
-        settings->RestoreForm(geometry);
+        FPlaceRestored = settings->RestoreForm(geometry);
       }
   } catch (const std::exception&) {
     PassOnOutOfMemory();
@@ -734,8 +734,14 @@ void TfrmOBRSetup::Centre() {
     PlaceWithinScreen(*this, geometry().translated(0, frameTop - frameGeometry().top()));
     return;
   }
-  // Before it shows, the form goes over the window it belongs to (the middle of the work area
-  // when there is none), all of it inside the work area.
+  // Before it shows, a form given its place by the settings keeps it, within the work area: the
+  // place a person left it is where it opens again.
+  if (FPlaceRestored) {
+    ResizeWithinScreen(*this, size());
+    return;
+  }
+  // Otherwise it goes over the window it belongs to (the middle of the work area when there is
+  // none), all of it inside the work area.
   const QWidget* owner = parentWidget() ? parentWidget()->window() : DialogOwnerWindow();
   const QRect over = owner && owner != this && owner->isVisible() ? owner->frameGeometry() : workArea;
   CentreWithinScreen(*this, over.center());

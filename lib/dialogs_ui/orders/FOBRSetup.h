@@ -318,6 +318,9 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   bool FIsNonModal = false;
   bool FPDFAdded = false;
   bool FEditPaneVisible = true;
+  // The settings gave the form its place when it was made: a person's place, kept over the
+  // centring before it shows.
+  bool FPlaceRestored = false;
   int FOnlineState = kOnlineNone;
   std::string FWindowListName = kOBRSetupWindowListName;
   // The filters on the child widgets, removed as the form's own destructor ends, before the
