@@ -14,6 +14,7 @@
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7LookupComboBox.h"
 #include "core/FrameworkLog.h"
+#include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebLogIntf.h"
 #include "ebobj/ebFrameUtil.h"
@@ -204,7 +205,8 @@ void TfrMedication::CollectControls() {
   values.RouteCode = edRoute->HL7Code();
   values.RouteText =
       values.RouteCode.empty() ? std::string() : edRoute->currentText().toStdString();
-  values.Indication = edIndication->SelectedConcept();
+  const std::string typed = FTypedIndication->UnchosenText();
+  values.Indication = ShowsGivenIndication(typed) ? FGivenIndication : edIndication->SelectedConcept();
   values.IndicationTyped = UnchosenIndication();
   values.Notes = edNotes->text().toStdString();
   values.ERXBarcode = edERXBarcode->text().toStdString();
@@ -291,7 +293,17 @@ bool TfrMedication::IsValidated(bool IsPastMedication, std::string& ErrorMessage
   return FPresenter.IsValidated(IsPastMedication, ErrorMessage);
 }
 
-std::string TfrMedication::UnchosenIndication() const { return FTypedIndication->UnchosenText(); }
+bool TfrMedication::ShowsGivenIndication(const std::string& shown) const {
+  // An indication the row was given as text alone (a prescription's own words, a peer's) is
+  // kept as it came while the box still shows it; only a text the person typed is named at OK.
+  return !shown.empty() && FGivenIndication && FGivenIndication->GetIdentifier().empty() &&
+         Trim(FGivenIndication->GetText()) == shown;
+}
+
+std::string TfrMedication::UnchosenIndication() const {
+  const std::string typed = FTypedIndication->UnchosenText();
+  return ShowsGivenIndication(typed) ? std::string() : typed;
+}
 
 TRef<IQDMedicationItem> TfrMedication::GetMedicationItem() {
   CollectControls();
@@ -356,6 +368,7 @@ void TfrMedication::SetEndDate(const std::string& value) {
 
 void TfrMedication::SetIndication(const TRef<IHL7CE>& value) {
   FPresenter.LoadIndication(value);
+  FGivenIndication = value;
   edIndication->SetSelectedConcept(value);
 }
 

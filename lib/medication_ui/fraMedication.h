@@ -185,6 +185,8 @@ class TfrMedication : public QFrame {
   bool IsValidated(bool IsPastMedication, std::string& ErrorMessage);
   // The indication typed with no concept chosen behind it; empty when one is chosen or none typed.
   std::string UnchosenIndication() const;
+  // Whether `shown`, a text with no term behind it, is the indication the row was given.
+  bool ShowsGivenIndication(const std::string& shown) const;
   TRef<IQDMedicationItem> GetMedicationItem();
   void WriteToQDDrugList(const TRef<IRxPackList>& AList);
   void DisplayCMI();
@@ -277,6 +279,8 @@ class TfrMedication : public QFrame {
 
   TMedicationEntryPresenter FPresenter;
   TTypedTermGuard* FTypedIndication = nullptr;
+  // The indication the row was given, written as given while the box shows it unchanged.
+  TRef<IHL7CE> FGivenIndication;
   TMIMSDrugInfoCallback FMIMSDrugInfoCallback;
   bool FAuthorityVisible = false;
   bool FExpanded = false;

@@ -568,6 +568,29 @@ TEST_F(MedicationPanelTest, ATokenLocksTheDetailsAndMenuItemsNeedAPack) {
   EXPECT_FALSE(drugs->GetPack(0));
 }
 
+// An indication the row was given as words alone (the prescription writer's own, a peer's) is
+// kept as it came and OK lets it through (words a person types with no term chosen are named at
+// OK: the record's round trip sweeps that).
+TEST_F(MedicationPanelTest, AGivenIndicationIsKeptAsItCameAndPassesOK) {
+  TfrMedication frame;
+  frame.Presenter().SetOrderingProvider(nullptr);
+  TRef<IQDMedicationItem> item(new TQDMedicationItem());
+  item->SetName("Testoprofen");
+  item->SetFrequency("BD");
+  item->SetStartDate(EncodeDate(2026, 3, 1));
+  item->SetEndDate(kHL7NullDate);
+  item->SetIndication("^Back pain");
+  frame.ReadCurrentMedication(item);
+  frame.SetIsNew(true);
+  std::string message;
+  EXPECT_TRUE(frame.IsValidated(false, message)) << message;
+  EXPECT_EQ(frame.UnchosenIndication(), "");
+  TRef<IQDMedications> list = MakeRef<TebMedications>();
+  frame.FormToMedication(list, false);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->GetMedication(0)->GetRXO()->GetIndication(0)->GetText(), "Back pain");
+}
+
 TEST_F(MedicationPanelTest, TheFrameLoadsAnItemAndWritesItBackThroughItsControls) {
   TfrMedication frame;
   frame.Presenter().SetOrderingProvider(nullptr);
