@@ -53,6 +53,8 @@ class TfrAllergies : public QFrame {
 
   // Null without a type or without an allergen with an identifier; else a detached AL1.
   TRef<IAL1> GetAL1();
+  // The same AL1 read from the allergen as shown: no control changes.
+  TRef<IAL1> AL1AsShown() const;
   void SetAL1(const TRef<IAL1>& value);
   bool Expanded() const { return FExpanded; }
   void SetExpanded(bool value);
@@ -83,6 +85,7 @@ class TfrAllergies : public QFrame {
  private:
   void FocusMoved(QWidget* from, QWidget* to);
   void ForceSubstance();
+  TRef<IAL1> AL1Of(const TRef<IHL7CE>& allergen) const;
 
   bool FExpanded = false;
   std::string FOldAllergyCode;
@@ -98,12 +101,16 @@ class TebAllergiesPanel : public TebFramePanel {
   void Initialise() override;
   // An entry with a type, an allergen and readable dates.
   bool isValid() override;
+  // The same judgement read from the controls as shown: no control changes.
+  bool ValidAsShown() const;
   void ManualFocus() override;
   void AllergyHasChanged(TfrAllergies* sender);
   // The frame's allergen changed; the sender is the panel.
   std::function<void(TebAllergiesPanel* sender)> OnAllergyChanged;
 
  private:
+  bool Valid(const TRef<IAL1>& al1) const;
+
   TfrAllergies* FFrame = nullptr;
 };
 
