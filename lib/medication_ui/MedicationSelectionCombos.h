@@ -150,6 +150,8 @@ class TMedicationSelectionCombo : public TCatalogueSelectionCombo {
   ~TMedicationSelectionCombo() override;
   // Loaded on first read; null after a failed load.
   TRef<TRxPack> SelectedPack();
+  // The pack as held: none is looked up.
+  const TRef<TRxPack>& HeldPack() const { return FPack; }
   void SetNewCE(const TRef<IHL7CE>& ce) override;
   void ResetSelection() override;
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -52,6 +53,7 @@
 #include "hl7client/handlers/DREFHandler.h"
 #include "medication_ui/EHRMedicationSeams.h"
 #include "medication_ui/MedicationSelectionCombos.h"
+#include "medication_ui/fraMedication.h"
 #include "terminology_ui/SnomedControl.h"
 #include "terminology_ui/SnomedLookupCombo.h"
 #include "terminology_ui/SnomedSelectionCombos.h"
@@ -451,7 +453,18 @@ std::string ConceptControlsState(const QWidget& form) {
   for (const TebSnomedSelectionCombo* combo : form.findChildren<TebSnomedSelectionCombo*>())
     state << "subset " << ce(combo->SelectedConcept()) << "\n";
   for (const TebMIMSSelectionCombo* combo : form.findChildren<TebMIMSSelectionCombo*>())
-    state << "drug " << ce(combo->HeldConcept()) << "\n";
+    state << "drug " << ce(combo->HeldConcept()) << " error \"" << combo->ErrorString() << "\"\n";
+  // A medication row's values as its presenter holds them, and the pack behind its medicine.
+  for (QFrame* frame : form.findChildren<QFrame*>()) {
+    auto* row = dynamic_cast<TfrMedication*>(frame);
+    if (!row) continue;
+    const TMedicationEntryValues& held = row->Presenter().Current;
+    state << "medication " << ce(held.Concept) << " " << held.MedicationText << " "
+          << static_cast<const void*>(held.Pack.get()) << " "
+          << static_cast<const void*>(row->edMedication->HeldPack().get()) << " " << held.Dose
+          << " " << held.Repeats << " " << held.StartDate << " " << held.EndDate << " "
+          << held.RouteCode << " " << ce(held.Indication) << " " << held.Notes << "\n";
+  }
   return state.str();
 }
 
@@ -484,6 +497,17 @@ TEST_F(EHRRecordByPage, ReadingTheConceptControlsLeavesThemAsTheyAre) {
   TebAllergiesPanel* allergy = form->Allergies->Row(form->Allergies->Count() - 1);
   allergy->Frame()->edAllergyType->setCurrentIndex(0);
   typeInto(allergy->Frame()->edAllergyTo, "pollen");
+  // A medication row's notes set by the program: no notice tells the row of them.
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+  QCoreApplication::processEvents();
+  QLineEdit* notes = nullptr;
+  for (QFrame* frame : form->findChildren<QFrame*>())
+    if (auto* row = dynamic_cast<TfrMedication*>(frame); row && !notes) notes = row->edNotes;
+  ASSERT_NE(notes, nullptr);
+  {
+    const QSignalBlocker quiet(notes);
+    notes->setText(QStringLiteral("with food"));
+  }
   form->pcEHR->setCurrentIndex(TfrmEHREdit::tsReferral);
   QCoreApplication::processEvents();
   typeInto(form->edSMChiefComplaint, "cough");
@@ -498,7 +522,8 @@ TEST_F(EHRRecordByPage, ReadingTheConceptControlsLeavesThemAsTheyAre) {
   const std::vector<TEHRRecordValue> typed = readTwice();
   std::string read;
   for (const TEHRRecordValue& part : typed) read += part.Record + part.Referral + part.NotWritten;
-  EXPECT_NE(read.find("cough"), std::string::npos) << "the chief complaint read as typed";
+  for (const char* text : {"cough", "with food"})
+    EXPECT_NE(read.find(text), std::string::npos) << text << " read as shown";
   // Closed, it would ask: the form goes unclosed.
 }
 
