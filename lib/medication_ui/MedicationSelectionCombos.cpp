@@ -9,6 +9,7 @@
 #include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
+#include "terminology_ui/DrugConceptCombos.h"
 #include "hl7client/calls/DVQQGenerate.h"
 #include "medication/UClientREST.h"
 #include "medication/UPrescribableItem.h"
@@ -111,6 +112,10 @@ void TebMIMSSelectionCombo::SetSearchType(TPrescribingMedicationSearchType value
 TRef<IHL7CE> TebMIMSSelectionCombo::SelectedConcept() {
   if (FSelectedConcept->GetIdentifier().empty()) FSelectedConcept->SetText(text().toStdString());
   return FSelectedConcept;
+}
+
+TRef<IHL7CE> TebMIMSSelectionCombo::ConceptAsShown() const {
+  return ConceptWithTypedText(FSelectedConcept, text().toStdString());
 }
 
 void TebMIMSSelectionCombo::CopyConcept(const TRef<IHL7CE>& ce) {

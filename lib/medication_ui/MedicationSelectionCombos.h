@@ -39,6 +39,10 @@ class TebMIMSSelectionCombo : public TebSelectionComboBase {
   void SetFilterSuspended(bool value);
   // Never null; without identifier its text is first set to what the box shows.
   TRef<IHL7CE> SelectedConcept();
+  // The same concept as a copy; the combo's own stays as it is.
+  TRef<IHL7CE> ConceptAsShown() const;
+  // The concept as held, free text not yet written into it.
+  const TRef<IHL7CE>& HeldConcept() const { return FSelectedConcept; }
   void SetSelectedConcept(const TRef<IHL7CE>& value);
   TPrescribingMedicationSearchType SearchType() const;
   void SetSearchType(TPrescribingMedicationSearchType value);
@@ -146,6 +150,8 @@ class TMedicationSelectionCombo : public TCatalogueSelectionCombo {
   ~TMedicationSelectionCombo() override;
   // Loaded on first read; null after a failed load.
   TRef<TRxPack> SelectedPack();
+  // The pack as held: none is looked up.
+  const TRef<TRxPack>& HeldPack() const { return FPack; }
   void SetNewCE(const TRef<IHL7CE>& ce) override;
   void ResetSelection() override;
 

@@ -33,6 +33,9 @@ class TMIMSConceptCombo : public IConceptSelectionCombo {
   TRef<IHL7CE> SelectedConcept() override {
     return FCombo ? FCombo->SelectedConcept() : TRef<IHL7CE>(MakeRef<TDefaultCE>());
   }
+  TRef<IHL7CE> ConceptAsShown() const override {
+    return FCombo ? FCombo->ConceptAsShown() : TRef<IHL7CE>(MakeRef<TDefaultCE>());
+  }
   void Clear() override {
     if (FCombo) FCombo->ResetSelection();
   }

@@ -191,10 +191,25 @@ TfrMedication::~TfrMedication() {
 }
 
 void TfrMedication::CollectControls() {
-  TMedicationEntryValues& values = FPresenter.Current;
-  values.Concept = edMedication->SelectedConcept();
+  TRef<IHL7CE> medicine = edMedication->SelectedConcept();
+  TRef<TRxPack> pack = SelectedPack();
+  FPresenter.Current = ControlValues(std::move(medicine), std::move(pack),
+                                     edIndication->SelectedConcept());
+}
+
+TMedicationEntryPresenter TfrMedication::PresenterAsShown() const {
+  TMedicationEntryPresenter presenter = FPresenter;
+  presenter.Current = ControlValues(edMedication->ConceptAsShown(), edMedication->HeldPack(),
+                                    edIndication->ConceptAsShown());
+  return presenter;
+}
+
+TMedicationEntryValues TfrMedication::ControlValues(TRef<IHL7CE> medicine, TRef<TRxPack> pack,
+                                                    TRef<IHL7CE> indication) const {
+  TMedicationEntryValues values;
+  values.Concept = std::move(medicine);
   values.MedicationText = edMedication->text().toStdString();
-  values.Pack = SelectedPack();
+  values.Pack = std::move(pack);
   values.Dose = edDose->text().toStdString();
   values.Repeats = edRepeatPattern->currentText().toStdString();
   values.StartDate = edStartdate->HL7DateTime();
@@ -206,10 +221,11 @@ void TfrMedication::CollectControls() {
   values.RouteText =
       values.RouteCode.empty() ? std::string() : edRoute->currentText().toStdString();
   const std::string typed = FTypedIndication->UnchosenText();
-  values.Indication = ShowsGivenIndication(typed) ? FGivenIndication : edIndication->SelectedConcept();
+  values.Indication = ShowsGivenIndication(typed) ? FGivenIndication : std::move(indication);
   values.IndicationTyped = UnchosenIndication();
   values.Notes = edNotes->text().toStdString();
   values.ERXBarcode = edERXBarcode->text().toStdString();
+  return values;
 }
 
 TRef<TRxPack> TfrMedication::SelectedPack() {
@@ -276,15 +292,16 @@ void TfrMedication::FormToMedication(const TRef<IQDMedications>& MedicationList,
 }
 
 void TfrMedication::WriteHeldMedication(const TRef<IQDMedications>& MedicationList,
-                                        bool IsPastMedication) {
-  CollectControls();
-  FPresenter.WriteHeldMedication(MedicationList, IsPastMedication);
+                                        bool IsPastMedication) const {
+  PresenterAsShown().WriteHeldMedication(MedicationList, IsPastMedication);
 }
 
 bool TfrMedication::IsValid() {
   CollectControls();
   return FPresenter.IsValid();
 }
+
+bool TfrMedication::IsValidAsShown() const { return PresenterAsShown().IsValid(); }
 
 bool TfrMedication::IsValidated(bool IsPastMedication, std::string& ErrorMessage) {
   CollectControls();
@@ -519,6 +536,8 @@ std::string TebMedicationPanel::UnchosenIndication() const {
   return FFrame ? FFrame->UnchosenIndication() : std::string();
 }
 
+bool TebMedicationPanel::IsValidAsShown() const { return FFrame && FFrame->IsValidAsShown(); }
+
 bool TebMedicationPanel::IsValidated(std::string& ErrorMessage) {
   ErrorMessage.clear();
   return FFrame && FFrame->IsValidated(FIsPastMedication, ErrorMessage);
@@ -560,7 +579,7 @@ void TebMedicationPanel::WriteToMedicationList(const TRef<IQDMedications>& Medic
   if (FFrame) FFrame->FormToMedication(MedicationList, FIsPastMedication);
 }
 
-void TebMedicationPanel::WriteHeldMedication(const TRef<IQDMedications>& MedicationList) {
+void TebMedicationPanel::WriteHeldMedication(const TRef<IQDMedications>& MedicationList) const {
   if (FFrame) FFrame->WriteHeldMedication(MedicationList, FIsPastMedication);
 }
 

@@ -178,10 +178,13 @@ class TfrMedication : public QFrame {
   void SaveDetailsToMedicationList(const TRef<IQDMedications>& MedicationList,
                                    bool SavingOriginalToPast);
   void FormToMedication(const TRef<IQDMedications>& MedicationList, bool IsPastMedication);
-  // The controls' values as FormToMedication writes them, without a send's stamps, the controls
-  // left as they are.
-  void WriteHeldMedication(const TRef<IQDMedications>& MedicationList, bool IsPastMedication);
+  // The controls' values as FormToMedication writes them, without a send's stamps: read as
+  // they stand into a copy, the controls, the pack and the presenter left as they are (no pack
+  // is looked up; one not yet held is left out).
+  void WriteHeldMedication(const TRef<IQDMedications>& MedicationList, bool IsPastMedication) const;
   bool IsValid();
+  // The same judgement read as WriteHeldMedication reads.
+  bool IsValidAsShown() const;
   bool IsValidated(bool IsPastMedication, std::string& ErrorMessage);
   // The indication typed with no concept chosen behind it; empty when one is chosen or none typed.
   std::string UnchosenIndication() const;
@@ -275,6 +278,11 @@ class TfrMedication : public QFrame {
  private:
   // Copies the controls into the presenter's current values.
   void CollectControls();
+  // The controls' values with the medicine's concept, its pack and the indication given.
+  TMedicationEntryValues ControlValues(TRef<IHL7CE> medicine, TRef<TRxPack> pack,
+                                       TRef<IHL7CE> indication) const;
+  // The presenter with the controls' values as they stand, none of them changed.
+  TMedicationEntryPresenter PresenterAsShown() const;
   void FocusMoved(QWidget* from, QWidget* to);
 
   TMedicationEntryPresenter FPresenter;
@@ -296,6 +304,8 @@ class TebMedicationPanel : public TebFramePanel {
   TfrMedication* Frame() const { return FFrame; }
   void Initialise() override;
   bool isValid() override;
+  // The same judgement read from the controls as they stand.
+  bool IsValidAsShown() const;
   void ManualFocus() override;
   bool IsValidated(std::string& ErrorMessage);
   std::string UnchosenIndication() const;
@@ -310,7 +320,7 @@ class TebMedicationPanel : public TebFramePanel {
   bool CanDisplayCMI();
   void DisplayCMI();
   void WriteToMedicationList(const TRef<IQDMedications>& MedicationList);
-  void WriteHeldMedication(const TRef<IQDMedications>& MedicationList);
+  void WriteHeldMedication(const TRef<IQDMedications>& MedicationList) const;
   void WriteToQDDrugList(const TRef<IRxPackList>& AList);
   // Raised when another medicine is picked; the sender is the panel.
   std::function<void(TebMedicationPanel* sender)> OnMedicationChanged;

@@ -450,7 +450,7 @@ void TfrMedicationList::WriteHeldMedications(const TRef<IQDMedications>& written
                                              const TRef<IQDMedications>& notWritten) {
   for (int index = 0; index < Count(); ++index) {
     TebMedicationPanel* panel = Panel(index);
-    if (const TRef<IQDMedications>& into = panel->isValid() ? written : notWritten)
+    if (const TRef<IQDMedications>& into = panel->IsValidAsShown() ? written : notWritten)
       panel->WriteHeldMedication(into);
   }
 }

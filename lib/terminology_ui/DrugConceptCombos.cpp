@@ -32,6 +32,12 @@ class TFreeTextConceptCombo : public IConceptSelectionCombo {
       FConcept = MakeRef<TDefaultCE>("", typed, "", "", "", "");
     return FConcept;
   }
+  TRef<IHL7CE> ConceptAsShown() const override {
+    const std::string typed = FEdit ? FEdit->text().toStdString() : std::string();
+    if (!FConcept || FConcept->GetText() != typed)
+      return MakeRef<TDefaultCE>("", typed, "", "", "", "");
+    return CopiedCE(FConcept);
+  }
   void Clear() override {
     if (FEdit) FEdit->clear();
     FConcept = nullptr;
@@ -55,6 +61,12 @@ TDrugConceptComboFactory& Factory() {
 }
 
 }  // namespace
+
+TRef<IHL7CE> ConceptWithTypedText(const TRef<IHL7CE>& held, const std::string& typed) {
+  TRef<IHL7CE> copy = CopiedCE(held);
+  if (copy->GetIdentifier().empty()) copy->SetText(typed);
+  return copy;
+}
 
 void SetDrugConceptComboFactory(TDrugConceptComboFactory factory) {
   Factory() = std::move(factory);

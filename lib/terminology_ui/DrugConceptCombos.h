@@ -23,11 +23,17 @@ class IConceptSelectionCombo {
   virtual void SetNewCE(const TRef<IHL7CE>& ce) = 0;
   // Never null; a concept without identifier carries the typed text.
   virtual TRef<IHL7CE> SelectedConcept() = 0;
+  // What SelectedConcept would give, as a copy: the combo and its concept stay as they are.
+  virtual TRef<IHL7CE> ConceptAsShown() const = 0;
   virtual void Clear() = 0;
   virtual void SetFocus() = 0;
   // Called when the user chooses a concept.
   virtual void SetOnNewSelected(std::function<void()> handler) = 0;
 };
+
+// A copy of `held` (never null); without an identifier its text is `typed`, as the combos
+// that hold a concept show free text.
+TRef<IHL7CE> ConceptWithTypedText(const TRef<IHL7CE>& held, const std::string& typed);
 
 enum class TDrugConceptKind { Drug, Allergy };
 

@@ -266,6 +266,18 @@ TRef<IHL7CE> TSnomedControl::CurrentConcept() {
   return nullptr;
 }
 
+TRef<IHL7CE> TSnomedControl::ConceptAsShown() const {
+  switch (FCurrentControl) {
+    case TSnomedControlKind::LookupCombo: return CopiedCE(FC1->SelectedConcept());
+    case TSnomedControlKind::SnomedLite: return FC2->ConceptAsShown();
+    case TSnomedControlKind::Drug: return FC3->ConceptAsShown();
+    case TSnomedControlKind::EmbeddedSubset: return CopiedCE(FC4->SelectedConcept());
+    case TSnomedControlKind::Allergy: return FC5->ConceptAsShown();
+    case TSnomedControlKind::None: break;
+  }
+  return CopiedCE(nullptr);
+}
+
 void TSnomedControl::SetSelectedConcept(const TRef<IHL7CE>& ce) {
   UpdateControl();
   ShowConcept(ce);

@@ -90,6 +90,9 @@ class TSnomedControl : public QWidget {
   void SetTopLevelConcept(TsmTopLevelConcept value);
   // Null without an inner control.
   TRef<IHL7CE> SelectedConcept();
+  // The concept the inner control shows, as a copy (an empty one without an inner control):
+  // no inner control is made or replaced and none is changed.
+  TRef<IHL7CE> ConceptAsShown() const;
   void SetSelectedConcept(const TRef<IHL7CE>& ce);
   void Clear();
   void SetFocus();

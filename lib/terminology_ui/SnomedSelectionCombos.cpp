@@ -8,6 +8,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/types/HL7Contrns.h"
+#include "terminology_ui/DrugConceptCombos.h"
 #include "ui/VCLUtilUI.h"
 
 namespace halyard {
@@ -65,6 +66,10 @@ TRef<IHL7CE> TSnomedResultSetCombo::SelectedConcept() {
   if (FSelectedConcept->GetIdentifier().empty())
     FSelectedConcept->SetText(text().toStdString());
   return FSelectedConcept;
+}
+
+TRef<IHL7CE> TSnomedResultSetCombo::ConceptAsShown() const {
+  return ConceptWithTypedText(FSelectedConcept, text().toStdString());
 }
 
 void TSnomedResultSetCombo::ShowConcept(const TRef<IHL7CE>& ce) {

@@ -28,6 +28,10 @@ class TSnomedResultSetCombo : public TebSelectionComboBase {
   // Never null; with an empty identifier the current text is written into it first, so free
   // text comes back as a CE with only a text.
   TRef<IHL7CE> SelectedConcept();
+  // The same concept as a copy; the combo's own stays as it is.
+  TRef<IHL7CE> ConceptAsShown() const;
+  // The concept as held, free text not yet written into it.
+  const TRef<IHL7CE>& HeldConcept() const { return FSelectedConcept; }
   const TRef<ISnomedResultSet>& ResultSet() const { return FResultSet; }
   QTimer& ChangeTimer() { return FChangeTimer; }
   // The typing delay (tests shorten it).

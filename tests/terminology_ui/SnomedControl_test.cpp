@@ -218,6 +218,9 @@ class TFakeDrugCombo : public IConceptSelectionCombo {
     if (FConcept) return FConcept;
     return MakeRef<TDefaultCE>("D1", "Test penicillin", "AMT", "", "", "");
   }
+  TRef<IHL7CE> ConceptAsShown() const override {
+    return CopiedCE(const_cast<TFakeDrugCombo*>(this)->SelectedConcept());
+  }
   void Clear() override { FConcept = nullptr; }
   void SetFocus() override {}
   void SetOnNewSelected(std::function<void()> handler) override { Fire = std::move(handler); }

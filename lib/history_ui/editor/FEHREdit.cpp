@@ -1264,9 +1264,16 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   frPSH->CleanupInvalidEntries();
   frFamilyHistoryV2->CleanupInvalidEntries();
   TEHREditContent content = HeldContent();
-  // Saving posts the open drug-misuse row and writes the frame's own history.
+  // Saving posts the open drug-misuse row and writes the frame's own history; the concept
+  // controls give the concepts they hold, the history rows make their frames as they need.
   content.PregnancyHistory = frSocialHistory->PregnancyHistory();
   content.SocialHistory = frSocialHistory->SocialHistory();
+  content.Allergies.clear();
+  for (int index = 0; index < Allergies->Count(); ++index)
+    content.Allergies.push_back(Allergies->RetrieveAL1(index));
+  content.PastIllnesses = frPMH->Members();
+  content.Procedures = frPSH->Members();
+  content.Referral.ChiefComplaint = edSMChiefComplaint->SelectedConcept();
   content.Providers.clear();
   for (int index = 0; index < edProviders->Count(); ++index)
     content.Providers.push_back(edProviders->RetrievePRD(index));
@@ -1322,7 +1329,7 @@ void TfrmEHREdit::SetUpRecordParts() {
       {Allergies, cbNillKnownAllergies},
       [this](TEHREditContent& content) {
         for (int index = 0; index < Allergies->Count(); ++index)
-          content.Allergies.push_back(Allergies->RetrieveAL1(index));
+          content.Allergies.push_back(Allergies->AL1AsShown(index));
         content.NoKnownAllergies = cbNillKnownAllergies->isChecked();
       },
       [this] {
@@ -1332,8 +1339,8 @@ void TfrmEHREdit::SetUpRecordParts() {
   add(
       {frPMH, frPSH},
       [this](TEHREditContent& content) {
-        content.PastIllnesses = frPMH->Members();
-        content.Procedures = frPSH->Members();
+        content.PastIllnesses = frPMH->MembersAsShown();
+        content.Procedures = frPSH->MembersAsShown();
       },
       [this] {
         return "illnesses\n" + frPMH->RowsNotWritten() + "procedures\n" + frPSH->RowsNotWritten();
@@ -1361,7 +1368,7 @@ void TfrmEHREdit::SetUpRecordParts() {
   FReferralPart = FRecordParts.size();
   add({pcEHR->widget(tsReferral)}, [this](TEHREditContent& content) {
     TEHRReferralEntries& referral = content.Referral;
-    referral.ChiefComplaint = edSMChiefComplaint->SelectedConcept();
+    referral.ChiefComplaint = edSMChiefComplaint->ConceptAsShown();
     referral.DateOfOnset = dtpDateOfOnset->HL7DateTime();
     referral.ReasonForReferral = PlainTextToEHRFT(edReasonReferral->toPlainText().toStdString());
     referral.SendPatientSummary = chkSendPatientSummary->isChecked();

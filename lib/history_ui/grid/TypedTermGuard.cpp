@@ -23,8 +23,7 @@ TTypedTermGuard::TTypedTermGuard(TSnomedControl* control, QLabel* note, bool whi
 }
 
 bool TTypedTermGuard::TermChosen() const {
-  const TRef<IHL7CE> chosen = FControl->SelectedConcept();
-  return chosen && !chosen->GetIdentifier().empty();
+  return !FControl->ConceptAsShown()->GetIdentifier().empty();
 }
 
 std::string TTypedTermGuard::UnchosenText() const {

@@ -146,6 +146,10 @@ void TfrHistoryEntry::ResizeDisplay(bool collapsed) {
   if (OnHeightChanged) OnHeightChanged();
 }
 
+std::string TfrHistoryEntry::Problem() { return ProblemWith(edSMCode->SelectedConcept()); }
+
+std::string TfrHistoryEntry::ProblemAsShown() { return ProblemWith(edSMCode->ConceptAsShown()); }
+
 std::string TfrHistoryEntry::UnchosenConceptText() const { return FTypedTerm->UnchosenText(); }
 
 bool TfrHistoryEntry::EntryLabelsShown() const {
@@ -226,7 +230,7 @@ TfrHistoryEntry* TebHistoryEntryPanel::MakeFrameNow() {
   PlaceInTabOrder(frame);
   if (const TRef<ISnomedContextObject> entry = std::move(FPendingEntry)) {
     FillEntryFrame(entry);
-    FFilledEntry = EntryFromFrame();
+    FFilledEntry = FrameEntry();
   }
   return frame;
 }
@@ -236,7 +240,7 @@ void TebHistoryEntryPanel::ReadExistingdata(const TRef<ISnomedContextObject>& co
   FReadEntry = contextObject;
   if (FEntryFrame) {
     FillEntryFrame(contextObject);
-    FFilledEntry = EntryFromFrame();
+    FFilledEntry = FrameEntry();
   } else {
     FPendingEntry = contextObject;
   }
@@ -253,18 +257,23 @@ void TebHistoryEntryPanel::focusInEvent(QFocusEvent* event) {
   TebFramePanel::focusInEvent(event);
 }
 
-TRef<ISnomedContextObject> TebHistoryEntryPanel::HeldEntry() const {
-  if (!FReadEntry) return FEntryFrame ? const_cast<TebHistoryEntryPanel*>(this)->EntryFromFrame() : nullptr;
+TRef<ISnomedContextObject> TebHistoryEntryPanel::FrameEntry(TReading reading) const {
+  TSnomedControl* code = FEntryFrame->edSMCode;
+  return const_cast<TebHistoryEntryPanel*>(this)->EntryFromFrame(
+      reading == TReading::AsShown ? code->ConceptAsShown() : code->SelectedConcept());
+}
+
+TRef<ISnomedContextObject> TebHistoryEntryPanel::HeldEntry(TReading reading) const {
+  if (!FReadEntry) return FEntryFrame ? FrameEntry(reading) : nullptr;
   if (!FEntryFrame || !FFilledEntry) return CopiedHistoryEntry(FReadEntry);
-  return KeptHistoryEntry(FReadEntry, FFilledEntry,
-                          const_cast<TebHistoryEntryPanel*>(this)->EntryFromFrame(),
+  return KeptHistoryEntry(FReadEntry, FFilledEntry, FrameEntry(reading),
                           DatesSetTemporalContext());
 }
 
-bool TebHistoryEntryPanel::FrameEdited() const {
+bool TebHistoryEntryPanel::FrameEdited(TReading reading) const {
   if (!FEntryFrame) return false;
   if (!FReadEntry || !FFilledEntry) return true;
-  const TRef<ISnomedContextObject> now = const_cast<TebHistoryEntryPanel*>(this)->EntryFromFrame();
+  const TRef<ISnomedContextObject> now = FrameEntry(reading);
   return now->GetFocusConceptTS() != FFilledEntry->GetFocusConceptTS() ||
          now->GetFocusConceptEndTS() != FFilledEntry->GetFocusConceptEndTS() ||
          now->GetNotes() != FFilledEntry->GetNotes() ||
@@ -274,7 +283,7 @@ bool TebHistoryEntryPanel::FrameEdited() const {
 TRef<ISnomedContextObject> TebHistoryEntryPanel::RetrieveEditedData() {
   if (TRef<ISnomedContextObject> entry = HeldEntry()) return entry;
   EntryFrame();
-  return EntryFromFrame();
+  return FrameEntry();
 }
 
 bool TebHistoryEntryPanel::isValid() { return Problem().empty(); }
@@ -284,6 +293,17 @@ std::string TebHistoryEntryPanel::Problem() {
   if (FReadEntry && !FrameEdited()) return EntryProblem(FReadEntry);
   TfrHistoryEntry* frame = EntryFrame();
   return frame ? frame->Problem() : std::string();
+}
+
+std::string TebHistoryEntryPanel::ProblemAsShown() const {
+  if (FReadEntry && !FrameEdited(TReading::AsShown)) return EntryProblem(FReadEntry);
+  // A row given no entry whose frame is not made holds no concept yet.
+  if (!FEntryFrame) return HistoryEntryConceptProblem(nullptr, std::string());
+  return FEntryFrame->ProblemAsShown();
+}
+
+TRef<ISnomedContextObject> TebHistoryEntryPanel::EntryAsShown() const {
+  return ProblemAsShown().empty() ? HeldEntry(TReading::AsShown) : nullptr;
 }
 
 void TebHistoryEntryPanel::ManualFocus() {

@@ -47,7 +47,9 @@ class TfrHistoryEntry : public QFrame {
   bool isValid() { return Problem().empty(); }
   // What stands in the way, in words that name the field ("no term was chosen for "asthma"");
   // empty when the entry can be kept.
-  virtual std::string Problem() = 0;
+  std::string Problem();
+  // The same read from the concept as shown: no control changes.
+  std::string ProblemAsShown();
   // The text typed into the concept with no term chosen behind it; empty otherwise.
   std::string UnchosenConceptText() const;
   // The list's status event number.
@@ -78,6 +80,8 @@ class TfrHistoryEntry : public QFrame {
  protected:
   QHBoxLayout* TopRow() const { return FTopRow; }
   void AddEntryLabel(QLabel* label);
+  // The problem with the frame's fields and `focus` as the concept.
+  virtual std::string ProblemWith(const TRef<IHL7CE>& focus) = 0;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
@@ -113,6 +117,10 @@ class TebHistoryEntryPanel : public TebFramePanel {
   bool isValid() override;
   // The frame's problem; empty when the row can be kept.
   std::string Problem();
+  // The same judgement, and the entry RetrieveEditedData would give, read from the row as it
+  // stands: no frame is made and no control changes. Null for a row that is not valid.
+  std::string ProblemAsShown() const;
+  TRef<ISnomedContextObject> EntryAsShown() const;
   // Whether the row is still light and answers from the entry it holds.
   bool AnswersUnmade() const { return FReadEntry && !FEntryFrame; }
   void ManualFocus() override;
@@ -137,17 +145,20 @@ class TebHistoryEntryPanel : public TebFramePanel {
   virtual int CollapsedRowHeight() const = 0;
   // Puts the entry's values into the frame just made.
   virtual void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) = 0;
-  // A new entry made of the frame's controls' values.
-  virtual TRef<ISnomedContextObject> EntryFromFrame() = 0;
+  // A new entry made of the frame's controls' values with `focus` as its concept.
+  virtual TRef<ISnomedContextObject> EntryFromFrame(const TRef<IHL7CE>& focus) = 0;
+  // How a reading takes the frame's concept: as Save takes it, or as a copy of what it shows.
+  enum class TReading { ForSave, AsShown };
+  TRef<ISnomedContextObject> FrameEntry(TReading reading = TReading::ForSave) const;
   // What stands in the way of keeping `entry`, in the frame's words; empty when it can be kept.
   virtual std::string EntryProblem(const TRef<ISnomedContextObject>& entry) const = 0;
   // The frame's temporal context follows its dates: one edited gives the context they select.
   virtual bool DatesSetTemporalContext() const { return false; }
   // The entry the row writes (RetrieveEditedData); null for a row given no entry whose frame is
   // not made.
-  TRef<ISnomedContextObject> HeldEntry() const;
+  TRef<ISnomedContextObject> HeldEntry(TReading reading = TReading::ForSave) const;
   // The person changed a field of the frame from what it showed of the entry read.
-  bool FrameEdited() const;
+  bool FrameEdited(TReading reading = TReading::ForSave) const;
   void focusInEvent(QFocusEvent* event) override;
 
  private:

@@ -138,8 +138,8 @@ std::string TfrHistoryEntryList::RowsNotWritten() const {
   std::string rows;
   for (int i = 0; i < Count(); ++i) {
     TebHistoryEntryPanel* row = Row(i);
-    if (!row || !row->isValid())
-      rows += std::to_string(i) + ": " + (row ? row->Problem() : std::string()) + "\n";
+    const std::string problem = row ? row->ProblemAsShown() : std::string();
+    if (!row || !problem.empty()) rows += std::to_string(i) + ": " + problem + "\n";
   }
   return rows;
 }
@@ -171,6 +171,14 @@ TRef<ICENSnomedContextList> TfrHistoryEntryList::Members() {
   for (int i = 0; i < Count(); ++i)
     if (TebHistoryEntryPanel* row = Row(i); row && row->isValid())
       members->Add(row->RetrieveEditedData());
+  return members;
+}
+
+TRef<ICENSnomedContextList> TfrHistoryEntryList::MembersAsShown() const {
+  TRef<ICENSnomedContextList> members = MakeRef<TCENSnomedContextList>();
+  for (int i = 0; i < Count(); ++i)
+    if (const TebHistoryEntryPanel* row = Row(i))
+      if (TRef<ISnomedContextObject> entry = row->EntryAsShown()) members->Add(entry);
   return members;
 }
 

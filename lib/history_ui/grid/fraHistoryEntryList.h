@@ -50,6 +50,8 @@ class TfrHistoryEntryList : public QWidget {
   void CompleteValueOBX(int index, const TRef<IOBX>& obx);
   // A new list of the valid entries, in row order.
   TRef<ICENSnomedContextList> Members();
+  // The same entries read from the rows as they stand: no frame is made, no control changes.
+  TRef<ICENSnomedContextList> MembersAsShown() const;
 
   const std::string& BasePath() const { return FBasePath; }
   void SetBasePath(const std::string& value) {

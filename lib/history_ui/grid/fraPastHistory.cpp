@@ -32,8 +32,8 @@ TfrPastHistory::TfrPastHistory(QWidget* parent)
   TopRow()->addWidget(edDate);
 }
 
-std::string TfrPastHistory::Problem() {
-  std::string problem = HistoryEntryConceptProblem(edSMCode->SelectedConcept(), UnchosenConceptText());
+std::string TfrPastHistory::ProblemWith(const TRef<IHL7CE>& focus) {
+  std::string problem = HistoryEntryConceptProblem(focus, UnchosenConceptText());
   if (!problem.empty()) return problem;
   const std::string typed = edDate->text().trimmed().toStdString();
   const std::string date = edDate->HL7DateTime();
@@ -64,10 +64,10 @@ void TebPastHistoryPanel::FillEntryFrame(const TRef<ISnomedContextObject>& conte
   frame->edNotes->SetHL7FreeText(contextObject->GetNotes());
 }
 
-TRef<ISnomedContextObject> TebPastHistoryPanel::EntryFromFrame() {
+TRef<ISnomedContextObject> TebPastHistoryPanel::EntryFromFrame(const TRef<IHL7CE>& focus) {
   TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
   TfrPastHistory* frame = Frame();
-  entry->ReadFromValues(frame->edSMCode->SelectedConcept(), frame->edDate->HL7DateTime(), false,
+  entry->ReadFromValues(focus, frame->edDate->HL7DateTime(), false,
                         nullptr, nullptr, nullptr, frame->edNotes->HL7FreeText());
   return entry;
 }

@@ -16,7 +16,7 @@ class TfrPastHistory : public TfrHistoryEntry {
   explicit TfrPastHistory(QWidget* parent = nullptr);
 
   // Kept with a concept with an identifier and a text, and no date or a readable one.
-  std::string Problem() override;
+  std::string ProblemWith(const TRef<IHL7CE>& focus) override;
 
   QLabel* lbdate;
   THL7DateEdit* edDate;
@@ -38,7 +38,7 @@ class TebPastHistoryPanel : public TebHistoryEntryPanel {
   int CollapsedRowHeight() const override { return TfrPastHistory::kCollapsedHeight; }
   void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) override;
   // Not an active problem, no specific, relationship or temporal context.
-  TRef<ISnomedContextObject> EntryFromFrame() override;
+  TRef<ISnomedContextObject> EntryFromFrame(const TRef<IHL7CE>& focus) override;
   // As the frame's: the concept, then a date that is not one.
   std::string EntryProblem(const TRef<ISnomedContextObject>& entry) const override;
 };

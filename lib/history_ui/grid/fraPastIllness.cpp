@@ -127,8 +127,8 @@ void TfrPastIllness::OnDateChange() {
   cbxTemporalContext->SetCE(start ? (end ? psCE : csCE) : (end ? puCE : atpCE));
 }
 
-std::string TfrPastIllness::Problem() {
-  std::string problem = HistoryEntryConceptProblem(edSMCode->SelectedConcept(), UnchosenConceptText());
+std::string TfrPastIllness::ProblemWith(const TRef<IHL7CE>& focus) {
+  std::string problem = HistoryEntryConceptProblem(focus, UnchosenConceptText());
   if (problem.empty()) problem = UnreadableIllnessDate(edStartDate, "start date");
   if (problem.empty()) problem = UnreadableIllnessDate(edEndDate, "end date");
   if (!problem.empty()) return problem;
@@ -170,10 +170,10 @@ void TebPastIllnessPanel::FillEntryFrame(const TRef<ISnomedContextObject>& conte
   frame->cbxTemporalContext->SetCE(contextObject->GetTemporalContext());
 }
 
-TRef<ISnomedContextObject> TebPastIllnessPanel::EntryFromFrame() {
+TRef<ISnomedContextObject> TebPastIllnessPanel::EntryFromFrame(const TRef<IHL7CE>& focus) {
   TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
   TfrPastIllness* frame = Frame();
-  entry->ReadFromValues(frame->edSMCode->SelectedConcept(), frame->edStartDate->HL7DateTime(),
+  entry->ReadFromValues(focus, frame->edStartDate->HL7DateTime(),
                         frame->edEndDate->HL7DateTime(), false, nullptr, nullptr,
                         frame->cbxTemporalContext->CE(), frame->edNotes->HL7FreeText());
   return entry;

@@ -37,7 +37,7 @@ class TfrPastIllness : public TfrHistoryEntry {
 
   // Kept with a concept, readable dates and an end not before the start, or, with a start alone,
   // a start not in the future. A date text that cannot be read stays as typed and is named.
-  std::string Problem() override;
+  std::string ProblemWith(const TRef<IHL7CE>& focus) override;
   // Selects the context the filled-in dates give.
   void OnDateChange();
 
@@ -74,7 +74,7 @@ class TebPastIllnessPanel : public TebHistoryEntryPanel {
   // The dates first, the entry's temporal context last: it replaces what the dates selected.
   void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) override;
   // Not an active problem, whatever the temporal context; no specific or relationship context.
-  TRef<ISnomedContextObject> EntryFromFrame() override;
+  TRef<ISnomedContextObject> EntryFromFrame(const TRef<IHL7CE>& focus) override;
   // As the frame's: the concept, a date that is not one, then the dates' order.
   std::string EntryProblem(const TRef<ISnomedContextObject>& entry) const override;
   bool DatesSetTemporalContext() const override { return true; }

@@ -221,9 +221,12 @@ void TfrAllergies::AllergyTypeChanged() {
   }
 }
 
-TRef<IAL1> TfrAllergies::GetAL1() {
+TRef<IAL1> TfrAllergies::GetAL1() { return AL1Of(edAllergyTo->SelectedConcept()); }
+
+TRef<IAL1> TfrAllergies::AL1AsShown() const { return AL1Of(edAllergyTo->ConceptAsShown()); }
+
+TRef<IAL1> TfrAllergies::AL1Of(const TRef<IHL7CE>& allergen) const {
   if (edAllergyType->currentIndex() < 0) return nullptr;
-  const TRef<IHL7CE> allergen = edAllergyTo->SelectedConcept();
   if (!allergen || allergen->GetIdentifier().empty()) return nullptr;
   const TRef<IAL1> al1 = Supports<IAL1>(THL7ComboBase::SegmentHolder("AL1"));
   if (!al1) return nullptr;
@@ -313,9 +316,14 @@ void TebAllergiesPanel::Initialise() {
   FFrame->OnAllergyChanged = [this](TfrAllergies* sender) { AllergyHasChanged(sender); };
 }
 
-bool TebAllergiesPanel::isValid() {
-  if (!FFrame || !FFrame->GetAL1()) return false;
-  const TRef<IHL7CE> allergen = FFrame->edAllergyTo->SelectedConcept();
+bool TebAllergiesPanel::isValid() { return FFrame && Valid(FFrame->GetAL1()); }
+
+bool TebAllergiesPanel::ValidAsShown() const { return FFrame && Valid(FFrame->AL1AsShown()); }
+
+bool TebAllergiesPanel::Valid(const TRef<IAL1>& al1) const {
+  if (!al1) return false;
+  const TRef<IHL7CE> allergen = al1->getAllergy_Code_Mnemonic_Description();
+  if (!allergen) return false;
   if (Trim(allergen->GetText()).empty() && Trim(allergen->GetAlternateText()).empty()) return false;
   // A date typed but unreadable would be written as no date.
   return FFrame->eddate->text().trimmed().isEmpty() || !FFrame->eddate->HL7DateTime().empty();

@@ -59,6 +59,8 @@ class TfrAllergies : public QFrame {
   // chosen, or a drug database's kind of allergen chosen as the type of an allergen of another
   // kind (the allergen's kind is what is written). Empty when it keeps all it shows.
   std::string Problem();
+  // The same AL1 read from the allergen as shown: no control changes.
+  TRef<IAL1> AL1AsShown() const;
   void SetAL1(const TRef<IAL1>& value);
   bool Expanded() const { return FExpanded; }
   void SetExpanded(bool value);
@@ -89,6 +91,7 @@ class TfrAllergies : public QFrame {
  private:
   void FocusMoved(QWidget* from, QWidget* to);
   void ForceSubstance();
+  TRef<IAL1> AL1Of(const TRef<IHL7CE>& allergen) const;
 
   bool FExpanded = false;
   std::string FOldAllergyCode;
@@ -105,12 +108,16 @@ class TebAllergiesPanel : public TebFramePanel {
   void Initialise() override;
   // An entry with a type, an allergen and readable dates.
   bool isValid() override;
+  // The same judgement read from the controls as shown: no control changes.
+  bool ValidAsShown() const;
   void ManualFocus() override;
   void AllergyHasChanged(TfrAllergies* sender);
   // The frame's allergen changed; the sender is the panel.
   std::function<void(TebAllergiesPanel* sender)> OnAllergyChanged;
 
  private:
+  bool Valid(const TRef<IAL1>& al1) const;
+
   TfrAllergies* FFrame = nullptr;
 };
 

@@ -173,6 +173,14 @@ TRef<IAL1> TfrAllergyList::RetrieveAL1(int index) {
   return al1;
 }
 
+TRef<IAL1> TfrAllergyList::AL1AsShown(int index) const {
+  TebAllergiesPanel* row = Row(index);
+  if (!row || !row->Frame() || !row->ValidAsShown()) return nullptr;
+  TRef<IAL1> al1 = row->Frame()->AL1AsShown();
+  if (al1) al1->setSet_ID_AL1(std::to_string(index + 1));
+  return al1;
+}
+
 TRef<IQDAllergies> TfrAllergyList::GetAllergyList() {
   TRef<IQDAllergies> allergies = MakeRef<TebAllergies>();
   for (int i = 0; i < Count(); ++i)
@@ -201,7 +209,7 @@ void TfrAllergyList::GetNonDrugAllergyList(TStringList& allergyList) {
 int TfrAllergyList::RowsNotWritten() const {
   int rows = 0;
   for (int i = 0; i < Count(); ++i)
-    if (TebAllergiesPanel* row = Row(i); !row || !row->Frame() || !row->isValid()) ++rows;
+    if (TebAllergiesPanel* row = Row(i); !row || !row->Frame() || !row->ValidAsShown()) ++rows;
   return rows;
 }
 

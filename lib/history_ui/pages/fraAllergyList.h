@@ -59,6 +59,8 @@ class TfrAllergyList : public QWidget {
   TebAllergiesPanel* Row(int index) const;
   // The AL1 of row `index` with its Set ID (index + 1); null for a row that is not valid.
   TRef<IAL1> RetrieveAL1(int index);
+  // The same AL1 read from the row as shown: no control changes.
+  TRef<IAL1> AL1AsShown(int index) const;
   // The valid rows' AL1 segments, in row order.
   TRef<IQDAllergies> GetAllergyList();
   // The allergen texts of the valid rows that are not drug allergies.

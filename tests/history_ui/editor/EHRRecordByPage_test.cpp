@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -44,12 +45,18 @@
 #include "history_ui/grid/fraPastHistoryList.h"
 #include "history_ui/grid/fraPastIllnessList.h"
 #include "history_ui/pages/SocialHistoryControls.h"
+#include "history_ui/pages/FraAllergies.h"
 #include "history_ui/pages/fraAllergyList.h"
 #include "history_ui/pages/fraSocialHistory.h"
 #include "history/model/ObstetricsImpl.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "medication_ui/EHRMedicationSeams.h"
+#include "medication_ui/MedicationSelectionCombos.h"
+#include "medication_ui/fraMedication.h"
+#include "terminology_ui/SnomedControl.h"
+#include "terminology_ui/SnomedLookupCombo.h"
+#include "terminology_ui/SnomedSelectionCombos.h"
 
 namespace halyard {
 namespace {
@@ -265,6 +272,25 @@ std::string SocialState(const TRef<ISocialHistory>& history, const TRef<IObstetr
   return state.str();
 }
 
+// `content` with an allergy, a provider and a medication, sent as a referral and opened.
+std::unique_ptr<TfrmEHREdit> OpenedReferral(TEHREditContent content) {
+  TRef<IAL1> al1;
+  THL7ComboBase::SegmentFromString("AL1", "AL1|1|DA|91936005^Penicillin allergy^SCT", al1);
+  content.Allergies.push_back(al1);
+  TRef<IPRD> provider;
+  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
+  content.Providers = {provider};
+  THL7EditingModel model;
+  const TRef<IREFAccess> access = CreateREFAccess(
+      BuildEHRHistoryReferral(model, content) + ehr_test::FixtureMedication("Amoxil", ""));
+  auto form = std::make_unique<TfrmEHREdit>(nullptr, false);
+  form->FinalMessageType = "REF";
+  form->REFMessageToLoad = access->GetREF();
+  form->Execute();
+  QCoreApplication::processEvents();
+  return form;
+}
+
 // Asking for the record's value reads what the pages hold and changes nothing there: with a
 // drug-misuse row inserted and its drop-down open on a choice, a row being added in each list
 // and each combo's pop-up open in turn, the value built twice (part by part and all at once)
@@ -286,20 +312,7 @@ TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
     illnesses->Add(content.PastIllnesses->GetItem(i));
   }
   content.PastIllnesses = illnesses;
-  TRef<IAL1> al1;
-  THL7ComboBase::SegmentFromString("AL1", "AL1|1|DA|91936005^Penicillin allergy^SCT", al1);
-  content.Allergies.push_back(al1);
-  TRef<IPRD> provider;
-  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
-  content.Providers = {provider};
-  THL7EditingModel model;
-  const TRef<IREFAccess> access = CreateREFAccess(
-      BuildEHRHistoryReferral(model, content) + ehr_test::FixtureMedication("Amoxil", ""));
-  auto form = std::make_unique<TfrmEHREdit>(nullptr, false);
-  form->FinalMessageType = "REF";
-  form->REFMessageToLoad = access->GetREF();
-  form->Execute();
-  QCoreApplication::processEvents();
+  auto form = OpenedReferral(content);
   for (int page = 0; page < form->pcEHR->count(); ++page) {
     form->pcEHR->setCurrentIndex(page);
     QCoreApplication::processEvents();
@@ -417,6 +430,101 @@ TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
   EXPECT_EQ(drugs.Model()->Codes(), std::vector<std::string>{DrugMisuseChoices()[3].SCT});
   EXPECT_EQ(form->RecordValueReadNow(), withOpenEdits);
   form->close();
+}
+
+// Every concept control of the form: which inner control it shows, that control by identity,
+// and the concept each combo holds, by identity and components.
+std::string ConceptControlsState(const QWidget& form) {
+  const auto ce = [](const TRef<IHL7CE>& held) {
+    std::ostringstream text;
+    text << static_cast<const void*>(held.get()) << " ";
+    if (held) text << held->GetIdentifier() << "^" << held->GetText() << "^"
+                   << held->GetNameOfCodingSystem();
+    return text.str();
+  };
+  std::ostringstream state;
+  for (const TSnomedControl* control : form.findChildren<TSnomedControl*>())
+    state << "control " << static_cast<int>(control->CurrentControl()) << " "
+          << static_cast<const void*>(control->InnerWidget()) << "\n";
+  for (const TSnomedResultSetCombo* combo : form.findChildren<TSnomedResultSetCombo*>())
+    state << "result set " << ce(combo->HeldConcept()) << "\n";
+  for (const TSnomedLookupCombo* combo : form.findChildren<TSnomedLookupCombo*>())
+    state << "look-up " << ce(combo->SelectedConcept()) << "\n";
+  for (const TebSnomedSelectionCombo* combo : form.findChildren<TebSnomedSelectionCombo*>())
+    state << "subset " << ce(combo->SelectedConcept()) << "\n";
+  for (const TebMIMSSelectionCombo* combo : form.findChildren<TebMIMSSelectionCombo*>())
+    state << "drug " << ce(combo->HeldConcept()) << " error \"" << combo->ErrorString() << "\"\n";
+  // A medication row's values as its presenter holds them, and the pack behind its medicine.
+  for (QFrame* frame : form.findChildren<QFrame*>()) {
+    auto* row = dynamic_cast<TfrMedication*>(frame);
+    if (!row) continue;
+    const TMedicationEntryValues& held = row->Presenter().Current;
+    state << "medication " << ce(held.Concept) << " " << held.MedicationText << " "
+          << static_cast<const void*>(held.Pack.get()) << " "
+          << static_cast<const void*>(row->edMedication->HeldPack().get()) << " " << held.Dose
+          << " " << held.Repeats << " " << held.StartDate << " " << held.EndDate << " "
+          << held.RouteCode << " " << ce(held.Indication) << " " << held.Notes << "\n";
+  }
+  return state.str();
+}
+
+// The concept controls are read as they stand: free text typed into a new illness, a new
+// allergy and the chief complaint (no term chosen) is read without being written into the
+// concepts they hold, and no inner control is made or replaced. The value reads the typed text
+// all the same.
+TEST_F(EHRRecordByPage, ReadingTheConceptControlsLeavesThemAsTheyAre) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  InstallEHRMedicationSeams();
+  ehr_test::LogInDrugDatabaseViewer();
+  TEHREditContent content = ehr_test::FixtureContent(3);
+  auto form = OpenedReferral(content);
+  const auto typeInto = [](TSnomedControl* control, const char* text) {
+    auto* edit = qobject_cast<QLineEdit*>(control->InnerWidget());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(control->CurrentControl(), TSnomedControlKind::SnomedLite);
+    edit->setText(QString::fromUtf8(text));
+    QCoreApplication::processEvents();
+  };
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+  QCoreApplication::processEvents();
+  form->frPMH->actADDExecute();
+  QCoreApplication::processEvents();
+  typeInto(form->frPMH->Row(form->frPMH->Count() - 1)->EntryFrame()->edSMCode, "knee pain");
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
+  QCoreApplication::processEvents();
+  form->Allergies->actADD->trigger();
+  QCoreApplication::processEvents();
+  TebAllergiesPanel* allergy = form->Allergies->Row(form->Allergies->Count() - 1);
+  allergy->Frame()->edAllergyType->setCurrentIndex(0);
+  typeInto(allergy->Frame()->edAllergyTo, "pollen");
+  // A medication row's notes set by the program: no notice tells the row of them.
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+  QCoreApplication::processEvents();
+  QLineEdit* notes = nullptr;
+  for (QFrame* frame : form->findChildren<QFrame*>())
+    if (auto* row = dynamic_cast<TfrMedication*>(frame); row && !notes) notes = row->edNotes;
+  ASSERT_NE(notes, nullptr);
+  {
+    const QSignalBlocker quiet(notes);
+    notes->setText(QStringLiteral("with food"));
+  }
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsReferral);
+  QCoreApplication::processEvents();
+  typeInto(form->edSMChiefComplaint, "cough");
+
+  const auto readTwice = [&form] {
+    const std::string before = FormState(*form) + ConceptControlsState(*form);
+    const std::vector<TEHRRecordValue> value = form->RecordValueReadNow();
+    EXPECT_EQ(form->RecordValue(), value);
+    EXPECT_EQ(FormState(*form) + ConceptControlsState(*form), before);
+    return value;
+  };
+  const std::vector<TEHRRecordValue> typed = readTwice();
+  std::string read;
+  for (const TEHRRecordValue& part : typed) read += part.Record + part.Referral + part.NotWritten;
+  for (const char* text : {"cough", "with food"})
+    EXPECT_NE(read.find(text), std::string::npos) << text << " read as shown";
+  // Closed, it would ask: the form goes unclosed.
 }
 
 // Illnesses as a peer sends them, at the end of a long history: dated to the minute, notes
