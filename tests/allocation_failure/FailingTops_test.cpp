@@ -13,6 +13,7 @@
 
 #include "allocation_failure/AllocationSweep.h"
 #include "collections/ebGrowableThreadPool.h"
+#include "collections/ebPxaPool.h"
 #include "core/FailureKit.h"
 #include "core/ebPxaSync.h"
 #include "ebobj/ebThread.h"
@@ -21,6 +22,7 @@
 #include "email/QueuedMessage.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "hl7client/lookups/HL7Executer.h"
+#include "images/ImageDownloads.h"
 #include "shell_ui/UHalyardSendingThread.h"
 #include "support/MainThreadQueue.h"
 #include "support/TestFramework.h"
@@ -505,6 +507,72 @@ TEST_F(FailingLookUp, TheAskerIsToldOfALookUpThatFailsWhileMemoryStaysShort) {
     if (HasFailure()) break;
   }
   SetMainThreadDispatcherFactory(nullptr);
+}
+
+// The downloads run on the program's pool, made for the test and shut down after it.
+class FailingDownload : public FailingSendingThread {
+ protected:
+  void SetUp() override {
+    if (kAllocationsCanFail) RegisterGlobalThreadPool();
+    FailingSendingThread::SetUp();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) ShutdownGlobalThreadPool();
+    FailingSendingThread::TearDown();
+  }
+};
+
+// A thumbnail download whose fetch fails while memory stays short reaches its window once, as
+// failed, and the queue's count is back: the next download runs and reaches it too.
+TEST_F(FailingDownload, AWindowIsToldOfADownloadThatFailsWhileMemoryStaysShort) {
+  std::vector<TImageDownload> told;  // on the main thread
+  auto link = MakeRef<TNotifyObject>([&told](TImageDownload& d) { told.push_back(d); });
+  TArmedFigures* shortOf = nullptr;
+  TArmedFigures counted, figures;
+  void (*arm)(std::uint64_t) = [](std::uint64_t) { CountOnly(); };
+  std::uint64_t armedK = 0;
+  auto fetch = [&](const std::string& url) -> std::string {
+    if (url != "short") return "image of " + url;
+    TShortOfMemory{arm, armedK, *shortOf}.Run();
+    throw EQDException("counted");
+  };
+  auto queue = MakeRef<TImageDownloadQueue>(TRef<INotifyEvent>(link.get()), fetch,
+                                            std::make_unique<TQueueDispatcher>(FMainThread));
+  // The download is over once its place is given back, its word to the window on its way.
+  auto download = [&](void (*how)(std::uint64_t), std::uint64_t k, TArmedFigures& into) {
+    arm = how;
+    armedK = k;
+    shortOf = &into;
+    const int ended = into.Ended;
+    queue->Start("1", "short");
+    return WaitUntil([&] { return into.Ended > ended && queue->Running() == 0; });
+  };
+  ASSERT_TRUE(download(arm, 0, counted));
+  ASSERT_TRUE(FMainThread.PumpUntil([&] { return told.size() == 1; }, std::chrono::seconds(5)));
+  ASSERT_FALSE(told[0].Succeeded);
+  TRoad road;
+  road.Name = "a thumbnail's download";
+  road.Allocations = counted.Allocations;
+  road.Job = [&](std::uint64_t k) {
+    told.clear();
+    return download(FailFrom, k, figures) ? std::string("the download ended")
+                                          : std::string("the download never ended");
+  };
+  road.After = [&]() -> std::string {
+    if (!FMainThread.PumpUntil([&] { return !told.empty(); }, std::chrono::seconds(5)))
+      return "the window was never told";
+    if (told.size() != 1 || told[0].Succeeded || told[0].ID != "1" || !told[0].Image.empty())
+      return "told " + std::to_string(told.size()) + " times, the first " +
+             (told[0].Succeeded ? "a success" : "a failure") + " of " + told[0].ID;
+    queue->Start("2", "next");
+    if (!FMainThread.PumpUntil([&] { return told.size() == 2; }, std::chrono::seconds(5)) ||
+        !told[1].Succeeded || told[1].Image != "image of next")
+      return "the next download did not reach the window";
+    return "";
+  };
+  road.Failed = [&] { return figures.Failed.load(); };
+  Sweep(road);
+  queue->Cancel();
 }
 
 }  // namespace
