@@ -7,6 +7,7 @@
 #include <new>
 #include <mutex>
 #include <semaphore>
+#include <utility>
 
 #include "core/Exception.h"
 #include "core/FailureKit.h"
@@ -56,6 +57,9 @@ struct TGelloVM::TDebugState {
   // The outcome of the controller's last wait for debug_ready; a run starts as if signalled, so
   // the first DebugContinue releases the machine thread.
   bool last_wait_signalled = true;
+  // The result of a run that raised, made with the run: ending one asks for no memory, so the
+  // controller hears of its finish while memory stays short.
+  TRef<IOCLAny> failed_run;
 };
 
 // ----------------------------------------------------------------------------------------------
@@ -548,7 +552,9 @@ void TGelloVM::StartDebug(const TRef<IOCLAny>& Context, const TRef<IRTTIClassIns
   Prepare(Context);
   FTimed = false;
   sp_min = sp;
-  FDebug = std::make_unique<TDebugState>(*this);
+  auto debug = std::make_unique<TDebugState>(*this);
+  debug->failed_run = TRef<IOCLAny>(TOCLAny::CreateNull("debug run failed"));
+  FDebug = std::move(debug);
   FDebug->thread.Start();
 }
 
@@ -561,7 +567,7 @@ void TGelloVM::DebugRun() {
   if (RunKeepingFailure([&] {
         if (Frunning) result = Run(true);
       }))
-    result = TRef<IOCLAny>(TOCLAny::CreateNull("debug run failed"));
+    result = FDebug->failed_run;
   FLastResult = result;
   SignalDebugEvent(gello_debug_finish, nullptr);
   finished = true;

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "core/ebInterfaceBase.h"
 #include "core/ebPxaThread.h"
+#include "logging/ebStatusManager.h"
 
 namespace halyard {
 
@@ -48,18 +50,23 @@ class TNotifyObject : public TebInterfacedObject, public virtual INotifyEvent {
   TCallback FDoCallback;
 };
 
-// Runs a function on the main thread later (queued, never at once).
-using TMainThreadPost = std::function<void(std::function<void()> call)>;
 // Fetches the bytes at a URL on a worker thread; a failure raises.
 using TImageFetch = std::function<std::string(const std::string& url)>;
 
-// Downloads held back beyond the limit wait in order; Cancel drops those still waiting.
+// Downloads held back beyond the limit wait in order; Cancel drops those still waiting. A
+// download's way back to the link is made before it starts, so that handing it on asks for no
+// memory: a download that fails while memory stays short still reaches its window.
 class TImageDownloadQueue : public TebInterfacedObject {
  public:
-  TImageDownloadQueue(TRef<INotifyEvent> link, TImageFetch fetch, TMainThreadPost post);
+  // `mainThread` carries finished downloads to the link; Cancel lets it go.
+  TImageDownloadQueue(TRef<INotifyEvent> link, TImageFetch fetch,
+                      std::unique_ptr<IMainThreadDispatcher> mainThread);
 
+  // Queues the download; one that cannot be started for want of memory waits, and starts with a
+  // later Start or at the end of another download.
   void Start(const std::string& id, const std::string& url);
-  // Drops the downloads not yet started and cuts the link (on the main thread).
+  // Drops the downloads not yet started, cuts the link and lets the dispatcher go, with what
+  // it had not yet run (on the main thread).
   void Cancel();
   std::size_t Running();
   std::size_t Waiting();
@@ -70,14 +77,21 @@ class TImageDownloadQueue : public TebInterfacedObject {
     std::string ID;
     std::string URL;
   };
-  // Starts waiting downloads while fewer than the limit run; call with the lock held.
+  // What a download hands on, and the post that carries it to the link, made together.
+  struct TReport {
+    std::shared_ptr<TImageDownload> Download;
+    std::unique_ptr<TPreparedWork> Post;
+  };
+  // Starts waiting downloads while fewer than the limit run; call with the lock held. A download
+  // that cannot be made for want of memory stays first in line and raises.
   void StartWaiting();
-  void Finished(TImageDownload download);
+  // Hands `report` on and starts what waits; asks for no memory to hand it on.
+  void Finished(TReport& report);
 
   std::mutex FLock;
   TRef<INotifyEvent> FLink;
   TImageFetch FFetch;
-  TMainThreadPost FPost;
+  std::unique_ptr<IMainThreadDispatcher> FMainThread;
   std::deque<TPending> FWaiting;
   std::size_t FRunning = 0;
   bool FCancelled = false;
@@ -86,14 +100,13 @@ class TImageDownloadQueue : public TebInterfacedObject {
 // One download on a pool worker.
 class TImageThread : public TPxaThreadHandler {
  public:
-  TImageThread(TRef<TImageDownloadQueue> queue, std::string id, std::string url);
+  TImageThread(TRef<TImageDownloadQueue> queue, TImageDownloadQueue::TReport report);
   void ExecuteInThread(TPxaThread& thread) override;
   std::string MyClassname() override { return "TImageThread"; }
 
  private:
   TRef<TImageDownloadQueue> FQueue;
-  std::string FID;
-  std::string FURL;
+  TImageDownloadQueue::TReport FReport;
 };
 
 }  // namespace halyard

@@ -26,12 +26,31 @@ struct TAbbreviatedPageCallDone {
 
 }  // namespace
 
+// The outcome's call to the main thread, made before the build, and what its waiting needs.
+struct TGenerateMIMSAbbreviatedInformationHTMLThread::TReport {
+  std::future<void> Finished;
+  std::unique_ptr<TPreparedWork> Post;
+  // Told when the failure's text could not be made for want of memory.
+  std::string OutOfMemory = kOutOfMemoryText;
+};
+
 TGenerateMIMSAbbreviatedInformationHTMLThread::~TGenerateMIMSAbbreviatedInformationHTMLThread() =
     default;
 
 void TGenerateMIMSAbbreviatedInformationHTMLThread::Start() {
   if (FStarted) throw EQDException("The abbreviated information thread is already started");
   FDispatcher = CreateMainThreadDispatcher();
+  auto report = std::make_unique<TReport>();
+  auto done = std::make_shared<TAbbreviatedPageCallDone>();
+  report->Finished = done->Done.get_future();
+  report->Post = FDispatcher->Prepare([this, done = std::move(done)] {
+    if (FTerminated) return;
+    if (!FFailed)
+      FOnCompleted(FProdCode, HTML());
+    else
+      FOnFailed(FProdCode, FFailure);
+  });
+  FReport = std::move(report);
   FStarted = true;
   std::thread([self = shared_from_this()] { self->Execute(); }).detach();
 }
@@ -41,16 +60,13 @@ std::string TGenerateMIMSAbbreviatedInformationHTMLThread::HTML() const {
   return FHTML;
 }
 
-void TGenerateMIMSAbbreviatedInformationHTMLThread::Synchronize(std::function<void()> call) {
-  auto done = std::make_shared<TAbbreviatedPageCallDone>();
-  std::future<void> finished = done->Done.get_future();
-  FDispatcher->Post([done = std::move(done), call = std::move(call)] { call(); });
-  finished.wait();
+void TGenerateMIMSAbbreviatedInformationHTMLThread::Report() {
+  FDispatcher->PostPrepared(std::move(FReport->Post));
+  FReport->Finished.wait();
 }
 
 void TGenerateMIMSAbbreviatedInformationHTMLThread::Execute() {
-  std::string failure;
-  bool failed = false;
+  bool textMade = false;
   RunHandingFailureOn(
       kWorkerWhere,
       [&] {
@@ -60,21 +76,16 @@ void TGenerateMIMSAbbreviatedInformationHTMLThread::Execute() {
         FHTML = std::move(html);
       },
       [&](const Exception& error) {
-        failed = true;
-        failure = error.Message();
+        FFailed = true;
+        FFailure = error.Message();
+        textMade = true;
       });
+  // Moving a text asks for no memory: a failure whose text could not be made is told as memory
+  // that ran out.
+  if (FFailed && !textMade) FFailure = std::move(FReport->OutOfMemory);
   // A handler's error has nowhere to go on the worker; the thread ends all the same.
-  RunWithoutRaising(kWorkerWhere, [&] {
-    if (!failed && FOnCompleted && !FTerminated) {
-      Synchronize([this] {
-        if (!FTerminated) FOnCompleted(FProdCode, HTML());
-      });
-    } else if (failed && FOnFailed && !FTerminated) {
-      Synchronize([this, &failure] {
-        if (!FTerminated) FOnFailed(FProdCode, failure);
-      });
-    }
-  });
+  if ((FFailed ? static_cast<bool>(FOnFailed) : static_cast<bool>(FOnCompleted)) && !FTerminated)
+    RunWithoutRaising(kWorkerWhere, [&] { Report(); });
   if (FOnTerminate) FOnTerminate();
 }
 

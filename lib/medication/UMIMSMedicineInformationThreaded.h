@@ -21,9 +21,11 @@ using TGenerateMIMSAbbreviatedInformationHTMLThreadFailed =
     std::function<void(const std::string& AProdCode, const std::string& AMessage)>;
 
 // Runs once and frees itself when it ends (the worker holds the last reference). Set the product
-// code and handlers, then Start on the main thread (the main-thread dispatcher is made there).
-// The handlers run on the main thread while the worker waits; the terminated flag is read just
-// before each call, so a result no longer wanted is dropped.
+// code and handlers, then Start on the main thread (the main-thread dispatcher is made there,
+// and with it the call that tells the outcome, so that telling it asks for no memory: a page
+// that fails while memory stays short is still told). The handlers run on the main thread while
+// the worker waits; the terminated flag is read just before each call, so a result no longer
+// wanted is dropped.
 class TGenerateMIMSAbbreviatedInformationHTMLThread
     : public std::enable_shared_from_this<TGenerateMIMSAbbreviatedInformationHTMLThread> {
  public:
@@ -55,19 +57,24 @@ class TGenerateMIMSAbbreviatedInformationHTMLThread
   std::string HTML() const;
 
  private:
+  struct TReport;
   void Execute();
-  // Runs `call` on the main thread and waits for it to run or be dropped.
-  void Synchronize(std::function<void()> call);
+  // Tells the outcome through the report made in Start and waits for it to run or be dropped.
+  void Report();
 
   std::string FProdCode;
   mutable std::mutex FLock;
   std::string FHTML;
+  // The outcome of a failed build, filled in on the worker before the report runs.
+  bool FFailed = false;
+  std::string FFailure;
   TGenerateMIMSAbbreviatedInformationHTMLThreadCompleted FOnCompleted;
   TGenerateMIMSAbbreviatedInformationHTMLThreadFailed FOnFailed;
   std::function<void()> FOnTerminate;
   std::atomic<bool> FTerminated{false};
   bool FStarted = false;
   std::unique_ptr<IMainThreadDispatcher> FDispatcher;
+  std::unique_ptr<TReport> FReport;
 };
 
 // A new thread object, not started, with no product code and no handlers.

@@ -552,6 +552,10 @@ void TPrescriptionHistoryMessageRetrieverThread::Run(
   if (APID)
     if (const TRef<IHL7CX> external = APID->GetExternal_PID()) key = external->GetIDNumber();
   if (!FDispatcher) FDispatcher = CreateMainThreadDispatcher();
+  // By value: a handler that terminates the thread lets the worker end while it still runs.
+  FFailureCall = PrepareCall([this] {
+    if (FOnFailed) FOnFailed(FailureMessage());
+  });
   FPrescriptionHistoryMessageRetriever->SetParameters(key, prescriptionDataList,
                                                       ADateRangeFilter);
   FPrescriptionHistoryMessageRetriever->SetPatient(APID);
@@ -566,21 +570,24 @@ std::string TPrescriptionHistoryMessageRetrieverThread::FailureMessage() const {
 void TPrescriptionHistoryMessageRetrieverThread::Execute() {
   std::string failure;
   bool failed = false;
+  bool textMade = false;
   RunHandingFailureOn(
       kRetrieverWhere, [&] { FPrescriptionHistoryMessageRetriever->Retrieve(); },
       [&](const Exception& error) {
         failed = true;
         failure = error.Message();
+        textMade = true;
       });
   if (!failed) return;
   {
+    // Moving a text asks for no memory: a failure whose text could not be made is told as
+    // memory that ran out.
     std::lock_guard<std::mutex> guard(FSyncLock);
-    FFailure = failure;
+    FFailure = std::move(textMade ? failure : FOutOfMemory);
   }
   if (!FOnFailed || Terminated()) return;
-  // By value: a handler that terminates the thread lets the worker end while it still runs. The
-  // failure handler's own error has nowhere to go; the thread ends all the same.
-  RunWithoutRaising(kRetrieverWhere, [&] { Synchronize([this, failure] { FOnFailed(failure); }); });
+  // The failure handler's own error has nowhere to go; the thread ends all the same.
+  RunWithoutRaising(kRetrieverWhere, [&] { PostAndWait(FFailureCall); });
 }
 
 void TPrescriptionHistoryMessageRetrieverThread::TerminatedSet() {
@@ -606,27 +613,40 @@ void TPrescriptionHistoryMessageRetrieverThread::RetrieverComplete() {
 bool TPrescriptionHistoryMessageRetrieverThread::RetrieverIsTerminated() { return Terminated(); }
 
 void TPrescriptionHistoryMessageRetrieverThread::Synchronize(std::function<void()> call) {
-  auto pending = std::make_shared<TPendingCall>();
+  TPreparedCall prepared = PrepareCall(std::move(call));
+  PostAndWait(prepared);
+}
+
+TPrescriptionHistoryMessageRetrieverThread::TPreparedCall
+TPrescriptionHistoryMessageRetrieverThread::PrepareCall(std::function<void()> call) {
+  TPreparedCall prepared;
+  prepared.Pending = std::make_shared<TPendingCall>();
+  auto done = std::make_shared<THistoryCallDone<TPendingCall>>();
+  done->Call = prepared.Pending;
+  prepared.Post = FDispatcher->Prepare(
+      [pending = prepared.Pending, done, call = std::move(call)]() mutable {
+        {
+          std::lock_guard<std::mutex> guard(pending->Lock);
+          if (pending->Cancelled) return;
+        }
+        try {
+          call();
+        } catch (...) {
+          pending->Error = std::current_exception();
+        }
+        done.reset();
+      });
+  return prepared;
+}
+
+void TPrescriptionHistoryMessageRetrieverThread::PostAndWait(TPreparedCall& call) {
+  const std::shared_ptr<TPendingCall> pending = std::move(call.Pending);
   {
     std::lock_guard<std::mutex> guard(FSyncLock);
-    if (Terminated()) return;
+    if (Terminated() || !pending) return;
     FPending = pending;
   }
-  auto done = std::make_shared<THistoryCallDone<TPendingCall>>();
-  done->Call = pending;
-  FDispatcher->Post([pending, done, call = std::move(call)]() mutable {
-    {
-      std::lock_guard<std::mutex> guard(pending->Lock);
-      if (pending->Cancelled) return;
-    }
-    try {
-      call();
-    } catch (...) {
-      pending->Error = std::current_exception();
-    }
-    done.reset();
-  });
-  done.reset();
+  FDispatcher->PostPrepared(std::move(call.Post));
   std::exception_ptr error;
   {
     std::unique_lock<std::mutex> hold(pending->Lock);

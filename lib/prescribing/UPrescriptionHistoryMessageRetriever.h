@@ -12,14 +12,15 @@
 #include <string>
 
 #include "core/DateUtils.h"
+#include "core/FailureKit.h"
 #include "core/Thread.h"
 #include "core/ebInterface.h"
+#include "logging/ebStatusManager.h"
 #include "prescribing/PrescribingEnumsGen.h"
 
 namespace halyard {
 
 class IHL7CEList;
-class IMainThreadDispatcher;
 class IORC;
 class IOBX;
 class IPID;
@@ -145,7 +146,8 @@ class TPrescriptionHistoryMessageRetriever {
 
 // Runs one retrieval on a worker thread. OnProgress, OnComplete and OnFailed run on the main
 // thread while the worker waits; Terminate stops the retrieval before its next step and releases
-// a worker waiting for the main thread. Create, Run and destroy it on the main thread, never
+// a worker waiting for the main thread. The call that tells a failure is made in Run, so that
+// telling it asks for no memory: a retrieval that fails while memory stays short is still told. Create, Run and destroy it on the main thread, never
 // from inside its own handlers (Terminate is fine there).
 class TPrescriptionHistoryMessageRetrieverThread : public TThread {
  public:
@@ -176,11 +178,19 @@ class TPrescriptionHistoryMessageRetrieverThread : public TThread {
 
  private:
   struct TPendingCall;
+  // A call to the main thread made ready to post.
+  struct TPreparedCall {
+    std::shared_ptr<TPendingCall> Pending;
+    std::unique_ptr<TPreparedWork> Post;
+  };
   void RetrieverProgress(std::int32_t parts, std::int32_t total);
   void RetrieverComplete();
   bool RetrieverIsTerminated();
   // Runs `call` on the main thread and waits until it has run or the thread is terminated.
   void Synchronize(std::function<void()> call);
+  TPreparedCall PrepareCall(std::function<void()> call);
+  // Posts a prepared call and waits as Synchronize does; what the handler raised is raised here.
+  void PostAndWait(TPreparedCall& call);
 
   TOnProgress FOnProgress;
   TThreadMethod FOnComplete;
@@ -192,6 +202,10 @@ class TPrescriptionHistoryMessageRetrieverThread : public TThread {
   mutable std::mutex FSyncLock;
   std::shared_ptr<TPendingCall> FPending;
   std::string FFailure;
+  // Made in Run: the call that tells a failure, and the text told when the failure's own could
+  // not be made for want of memory.
+  TPreparedCall FFailureCall;
+  std::string FOutOfMemory = kOutOfMemoryText;
 };
 
 }  // namespace halyard

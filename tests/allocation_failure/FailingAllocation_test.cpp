@@ -6,6 +6,7 @@
 // handles, and leaves the record reading as it did.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -383,6 +384,62 @@ TEST_F(FailingAllocation, ARuleOverARecordWithAnyAllocationFailing) {
       if (HasFailure()) return;
     }
   }
+}
+
+// A debug run whose run fails while memory stays short: the debugger's hook arms the machine's
+// thread as the run begins, and memory stays short through the end of the run and its finish.
+// The debugger is told the finish; once memory is back the next run finishes with its value.
+TEST_F(FailingAllocation, TheDebuggerIsToldOfARunThatFailsWhileMemoryStaysShort) {
+  const TRule rule("Sequence{1 .. 30}->collect(i | Sequence{i, i})->size()");
+  void (*const notArmed)(std::uint64_t) = [](std::uint64_t) {};
+  void (*arm)(std::uint64_t) = notArmed;
+  std::uint64_t armedK = 0;
+  std::atomic<std::uint64_t> allocations{0};
+  std::atomic<bool> failed{false};
+  TRef<TGelloVM> machine;
+  // Over once the debugger has been told the finish and the run's thread has ended; a machine
+  // of its own for each run.
+  auto debugRun = [&](void (*how)(std::uint64_t), std::uint64_t k) {
+    arm = how;
+    armedK = k;
+    machine = rule.Machine(false);
+    machine->SetDebugWait(std::chrono::seconds(2));
+    // At the finish of an armed run what it met is kept, asking for no memory.
+    machine->SetDebugHook([&](TGelloVMDebugEventType event) {
+      if (event == gello_debug_begin) {
+        arm(armedK);
+      } else if (event == gello_debug_finish && arm != notArmed) {
+        allocations = Allocations();
+        failed = Failed();
+      }
+    });
+    machine->StartDebug(nullptr, nullptr);
+    if (machine->DebugContinue(false) == gello_debug_begin &&
+        machine->DebugContinue(false) == gello_debug_finish)
+      return std::string("told its finish");
+    // A debugger never told waits for good to stop its machine: it is left as it is.
+    (void)machine.release();
+    return std::string("never told its finish");
+  };
+  // The first run also makes what every machine shares: the second is counted.
+  for (int run = 0; run < 2; ++run)
+    ASSERT_EQ(debugRun([](std::uint64_t) { CountOnly(); }, 0), "told its finish");
+  ASSERT_EQ(Shown(machine->GetLastResult()), "30");
+  TRoad road;
+  road.Name = "a debug run";
+  road.Allocations = allocations;
+  std::string ended;
+  road.Job = [&](std::uint64_t k) { return ended = debugRun(FailFrom, k); };
+  road.After = [&]() -> std::string {
+    if (ended != "told its finish") return "the debugger was " + ended;
+    if (machine->DebugContinue(false) != gello_debug_finish) return "the run's thread is still there";
+    const std::string next = debugRun(notArmed, 0);
+    if (next != "told its finish" || Shown(machine->GetLastResult()) != "30")
+      return "the next run was " + next + " with " + Shown(machine->GetLastResult());
+    return "";
+  };
+  road.Failed = [&] { return failed.load(); };
+  Sweep(road);
 }
 
 }  // namespace

@@ -14,14 +14,24 @@
 
 #include "allocation_failure/AllocationSweep.h"
 #include "collections/ebGrowableThreadPool.h"
+#include "collections/ebPxaPool.h"
 #include "core/FailureKit.h"
 #include "core/ebPxaSync.h"
 #include "ebobj/ebThread.h"
 #include "email/EMailSender.h"
 #include "email/EmailFixture.h"
 #include "email/QueuedMessage.h"
+#include "ebobj/ebTransportServices.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "hl7client/lookups/HL7Executer.h"
+#include "images/ImageDownloads.h"
+#include "medication/UMIMSMedicineInformationThreaded.h"
+#include "medication/ebMimsCache.h"
+#include "prescribing/UPrescriptionHistoryMessageRetriever.h"
+#include "prescribing/ebPrescriptionIntf.h"
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/RegisterHL7.h"
 #include "shell_ui/UHalyardSendingThread.h"
 #include "support/MainThreadQueue.h"
 #include "support/TestFramework.h"
@@ -556,6 +566,218 @@ TEST_F(FailingLookUp, TheAskerIsToldOfALookUpThatFailsWhileMemoryStaysShort) {
     if (HasFailure()) break;
   }
   SetMainThreadDispatcherFactory(nullptr);
+}
+
+// The downloads run on the program's pool, made for the test and shut down after it.
+class FailingDownload : public FailingSendingThread {
+ protected:
+  void SetUp() override {
+    if (kAllocationsCanFail) RegisterGlobalThreadPool();
+    FailingSendingThread::SetUp();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) ShutdownGlobalThreadPool();
+    FailingSendingThread::TearDown();
+  }
+};
+
+// A thumbnail download whose fetch fails while memory stays short reaches its window once, as
+// failed, and the queue's count is back: the next download runs and reaches it too.
+TEST_F(FailingDownload, AWindowIsToldOfADownloadThatFailsWhileMemoryStaysShort) {
+  std::vector<TImageDownload> told;  // on the main thread
+  auto link = MakeRef<TNotifyObject>([&told](TImageDownload& d) { told.push_back(d); });
+  TArmedFigures* shortOf = nullptr;
+  TArmedFigures counted, figures;
+  void (*arm)(std::uint64_t) = [](std::uint64_t) { CountOnly(); };
+  std::uint64_t armedK = 0;
+  auto fetch = [&](const std::string& url) -> std::string {
+    if (url != "short") return "image of " + url;
+    TShortOfMemory{arm, armedK, *shortOf}.Run();
+    throw EQDException("counted");
+  };
+  auto queue = MakeRef<TImageDownloadQueue>(TRef<INotifyEvent>(link.get()), fetch,
+                                            std::make_unique<TQueueDispatcher>(FMainThread));
+  // The download is over once its place is given back, its word to the window on its way.
+  auto download = [&](void (*how)(std::uint64_t), std::uint64_t k, TArmedFigures& into) {
+    arm = how;
+    armedK = k;
+    shortOf = &into;
+    const int ended = into.Ended;
+    queue->Start("1", "short");
+    return WaitUntil([&] { return into.Ended > ended && queue->Running() == 0; });
+  };
+  ASSERT_TRUE(download(arm, 0, counted));
+  ASSERT_TRUE(FMainThread.PumpUntil([&] { return told.size() == 1; }, std::chrono::seconds(5)));
+  ASSERT_FALSE(told[0].Succeeded);
+  TRoad road;
+  road.Name = "a thumbnail's download";
+  road.Allocations = counted.Allocations;
+  road.Job = [&](std::uint64_t k) {
+    told.clear();
+    return download(FailFrom, k, figures) ? std::string("the download ended")
+                                          : std::string("the download never ended");
+  };
+  road.After = [&]() -> std::string {
+    if (!FMainThread.PumpUntil([&] { return !told.empty(); }, std::chrono::seconds(5)))
+      return "the window was never told";
+    if (told.size() != 1 || told[0].Succeeded || told[0].ID != "1" || !told[0].Image.empty())
+      return "told " + std::to_string(told.size()) + " times, the first " +
+             (told[0].Succeeded ? "a success" : "a failure") + " of " + told[0].ID;
+    queue->Start("2", "next");
+    if (!FMainThread.PumpUntil([&] { return told.size() == 2; }, std::chrono::seconds(5)) ||
+        !told[1].Succeeded || told[1].Image != "image of next")
+      return "the next download did not reach the window";
+    return "";
+  };
+  road.Failed = [&] { return figures.Failed.load(); };
+  Sweep(road);
+  queue->Cancel();
+}
+
+// The queries and replies of a request are made through the HL7 registrar.
+class FailingRequest : public FailingSendingThread {
+ protected:
+  void SetUp() override {
+    FailingSendingThread::SetUp();
+    if (IsSkipped()) return;
+    RegisterHL7();
+    RunningTestFramework().FHL7Registrar = MakeRef<TFakeHL7Registrar>();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) RunningTestFramework().FHL7Registrar = nullptr;
+    FailingSendingThread::TearDown();
+  }
+};
+
+// A drug's page whose reply cannot be fetched: the drug server's connections are looked up on
+// the worker, which arms its thread there and allocates until memory runs out. Counting (arm
+// CountOnly), the look-up ends whole and the fetch stops with an error of its own.
+class FailingDrugPage : public FailingRequest {
+ protected:
+  void SetUp() override {
+    FailingRequest::SetUp();
+    if (IsSkipped()) return;
+    SetMainThreadDispatcherFactory(
+        [this] { return std::make_unique<TQueueDispatcher>(FMainThread); });
+    SetConnectionManagerAccessor([this]() -> TRef<IConnectionManager> {
+      FShort.load()->Run();
+      throw EQDException("counted");
+    });
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      SetConnectionManagerAccessor(nullptr);
+      SetMainThreadDispatcherFactory(nullptr);
+      ReleaseMimsDiskCache();
+    }
+    FailingRequest::TearDown();
+  }
+  std::atomic<const TShortOfMemory*> FShort{nullptr};
+};
+
+// What a one-off worker's asker was told, on the main thread.
+struct TToldOnce {
+  int Times = 0;
+  std::string Failure;  // "" for a job that ended well
+};
+
+// Sweeps the third arm over a one-off worker whose asker is told how its job ended: `run` runs
+// one job short of memory as it is given and answers whether its worker ended, its word to the
+// asker landing in `told`. Counting, the job fails with an error of its own (told as `counted`);
+// failing while memory stays short, the asker is told once, as `outOfMemory`, and `kept` holds
+// ("" from it); the next job is told again.
+void SweepToldWorker(const std::string& name, TToldOnce& told,
+                     const std::function<bool(const TShortOfMemory&)>& run,
+                     const std::string& counted, const std::string& outOfMemory,
+                     const std::function<std::string()>& kept = [] { return std::string(); }) {
+  TArmedFigures countedFigures;
+  ASSERT_TRUE(run({[](std::uint64_t) { CountOnly(); }, 0, countedFigures}));
+  ASSERT_EQ(told.Times, 1);
+  ASSERT_EQ(told.Failure, counted);
+  TArmedFigures figures;
+  TRoad road;
+  road.Name = name;
+  road.Allocations = countedFigures.Allocations;
+  road.Job = [&](std::uint64_t k) {
+    told = TToldOnce();
+    return run({FailFrom, k, figures}) ? std::string("the worker ended")
+                                       : std::string("the worker never ended");
+  };
+  road.After = [&]() -> std::string {
+    if (told.Times != 1 || told.Failure != outOfMemory)
+      return "told " + std::to_string(told.Times) + " times: " + told.Failure;
+    if (std::string wrong = kept(); !wrong.empty()) return wrong;
+    TArmedFigures next;
+    told = TToldOnce();
+    if (!run({[](std::uint64_t) { CountOnly(); }, 0, next}) || told.Times != 1)
+      return "the next job was not told";
+    return "";
+  };
+  road.Failed = [&] { return figures.Failed.load(); };
+  Sweep(road);
+}
+
+// A drug's page that fails while memory stays short is told to the writer, once, as memory that
+// ran out, and the worker ends; the next page is asked for and told again.
+TEST_F(FailingDrugPage, TheWriterIsToldOfAPageThatFailsWhileMemoryStaysShort) {
+  TToldOnce told;
+  std::atomic<bool> ended{false};
+  // The page is over once the writer's word has run and the worker has ended.
+  auto page = [&](const TShortOfMemory& how) {
+    FShort = &how;
+    ended = false;
+    auto thread = CreateMIMSAbbreviatedInformationThread();
+    thread->SetProdCode("P1");
+    thread->SetOnCompleted([&told](const std::string&, const std::string&) {
+      ++told.Times;
+      told.Failure.clear();
+    });
+    thread->SetOnFailed([&told](const std::string& code, const std::string& message) {
+      ++told.Times;
+      told.Failure = code + ":" + message;
+    });
+    thread->SetOnTerminate([&ended] { ended = true; });
+    const int before = told.Times;
+    thread->Start();
+    thread = nullptr;
+    // A writer never told leaves the queue empty: the wait for it ends at its bound.
+    FMainThread.PumpUntil([&] { return told.Times > before; }, std::chrono::seconds(2));
+    return WaitUntil([&] { return ended.load(); });
+  };
+  SweepToldWorker("a drug's page", told, page, "P1:counted",
+                  std::string("P1:") + kOutOfMemoryText);
+}
+
+// A script history whose query fails while memory stays short (its sending arms the worker's
+// thread and allocates until memory runs out) tells its owner, once, that memory ran out, and
+// keeps it as its failure; its worker ends, and the next retrieval is told again.
+TEST_F(FailingRequest, TheOwnerIsToldOfAHistoryThatFailsWhileMemoryStaysShort) {
+  TToldOnce told;
+  std::string failureMessage;
+  auto retrieve = [&](const TShortOfMemory& how) {
+    TPrescriptionHistoryMessageRetrieverThread thread(
+        std::make_unique<TQueueDispatcher>(FMainThread));
+    thread.SetOnFailed([&told](const std::string& reason) {
+      ++told.Times;
+      told.Failure = reason;
+    });
+    thread.Retriever().SetOnHL7Execute([&how](THL7Combo&) -> std::string {
+      how.Run();
+      throw EQDException("counted");
+    });
+    const int before = told.Times;
+    thread.Run(nullptr, nullptr, TDateRangeFilter::drAll);
+    // An owner never told leaves the queue empty: the wait for it ends at its bound.
+    FMainThread.PumpUntil([&] { return told.Times > before; }, std::chrono::seconds(2));
+    const bool over = WaitUntil([&] { return thread.Finished(); });
+    failureMessage = thread.FailureMessage();
+    return over;
+  };
+  SweepToldWorker("a script history's retrieval", told, retrieve, "counted", kOutOfMemoryText,
+                  [&] {
+                    return failureMessage == kOutOfMemoryText ? std::string()
+                                                              : "kept " + failureMessage;
+                  });
 }
 
 }  // namespace

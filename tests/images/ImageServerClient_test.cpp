@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "ImageServerTestSupport.h"
@@ -133,11 +135,19 @@ TEST_F(ImageServerClientTest, BadAnswersRaise) {
 // Posts to a queue the test drains itself, standing in for the main thread.
 class TImageClientTestMainThread {
  public:
-  TMainThreadPost Poster() {
-    return [this](std::function<void()> call) {
-      std::lock_guard<std::mutex> guard(FLock);
-      FCalls.push_back(std::move(call));
+  std::unique_ptr<IMainThreadDispatcher> Poster() {
+    class TPoster : public IMainThreadDispatcher {
+     public:
+      explicit TPoster(TImageClientTestMainThread& mainThread) : FMainThread(mainThread) {}
+      void Post(std::function<void()> work) override {
+        std::lock_guard<std::mutex> guard(FMainThread.FLock);
+        FMainThread.FCalls.push_back(std::move(work));
+      }
+
+     private:
+      TImageClientTestMainThread& FMainThread;
     };
+    return std::make_unique<TPoster>(*this);
   }
   std::size_t Drain() {
     std::vector<std::function<void()>> calls;

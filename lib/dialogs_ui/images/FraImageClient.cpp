@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/ImageServerConfig.h"
@@ -38,6 +40,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "htmlview_ui/HTMLView.h"
 #include "ui/BringForward.h"
+#include "ui/ebMainThreadDispatcher.h"
 #include "ui/PlainText.h"
 
 namespace halyard {
@@ -394,9 +397,7 @@ void TebImageClientFrame::ClearImageList() {
       [client = Client()](const std::string& name) {
         return client.FetchImage(client.BaseURL() + name);
       },
-      [](std::function<void()> call) {
-        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
-      });
+      std::make_unique<TQtMainThreadDispatcher>());
   FImages.clear();
   FRequested.clear();
   FIDs.clear();
