@@ -17,8 +17,8 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7client/registrar/HL7Registrar.h"
 #include "parsers/DateEditParser.h"
-#include "ui/PlacedWindows.h"
 #include "ui/UiTestSupport.h"
+#include "ui/placement/PlacedWindows.h"
 
 namespace halyard {
 namespace {

@@ -37,8 +37,8 @@
 #include "dialogs_ui/images/fSetLIstViewColumns.h"
 #include "hl7/types/HL7DateTime.h"
 #include "htmlview_ui/HTMLView.h"
-#include "ui/BringForward.h"
 #include "ui/PlainText.h"
+#include "ui/placement/BringForward.h"
 
 namespace halyard {
 

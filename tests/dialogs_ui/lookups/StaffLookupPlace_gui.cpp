@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "config/ConfigObjects.h"
 #include "config/DataRepositoryConfig.h"
 #include "core/ebFrame.h"
@@ -26,8 +25,9 @@
 #include "support/FakeSettings.h"
 #include "support/FakeStorage.h"
 #include "support/ScopedFolder.h"
-#include "ui/PlacedWindows.h"
 #include "ui/UiTestSupport.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/PlacedWindows.h"
 
 namespace halyard {
 namespace {
