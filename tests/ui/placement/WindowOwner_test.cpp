@@ -52,10 +52,10 @@ TEST_F(WindowOwnerTest, AWindowNoWidgetOwnsBecomesTransientForItsOwnersWindow) {
   other.show();
   BelongToWindow(window, &other);
   EXPECT_EQ(window.windowHandle()->transientParent(), other.windowHandle());
-  EXPECT_EQ(window.findChildren<QObject*>(QStringLiteral("FocusBackToOwner"),
-                                          Qt::FindDirectChildrenOnly)
-                .size(),
-            1);
+  EXPECT_EQ(
+      window.findChildren<QObject*>(QStringLiteral("FocusBackToOwner"), Qt::FindDirectChildrenOnly)
+          .size(),
+      1);
 }
 
 TEST_F(WindowOwnerTest, NoOwnerItselfOrAChildWidgetIsLeftAsItIs) {
