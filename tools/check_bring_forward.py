@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that a window shown again comes back through BringForward (lib/ui/BringForward.h).
+"""Checks that a window shown again comes back through BringForward
+(lib/ui/placement/BringForward.h).
 
 show(), raise() and activateWindow() leave a window that the person minimized by its title bar's
 button minimized, so the main window asked for from the notification area, a letter handed in
@@ -37,7 +38,7 @@ from check_plain_text import blank_comments_and_strings  # noqa: E402
 FOLDERS = ("lib", "projects")
 SUFFIXES = (".cpp", ".h", ".hpp", ".cc")
 ALLOWED = os.path.join("tools", "bring_forward_allowed.txt")
-HELPER_FILES = ("lib/ui/BringForward.cpp",)
+HELPER_FILES = ("lib/ui/placement/BringForward.cpp",)
 
 # A call statement `<receiver>name();` with the receiver a chain of names, member accesses and
 # calls without arguments of their own, as written before the call.
@@ -163,7 +164,7 @@ def main(argv):
         print(text)
     if found:
         print("Bring the window forward with BringForward and change its stay-on-top hint with "
-              "SetStaysOnTop (lib/ui/BringForward.h); a site that must not goes in "
+              "SetStaysOnTop (lib/ui/placement/BringForward.h); a site that must not goes in "
               f"{ALLOWED} with the reason.")
     return 1 if found else 0
 

@@ -88,7 +88,7 @@ class BringForwardTest(ScratchTreeTest):
 
     def test_the_helpers_own_file_and_folders_outside_lib_and_projects_are_not_read(self):
         body = "void F() {\n  show();\n  raise();\n  activateWindow();\n}\n"
-        self.write("lib/ui/BringForward.cpp", body)
+        self.write("lib/ui/placement/BringForward.cpp", body)
         self.write("tests/ui/Planted_gui.cpp", body)
         self.write("projects/Halyard/Planted.cpp", body)
         result = self.run_script()

@@ -6,7 +6,7 @@ window takes a fixed first size that a small screen cannot show whole; and that 
 pop-up takes a computed size or place past its screen.
 
 In lib/ui, the lib/*_ui libraries and projects/, each modal run of a window goes through the
-owner route of lib/ui/VCLUtilUI.h:
+owner route of lib/ui/placement/WindowOwner.h:
 
 - a window run by exec() (`form.exec()`, `form->exec()`, or `exec()` in a member of the window's
   class) is given to BelongToWindow (`BelongToWindow(form, ...)`, `BelongToWindow(*form, ...)`,
@@ -26,12 +26,12 @@ the window manager's frame around it (kWindowFrameRoom), goes through ResizeWith
 cuts it to the screen the window opens on.
 
 Every computed size or place of a top-level window or pop-up (resize, move or setGeometry with
-anything but numbers) goes through the screen's rule of lib/ui/VCLUtilUI.h (ResizeWithinScreen,
-PlaceWithinScreen, CentreWithinScreen, all by RectWithinArea), which keeps the whole window, its
-frame's room with it, within the available area of its screen: a member of a window class (one derived
-from a window class of Qt's, or given window flags by its own code) resizing or moving itself, a
-window of such a class resized or moved by another, and a window of no known type placed in a
-function that reads a screen's area.
+anything but numbers) goes through the screen's rule of lib/ui/placement/ScreenRule.h
+(ResizeWithinScreen, PlaceWithinScreen, CentreWithinScreen, all by RectWithinArea), which keeps the
+whole window, its frame's room with it, within the available area of its screen: a member of a
+window class (one derived from a window class of Qt's, or given window flags by its own code)
+resizing or moving itself, a window of such a class resized or moved by another, and a window of
+no known type placed in a function that reads a screen's area.
 
 An owner that may be null (a parameter, QApplication::activeWindow(), which is null while the
 program is not the active one) is not enough by itself. Event loops, drags and menus run by exec()
@@ -65,7 +65,7 @@ GEOMETRY = re.compile(r"(?:\b([A-Za-z_]\w*)\s*(\.|->)\s*|\bthis\s*->\s*|(?<![\w.
                       r"(resize|move|setGeometry)\s*\(")
 # A size or place written as numbers alone (the first-size check reads those).
 NUMBERS_ONLY = re.compile(r"^[\s\d,]*$|^\s*Q(?:Size|Point|Rect)\s*\([\s\d,]*\)\s*$")
-# The one rule of lib/ui/VCLUtilUI.h for where a window goes.
+# The one rule of lib/ui/placement/ScreenRule.h for where a window goes.
 RULE = re.compile(r"\b(?:ResizeWithinScreen|PlaceWithinScreen|CentreWithinScreen|SizeWithinScreen|"
                   r"RectWithinArea)\s*\(")
 # A place worked out by hand from a screen's area.
@@ -308,7 +308,7 @@ def check_file(path, rel, windows=frozenset()):
     # Every computed size or place of a top-level window or pop-up goes through the one rule: a
     # member of a window class resizing or moving itself, a window of such a class resized or
     # moved by another, and any window placed from a screen's area worked out by hand.
-    if rel != "lib/ui/VCLUtilUI.cpp":
+    if rel != "lib/ui/placement/ScreenRule.cpp":
         for match in GEOMETRY.finditer(code):
             name = None if match.group(1) == "this" else match.group(1)
             args = arguments_after(code, match.end() - 1)

@@ -4,7 +4,7 @@
 
 #include "Ldap/LdapObjects.h"
 #include "Ldap_ui/LdapLookupfrm.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -16,7 +16,6 @@
 #include <mutex>
 
 #include "Ldap/hicLdapUtils.h"
-#include "Ldap_ui/QtFormGeometry.h"
 #include "collections/ebPxaPool.h"
 #include "core/Exception.h"
 #include "core/FailureKit.h"
@@ -27,6 +26,8 @@
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

@@ -10,7 +10,7 @@
 #include "PKI_ui/PassPhraseText.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

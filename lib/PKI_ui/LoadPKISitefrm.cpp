@@ -14,6 +14,7 @@
 #include "core/UserMessages.h"
 #include "platform/SpecialFolders.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/ebString.h"
 
 namespace halyard {

@@ -9,11 +9,12 @@
 #include <QVBoxLayout>
 
 #include "PKI/PassPhrasePrompt.h"
-#include "ui/BringForward.h"
-#include "ui/CapsLockState.h"
 #include "PKI_ui/PassPhraseText.h"
+#include "ui/CapsLockState.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

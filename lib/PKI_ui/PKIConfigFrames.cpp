@@ -23,6 +23,7 @@
 #include "core/ebFrame.h"
 #include "core/ebServerNameIntf.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -15,7 +15,8 @@
 #include "PKI/PKIGlobal.h"
 #include "PKI/SignatureStrategies.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 namespace {

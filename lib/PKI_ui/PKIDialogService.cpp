@@ -15,7 +15,7 @@
 #include "core/ebFrame.h"
 #include "core/ebPopupIntf.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

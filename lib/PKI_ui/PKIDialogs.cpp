@@ -14,7 +14,7 @@
 #include "PKI_ui/PKIConfirmfrm.h"
 #include "PKI_ui/PKIViewfrm.h"
 #include "core/Exception.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -28,7 +28,8 @@
 #include "core/ebStorageIntf.h"
 #include "hl7/metadata/ProductIdentity.h"
 #include "platform/ebWinExec.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

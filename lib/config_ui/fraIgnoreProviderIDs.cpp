@@ -16,7 +16,7 @@
 #include "hl7client/lookups/HL7Finders.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

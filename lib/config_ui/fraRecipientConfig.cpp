@@ -20,7 +20,7 @@
 #include "core/UserMessages.h"
 #include "hl7/types/HL7Validators.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -6,7 +6,7 @@
 
 #include "config_ui/ebconf.h"
 #include "core/Exception.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

@@ -20,7 +20,7 @@
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

@@ -1,7 +1,7 @@
 #include "controls_ui/ebFormManager.h"
 
 #include "core/StrCase.h"
-#include "ui/BringForward.h"
+#include "ui/placement/BringForward.h"
 
 namespace halyard {
 

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Ldap_ui/QtFormGeometry.h"
+#include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
@@ -16,8 +16,9 @@
 #include "html_ui/HTMLPanelWidgets.h"
 #include "htmlview_ui/HTMLView.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
-#include "core/Exception.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

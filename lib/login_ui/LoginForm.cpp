@@ -16,7 +16,7 @@
 #include "core/UserMessages.h"
 #include "ui/CapsLockState.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

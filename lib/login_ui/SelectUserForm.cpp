@@ -9,15 +9,16 @@
 #include <algorithm>
 #include <exception>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "core/Exception.h"
 #include "core/FailureKit.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "store/ebStorageBase.h"
-#include "ui/BringForward.h"
 #include "ui/DPIUtil.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

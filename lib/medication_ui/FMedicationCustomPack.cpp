@@ -14,7 +14,7 @@
 #include "medication/URxPack.h"
 #include "medication/URxPackList.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -9,7 +9,7 @@
 #include "medication/URxPack.h"
 #include "medication/URxPackList.h"
 #include "medication_ui/MedicationPackGrid.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -14,23 +14,23 @@
 #include <fstream>
 #include <regex>
 
+#include "config/ConfigObjects.h"
 #include "config/ConfigTextRoutines.h"
 #include "config/FrameworkConfigIntf.h"
-#include "config/ConfigObjects.h"
 #include "config/PrintingConfig.h"
 #include "core/Exception.h"
-#include "core/StrCase.h"
 #include "core/FrameworkLog.h"
+#include "core/StrCase.h"
 #include "core/UserMessages.h"
-#include "core/ebLogIntf.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "core/ebPopupIntf.h"
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7client/calls/RxPackIntf.h"
 #include "hl7client/lookups/HL7InThread.h"
-#include "htmlview_ui/HTMLPageRenderer.h"
 #include "html/seams/UMedicationHTMLAdapterCorrish.h"
+#include "htmlview_ui/HTMLPageRenderer.h"
 #include "medication/UMIMSIntegration.h"
 #include "medication/URxLookups.h"
 #include "medication/URxPack.h"
@@ -38,7 +38,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ebWinExec.h"
 #include "print/ebPrinterManager.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -9,7 +9,7 @@
 
 #include "medication/UMIMSIntegration.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

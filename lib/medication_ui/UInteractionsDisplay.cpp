@@ -19,7 +19,7 @@
 #include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLView.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

@@ -16,7 +16,8 @@
 #include "core/Streams.h"
 #include "ebobj/ebFrameUtil.h"
 #include "htmlview_ui/HTMLView.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -16,7 +16,7 @@
 #include "core/ebPxaThread.h"
 #include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

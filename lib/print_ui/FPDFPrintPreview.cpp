@@ -23,7 +23,8 @@
 #include "print/ebPrinterManager.h"
 #include "print_ui/CupsPrinterSystem.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

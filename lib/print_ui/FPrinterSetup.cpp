@@ -16,7 +16,7 @@
 #include "core/Exception.h"
 #include "print/ebPrinterManager.h"
 #include "print_ui/CupsPrinterSystem.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -24,7 +24,7 @@
 #include "print_ui/PrintStatusForm.h"
 #include "print_ui/ReportPages.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

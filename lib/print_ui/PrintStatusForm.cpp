@@ -2,7 +2,7 @@
 #include "print_ui/PrintStatusForm.h"
 
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 #include <exception>
 

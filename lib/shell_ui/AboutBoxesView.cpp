@@ -17,7 +17,7 @@
 #include "core/ebFrame.h"
 #include "platform/ModuleVersion.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 namespace {

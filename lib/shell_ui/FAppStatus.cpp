@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "core/Exception.h"
+#include "core/ScreenDates.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
-#include "core/ScreenDates.h"
 #include "core/ebThreadManagerIntf.h"
 #include "ebobj/ebBusyIndicator.h"
 #include "gello_ui/repository/fraGelloLogViewer.h"
@@ -29,10 +29,10 @@
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7client/calls/DVQQGenerate.h"
-#include "shell_ui/WindowPlacement.h"
-#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/ebStatusClient.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/WindowPlacement.h"
 
 namespace halyard {
 namespace {

@@ -17,10 +17,10 @@
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
-#include "shell_ui/WindowPlacement.h"
-#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/ebStatusClient.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/WindowPlacement.h"
 
 namespace halyard {
 namespace {

@@ -25,12 +25,11 @@
 #include "core/FailureKit.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
+#include "core/ebException.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebObserverPattern.h"
 #include "core/ebStorageIntf.h"
-#include "Ldap_ui/QtFormGeometry.h"
-#include "core/ebException.h"
 #include "ebobj/PrintTargetServer.h"
 #include "ebobj/ebTransportServices.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
@@ -42,6 +41,7 @@
 #include "shell_ui/UNotifications.h"
 #include "ui/PlainText.h"
 #include "ui/ebApplication.h"
+#include "ui/placement/FormGeometry.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {

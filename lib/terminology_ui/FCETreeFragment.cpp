@@ -9,7 +9,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "terminology/ebCETreeStore.h"
 #include "terminology_ui/TermSearchForms.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -26,8 +26,8 @@
 #include "terminology_ui/FSnomedSearch.h"
 #include "terminology_ui/TermSearchForms.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
 #include "ui/ebIniOut.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
 

@@ -15,6 +15,7 @@
 #include "terminology/ebSMQueries.h"
 #include "terminology_ui/TermSearchForms.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

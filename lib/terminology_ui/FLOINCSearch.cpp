@@ -20,6 +20,7 @@
 #include "terminology_ui/TermSearchForms.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

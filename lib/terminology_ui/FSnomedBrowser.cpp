@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include "controls_ui/ebButtons.h"
+#include "core/Exception.h"
 #include "core/StringList.h"
 #include "hl7/IZTVGen.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -39,8 +40,8 @@
 #include "terminology_ui/TermSearchForms.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/ebString.h"
-#include "core/Exception.h"
 
 namespace halyard {
 

@@ -20,9 +20,10 @@
 #include "terminology/ebTerminologyParser.h"
 #include "terminology_ui/TermSearchForms.h"
 #include "ui/VCLUtilUI.h"
-#include "util/ebString.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
+#include "util/ebString.h"
 
 namespace halyard {
 

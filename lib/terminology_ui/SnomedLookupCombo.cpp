@@ -25,6 +25,7 @@
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 #include "util/UtilExceptions.h"
 #include "util/ebString.h"
 

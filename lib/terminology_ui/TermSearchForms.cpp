@@ -8,13 +8,13 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "controls_ui/ebButtons.h"
 #include "core/Exception.h"
 #include "core/FailureKit.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
 #include "terminology_ui/TermTreeModel.h"
+#include "ui/placement/FormGeometry.h"
 
 namespace halyard {
 

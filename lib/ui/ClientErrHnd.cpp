@@ -8,7 +8,7 @@
 #include "core/ebLogIntf.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ebDialogs.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

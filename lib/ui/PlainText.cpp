@@ -1,6 +1,6 @@
 // Labels, message boxes and tool tips that show a text as it is.
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -9,9 +9,9 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/BringForward.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -11,7 +11,7 @@
 #include "platform/Paths.h"
 #include "ui/ebDialogs.h"
 #include "ui/ebHelpForm.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -4,7 +4,7 @@
 #include "core/StringList.h"
 #include "ui/ebDialogs.h"
 #include "ui/newpufrm.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -11,7 +11,7 @@
 #include "core/StringList.h"
 #include "core/Utf8.h"
 #include "ui/ebDialogs.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "ui/PlainText.h"
+#include "ui/placement/WindowOwner.h"
 #include "upgrade/UpgradeOnStartupLogic.h"
-#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 

@@ -15,7 +15,7 @@
 #include "config/EmailUpgradeConfig.h"
 #include "config/FrameworkConfigIntf.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 #include "upgrade_ui/UpgradeManager.h"
 
 namespace halyard {

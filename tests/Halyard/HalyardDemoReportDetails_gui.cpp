@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

@@ -2,7 +2,8 @@
 // on the real display (Xvfb, CTest label gui): shown as the tray shows it, dragged by its title
 // bar or left where it is, closed (which hides it) and shown again ten times, it comes back
 // where it was left, its frame's corner within a pixel; and so it does after a restart, the
-// program's settings keeping its place (tests/ui/PlacedWindows.h). Picture main-window-place.png.
+// program's settings keeping its place (tests/ui/placement/PlacedWindows.h). Picture
+// main-window-place.png.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -17,8 +18,8 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7client/registrar/HL7Registrar.h"
 #include "parsers/DateEditParser.h"
-#include "ui/PlacedWindows.h"
 #include "ui/UiTestSupport.h"
+#include "ui/placement/PlacedWindows.h"
 
 namespace halyard {
 namespace {

@@ -16,14 +16,14 @@
 #include <QTabWidget>
 
 #include "PKI/LocalPKIKeys.h"
-#include "config_ui/RegisterConfigUI.h"
-#include "core/ebServerNameIntf.h"
 #include "PKIFormFakes.h"
 #include "PKI_ui/PKIViewfrm.h"
+#include "config_ui/RegisterConfigUI.h"
+#include "core/ebServerNameIntf.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

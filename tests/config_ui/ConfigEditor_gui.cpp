@@ -15,8 +15,8 @@
 #include "config_ui/frmOskelConfigEdit.h"
 #include "config_ui/frmSingleConfigEdit.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
 #include "ui/WorkAreaPanel.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

@@ -28,7 +28,7 @@
 #include "support/FakeLogin.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

@@ -12,7 +12,7 @@
 #include "support/FakeSettings.h"
 #include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

@@ -37,7 +37,7 @@
 #include "medication_ui/ebHelpForm.h"
 #include "terminology_ui/DrugConceptCombos.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

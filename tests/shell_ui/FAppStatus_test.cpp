@@ -22,7 +22,7 @@
 #include "hl7/RegisterHL7.h"
 #include "shell_ui/FAppStatus.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

@@ -17,8 +17,8 @@
 #include "dialogs_ui/orders/FOrderPreview.h"
 #include "htmlview_ui/RegisterHTMLView.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
 #include "ui/WorkAreaPanel.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

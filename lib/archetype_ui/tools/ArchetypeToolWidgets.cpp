@@ -1,7 +1,7 @@
 #include "archetype_ui/tools/ArchetypeToolWidgets.h"
 
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 #include <QAction>
 #include <QFileDialog>

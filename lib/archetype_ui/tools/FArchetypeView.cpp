@@ -10,7 +10,7 @@
 #include "archetype_ui/tools/ArchetypeToolWidgets.h"
 #include "core/UserMessages.h"
 #include "ui/DPIUtil.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

@@ -9,14 +9,15 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "archetype_ui/tools/ArchetypeToolWidgets.h"
 #include "archetype_ui/tools/FArchetypeView.h"
+#include "core/Exception.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
 #include "ui/DPIUtil.h"
-#include "ui/VCLUtilUI.h"
-#include "core/Exception.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

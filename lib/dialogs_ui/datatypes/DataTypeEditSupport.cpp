@@ -18,7 +18,6 @@
 #include "collections/ebPxaPool.h"
 #include "controls_ui/DImages.h"
 #include "controls_ui/HL7MenuButton.h"
-#include "ui/DPIUtil.h"
 #include "controls_ui/ebButtons.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
@@ -28,8 +27,9 @@
 #include "editing/HL7EditingModelBase.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
+#include "ui/DPIUtil.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -26,8 +26,8 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "ui/PlainText.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/ebString.h"
-#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 

@@ -20,7 +20,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7Validators.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

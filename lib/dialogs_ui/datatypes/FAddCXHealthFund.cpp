@@ -19,7 +19,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7client/datasets/HL7VirtualFiles.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -10,7 +10,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7DateTime.h"
 #include "ui/ClientErrHnd.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -6,7 +6,7 @@
 #include "controls_ui/ebButtons.h"
 #include "core/Exception.h"
 #include "dialogs_ui/datatypes/FraHDEdit.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

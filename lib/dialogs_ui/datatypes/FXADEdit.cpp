@@ -8,7 +8,7 @@
 #include "core/Exception.h"
 #include "dialogs_ui/datatypes/DataTypeEditSupport.h"
 #include "dialogs_ui/datatypes/FraXADEdit.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

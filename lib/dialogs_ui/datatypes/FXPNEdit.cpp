@@ -9,6 +9,7 @@
 #include "dialogs_ui/datatypes/DataTypeEditSupport.h"
 #include "dialogs_ui/datatypes/FraXPNEdit.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -7,7 +7,7 @@
 #include "controls_ui/ebButtons.h"
 #include "dialogs_ui/datatypes/DataTypeEditSupport.h"
 #include "dialogs_ui/datatypes/FraXTNEdit.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -10,8 +10,8 @@
 
 #include "core/SysUtils.h"
 #include "ui/PlainText.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/ebString.h"
-#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 

@@ -17,7 +17,8 @@
 #include "dialogs_ui/images/ImageClientModel.h"
 #include "images/ImageServerClient.h"
 #include "images/uImageServerDiscoverer.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

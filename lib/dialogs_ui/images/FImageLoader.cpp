@@ -35,7 +35,7 @@
 #include "hl7client/calls/HL7Combo.h"
 #include "images/ImageScanner.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

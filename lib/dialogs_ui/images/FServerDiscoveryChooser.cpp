@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs_ui/images/FGetHost.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -39,9 +39,9 @@
 #include "dialogs_ui/images/fSetLIstViewColumns.h"
 #include "hl7/types/HL7DateTime.h"
 #include "htmlview_ui/HTMLView.h"
-#include "ui/BringForward.h"
-#include "ui/ebMainThreadDispatcher.h"
 #include "ui/PlainText.h"
+#include "ui/ebMainThreadDispatcher.h"
+#include "ui/placement/BringForward.h"
 
 namespace halyard {
 

@@ -14,9 +14,10 @@
 #include "core/StringList.h"
 #include "dialogs_ui/images/ImageLoaderModel.h"
 #include "images/ImageSizeSteps.h"
-#include "ui/BringForward.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

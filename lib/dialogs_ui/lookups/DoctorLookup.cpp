@@ -11,7 +11,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebframeButton.h"
 #include "core/Exception.h"
@@ -30,6 +29,9 @@
 #include "hl7client/calls/DVQQGenerate.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -29,7 +29,7 @@
 #include "hl7client/masterfiles/DMFQCreate.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -32,8 +32,8 @@
 #include "hl7client/calls/HL7SPRProcess.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/ebRegEx.h"
-#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 

@@ -13,12 +13,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebframeButton.h"
 #include "core/CharClass.h"
-#include "core/ScreenDates.h"
 #include "core/Exception.h"
+#include "core/ScreenDates.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
@@ -27,8 +26,8 @@
 #include "dialogs_ui/DialogsUserStorage.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/lookups/FAdvancedPatientSearch.h"
-#include "hl7/HL7DataTypesGen.h"
 #include "editing/HL7EditingModel.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/IERRGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/metadata/HL7ProductKind.h"
@@ -38,9 +37,11 @@
 #include "hl7client/lookups/HL7LookupProducers.h"
 #include "html_ui/PatientDetailsHTMLViewer.h"
 #include "store/ebStorageBase.h"
-#include "ui/BringForward.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

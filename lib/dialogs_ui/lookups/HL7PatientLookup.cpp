@@ -8,7 +8,7 @@
 #include "dialogs_ui/lookups/FPatLKU.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7client/calls/HL7Combo.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

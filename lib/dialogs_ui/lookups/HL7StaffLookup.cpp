@@ -35,6 +35,7 @@
 #include "hl7client/masterfiles/DMFQCreate.h"
 #include "security/HL7SecurityIntf.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/MessageOptionsConfig.h"
@@ -63,6 +62,8 @@
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

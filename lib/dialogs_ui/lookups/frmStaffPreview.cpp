@@ -16,6 +16,7 @@
 #include "htmlview_ui/HTMLView.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "collections/HDValue.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DTComboBox.h"
@@ -60,7 +59,9 @@
 #include "security/HL7SecurityIntf.h"
 #include "store/ebStorageBase.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -11,7 +11,7 @@
 #include "dialogs_ui/DialogActions.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7client/orders/OrderNumbers.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -34,7 +34,6 @@
 #include <cmath>
 #include <string>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
@@ -84,11 +83,13 @@
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
 #include "store/IniFiles.h"
-#include "ui/BringForward.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/DPIUtil.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -26,8 +26,8 @@
 #include "dialogs_ui/datatypes/DataTypeEditSupport.h"
 #include "hl7/types/HL7DateTime.h"
 #include "ui/ClientErrHnd.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/ebString.h"
-#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 

@@ -9,7 +9,7 @@
 
 #include "XML/XMLLiteWriter.h"
 #include "print_ui/ReportPages.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

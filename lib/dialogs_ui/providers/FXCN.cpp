@@ -10,6 +10,7 @@
 #include "dialogs_ui/providers/FraXCNEdit.h"
 #include "hl7/types/HL7Contrns.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -1,5 +1,5 @@
 #include "dialogs_ui/records/FHTMLList.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 #include <QColor>
 #include <QDialogButtonBox>

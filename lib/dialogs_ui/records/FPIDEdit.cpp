@@ -54,10 +54,12 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilSegments.h"
 #include "hl7client/calls/HL7SPRProcess.h"
-#include "ui/BringForward.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/LevenshteinDistance.h"
 #include "util/ebError.h"
 

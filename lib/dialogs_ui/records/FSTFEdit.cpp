@@ -71,6 +71,7 @@
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 #include "util/Geocode.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"

@@ -16,7 +16,7 @@
 #include "dialogs_ui/spelling/ebSpellDialog.h"
 #include "dialogs_ui/spelling/ebThesaurusDialog.h"
 #include "spelling/RegisterSpelling.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

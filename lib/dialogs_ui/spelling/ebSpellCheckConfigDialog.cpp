@@ -1,7 +1,7 @@
 #include "dialogs_ui/spelling/ebSpellCheckConfigDialog.h"
 
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 #include <QCheckBox>
 #include <QComboBox>

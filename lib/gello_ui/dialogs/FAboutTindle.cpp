@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "platform/KeyStore.h"
@@ -18,8 +19,8 @@
 #include "platform/ebWinExec.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
-#include "ui/VCLUtilUI.h"
-#include "core/Exception.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 namespace {

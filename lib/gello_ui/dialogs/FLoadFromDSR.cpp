@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gello_ui/repository/fraGelloDSRepository.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -50,6 +50,7 @@
 #include "rtti/model/RttiSupport.h"
 #include "ui/PlainText.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

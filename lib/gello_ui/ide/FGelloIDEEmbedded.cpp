@@ -24,7 +24,7 @@
 #include "gello_ui/ide/ebGelloV2IDE.h"
 #include "platform/Paths.h"
 #include "rtti/model/RTTIElementIntf.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -1,5 +1,5 @@
 #include "gello_ui/models/PackagesSelect.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -20,7 +20,7 @@
 #include "core/ebLogIntf.h"
 #include "gello_ui/editor/GelloSyntax.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 namespace {

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "archetype/ArchetypeCollection.h"
 #include "archetype/ArchetypedMessageReader.h"
 #include "archetype_ui/editor/ArchetypeBroadcast.h"
@@ -59,8 +58,10 @@
 #include "ocl/IOCLCollectionGen.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
 #include "ui/ebStatusClient.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/VmrISOToHL7.h"
 #include "vmr/ebGelloHL7Intf.h"

@@ -88,11 +88,12 @@
 #include "medication/ebHTMLMIMSReport.h"
 #include "security/HL7SecurityIntf.h"
 #include "terminology_ui/SnomedControl.h"
-#include "ui/BringForward.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
 #include "ui/ebStatusClient.h"
+#include "ui/placement/BringForward.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -17,12 +17,13 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "hl7/types/HL7Contrns.h"
 #include "history_ui/grid/TypedTermGuard.h"
+#include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7TypesAssign.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -6,7 +6,7 @@
 #include "core/Exception.h"
 #include "history/family/SurgeonGeneralPedigreeManagerImpl.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "htmlview_ui/HTMLView.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

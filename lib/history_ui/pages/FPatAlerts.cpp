@@ -8,7 +8,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7client/masterfiles/DMFQCreate.h"
 #include "hl7client/masterfiles/ebAlerts.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

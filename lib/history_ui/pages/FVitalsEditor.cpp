@@ -22,7 +22,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

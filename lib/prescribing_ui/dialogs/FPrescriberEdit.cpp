@@ -16,7 +16,7 @@
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

@@ -15,7 +15,8 @@
 
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

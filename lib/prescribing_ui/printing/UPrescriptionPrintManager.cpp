@@ -21,8 +21,8 @@
 #include "print/PrinterSystemIntf.h"
 #include "print_ui/CupsPrinterSystem.h"
 #include "print_ui/ReportPages.h"
-#include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

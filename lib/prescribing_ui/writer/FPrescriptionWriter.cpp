@@ -43,8 +43,8 @@
 #include "medication_ui/fraMedicationLookup.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
 #include "ui/ebStatusClient.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

@@ -17,7 +17,8 @@
 #include "medication_ui/ebHelpForm.h"
 #include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "ui/PlainText.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
+#include "ui/placement/WindowOwner.h"
 
 namespace halyard {
 

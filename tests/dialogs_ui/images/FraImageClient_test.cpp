@@ -28,7 +28,7 @@
 #include "support/TestHelpers.h"
 #include "support/net/UdpResponder.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

@@ -3,8 +3,8 @@
 // left, its frame's corner within a pixel, its size the same, and so does each other kind of
 // window that keeps its place ("Report Details", a dialog, a main window, a frameless window):
 // left where it opened or dragged by its title bar, and again after a restart; dragged half past
-// the screen's edge, it comes back beside that edge (tests/ui/PlacedWindows.h). The places are
-// kept by the settings store's own rule. Picture staff-lookup-place.png.
+// the screen's edge, it comes back beside that edge (tests/ui/placement/PlacedWindows.h). The
+// places are kept by the settings store's own rule. Picture staff-lookup-place.png.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "config/ConfigObjects.h"
 #include "config/DataRepositoryConfig.h"
 #include "core/ebFrame.h"
@@ -26,8 +25,9 @@
 #include "support/FakeSettings.h"
 #include "support/FakeStorage.h"
 #include "support/ScopedFolder.h"
-#include "ui/PlacedWindows.h"
 #include "ui/UiTestSupport.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/PlacedWindows.h"
 
 namespace halyard {
 namespace {

@@ -25,8 +25,8 @@
 #include "htmlview_ui/HTMLView.h"
 #include "support/FakeSettings.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
 #include "ui/WorkAreaPanel.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

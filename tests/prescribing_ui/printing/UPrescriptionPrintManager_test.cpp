@@ -44,7 +44,7 @@
 #include "print_ui/PreviewForm.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 namespace {

@@ -1,4 +1,4 @@
-#include "Ldap_ui/QtFormGeometry.h"
+#include "ui/placement/FormGeometry.h"
 
 #include <QEvent>
 #include <QMargins>
@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

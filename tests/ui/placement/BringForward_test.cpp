@@ -1,7 +1,7 @@
 // A window kept on top or no longer by SetStaysOnTop: the hint reaches the window's platform
 // window while the window stays as it is, shown or hidden, and one not created yet is created
 // with it.
-#include "ui/BringForward.h"
+#include "ui/placement/BringForward.h"
 
 #include <gtest/gtest.h>
 

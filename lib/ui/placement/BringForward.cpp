@@ -1,10 +1,10 @@
-#include "ui/BringForward.h"
+#include "ui/placement/BringForward.h"
 
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 

@@ -33,14 +33,14 @@
 #include <vector>
 
 #include "Halyard/DemoInput.h"
-#include "Ldap_ui/QtFormGeometry.h"
 #include "core/ebStorageIntf.h"
 #include "platform/ChildProcess.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
-#include "ui/VCLUtilUI.h"
 #include "ui/X11Windows.h"
+#include "ui/placement/FormGeometry.h"
+#include "ui/placement/ScreenRule.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 // Where the status and HL7 monitor windows open: over the window they came from, whole inside the
 // screen's available area, shrunk when they are larger than it.
-#include "shell_ui/WindowPlacement.h"
+#include "ui/placement/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

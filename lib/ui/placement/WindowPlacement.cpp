@@ -1,10 +1,10 @@
-#include "shell_ui/WindowPlacement.h"
+#include "ui/placement/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
-#include "ui/VCLUtilUI.h"
+#include "ui/placement/ScreenRule.h"
 
 namespace halyard {
 
