@@ -39,6 +39,10 @@
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
+#include "history_ui/family/fraFamilyHistoryV2.h"
+#include "history_ui/family/fraGeneticDisease.h"
+#include "history_ui/family/fraGeneticDiseaseList.h"
+#include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "history_ui/HeldValues.h"
 #include "history_ui/grid/fraHistoryEntry.h"
 #include "history_ui/grid/fraHistoryEntryList.h"
@@ -49,6 +53,7 @@
 #include "history_ui/pages/fraAllergyList.h"
 #include "history_ui/pages/fraSocialHistory.h"
 #include "history/model/ObstetricsImpl.h"
+#include "history/FamilyFixture.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "medication_ui/EHRMedicationSeams.h"
@@ -432,38 +437,41 @@ TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
   form->close();
 }
 
+// A concept held: by identity and components.
+std::string HeldCEState(const TRef<IHL7CE>& held) {
+  std::ostringstream text;
+  text << static_cast<const void*>(held.get()) << " ";
+  if (held) text << held->GetIdentifier() << "^" << held->GetText() << "^"
+                 << held->GetNameOfCodingSystem();
+  return text.str();
+}
+
 // Every concept control of the form: which inner control it shows, that control by identity,
 // and the concept each combo holds, by identity and components.
 std::string ConceptControlsState(const QWidget& form) {
-  const auto ce = [](const TRef<IHL7CE>& held) {
-    std::ostringstream text;
-    text << static_cast<const void*>(held.get()) << " ";
-    if (held) text << held->GetIdentifier() << "^" << held->GetText() << "^"
-                   << held->GetNameOfCodingSystem();
-    return text.str();
-  };
   std::ostringstream state;
   for (const TSnomedControl* control : form.findChildren<TSnomedControl*>())
     state << "control " << static_cast<int>(control->CurrentControl()) << " "
           << static_cast<const void*>(control->InnerWidget()) << "\n";
   for (const TSnomedResultSetCombo* combo : form.findChildren<TSnomedResultSetCombo*>())
-    state << "result set " << ce(combo->HeldConcept()) << "\n";
+    state << "result set " << HeldCEState(combo->HeldConcept()) << "\n";
   for (const TSnomedLookupCombo* combo : form.findChildren<TSnomedLookupCombo*>())
-    state << "look-up " << ce(combo->SelectedConcept()) << "\n";
+    state << "look-up " << HeldCEState(combo->SelectedConcept()) << "\n";
   for (const TebSnomedSelectionCombo* combo : form.findChildren<TebSnomedSelectionCombo*>())
-    state << "subset " << ce(combo->SelectedConcept()) << "\n";
+    state << "subset " << HeldCEState(combo->SelectedConcept()) << "\n";
   for (const TebMIMSSelectionCombo* combo : form.findChildren<TebMIMSSelectionCombo*>())
-    state << "drug " << ce(combo->HeldConcept()) << " error \"" << combo->ErrorString() << "\"\n";
+    state << "drug " << HeldCEState(combo->HeldConcept()) << " error \"" << combo->ErrorString()
+          << "\"\n";
   // A medication row's values as its presenter holds them, and the pack behind its medicine.
   for (QFrame* frame : form.findChildren<QFrame*>()) {
     auto* row = dynamic_cast<TfrMedication*>(frame);
     if (!row) continue;
     const TMedicationEntryValues& held = row->Presenter().Current;
-    state << "medication " << ce(held.Concept) << " " << held.MedicationText << " "
+    state << "medication " << HeldCEState(held.Concept) << " " << held.MedicationText << " "
           << static_cast<const void*>(held.Pack.get()) << " "
           << static_cast<const void*>(row->edMedication->HeldPack().get()) << " " << held.Dose
           << " " << held.Repeats << " " << held.StartDate << " " << held.EndDate << " "
-          << held.RouteCode << " " << ce(held.Indication) << " " << held.Notes << "\n";
+          << held.RouteCode << " " << HeldCEState(held.Indication) << " " << held.Notes << "\n";
   }
   return state.str();
 }
@@ -524,6 +532,83 @@ TEST_F(EHRRecordByPage, ReadingTheConceptControlsLeavesThemAsTheyAre) {
   for (const TEHRRecordValue& part : typed) read += part.Record + part.Referral + part.NotWritten;
   for (const char* text : {"cough", "with food"})
     EXPECT_NE(read.find(text), std::string::npos) << text << " read as shown";
+  // Closed, it would ask: the form goes unclosed.
+}
+
+// A family history as its model holds it: each relative's relationship and conditions, each
+// genetic risk's disease and validity, by identity and components; read without making any
+// member the model makes on first read.
+std::string FamilyModelState(const TRef<IFamilyHistory>& family) {
+  std::ostringstream state;
+  const TRef<IRelatives> relatives = family->GetRelatives();
+  for (int index = 0; index < relatives->GetCount(); ++index) {
+    const TRef<IRelative> relative = relatives->GetRelative(index);
+    state << relative->GetRelativeID() << " " << relative->GetRelativeName() << " "
+          << HeldCEState(relative->GetRelationship()) << "\n";
+    const TRef<IClinicalGenomicChoices> conditions = relative->GetClinicalGenomicChoices();
+    for (int at = 0; at < conditions->GetCount(); ++at)
+      state << "  " << conditions->GetChoice(at)->GetAsString() << "\n";
+  }
+  const TRef<IGeneticRisks> risks = family->GetGeneticRisks();
+  for (int index = 0; index < risks->GetCount(); ++index) {
+    const TRef<IGeneticRisk> risk = risks->GetGeneticRisk(index);
+    state << "risk " << static_cast<const void*>(risk.get()) << " " << risk->Validate() << " "
+          << HeldCEState(risk->GetGeneticDiseaseAssessed()) << "\n";
+  }
+  return state.str();
+}
+
+// Free text in a relative's relationship and in a new genetic risk's disease (no term chosen):
+// building the value leaves both controls, the concepts they hold and the loaded family history
+// as they were.
+TEST_F(EHRRecordByPage, ReadingTheFamilyControlsLeavesThemAndTheFamilyAsTheyAre) {
+  TEHREditContent content = ehr_test::FixtureContent(1);
+  const TRef<TFamilyHistory> sent = history_test::ThreeGenerations();
+  const TRef<IClinicalGenomicChoice> diabetes =
+      sent->RelativeWithID("M")->GetClinicalGenomicChoices()->NewClinicalGenomicChoice();
+  diabetes->SetClinicalObservation(ehr_test::FixtureCE("73211009", "Diabetes mellitus"));
+  content.FamilyHistory = sent;
+  auto form = OpenedReferral(content);
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsFamilyHistory);
+  QCoreApplication::processEvents();
+  TFamilyHistoryV2& editor = *form->frFamilyHistoryV2;
+  // The family the form loaded from the record, which its frames edit.
+  const TRef<IFamilyHistory> family = editor.FamilyHistory();
+  ASSERT_TRUE(family);
+  TfraFamilyTree& tree = *editor.fraFamilyTree;
+  tree.SelectByIdentity("M");
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(tree.SelectedRelative());
+  ASSERT_EQ(tree.SelectedRelative()->GetRelativeID(), "M");
+  tree.RelationshipCombo()->setText(QStringLiteral("step mother"));
+  editor.Pages()->setCurrentWidget(editor.GeneticDiseaseList);
+  QCoreApplication::processEvents();
+  editor.GeneticDiseaseList->actADD->trigger();
+  QCoreApplication::processEvents();
+  TfrGeneticDisease* risk =
+      editor.GeneticDiseaseList->Row(editor.GeneticDiseaseList->Count() - 1)->Frame();
+  ASSERT_NE(risk, nullptr);
+  auto* disease = qobject_cast<QLineEdit*>(risk->edSMCode->InnerWidget());
+  ASSERT_NE(disease, nullptr);
+  disease->setText(QStringLiteral("huntington"));
+  QCoreApplication::processEvents();
+
+  const auto state = [&] {
+    return FormState(*form) + ConceptControlsState(*form) + FamilyModelState(family) +
+           tree.RelationshipCombo()->text().toStdString() + "\n";
+  };
+  const std::string before = state();
+  ASSERT_NE(before.find("step mother"), std::string::npos);
+  ASSERT_NE(before.find("Diabetes mellitus"), std::string::npos) << before;
+  const std::vector<TEHRRecordValue> value = form->RecordValueReadNow();
+  EXPECT_EQ(form->RecordValue(), value);
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(form->RecordValueReadNow(), value);
+  EXPECT_EQ(state(), before);
+  // The new risk, without a disease, is told as a row the record does not carry.
+  EXPECT_TRUE(std::any_of(value.begin(), value.end(), [](const TEHRRecordValue& part) {
+    return part.NotWritten == "genetic risks 1";
+  }));
   // Closed, it would ask: the form goes unclosed.
 }
 
