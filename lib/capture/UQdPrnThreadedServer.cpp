@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kPDFSignature[] = "%PDF-";
 constexpr const char* kServeClientWhere = "TQdPrnServerHandler.ServeOneClient";
+constexpr const char* kDisconnectWhere = "TQdPrnServerHandler.Disconnect";
 
 }  // namespace
 
@@ -64,9 +65,18 @@ void TQdPrnServerHandler::SignalUserActionComplete() {
   SignalEvent();
 }
 
-void TQdPrnServerHandler::ServeOneClient() {
-  FServer->WaitForNewClient();
-  // The connection ends on any failure, which is logged; the client's job is dropped with it.
+bool TQdPrnServerHandler::ServeOneClient() noexcept {
+  // The connection, if any was made, ends however the step ended; memory that ran out ends the
+  // step with the rest.
+  struct TConnectionEnd {
+    TQdPrnProtocolServer& Server;
+    ~TConnectionEnd() {
+      RunWithoutRaising(kDisconnectWhere, [&] { Server.Disconnect(); });
+    }
+  } connectionEnd{*FServer};
+  // A wait that failed is not the client's: the caller rests before the next.
+  if (RunKeepingFailure([&] { FServer->WaitForNewClient(); })) return false;
+  // The client's failures are logged; the client's job is dropped with the connection.
   RunServicePass(kServeClientWhere, [&] {
     while (!FTerminated) {
       if (FWaitForUserAction) {
@@ -77,7 +87,7 @@ void TQdPrnServerHandler::ServeOneClient() {
       if (FServer->ProcessNextMessage() == QDPRN_GOODBYE) break;
     }
   });
-  FServer->Disconnect();
+  return true;
 }
 
 void TQdPrnServerHandler::InstallReactions() {
@@ -107,11 +117,7 @@ void TQdPrnServerHandler::DoIt() {
   }
   try {
     while (!FTerminated) {
-      try {
-        ServeOneClient();
-      } catch (const Exception&) {
-        if (!FTerminated) Sleep(kFailureRestMs);
-      }
+      if (!ServeOneClient() && !FTerminated) Sleep(kFailureRestMs);
     }
   } catch (...) {
     FServer->StopListen();

@@ -58,8 +58,9 @@ class TQdPrnServerHandler {
   // Installs the job reactions on the server (DoIt does it first).
   void InstallReactions();
   // Waits for the next client and serves it until it says goodbye, fails or the receiver stops;
-  // the connection is dropped after. Failures of the wait itself are raised.
-  void ServeOneClient();
+  // the connection is dropped after. Nothing escapes, memory that ran out included: false when
+  // the wait itself failed (no client was served), true otherwise.
+  bool ServeOneClient() noexcept;
   // From any thread: sets the stop flag, wakes a pause and stops listening.
   void Terminate();
   void WaitForUserAction();
