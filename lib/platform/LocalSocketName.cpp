@@ -70,7 +70,7 @@ TLocalListeningSocket::~TLocalListeningSocket() {
   // while still held, so that names made once per process (by process id) leave nothing behind.
   if (!FSocket) return;
   ::unlink(FPath.c_str());
-  ::unlink((FPath + kLockSuffix).c_str());
+  ::unlink(FLockPath.c_str());
 }
 
 namespace {
@@ -119,6 +119,8 @@ int TLocalListeningSocket::Open(const std::string& name, int backlog) {
     ::unlink(path.c_str());
     return error;
   }
+  // Both names are made here: the destructor, which may run while memory is short, asks for none.
+  FLockPath = path + kLockSuffix;
   FPath = path;
   FLock = std::move(lock);
   FSocket = std::move(socket);

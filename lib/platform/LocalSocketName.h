@@ -37,6 +37,7 @@ class TLocalListeningSocket {
 
  private:
   std::string FPath;
+  std::string FLockPath;
   TScopedFd FLock;
   TScopedFd FSocket;
 };

@@ -3,6 +3,7 @@
 // window saves as before. The store arms the allocator for its own write, so that what fails is
 // the window's save, not the toolkit's own teardown around it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QComboBox>
 
@@ -12,8 +13,10 @@
 
 #include "allocation_failure/AllocationSweep.h"
 #include "dialogs_ui/lookups/FAdvancedPatientSearch.h"
+#include "platform/LocalSocketName.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
+#include "support/TestHelpers.h"
 #include "support/alloc/FailingAllocations.h"
 #include "ui/UiTestSupport.h"
 
@@ -88,6 +91,30 @@ TEST_F(FailingClosings, TheAdvancedPatientSearchClosesWhileMemoryIsShort) {
           EXPECT_EQ(SavedKind(), 2) << "the next search keeps its kind";
           return std::string(saved ? "closed, its kind kept" : "closed, its kind lost");
         });
+}
+
+
+// A listening name let go while memory is short: its socket and lock files are removed and the
+// process goes on (run in a child, since a destructor that asked for memory would end it).
+TEST(FailingListenerClosing, AListeningNameIsLetGoWhileMemoryIsShort) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << kWhyAllocationsCannotFail;
+  const std::string name = "failing-closing-" + std::to_string(::getpid());
+  EXPECT_EQ(InForkedChild([&] {
+              std::string path;
+              {
+                auto listener = std::make_unique<TLocalListeningSocket>();
+                if (listener->Open(name, 4) != 0) return std::string("not opened");
+                path = listener->Path();
+                TArmed armed;
+                FailFrom(1);
+                listener.reset();
+                Disarm();
+              }
+              const bool gone = ::access(path.c_str(), F_OK) != 0 &&
+                                ::access((path + ".lock").c_str(), F_OK) != 0;
+              return std::string(gone ? "removed" : "left behind");
+            }),
+            "removed");
 }
 
 }  // namespace
