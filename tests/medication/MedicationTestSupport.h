@@ -52,6 +52,9 @@ class TDrugServerTest : public TMedicationTest {
  protected:
   void SetUp() override {
     TMedicationTest::SetUp();
+    // An earlier test's cache and drug server link may be held over another base folder.
+    ReleaseMIMSIntegration();
+    ReleaseMimsDiskCache();
     Connections->Servers["DEFAULT"] = Connection;
     SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Connections); });
   }
