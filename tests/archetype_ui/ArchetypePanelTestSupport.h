@@ -229,6 +229,8 @@ class TNotesOnlyBuildResult : public TebInterfacedObject, public virtual IQDBuil
   bool GetUseFullPath() override { return false; }
   bool GetUseRPForHeader() override { return true; }
   bool GetWriteHL7EvenIfEmpty() override { return false; }
+  bool GetReading() override { return false; }
+  void SetReading(bool) override {}
   void LoadDefaults() override {}
   void RetrieveEditedMessage(THL7ComboBase&) override {}
   void SetAddPITDisplay(bool) override {}

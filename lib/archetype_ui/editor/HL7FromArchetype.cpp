@@ -25,6 +25,8 @@ TRef<IArchetypeConfig> BuilderArchetypeConfig() {
 
 }  // namespace
 
+bool BuildReadsAsShown(const TRef<IQDBuildResult>& engine) { return engine && engine->GetReading(); }
+
 TRef<THL7ResultBuilder> THL7ResultBuilder::CreateForEngine(const TRef<IArchetypeCollection>& engine,
                                                            TMetadataType engineType,
                                                            TResultingMessage resultType) {

@@ -54,6 +54,12 @@ class IQDBuildResult : public virtual IInterface {
   virtual bool GetUseFullPath() = 0;
   virtual bool GetUseRPForHeader() = 0;
   virtual bool GetWriteHL7EvenIfEmpty() = 0;
+  // A reading builds the message the panels stand for and changes nothing: each panel reads its
+  // controls as they show (into a copy of what it holds), asks no look-up, fills no default and
+  // takes no control into its own model. Off, the build is Save's: the panels take their
+  // controls in as they always have. Panels ask through BuildReadsAsShown.
+  virtual bool GetReading() = 0;
+  virtual void SetReading(bool value) = 0;
   // Reads HL7Style, PreferredLanguage, PreferredTerminology, UseFullPath and UseRPForHeader from
   // the archetype settings again.
   virtual void LoadDefaults() = 0;
@@ -75,6 +81,10 @@ class IQDBuildResult : public virtual IInterface {
   virtual void SetUseRPForHeader(bool value) = 0;
   virtual void SetWriteHL7EvenIfEmpty(bool value) = 0;
 };
+
+// True when `engine` builds a reading (IQDBuildResult::GetReading); a null engine is no reading.
+// Every panel whose build would take a control into what it holds, or ask a look-up, asks here.
+bool BuildReadsAsShown(const TRef<IQDBuildResult>& engine);
 
 // The builder of one archetyped result or order; made by CreateForEngine, released with its
 // last reference.
@@ -109,6 +119,8 @@ class THL7ResultBuilder : public TebInterfacedObject, public virtual IQDBuildRes
   bool GetUseFullPath() override { return FUseFullPath; }
   bool GetUseRPForHeader() override { return FUseRPForHeader; }
   bool GetWriteHL7EvenIfEmpty() override { return FWriteHL7EvenIfEmpty; }
+  bool GetReading() override { return FReading; }
+  void SetReading(bool value) override { FReading = value; }
   void LoadDefaults() override;
   void RetrieveEditedMessage(THL7ComboBase& combo) override;
   void SetAddPITDisplay(bool value) override { FAddPITDisplay = value; }
@@ -147,6 +159,7 @@ class THL7ResultBuilder : public TebInterfacedObject, public virtual IQDBuildRes
   std::string FPreferredLanguage;
   std::string FPreferredTerminology;
   TResultingMessage FResultType;
+  bool FReading = false;
   bool FUseArchetypeHash = false;
   bool FUseATCodes = false;
   bool FUseFullPath = false;

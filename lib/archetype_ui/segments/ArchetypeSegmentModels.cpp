@@ -78,21 +78,37 @@ void TPRDPanelModel::ReadHL7Segment(const std::string& segmentName, const TRef<I
   FPRD = Supports<IPRD>(THL7ComboBase::SegmentHolder("PRD", prd));
 }
 
+namespace {
+
+// What the provider editor shows of a PRD, from `edited` into `held`.
+void TakePRDEdits(const TRef<IPRD>& edited, const TRef<IPRD>& held) {
+  AssignXCN(Supports<IHL7XCN>(edited), Supports<IHL7XCN>(held), kSegmentPanelVersion);
+  const TRef<IHL7CEList> roles = held->GetRole_List();
+  for (std::int32_t index = roles->GetCount() - 1; index >= 0; --index) roles->Delete(index);
+  for (std::int32_t index = 0; index < edited->Role_count(); ++index)
+    AssignCE(edited->getRole(index), held->getRole(index), kSegmentPanelVersion);
+  held->setEffective_Start_Date_of_Role(edited->getEffective_Start_Date_of_Role());
+  held->setEffective_End_Date_of_Role(edited->getEffective_End_Date_of_Role());
+}
+
+}  // namespace
+
 void TPRDPanelModel::TakeEdits(const TRef<IPRD>& edited) {
   if (!edited) return;
   if (!FPRD) FPRD = Supports<IPRD>(THL7ComboBase::SegmentHolder("PRD"));
-  AssignXCN(Supports<IHL7XCN>(edited), Supports<IHL7XCN>(FPRD), kSegmentPanelVersion);
-  const TRef<IHL7CEList> roles = FPRD->GetRole_List();
-  for (std::int32_t index = roles->GetCount() - 1; index >= 0; --index) roles->Delete(index);
-  for (std::int32_t index = 0; index < edited->Role_count(); ++index)
-    AssignCE(edited->getRole(index), FPRD->getRole(index), kSegmentPanelVersion);
-  FPRD->setEffective_Start_Date_of_Role(edited->getEffective_Start_Date_of_Role());
-  FPRD->setEffective_End_Date_of_Role(edited->getEffective_End_Date_of_Role());
+  TakePRDEdits(edited, FPRD);
 }
 
 void TPRDPanelModel::BuildOwnResult(IQDBuildResult& engine) const {
   if (!FPRD) return;
   AssignPRD(FPRD, engine.GetModel()->AddPRD(), false, kSegmentPanelVersion);
+}
+
+void TPRDPanelModel::BuildOwnResultWith(IQDBuildResult& engine, const TRef<IPRD>& edited) const {
+  if (!FPRD) return;
+  const TRef<IPRD> copy = Supports<IPRD>(THL7ComboBase::SegmentHolder("PRD", FPRD));
+  if (edited) TakePRDEdits(edited, copy);
+  AssignPRD(copy, engine.GetModel()->AddPRD(), false, kSegmentPanelVersion);
 }
 
 }  // namespace halyard

@@ -84,6 +84,9 @@ class TPRDPanelModel {
   void TakeEdits(const TRef<IPRD>& edited);
   // Appends the held PRD to the model's providers (nothing when none was read).
   void BuildOwnResult(IQDBuildResult& engine) const;
+  // Appends the held PRD with `edited` taken into a copy of it, as TakeEdits would take it; the
+  // held PRD stays as it is (nothing when none was read).
+  void BuildOwnResultWith(IQDBuildResult& engine, const TRef<IPRD>& edited) const;
 
  private:
   TRef<IPRD> FPRD;

@@ -149,8 +149,14 @@ void TPRDPanel::ReadHL7Segment(const std::string& segmentName, const TRef<IInter
 
 void TPRDPanel::BuildOwnResult(const TRef<IQDBuildResult>& engine, const std::string&) {
   TfrPRDSegment* frame = FEditor->Frame();
-  // A provider blanked in the editor leaves the segment as received.
-  if (FModel.PRD() && frame->PRDisValid()) FModel.TakeEdits(frame->PRD());
+  // A provider blanked in the editor leaves the segment as received. A reading writes the PRD
+  // the editor shows into a copy: the staff cache is not asked and the frame keeps its PRD.
+  const bool edited = FModel.PRD() && frame->PRDisValid();
+  if (BuildReadsAsShown(engine)) {
+    FModel.BuildOwnResultWith(*engine, edited ? frame->PRDAsShown() : nullptr);
+    return;
+  }
+  if (edited) FModel.TakeEdits(frame->PRD());
   FModel.BuildOwnResult(*engine);
 }
 

@@ -156,10 +156,18 @@ void TDataElementPanel::BuildResult(const TRef<IQDBuildResult>& engine, const st
 
 TRef<IOBX> TDataElementPanel::ElementWriteStep(const TRef<IQDBuildResult>& engine, const std::string& level,
                                                bool writeTest, bool markPath) {
+  return ElementWriteStep(engine, level, writeTest, [this](const TRef<IOBX>& obx) { WriteOBX(obx); },
+                          markPath);
+}
+
+TRef<IOBX> TDataElementPanel::ElementWriteStep(const TRef<IQDBuildResult>& engine, const std::string& level,
+                                               bool writeTest,
+                                               const std::function<void(const TRef<IOBX>&)>& fill,
+                                               bool markPath) {
   if (!writeTest && !WriteHL7EvenIfEmpty()) return nullptr;
   TRef<IOBX> obx = engine->GetModel()->AddOBX();
   obx->SetObservation_SubID(level);
-  WriteOBX(obx);
+  fill(obx);
   TDataItem* item = DataItem();
   if (markPath && engine->GetUseFullPath() && item && !item->ArchetypeID().empty()) {
     TRef<IHL7CE> identifier = obx->GetObservation_Identifier();

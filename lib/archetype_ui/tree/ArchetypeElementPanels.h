@@ -4,6 +4,7 @@
 // With it the bare element panels (coded entry, RTO).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "archetype_ui/tree/ArchetypePanel.h"
@@ -80,6 +81,11 @@ class TDataElementPanel : public TArchetypePanel {
   // alternate code. `markPath` false leaves OBX-3 as WriteOBX wrote it.
   TRef<IOBX> ElementWriteStep(const TRef<IQDBuildResult>& engine, const std::string& level,
                               bool writeTest, bool markPath = true);
+  // The same step with `fill` in place of WriteOBX: a reading fills the OBX from what the
+  // controls show (BuildReadsAsShown), where WriteOBX gives what the panel holds.
+  TRef<IOBX> ElementWriteStep(const TRef<IQDBuildResult>& engine, const std::string& level,
+                              bool writeTest, const std::function<void(const TRef<IOBX>&)>& fill,
+                              bool markPath = true);
   // "C" for received data the user changed since, else "F".
   std::string ResultStatus() const;
   // OBX-11 by the result status rule.

@@ -2,9 +2,11 @@
 #include "archetype_ui/values/ArchetypePanelsCoded.h"
 
 #include <QLineEdit>
+#include <optional>
 
 #include "archetype/ArchetypeGroups.h"
 #include "archetype/ConstraintsMedia.h"
+#include "archetype_ui/editor/HL7FromArchetype.h"
 #include "archetype_ui/values/ArchetypeValueHelpers.h"
 #include "archetype_ui/values/ArchetypeValuePanelSupport.h"
 #include "archetype_ui/values/ebHL7Series.h"
@@ -131,9 +133,9 @@ TSimpleSnomedArchetypePanel::TSimpleSnomedArchetypePanel(const TArchetypePanelAr
                                         });
 }
 
-void TSimpleSnomedArchetypePanel::TakeControl() {
-  FValue.SetConcept(FSnomedLookup->SelectedConcept());
-  FValue.SetDateValue(FDateControl->HL7DateTime());
+void TSimpleSnomedArchetypePanel::ReadControl(TSimpleSnomedModel& model) const {
+  model.SetConcept(FSnomedLookup->SelectedConcept());
+  model.SetDateValue(FDateControl->HL7DateTime());
 }
 
 void TSimpleSnomedArchetypePanel::ShowValue() {
@@ -144,14 +146,11 @@ void TSimpleSnomedArchetypePanel::ShowValue() {
 
 void TSimpleSnomedArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                  const std::string& level) {
-  TakeControl();
-  if (TRef<IOBX> obx = ElementWriteStep(engine, level, FValue.WriteTest())) FValue.WriteDate(obx);
+  BuildModelOBX(engine, level,
+                [](const TRef<IOBX>& obx, const TSimpleSnomedModel& model) { model.WriteDate(obx); });
 }
 
-bool TSimpleSnomedArchetypePanel::ShowsAssumedValue() {
-  TakeControl();
-  return FValue.ShowsAssumedValue();
-}
+bool TSimpleSnomedArchetypePanel::ShowsAssumedValue() { return AsShown().ShowsAssumedValue(); }
 
 void TSimpleSnomedArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
   TValueModelPanel::SetFromOBX(obx);
@@ -177,9 +176,15 @@ TCodedTextArchetypePanel::TCodedTextArchetypePanel(const TArchetypePanelArgs& ar
   FCEList->setObjectName(QString::fromStdString("ceList" + UniqueControlName()));
 }
 
-void TCodedTextArchetypePanel::TakeControls() {
-  FCoded.SetCodeIndex(FCEList->currentIndex());
-  FCoded.SetConcept(FNameCode->SelectedConcept());
+void TCodedTextArchetypePanel::ReadControls(TCodedTextModel& coded) const {
+  coded.SetCodeIndex(FCEList->currentIndex());
+  coded.SetConcept(FNameCode->SelectedConcept());
+}
+
+TCodedTextModel TCodedTextArchetypePanel::AsShown() const {
+  TCodedTextModel shown = FCoded;
+  ReadControls(shown);
+  return shown;
 }
 
 void TCodedTextArchetypePanel::ReadDataGroup(TDataGroup* groupMetadata) {
@@ -201,20 +206,25 @@ void TCodedTextArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
   FCEList->setCurrentIndex(-1);
 }
 
-bool TCodedTextArchetypePanel::HaveData() {
-  TakeControls();
-  return FCoded.HaveData();
-}
+bool TCodedTextArchetypePanel::HaveData() { return AsShown().HaveData(); }
 
-void TCodedTextArchetypePanel::FillOBX(const TRef<IOBX>& obx) {
+void TCodedTextArchetypePanel::FillOBX(const TRef<IOBX>& obx, const TCodedTextModel& coded) {
   WriteValueIdentifier(*this, obx);
-  FCoded.WriteOBX(obx);
+  coded.WriteOBX(obx);
 }
 
 void TCodedTextArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                               const std::string& level) {
-  WriteValueOBX(*this, engine, level, HaveData(),
-                [this](const TRef<IOBX>& obx) { FillOBX(obx); });
+  // Save's build takes the controls in; a reading writes a copy read from them.
+  std::optional<TCodedTextModel> shown;
+  if (BuildReadsAsShown(engine)) {
+    shown.emplace(AsShown());
+  } else {
+    ReadControls(FCoded);
+  }
+  const TCodedTextModel& coded = shown ? *shown : FCoded;
+  WriteValueOBX(*this, engine, level, coded.HaveData(),
+                [this, &coded](const TRef<IOBX>& obx) { FillOBX(obx, coded); });
 }
 
 }  // namespace halyard

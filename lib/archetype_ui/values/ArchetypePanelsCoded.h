@@ -66,7 +66,7 @@ class TSimpleSnomedArchetypePanel
   void SetFromOBX(const TRef<IOBX>& obx) override;
 
  protected:
-  void TakeControl() override;
+  void ReadControl(TSimpleSnomedModel& model) const override;
   void ShowValue() override;
 
  private:
@@ -80,6 +80,8 @@ class TCodedTextArchetypePanel : public TDataGroupBasePanel {
   explicit TCodedTextArchetypePanel(const TArchetypePanelArgs& args);
   THL7CEComboBox* CEList() const { return FCEList; }
   TSnomedLookupCombo* NameCode() const { return FNameCode; }
+  // What the panel holds: Save's build takes the controls into it.
+  const TCodedTextModel& Coded() const { return FCoded; }
 
   void BuildOwnResult(const TRef<IQDBuildResult>& engine, const std::string& level) override;
   bool HaveData() override;
@@ -88,8 +90,10 @@ class TCodedTextArchetypePanel : public TDataGroupBasePanel {
   void ReadDataGroup(TDataGroup* groupMetadata) override;
 
  private:
-  void TakeControls();
-  void FillOBX(const TRef<IOBX>& obx);
+  // The controls as they show, into `coded`.
+  void ReadControls(TCodedTextModel& coded) const;
+  TCodedTextModel AsShown() const;
+  void FillOBX(const TRef<IOBX>& obx, const TCodedTextModel& coded);
   TCodedTextModel FCoded;
   THL7CEComboBox* FCEList;
   TSnomedLookupCombo* FNameCode;

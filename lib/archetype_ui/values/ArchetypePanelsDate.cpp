@@ -40,8 +40,8 @@ TDateArchetypePanel::TDateArchetypePanel(const TArchetypePanelArgs& args)
   });
 }
 
-void TDateArchetypePanel::TakeControl() {
-  FValue.SetEntered(FDateControl->text().toStdString(), FDateControl->HL7DateTime());
+void TDateArchetypePanel::ReadControl(TDateValueModel& model) const {
+  model.SetEntered(FDateControl->text().toStdString(), FDateControl->HL7DateTime());
 }
 
 void TDateArchetypePanel::ShowValue() {

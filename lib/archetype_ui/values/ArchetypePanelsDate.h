@@ -28,7 +28,7 @@ class TDateArchetypePanel : public TValueModelPanel<TDateValueModel> {
 
  protected:
   // The control's text and the HL7 value it reads from it.
-  void TakeControl() override;
+  void ReadControl(TDateValueModel& model) const override;
   void ShowValue() override;
 
  private:

@@ -42,8 +42,8 @@ TRadioChoiceArchetypePanel::TRadioChoiceArchetypePanel(const TArchetypePanelArgs
   });
 }
 
-void TRadioChoiceArchetypePanel::TakeControl() {
-  if (FDateControl) FValue.SetDateValue(FDateControl->HL7DateTime());
+void TRadioChoiceArchetypePanel::ReadControl(TRadioChoiceModel& model) const {
+  if (FDateControl) model.SetDateValue(FDateControl->HL7DateTime());
 }
 
 void TRadioChoiceArchetypePanel::ShowValue() {
@@ -63,11 +63,11 @@ void TRadioChoiceArchetypePanel::ShowValue() {
 
 void TRadioChoiceArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                 const std::string& level) {
-  TakeControl();
-  if (TRef<IOBX> obx = ElementWriteStep(engine, level, FValue.WriteTest())) FValue.WriteDate(obx);
+  BuildModelOBX(engine, level,
+                [](const TRef<IOBX>& obx, const TRadioChoiceModel& model) { model.WriteDate(obx); });
 }
 
-bool TRadioChoiceArchetypePanel::ShowsAssumedValue() { return FValue.ShowsAssumedValue(); }
+bool TRadioChoiceArchetypePanel::ShowsAssumedValue() { return AsShown().ShowsAssumedValue(); }
 
 void TRadioChoiceArchetypePanel::VisibilityChanged() {
   TValueModelPanel::VisibilityChanged();

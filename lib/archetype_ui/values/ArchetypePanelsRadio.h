@@ -30,7 +30,7 @@ class TRadioChoiceArchetypePanel : public TValueModelPanel<TRadioChoiceModel> {
  protected:
   // The context under which a rejected received date is logged.
   virtual const char* DateLogContext() const = 0;
-  void TakeControl() override;
+  void ReadControl(TRadioChoiceModel& model) const override;
   // Lays the buttons out when the answers changed, then shows the choice and the date.
   void ShowValue() override;
 

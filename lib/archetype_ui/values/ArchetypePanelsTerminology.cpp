@@ -43,6 +43,8 @@ TSnomedSearchArchetypePanel::TSnomedSearchArchetypePanel(const TArchetypePanelAr
 
 TRef<IHL7CE> TSnomedSearchArchetypePanel::Concept() const { return FCombo->SelectedConcept(); }
 
+TRef<IHL7CE> TSnomedSearchArchetypePanel::ConceptAsShown() const { return FCombo->ConceptAsShown(); }
+
 bool TSnomedSearchArchetypePanel::ElementQuery(TDataElement* element, std::string& query) const {
   return ConstraintChoiceQuery(element, query);
 }
@@ -53,27 +55,34 @@ void TSnomedSearchArchetypePanel::HideDateWithoutField(TDataElement* element) {
 
 bool TSnomedSearchArchetypePanel::ShowsAssumedValue() {
   TDataElement* element = DataElement();
-  const std::string identifier = Concept()->GetIdentifier();
+  const std::string identifier = ConceptAsShown()->GetIdentifier();
   return element && !element->AssumedValue().empty() && !identifier.empty() &&
          identifier == element->AssumedValue();
 }
 
 bool TSnomedSearchArchetypePanel::HaveData() {
-  return !Concept()->GetIdentifier().empty() && !ShowsAssumedValue();
+  return !ConceptAsShown()->GetIdentifier().empty() && !ShowsAssumedValue();
 }
 
-TRef<IOCLAny> TSnomedSearchArchetypePanel::GetOCLValue() { return CodedOCLValue(Concept()); }
+TRef<IOCLAny> TSnomedSearchArchetypePanel::GetOCLValue() { return CodedOCLValue(ConceptAsShown()); }
 
 void TSnomedSearchArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                  const std::string& level) {
-  if (TRef<IOBX> obx = ElementWriteStep(engine, level, !Concept()->GetIdentifier().empty()))
+  // Save's build writes free text into the combo's concept; a reading writes a copy.
+  const TRef<IHL7CE> chosen = BuildReadsAsShown(engine) ? ConceptAsShown() : Concept();
+  if (TRef<IOBX> obx = ElementWriteStep(engine, level, !chosen->GetIdentifier().empty(),
+                                        [this, &chosen](const TRef<IOBX>& into) {
+                                          WriteConceptOBX(into, chosen);
+                                        }))
     WriteObservationDate(obx, FDateControl);
 }
 
-void TSnomedSearchArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
+void TSnomedSearchArchetypePanel::WriteOBX(const TRef<IOBX>& obx) { WriteConceptOBX(obx, Concept()); }
+
+void TSnomedSearchArchetypePanel::WriteConceptOBX(const TRef<IOBX>& obx, const TRef<IHL7CE>& chosen) {
   obx->SetObserv_Results_Status(ResultStatus());
   WriteValueIdentifier(*this, obx);
-  if (TRef<IHL7CE> value = WriteOBXCE(obx)) AssignCE(Concept(), value, THL7Version::hl7v_unknown);
+  if (TRef<IHL7CE> value = WriteOBXCE(obx)) AssignCE(chosen, value, THL7Version::hl7v_unknown);
 }
 
 void TSnomedSearchArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {

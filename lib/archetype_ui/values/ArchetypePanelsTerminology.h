@@ -28,8 +28,11 @@ class TSnomedSearchArchetypePanel : public TCodedEntryArchetypePanel {
  protected:
   TSnomedSearchArchetypePanel(const TArchetypePanelArgs& args, TSnomedResultSetCombo* combo,
                               std::string readLocation);
-  // The chosen concept; never null.
+  // The chosen concept, free text written into it (Save's reader); never null.
   TRef<IHL7CE> Concept() const;
+  // The same as a copy: the combo's own concept stays as it is.
+  TRef<IHL7CE> ConceptAsShown() const;
+  void WriteConceptOBX(const TRef<IOBX>& obx, const TRef<IHL7CE>& chosen);
   virtual void SetNewCE(const TRef<IHL7CE>& ce) = 0;
   // The element's query for its single "ac" choice; false without one.
   bool ElementQuery(TDataElement* element, std::string& query) const;

@@ -2,9 +2,12 @@
 // meets the rules; the panel only mirrors it into its control and back.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "archetype_ui/editor/HL7FromArchetype.h"
 #include "archetype_ui/tree/ArchetypeElementPanels.h"
 #include "archetype_ui/values/ArchetypeValuePanelSupport.h"
 
@@ -23,17 +26,11 @@ class TValueModelPanel : public TBase {
       : TBase(args), FValue(std::forward<TModelArgs>(modelArgs)...) {}
 
   void BuildOwnResult(const TRef<IQDBuildResult>& engine, const std::string& level) override {
-    TakeControl();
-    this->ElementWriteStep(engine, level, FValue.WriteTest());
+    BuildModelOBX(engine, level);
   }
-  bool HaveData() override {
-    TakeControl();
-    return FValue.HaveData();
-  }
-  TRef<IOCLAny> GetOCLValue() override {
-    TakeControl();
-    return FValue.GetOCLValue();
-  }
+  // Questions about the value read the control as it shows, into a copy: asking changes nothing.
+  bool HaveData() override { return AsShown().HaveData(); }
+  TRef<IOCLAny> GetOCLValue() override { return AsShown().GetOCLValue(); }
   void ReadDataElement(TDataElement* elementMetadata) override {
     TBase::ReadDataElement(elementMetadata);
     FValue.ReadDataElement(elementMetadata);
@@ -45,15 +42,42 @@ class TValueModelPanel : public TBase {
   void SetFromOBX(const TRef<IOBX>& obx) override {
     if (FValue.SetFromOBX(obx)) ShowValue();
   }
-  void WriteOBX(const TRef<IOBX>& obx) override {
-    this->SetResultStatus(obx);
-    WriteValueIdentifier(*this, obx);
-    FValue.WriteOBX(obx);
-  }
+  void WriteOBX(const TRef<IOBX>& obx) override { WriteModelOBX(FValue, obx); }
 
  protected:
-  // The control's state into the model, for controls that do not report every change.
-  virtual void TakeControl() {}
+  // The model's OBX at `level`, then `after` with the OBX and the model written. Save's build
+  // takes the control into the model and writes the model; a reading (BuildReadsAsShown) writes
+  // a copy read from the control and leaves the model as it is. Null when nothing was written.
+  TRef<IOBX> BuildModelOBX(
+      const TRef<IQDBuildResult>& engine, const std::string& level,
+      const std::function<void(const TRef<IOBX>& obx, const TModel& model)>& after = nullptr) {
+    std::optional<TModel> shown;
+    if (BuildReadsAsShown(engine)) {
+      shown.emplace(AsShown());
+    } else {
+      TakeControl();
+    }
+    const TModel& model = shown ? *shown : FValue;
+    TRef<IOBX> obx = this->ElementWriteStep(
+        engine, level, model.WriteTest(), [this, &model](const TRef<IOBX>& into) { WriteModelOBX(model, into); });
+    if (obx && after) after(obx, model);
+    return obx;
+  }
+  void WriteModelOBX(const TModel& model, const TRef<IOBX>& obx) {
+    this->SetResultStatus(obx);
+    WriteValueIdentifier(*this, obx);
+    model.WriteOBX(obx);
+  }
+  // The model as the control shows it: a copy, the panel's own left as it is.
+  TModel AsShown() const {
+    TModel shown = FValue;
+    ReadControl(shown);
+    return shown;
+  }
+  // The control's state into the model (Save's build and the panel's own change handlers).
+  void TakeControl() { ReadControl(FValue); }
+  // The control's state into `model`, for controls that do not report every change.
+  virtual void ReadControl(TModel&) const {}
   // The model's value into the control.
   virtual void ShowValue() = 0;
 

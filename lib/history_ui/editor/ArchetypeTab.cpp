@@ -136,11 +136,13 @@ void TArchetypeTab::ReadRecordedValues(TArchetypeNode& root) {
   }
 }
 
-void TArchetypeTab::WriteGroup(THL7EditingModel& model, int group, std::int32_t& setID) {
+void TArchetypeTab::WriteGroup(THL7EditingModel& model, int group, std::int32_t& setID,
+                               TArchetypeTabWrite write) {
   TRef<THL7ResultBuilder> builder = THL7ResultBuilder::CreateForEngine(
       FfrmArchetypedEditor->GetArchetypeCollection(0), TMetadataType::mdQDXML,
       TResultingMessage::rmORU);
   builder->SetUseFullPath(false);
+  builder->SetReading(write == TArchetypeTabWrite::Reading);
   FfrmArchetypedEditor->QDArchetypeEditorBox->BuildResult(TRef<IQDBuildResult>(builder.get()),
                                                           std::string());
   // A message of this write's own: the builder appends to what it is given, so the parameters'
@@ -183,10 +185,12 @@ std::vector<TArchetypeTab*> CreateArchetypeTabs(QTabWidget& pages,
   return made;
 }
 
-void WriteArchetypeTabGroups(QTabWidget& pages, THL7EditingModel& model, std::int32_t& setID) {
+void WriteArchetypeTabGroups(QTabWidget& pages, THL7EditingModel& model, std::int32_t& setID,
+                             TArchetypeTabWrite write) {
   int group = 1;
   for (int page = 0; page < pages.count(); ++page)
-    if (auto* tab = dynamic_cast<TArchetypeTab*>(pages.widget(page))) tab->WriteGroup(model, ++group, setID);
+    if (auto* tab = dynamic_cast<TArchetypeTab*>(pages.widget(page)))
+      tab->WriteGroup(model, ++group, setID, write);
 }
 
 }  // namespace halyard

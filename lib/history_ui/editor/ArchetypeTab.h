@@ -26,6 +26,11 @@ class THL7EditingModel;
 // "<group>"; any other sub-ID is kept.
 std::string ArchetypeGroupSubID(const std::string& subID, int group);
 
+// How a tab's group is written: for Save, each panel taking its controls in as Save always has;
+// as a reading (the record's value: "changed?"), each panel read as it stands, so that writing
+// changes no control, no panel's model and asks no look-up (IQDBuildResult::GetReading).
+enum class TArchetypeTabWrite { Save, Reading };
+
 class TArchetypeTab : public QWidget {
  public:
   // Becomes the last page of `owner`. `hl7Model` holds the archetype's existing data (read here,
@@ -45,7 +50,8 @@ class TArchetypeTab : public QWidget {
   void ReadRecordedValues(TArchetypeNode& root);
   // The entries as group `group`: each OBX numbered from `setID` on (which is advanced) and
   // added to `model`.
-  void WriteGroup(THL7EditingModel& model, int group, std::int32_t& setID);
+  void WriteGroup(THL7EditingModel& model, int group, std::int32_t& setID,
+                  TArchetypeTabWrite write = TArchetypeTabWrite::Save);
 
  private:
   std::string FArchetypeID;
@@ -64,6 +70,7 @@ std::vector<TArchetypeTab*> CreateArchetypeTabs(QTabWidget& pages,
                                                 const TRef<ISinglePatient>& oclModel,
                                                 TRef<IQDADLManager> store = nullptr);
 // Every archetype tab of `pages`, in page order, written as groups 2, 3, ...
-void WriteArchetypeTabGroups(QTabWidget& pages, THL7EditingModel& model, std::int32_t& setID);
+void WriteArchetypeTabGroups(QTabWidget& pages, THL7EditingModel& model, std::int32_t& setID,
+                             TArchetypeTabWrite write = TArchetypeTabWrite::Save);
 
 }  // namespace halyard

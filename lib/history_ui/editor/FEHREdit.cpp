@@ -902,9 +902,10 @@ void TfrmEHREdit::CreateArchetypeTabs() {
     FArchetypeTabs.push_back(tab);
 }
 
-void TfrmEHREdit::WriteArchetypeGroups(THL7EditingModel& model, std::int32_t& setID) {
+void TfrmEHREdit::WriteArchetypeGroups(THL7EditingModel& model, std::int32_t& setID,
+                                       TArchetypeTabWrite write) {
   // One group per archetype tab, sub-IDs from 2 on, Set IDs continuing the history's.
-  WriteArchetypeTabGroups(*pcEHR, model, setID);
+  WriteArchetypeTabGroups(*pcEHR, model, setID, write);
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -1281,6 +1282,9 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
     WriteMedications(medications);
   };
+  content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
+    WriteArchetypeGroups(model, setID, TArchetypeTabWrite::Save);
+  };
   if (AddHTMLDisplay)
     content.RenderReferralHTML = [this](const std::string& text) {
       return RenderReferralHTML(text);
@@ -1421,9 +1425,10 @@ void TfrmEHREdit::SetUpRecordParts() {
   std::vector<QWidget*> archetypeTabs;
   for (int index = tsReferral + 1; index < pcEHR->count(); ++index)
     archetypeTabs.push_back(pcEHR->widget(index));
+  // Read as the panels stand; Save writes them its own way (GatherContent).
   add(archetypeTabs, [this](TEHREditContent& content) {
     content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
-      WriteArchetypeGroups(model, setID);
+      WriteArchetypeGroups(model, setID, TArchetypeTabWrite::Reading);
     };
   });
   FRecordPageCount = pcEHR->count();

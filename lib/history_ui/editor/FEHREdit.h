@@ -28,6 +28,7 @@ class QWidget;
 
 namespace halyard {
 
+enum class TArchetypeTabWrite;
 class IArchetypedMessageReader;
 class IEHRObject;
 class ISTF;
@@ -261,7 +262,7 @@ class TfrmEHREdit : public QDialog {
   void MoveToPastMedication(int row);
   // The archetype tabs: created here, after the fixed pages; their groups follow the history.
   void CreateArchetypeTabs();
-  void WriteArchetypeGroups(THL7EditingModel& model, std::int32_t& setID);
+  void WriteArchetypeGroups(THL7EditingModel& model, std::int32_t& setID, TArchetypeTabWrite write);
   void WriteMedications(const TRef<IQDMedications>& medications);
   void WriteReferralMedications(const TRef<IQDMedications>& medications);
   std::string RenderReferralHTML(const std::string& referral) const;

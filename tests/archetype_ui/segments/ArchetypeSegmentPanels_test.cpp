@@ -1,5 +1,6 @@
 // The segment panels as the editor box makes them: the patient panel's caption, look-up,
-// collapse and writing; the visit panel; two providers in one host.
+// collapse and writing; the visit panel; two providers in one host; a provider read as its
+// editor shows it.
 #include "archetype_ui/segments/ArchetypeSegmentPanels.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "editing/HL7EditingModelBase.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/IPRDGen.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -50,6 +52,15 @@ class ArchetypeSegmentPanelsTest : public TBuilderTest {
     return THL7ComboBase::SegmentFromString(name, text);
   }
   static std::string Shown(const QLabel* label) { return label->text().toStdString(); }
+  // A provider panel in `host` over a received PRD: Alan Jones, referring provider.
+  static TPRDPanel* ReceivedProvider(TPRDHost& host) {
+    auto* panel = dynamic_cast<TPRDPanel*>(host.AddPanel("TPRDPanel"));
+    EXPECT_NE(panel, nullptr);
+    if (panel)
+      panel->ReadHL7Segment("PRD", PanelSegment("PRD", "PRD|RP^Referring Provider^HL70286|JONES^ALAN|"
+                                                       "1 High St^^Town||||0123456A^^^AUSHICPR"));
+    return panel;
+  }
 
   std::unique_ptr<QWidget> FBox;
   TArchetypeUIController FController;
@@ -183,11 +194,8 @@ TEST_F(ArchetypeSegmentPanelsTest, TwoProvidersInOneHostAreWrittenWhole) {
 
 TEST_F(ArchetypeSegmentPanelsTest, TheProviderEditorsRolesGoIntoTheWrittenSegment) {
   TPRDHost* host = MakePanel<TPRDHost>("TPRDHost");
-  auto* panel = dynamic_cast<TPRDPanel*>(host->AddPanel("TPRDPanel"));
+  TPRDPanel* panel = ReceivedProvider(*host);
   ASSERT_NE(panel, nullptr);
-  panel->ReadHL7Segment(
-      "PRD", PanelSegment("PRD", "PRD|RP^Referring Provider^HL70286|JONES^ALAN|1 High St^^Town||||"
-                                 "0123456A^^^AUSHICPR"));
   TfrPRDSegment* frame = panel->SegmentEditor()->Frame();
   EXPECT_TRUE(frame->GetRoleEnabled("RP"));
   frame->SetRoleEnabled("CP", true);
@@ -199,6 +207,62 @@ TEST_F(ArchetypeSegmentPanelsTest, TheProviderEditorsRolesGoIntoTheWrittenSegmen
   EXPECT_EQ(written->getRole(0)->GetIdentifier(), "RP");
   EXPECT_EQ(written->getRole(1)->GetIdentifier(), "CP");
   EXPECT_NE(THL7ComboBase::SegmentString("PRD", written).find("1 High St^^Town"), std::string::npos);
+}
+
+// The staff cache counts what it is asked to complete and knows every provider's phone number.
+class TCountingPRDCache : public TEditingRegistrar {
+ public:
+  void CompletePRD(const TRef<IPRD>& prd) override {
+    ++Completed;
+    prd->getProvider_Communication_Information(0)->SetFullNumber("0299990000");
+  }
+  int Completed = 0;
+};
+
+class ProviderPanelReading : public ArchetypeSegmentPanelsTest {
+ protected:
+  ProviderPanelReading() { Registrar = Cache; }
+  // The PRD by identity and text.
+  static std::string Held(const TRef<IPRD>& prd) {
+    return std::to_string(reinterpret_cast<std::uintptr_t>(prd.get())) + " " +
+           (prd ? THL7ComboBase::SegmentString("PRD", prd) : std::string());
+  }
+  // The PRDs the host writes, built as a reading or as Save builds them.
+  static std::string Built(TPRDHost& host, bool reading) {
+    TRef<THL7ResultBuilder> builder = PlainBuilder(TResultingMessage::rmORU);
+    builder->SetReading(reading);
+    host.BuildResult(builder, "1");
+    std::string written;
+    for (int index = 0; index < builder->GetModel()->PRD_Count(); ++index)
+      written += THL7ComboBase::SegmentString("PRD", builder->GetModel()->PRD(index)) + "\n";
+    return written;
+  }
+  TRef<TCountingPRDCache> Cache = MakeRef<TCountingPRDCache>();
+};
+
+// A reading writes the received provider with the editor's roles, as Save does, but
+// asks the staff cache nothing and leaves the editor's PRD and the panel's copy as they were.
+TEST_F(ProviderPanelReading, AReadingWritesTheEditorsProviderAndAsksTheCacheNothing) {
+  TPRDHost* host = MakePanel<TPRDHost>("TPRDHost");
+  TPRDPanel* panel = ReceivedProvider(*host);
+  ASSERT_NE(panel, nullptr);
+  TfrPRDSegment* frame = panel->SegmentEditor()->Frame();
+  frame->SetRoleEnabled("CP", true);
+  const std::string held = Held(frame->HeldPRD()) + "\n" + Held(panel->PanelModel().PRD());
+
+  const std::string read = Built(*host, true);
+  EXPECT_EQ(Built(*host, true), read);
+  EXPECT_EQ(Cache->Completed, 0);
+  EXPECT_EQ(Held(frame->HeldPRD()) + "\n" + Held(panel->PanelModel().PRD()), held);
+  EXPECT_EQ(read,
+            "PRD|RP^Referring Provider^HL70286~CP^Consulting Provider^HL70286|JONES^ALAN|"
+            "1 High St^^Town||||0123456A^^^AUSHICPR\n");
+
+  // Save takes the editor's provider, completed by the cache, into the panel's copy.
+  const std::string saved = Built(*host, false);
+  EXPECT_EQ(Cache->Completed, 1);
+  EXPECT_NE(Held(frame->HeldPRD()) + "\n" + Held(panel->PanelModel().PRD()), held);
+  EXPECT_EQ(saved, read) << "the cache's phone number stays in the editor's PRD";
 }
 
 }  // namespace

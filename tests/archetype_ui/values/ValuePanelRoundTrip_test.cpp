@@ -1,14 +1,20 @@
-// Every value panel writes its OBX, a new panel reads it back, and writes the same OBX again.
+// Every value panel writes its OBX, a new panel reads it back, and writes the same OBX again; a
+// reading (the build the record's "changed?" makes) over panels whose controls were set without
+// the notice the panel listens to writes what the controls show, changes nothing the panel or its
+// controls hold, and writes what Save then writes.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTest>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "archetype/ArchetypedMessageReader.h"
 #include "archetype/ConstraintsCoded.h"
@@ -21,6 +27,8 @@
 #include "archetype_ui/editor/ArchetypeUIController.h"
 #include "archetype_ui/editor/HL7FromArchetype.h"
 #include "archetype_ui/models/ArchetypeValueModels.h"
+#include "archetype_ui/models/CodedValueModels.h"
+#include "archetype_ui/tree/ArchetypeElementPanels.h"
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "archetype_ui/values/ArchetypePanelsCoded.h"
 #include "archetype_ui/values/ArchetypePanelsDate.h"
@@ -40,6 +48,7 @@
 #include "hl7/util/HL7UtilMessages.h"
 #include "terminology_ui/SnomedControl.h"
 #include "terminology_ui/SnomedLookupCombo.h"
+#include "terminology_ui/HeldConcepts.h"
 #include "terminology_ui/SnomedSelectionCombos.h"
 #include "ui/UiTestSupport.h"
 
@@ -50,11 +59,68 @@ class ValuePanelRoundTrip : public ValuePanelTest {
  public:
   // The terminology-query rows bind their constraint codes.
   TArchetype& TheArchetype() { return *Archetype; }
+  // The elements both tables use.
+  TDataElement& DayDate() {
+    TDataElement& e = Element(TcADLMatchType::mtDate);
+    Type<TDateData>(e).SetDateMask("YYYYMMDD");
+    return e;
+  }
+  TDataElement& DatedSection() {
+    TDataElement& e = Element(TcADLMatchType::mtReferenceSection);
+    e.SetHasDateField(true);
+    return e;
+  }
+  // Left and Right as radio buttons.
+  TDataElement& SidesAsRadio(bool dated) {
+    TDataElement& e = Element(TcADLMatchType::mtReferenceSection);
+    for (const char* code : {"at0003", "at0004"}) Type<TReferenceSectionData>(e).Choices().Add(code);
+    Type<TReferenceSectionData>(e).SetDisplayStyle(TCodeDisplayStyle::dsRadio);
+    e.SetHasDateField(dated);
+    return e;
+  }
+  // A SNOMED CT query over procedures.
+  TDataElement& ProcedureQuery() {
+    TDataElement& e = Element(TcADLMatchType::mtReferenceSection);
+    Type<TReferenceSectionData>(e).Choices().Add("ac0001");
+    return e;
+  }
 
  protected:
   void TearDown() override {
     SetArchetypeHL7TableSource(nullptr);
     ValuePanelTest::TearDown();
+  }
+  // The panel's own OBX at sub-ID "1", built as a reading or as Save builds it; "" for none.
+  std::string BuiltAs(TArchetypePanel& panel, bool reading) {
+    TRef<THL7ResultBuilder> builder =
+        THL7ResultBuilder::CreateForEngine(Doc, TMetadataType::mdQDXML, TResultingMessage::rmORU);
+    builder->SetReading(reading);
+    panel.BuildOwnResult(TRef<IQDBuildResult>(builder.get()), "1");
+    THL7EditingModelBase* model = builder->GetModel();
+    return model->OBX_Count() == 0 ? "" : Text(model->OBX(0));
+  }
+  // What the panel and its controls hold: the concept each combo keeps, each control's text and
+  // choice, and the value the panel itself keeps (the OBX its WriteOBX fills from it, or the coded
+  // text group's model, the radio panel's date; a search panel keeps its value in its combo, whose WriteOBX is Save's).
+  static std::string HeldState(TArchetypePanel& panel) {
+    std::ostringstream state;
+    state << HeldConceptsState(panel);
+    for (const QLineEdit* edit : panel.findChildren<QLineEdit*>())
+      state << "edit " << edit->text().toStdString() << "\n";
+    for (const QComboBox* combo : panel.findChildren<QComboBox*>())
+      state << "combo " << combo->currentIndex() << " " << combo->currentText().toStdString() << "\n";
+    auto* element = dynamic_cast<TDataElementPanel*>(&panel);
+    if (element && !dynamic_cast<TSnomedSearchArchetypePanel*>(&panel)) {
+      TRef<IOBX> held = OBX();
+      element->WriteOBX(held);
+      state << "holds " << Text(held) << "\n";
+    }
+    if (auto* radio = dynamic_cast<TRadioChoiceArchetypePanel*>(&panel))
+      state << "date " << radio->Choice().DateValue() << "\n";
+    if (auto* coded = dynamic_cast<TCodedTextArchetypePanel*>(&panel))
+      state << "coded " << coded->Coded().CodeIndex() << " " << HeldCEState(coded->Coded().Concept())
+            << "\n";
+    return state.str();
   }
 };
 
@@ -68,12 +134,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
     TEnter Enter;
     const char* Expected;  // the value part of the OBX, from OBX-2
   } cases[] = {
-      {"TDateArchetypePanel",
-       [](ValuePanelRoundTrip& t) -> TDataElement& {
-         TDataElement& e = t.Element(TcADLMatchType::mtDate);
-         Type<TDateData>(e).SetDateMask("YYYYMMDD");
-         return e;
-       },
+      {"TDateArchetypePanel", [](ValuePanelRoundTrip& t) -> TDataElement& { return t.DayDate(); },
        [](TArchetypePanel& p) {
          QTest::keyClicks(As<TDateArchetypePanel>(p).DateControl(), "31/01/2024");
        },
@@ -141,11 +202,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        },
        "CE|@|1|^2 + 0 + 5 = 7^^7^^ORDINAL||||||F"},
       {"TSimpleSnomedArchetypePanel",
-       [](ValuePanelRoundTrip& t) -> TDataElement& {
-         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
-         e.SetHasDateField(true);
-         return e;
-       },
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.DatedSection(); },
        [](TArchetypePanel& p) {
          auto& panel = As<TSimpleSnomedArchetypePanel>(p);
          panel.SnomedLookup()->SetSelectedConcept(NewCE("71388002", "Procedure", "SCT"));
@@ -153,13 +210,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        },
        "CE|@|1|71388002^Procedure^SCT||||||F|||20240131"},
       {"TReferenceSectionRadioArchetypePanel",
-       [](ValuePanelRoundTrip& t) -> TDataElement& {
-         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
-         for (const char* code : {"at0003", "at0004"})
-           Type<TReferenceSectionData>(e).Choices().Add(code);
-         Type<TReferenceSectionData>(e).SetDisplayStyle(TCodeDisplayStyle::dsRadio);
-         return e;
-       },
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.SidesAsRadio(false); },
        [](TArchetypePanel& p) {
          As<TReferenceSectionRadioArchetypePanel>(p).RadioGroup()->ClickItem(1);
        },
@@ -208,11 +259,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        [](TArchetypePanel& p) { Edit(*As<TStringArchetypePanel>(p).EditBox(), "left knee"); },
        "ST|@|1|left knee||||||F"},
       {"TSnomedArchetypePanel",
-       [](ValuePanelRoundTrip& t) -> TDataElement& {
-         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
-         e.SetHasDateField(true);
-         return e;
-       },
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.DatedSection(); },
        [](TArchetypePanel& p) {
          auto& panel = As<TSnomedArchetypePanel>(p);
          panel.SnomedLookup()->SetNewCE(NewCE("31874001", "Yes", "SCT"));
@@ -229,11 +276,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        // Without a bound code the local code goes out as the main code, in the archetype's system.
        "CE|@|1|at0005^Both^99A-AADB4DC03718DB6D||||||F"},
       {"TSQLiteSnomedArchetypePanel",
-       [](ValuePanelRoundTrip& t) -> TDataElement& {
-         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
-         Type<TReferenceSectionData>(e).Choices().Add("ac0001");
-         return e;
-       },
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.ProcedureQuery(); },
        [](TArchetypePanel& p) {
          As<TSQLiteSnomedArchetypePanel>(p).SnomedLookup()->SetNewCE(
              NewCE("9000201", "Test procedure biopsy", "SCT"));
@@ -287,6 +330,94 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
     Receive(*second, Last);
     EXPECT_TRUE(second->HaveData());
     EXPECT_EQ(Written(*second), written);
+  }
+}
+
+// The OBX with "@" for OBX-3 (the element's own identifier, checked elsewhere); "" for none.
+std::string Masked(const std::string& obx) {
+  if (obx.empty()) return obx;
+  const std::size_t third = obx.find('|', obx.find('|', 4) + 1);
+  return obx.substr(0, third + 1) + "@" + obx.substr(obx.find('|', third + 1));
+}
+
+// Free text typed into a combo's line, as a person types it.
+void TypeInto(QLineEdit& edit, const char* text) {
+  edit.setText(QString::fromUtf8(text));
+  emit edit.textEdited(edit.text());
+}
+
+// Text set into an edit with no notice: only a reading of the control sees it.
+void SetQuietly(QLineEdit& edit, const char* text) {
+  const QSignalBlocker quiet(&edit);
+  edit.setText(QString::fromUtf8(text));
+}
+
+TEST_F(ValuePanelRoundTrip, AReadingWritesWhatTheControlsShowAndChangesNothing) {
+  using TMake = std::function<TDataElement&(ValuePanelRoundTrip&)>;
+  using TSet = std::function<void(TArchetypePanel&)>;
+  const struct Case {
+    const char* ClassName;
+    TMake Make;
+    TSet Set;
+    const char* Expected;  // the OBX from OBX-2, "@" for OBX-3; "" when none is written
+  } cases[] = {
+      {"TDateArchetypePanel", [](ValuePanelRoundTrip& t) -> TDataElement& { return t.DayDate(); },
+       [](TArchetypePanel& p) { SetQuietly(*As<TDateArchetypePanel>(p).DateControl(), "31/01/2024"); },
+       "DT|@|1|20240131||||||F"},
+      {"TSimpleSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.DatedSection(); },
+       [](TArchetypePanel& p) {
+         auto& panel = As<TSimpleSnomedArchetypePanel>(p);
+         panel.SnomedLookup()->SetSelectedConcept(NewCE("71388002", "Procedure", "SCT"));
+         SetQuietly(*panel.DateControl(), "31/01/2024");
+       },
+       "CE|@|1|71388002^Procedure^SCT||||||F|||20240131"},
+      {"TReferenceSectionRadioArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.SidesAsRadio(true); },
+       [](TArchetypePanel& p) {
+         auto& panel = As<TReferenceSectionRadioArchetypePanel>(p);
+         panel.RadioGroup()->ClickItem(1);
+         SetQuietly(*panel.DateControl(), "31/01/2024");
+       },
+       "CE|@|1|24028007^Right^SCT||||||F|||20240131"},
+      // Free text, no term chosen: Save writes it into the combo's concept, a reading does not.
+      {"TSQLiteSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.ProcedureQuery(); },
+       [](TArchetypePanel& p) { TypeInto(*As<TSQLiteSnomedArchetypePanel>(p).SnomedLookup(), "knee pain"); },
+       ""},
+      {"TFragmentSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtReferenceSection); },
+       [](TArchetypePanel& p) { TypeInto(*As<TFragmentSnomedArchetypePanel>(p).SnomedLookup(), "mild-ish"); },
+       ""},
+      {"TCodedTextArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         for (const char* code : {"at0001", "at0002"})
+           Type<TReferenceSectionData>(e).Choices().Add(code);
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         auto& panel = As<TCodedTextArchetypePanel>(p);
+         panel.NameCode()->SetNewCE(NewCE("22298006", "Myocardial infarction", "SCT"));
+         panel.CEList()->setCurrentIndex(1);
+       },
+       "CE|@|1|22298006^Myocardial infarction^SCT"},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.ClassName);
+    TArchetypePanel& panel = *Panel(entry.ClassName, entry.Make(*this));
+    entry.Set(panel);
+    const std::string held = HeldState(panel);
+    // The questions rules and groups ask, then the reading twice.
+    panel.HaveData();
+    panel.GetOCLValue();
+    const std::string read = BuiltAs(panel, true);
+    EXPECT_EQ(BuiltAs(panel, true), read);
+    EXPECT_EQ(HeldState(panel), held) << "read as it stands";
+    EXPECT_EQ(Masked(read), *entry.Expected ? std::string("OBX||") + entry.Expected : "");
+    // Save writes the same and takes what the controls show in.
+    EXPECT_EQ(BuiltAs(panel, false), read);
+    EXPECT_NE(HeldState(panel), held) << "Save takes the controls in";
   }
 }
 

@@ -19,10 +19,22 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "archetype/ArchetypeGroups.h"
+#include "archetype/ConstraintsCoded.h"
 #include "archetype_ui/EditorBoxTestSupport.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "hl7/IPRDGen.h"
+#include "dialogs_ui/providers/FraPRDSegment.h"
+#include "controls_ui/HL7CodedComboBoxes.h"
+#include "archetype_ui/values/ArchetypePanelsText.h"
+#include "archetype_ui/values/ArchetypePanelsTerminology.h"
+#include "archetype_ui/values/ArchetypePanelsCoded.h"
+#include "archetype_ui/tree/ArchetypeContainerPanels.h"
+#include "archetype_ui/segments/ArchetypeSegmentPanels.h"
 #include "archetype_ui/editor/ArchetypeEditingParams.h"
 #include "core/ApplicationEnd.h"
 #include "core/StringList.h"
@@ -45,6 +57,8 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "pit/RegisterPIT.h"
 #include "support/TestFramework.h"
+#include "terminology_ui/HeldConcepts.h"
+#include "terminology_ui/SnomedControl.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebDialogs.h"
@@ -963,6 +977,12 @@ class EHREditArchetypeTabs : public ArchetypeTabsTest {
     QCoreApplication::processEvents();
     return form;
   }
+  // The editor over the fixture history with one tab, "First".
+  std::unique_ptr<TfrmEHREdit> EditorWithFirstTab() {
+    Store->AddQDArchetype(RenamedFixture("CEN-First.v1", "First"), "first.xml", false);
+    Tabs("CEN-First.v1");
+    return ShownEditor(ehr_test::FixtureHistoryORU(1));
+  }
   // The form's (last) archetype tab; null without one.
   static TArchetypeTab* TabOf(TfrmEHREdit& form) {
     TArchetypeTab* tab = nullptr;
@@ -1023,9 +1043,7 @@ TEST_F(EHREditArchetypeTabs, TheFormsTabsWriteGroupsTwoAndThreeAfterTheHistory) 
 // change; a value entered into a tab is one. Written again (an IHE summary is built after the
 // referral), the tabs write what they wrote.
 TEST_F(EHREditArchetypeTabs, AValueEnteredInATabIsAChangeOfTheRecord) {
-  Store->AddQDArchetype(RenamedFixture("CEN-First.v1", "First"), "first.xml", false);
-  Tabs("CEN-First.v1");
-  const std::unique_ptr<TfrmEHREdit> shown = ShownEditor(ehr_test::FixtureHistoryORU(1));
+  const std::unique_ptr<TfrmEHREdit> shown = EditorWithFirstTab();
   TfrmEHREdit& form = *shown;
   TArchetypeTab* tab = TabOf(form);
   ASSERT_NE(tab, nullptr);
@@ -1074,6 +1092,144 @@ TEST_F(EHREditArchetypeTabs, AValueEnteredInATabReadsBackWhenTheRecordIsOpenedAg
   EXPECT_EQ(values(*tab), entered);
   EXPECT_FALSE(again->HasChanges()) << "opened and not touched";
   again->done(QDialog::Rejected);
+}
+
+// The staff cache counts what it is asked to complete.
+class TCountingPRDCache : public TEditingRegistrar {
+ public:
+  void CompletePRD(const TRef<IPRD>&) override { ++Completed; }
+  int Completed = 0;
+};
+
+// A tab holding a provider and the value panels of every concept control, each given free text
+// or a choice no notice tells its panel of.
+class EHREditArchetypeTabReading : public EHREditArchetypeTabs {
+ protected:
+  EHREditArchetypeTabReading() { Registrar = Cache; }
+  // A panel of the class under `parent`, over a new coded element of the tab's archetype.
+  TArchetypePanel* Added(TArchetypePanel& parent, const std::string& className,
+                         const std::vector<const char*>& choices = {}) {
+    TArchetypePanel* panel = parent.AddPanel(className);
+    Elements.push_back(std::make_unique<TDataElement>(Collection.get(), Archetype));
+    TDataElement& element = *Elements.back();
+    element.SetLocalCode("at0009");
+    element.CreateDomainDataType(TcADLMatchType::mtReferenceSection);
+    for (const char* code : choices)
+      dynamic_cast<TReferenceSectionData*>(element.DomainDataType())->Choices().Add(code);
+    panel->ReadDataElement(&element);
+    return panel;
+  }
+  // Every control of the tab, the concept each combo holds, the value the concept panels hold
+  // themselves (a search panel's is its combo's), the provider editor's PRD and the panel's copy.
+  static std::string TabState(TArchetypeTab& tab) {
+    std::ostringstream state;
+    for (const TControlValue& value : HeldValues(tab)) state << value.Value.toStdString() << "\n";
+    state << HeldConceptsState(tab);
+    // The panels are no Q_OBJECT classes of their own: found among the widgets.
+    for (QWidget* widget : tab.findChildren<QWidget*>()) {
+      if (auto* panel = dynamic_cast<TSimpleSnomedArchetypePanel*>(widget)) {
+        TRef<IOBX> held = Supports<IOBX>(THL7ComboBase::SegmentHolder("OBX"));
+        panel->WriteOBX(held);
+        state << "holds " << THL7ComboBase::SegmentString("OBX", held) << "\n";
+      }
+      if (auto* panel = dynamic_cast<TCodedTextArchetypePanel*>(widget))
+        state << "coded " << panel->Coded().CodeIndex() << " "
+              << HeldCEState(panel->Coded().Concept()) << "\n";
+      if (auto* panel = dynamic_cast<TPRDPanel*>(widget)) {
+        const TRef<IPRD>& shown = panel->SegmentEditor()->Frame()->HeldPRD();
+        state << "provider " << static_cast<const void*>(shown.get()) << " "
+              << THL7ComboBase::SegmentString("PRD", shown) << " copy "
+              << THL7ComboBase::SegmentString("PRD", panel->PanelModel().PRD()) << "\n";
+      }
+    }
+    return state.str();
+  }
+
+  TRef<TCountingPRDCache> Cache = MakeRef<TCountingPRDCache>();
+  TRef<IArchetypeCollection> Collection;
+  TArchetype* Archetype = nullptr;
+  std::vector<std::unique_ptr<TDataElement>> Elements;
+};
+
+// Building the record's value reads every panel of the tab as it stands: no combo's concept
+// takes the typed text, no panel takes its controls in, the provider editor keeps its PRD and
+// the staff cache is not asked. Save then takes them in and writes what the value read.
+TEST_F(EHREditArchetypeTabReading, BuildingTheValueChangesNoPanelControlOrProvider) {
+  const std::unique_ptr<TfrmEHREdit> shown = EditorWithFirstTab();
+  TfrmEHREdit& form = *shown;
+  TArchetypeTab* tab = TabOf(form);
+  ASSERT_NE(tab, nullptr);
+  Collection = tab->Editor()->GetArchetypeCollection(0);
+  Archetype = Collection->ArchetypeByName("CEN-First.v1");
+  ASSERT_NE(Archetype, nullptr);
+  TDataGroupPanel* root = nullptr;
+  for (TArchetypePanel* child : tab->Editor()->QDArchetypeEditorBox->RootFrame()->PanelList())
+    if (auto* container = dynamic_cast<TArchetypeContainerPanel*>(child); container && !root)
+      root = container->FindArchetypeRootPanel("CEN-First.v1");
+  ASSERT_NE(root, nullptr);
+
+  auto* host = dynamic_cast<TPRDHost*>(root->AddPanel("TPRDHost"));
+  ASSERT_NE(host, nullptr);
+  auto* provider = dynamic_cast<TPRDPanel*>(host->AddPanel("TPRDPanel"));
+  ASSERT_NE(provider, nullptr);
+  provider->ReadHL7Segment("PRD", THL7ComboBase::SegmentFromString(
+                                      "PRD", "PRD|RP^Referring Provider^HL70286|JONES^ALAN|"
+                                             "1 High St^^Town||||0123456A^^^AUSHICPR"));
+  provider->SegmentEditor()->Frame()->SetRoleEnabled("CP", true);
+  const auto type = [](QLineEdit* edit, const char* text) {
+    edit->setText(QString::fromUtf8(text));
+    emit edit->textEdited(edit->text());
+  };
+  type(dynamic_cast<TSQLiteSnomedArchetypePanel*>(Added(*root, "TSQLiteSnomedArchetypePanel"))
+           ->SnomedLookup(),
+       "knee pain");
+  type(dynamic_cast<TFragmentSnomedArchetypePanel*>(Added(*root, "TFragmentSnomedArchetypePanel"))
+           ->SnomedLookup(),
+       "mild-ish");
+  type(dynamic_cast<TSnomedArchetypePanel*>(Added(*root, "TSnomedArchetypePanel"))->SnomedLookup(),
+       "cough");
+  auto* simple = dynamic_cast<TSimpleSnomedArchetypePanel*>(Added(*root, "TSimpleSnomedArchetypePanel"));
+  simple->SnomedLookup()->SetSelectedConcept(NewCE("71388002", "Procedure", "SCT"));
+  auto* coded = dynamic_cast<TCodedTextArchetypePanel*>(
+      Added(*root, "TCodedTextArchetypePanel", {"at0001", "at0002"}));
+  coded->NameCode()->SetNewCE(NewCE("22298006", "Myocardial infarction", "SCT"));
+  coded->CEList()->setCurrentIndex(1);
+  auto* section = dynamic_cast<TReferenceSectionArchetypePanel*>(
+      Added(*root, "TReferenceSectionArchetypePanel", {"at0001"}));
+  section->CEList()->SetAllowTextValue(true);
+  section->CEList()->setEditText(QStringLiteral("other"));
+  QCoreApplication::processEvents();
+
+  const std::string before = TabState(*tab);
+  const std::vector<TEHRRecordValue> value = form.RecordValueReadNow();
+  EXPECT_EQ(form.RecordValueReadNow(), value);
+  EXPECT_EQ(TabState(*tab), before);
+  EXPECT_EQ(Cache->Completed, 0) << "the staff cache asked";
+  std::string read;
+  for (const TEHRRecordValue& part : value) read += part.Record;
+  for (const char* shownValue : {"71388002^Procedure", "22298006^Myocardial infarction", "other"})
+    EXPECT_NE(read.find(shownValue), std::string::npos) << shownValue << " read as shown";
+
+  // Save takes the panels' controls in and writes the tab's group as the value read it.
+  form.actOK->trigger();
+  const std::string saved = form.ResultHL7Message();
+  EXPECT_NE(TabState(*tab), before);
+  EXPECT_GT(Cache->Completed, 0);
+  // The tab's group: its OBX after their Set IDs.
+  const auto tabGroup = [](const std::string& message) {
+    std::vector<std::string> group;
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line, '\r');) {
+      if (line.rfind("OBX|", 0) != 0) continue;
+      const std::string fields = line.substr(line.find('|', 4));
+      const std::string subID = fields.substr(fields.find('|', fields.find('|', 1) + 1) + 1);
+      if (subID.rfind("2|", 0) == 0 || subID.rfind("2.", 0) == 0) group.push_back(fields);
+    }
+    return group;
+  };
+  EXPECT_FALSE(tabGroup(read).empty());
+  EXPECT_EQ(tabGroup(saved), tabGroup(read));
+  form.done(QDialog::Accepted);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@
 #include "medication_ui/EHRMedicationSeams.h"
 #include "medication_ui/MedicationSelectionCombos.h"
 #include "medication_ui/fraMedication.h"
+#include "terminology_ui/HeldConcepts.h"
 #include "terminology_ui/SnomedControl.h"
 #include "terminology_ui/SnomedLookupCombo.h"
 #include "terminology_ui/SnomedSelectionCombos.h"
@@ -437,15 +438,6 @@ TEST_F(EHRRecordByPage, BuildingTheValueChangesNoControlRowOrModel) {
   form->close();
 }
 
-// A concept held: by identity and components.
-std::string HeldCEState(const TRef<IHL7CE>& held) {
-  std::ostringstream text;
-  text << static_cast<const void*>(held.get()) << " ";
-  if (held) text << held->GetIdentifier() << "^" << held->GetText() << "^"
-                 << held->GetNameOfCodingSystem();
-  return text.str();
-}
-
 // Every concept control of the form: which inner control it shows, that control by identity,
 // and the concept each combo holds, by identity and components.
 std::string ConceptControlsState(const QWidget& form) {
@@ -453,12 +445,7 @@ std::string ConceptControlsState(const QWidget& form) {
   for (const TSnomedControl* control : form.findChildren<TSnomedControl*>())
     state << "control " << static_cast<int>(control->CurrentControl()) << " "
           << static_cast<const void*>(control->InnerWidget()) << "\n";
-  for (const TSnomedResultSetCombo* combo : form.findChildren<TSnomedResultSetCombo*>())
-    state << "result set " << HeldCEState(combo->HeldConcept()) << "\n";
-  for (const TSnomedLookupCombo* combo : form.findChildren<TSnomedLookupCombo*>())
-    state << "look-up " << HeldCEState(combo->SelectedConcept()) << "\n";
-  for (const TebSnomedSelectionCombo* combo : form.findChildren<TebSnomedSelectionCombo*>())
-    state << "subset " << HeldCEState(combo->SelectedConcept()) << "\n";
+  state << HeldConceptsState(form);
   for (const TebMIMSSelectionCombo* combo : form.findChildren<TebMIMSSelectionCombo*>())
     state << "drug " << HeldCEState(combo->HeldConcept()) << " error \"" << combo->ErrorString()
           << "\"\n";
