@@ -25,7 +25,9 @@ TRef<IArchetypeConfig> BuilderArchetypeConfig() {
 
 }  // namespace
 
-bool BuildReadsAsShown(const TRef<IQDBuildResult>& engine) { return engine && engine->GetReading(); }
+bool BuildReadsAsShown(const TRef<IQDBuildResult>& engine) {
+  return engine && engine->GetReading();
+}
 
 TRef<THL7ResultBuilder> THL7ResultBuilder::CreateForEngine(const TRef<IArchetypeCollection>& engine,
                                                            TMetadataType engineType,

@@ -156,12 +156,12 @@ void TDataElementPanel::BuildResult(const TRef<IQDBuildResult>& engine, const st
 
 TRef<IOBX> TDataElementPanel::ElementWriteStep(const TRef<IQDBuildResult>& engine, const std::string& level,
                                                bool writeTest, bool markPath) {
-  return ElementWriteStep(engine, level, writeTest, [this](const TRef<IOBX>& obx) { WriteOBX(obx); },
-                          markPath);
+  return ElementWriteStep(
+      engine, level, writeTest, [this](const TRef<IOBX>& obx) { WriteOBX(obx); }, markPath);
 }
 
-TRef<IOBX> TDataElementPanel::ElementWriteStep(const TRef<IQDBuildResult>& engine, const std::string& level,
-                                               bool writeTest,
+TRef<IOBX> TDataElementPanel::ElementWriteStep(const TRef<IQDBuildResult>& engine,
+                                               const std::string& level, bool writeTest,
                                                const std::function<void(const TRef<IOBX>&)>& fill,
                                                bool markPath) {
   if (!writeTest && !WriteHL7EvenIfEmpty()) return nullptr;

@@ -146,11 +146,14 @@ void TSimpleSnomedArchetypePanel::ShowValue() {
 
 void TSimpleSnomedArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                  const std::string& level) {
-  BuildModelOBX(engine, level,
-                [](const TRef<IOBX>& obx, const TSimpleSnomedModel& model) { model.WriteDate(obx); });
+  BuildModelOBX(engine, level, [](const TRef<IOBX>& obx, const TSimpleSnomedModel& model) {
+    model.WriteDate(obx);
+  });
 }
 
-bool TSimpleSnomedArchetypePanel::ShowsAssumedValue() { return AsShown().ShowsAssumedValue(); }
+bool TSimpleSnomedArchetypePanel::ShowsAssumedValue() {
+  return AsShown().ShowsAssumedValue();
+}
 
 void TSimpleSnomedArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
   TValueModelPanel::SetFromOBX(obx);
@@ -206,7 +209,9 @@ void TCodedTextArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
   FCEList->setCurrentIndex(-1);
 }
 
-bool TCodedTextArchetypePanel::HaveData() { return AsShown().HaveData(); }
+bool TCodedTextArchetypePanel::HaveData() {
+  return AsShown().HaveData();
+}
 
 void TCodedTextArchetypePanel::FillOBX(const TRef<IOBX>& obx, const TCodedTextModel& coded) {
   WriteValueIdentifier(*this, obx);

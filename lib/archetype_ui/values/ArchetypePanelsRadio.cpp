@@ -63,11 +63,14 @@ void TRadioChoiceArchetypePanel::ShowValue() {
 
 void TRadioChoiceArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                 const std::string& level) {
-  BuildModelOBX(engine, level,
-                [](const TRef<IOBX>& obx, const TRadioChoiceModel& model) { model.WriteDate(obx); });
+  BuildModelOBX(engine, level, [](const TRef<IOBX>& obx, const TRadioChoiceModel& model) {
+    model.WriteDate(obx);
+  });
 }
 
-bool TRadioChoiceArchetypePanel::ShowsAssumedValue() { return AsShown().ShowsAssumedValue(); }
+bool TRadioChoiceArchetypePanel::ShowsAssumedValue() {
+  return AsShown().ShowsAssumedValue();
+}
 
 void TRadioChoiceArchetypePanel::VisibilityChanged() {
   TValueModelPanel::VisibilityChanged();

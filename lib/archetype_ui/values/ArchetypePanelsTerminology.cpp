@@ -43,7 +43,9 @@ TSnomedSearchArchetypePanel::TSnomedSearchArchetypePanel(const TArchetypePanelAr
 
 TRef<IHL7CE> TSnomedSearchArchetypePanel::Concept() const { return FCombo->SelectedConcept(); }
 
-TRef<IHL7CE> TSnomedSearchArchetypePanel::ConceptAsShown() const { return FCombo->ConceptAsShown(); }
+TRef<IHL7CE> TSnomedSearchArchetypePanel::ConceptAsShown() const {
+  return FCombo->ConceptAsShown();
+}
 
 bool TSnomedSearchArchetypePanel::ElementQuery(TDataElement* element, std::string& query) const {
   return ConstraintChoiceQuery(element, query);
@@ -64,22 +66,26 @@ bool TSnomedSearchArchetypePanel::HaveData() {
   return !ConceptAsShown()->GetIdentifier().empty() && !ShowsAssumedValue();
 }
 
-TRef<IOCLAny> TSnomedSearchArchetypePanel::GetOCLValue() { return CodedOCLValue(ConceptAsShown()); }
+TRef<IOCLAny> TSnomedSearchArchetypePanel::GetOCLValue() {
+  return CodedOCLValue(ConceptAsShown());
+}
 
 void TSnomedSearchArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                  const std::string& level) {
   // Save's build writes free text into the combo's concept; a reading writes a copy.
   const TRef<IHL7CE> chosen = BuildReadsAsShown(engine) ? ConceptAsShown() : Concept();
-  if (TRef<IOBX> obx = ElementWriteStep(engine, level, !chosen->GetIdentifier().empty(),
-                                        [this, &chosen](const TRef<IOBX>& into) {
-                                          WriteConceptOBX(into, chosen);
-                                        }))
+  if (TRef<IOBX> obx = ElementWriteStep(
+          engine, level, !chosen->GetIdentifier().empty(),
+          [this, &chosen](const TRef<IOBX>& into) { WriteConceptOBX(into, chosen); }))
     WriteObservationDate(obx, FDateControl);
 }
 
-void TSnomedSearchArchetypePanel::WriteOBX(const TRef<IOBX>& obx) { WriteConceptOBX(obx, Concept()); }
+void TSnomedSearchArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
+  WriteConceptOBX(obx, Concept());
+}
 
-void TSnomedSearchArchetypePanel::WriteConceptOBX(const TRef<IOBX>& obx, const TRef<IHL7CE>& chosen) {
+void TSnomedSearchArchetypePanel::WriteConceptOBX(const TRef<IOBX>& obx,
+                                                  const TRef<IHL7CE>& chosen) {
   obx->SetObserv_Results_Status(ResultStatus());
   WriteValueIdentifier(*this, obx);
   if (TRef<IHL7CE> value = WriteOBXCE(obx)) AssignCE(chosen, value, THL7Version::hl7v_unknown);

@@ -59,7 +59,8 @@ class TValueModelPanel : public TBase {
     }
     const TModel& model = shown ? *shown : FValue;
     TRef<IOBX> obx = this->ElementWriteStep(
-        engine, level, model.WriteTest(), [this, &model](const TRef<IOBX>& into) { WriteModelOBX(model, into); });
+        engine, level, model.WriteTest(),
+        [this, &model](const TRef<IOBX>& into) { WriteModelOBX(model, into); });
     if (obx && after) after(obx, model);
     return obx;
   }

@@ -57,8 +57,9 @@ class ArchetypeSegmentPanelsTest : public TBuilderTest {
     auto* panel = dynamic_cast<TPRDPanel*>(host.AddPanel("TPRDPanel"));
     EXPECT_NE(panel, nullptr);
     if (panel)
-      panel->ReadHL7Segment("PRD", PanelSegment("PRD", "PRD|RP^Referring Provider^HL70286|JONES^ALAN|"
-                                                       "1 High St^^Town||||0123456A^^^AUSHICPR"));
+      panel->ReadHL7Segment("PRD", PanelSegment("PRD",
+                                                "PRD|RP^Referring Provider^HL70286|JONES^ALAN|"
+                                                "1 High St^^Town||||0123456A^^^AUSHICPR"));
     return panel;
   }
 

@@ -46,9 +46,9 @@
 #include "editing/HL7EditingModelBase.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7/util/HL7UtilMessages.h"
+#include "terminology_ui/HeldConcepts.h"
 #include "terminology_ui/SnomedControl.h"
 #include "terminology_ui/SnomedLookupCombo.h"
-#include "terminology_ui/HeldConcepts.h"
 #include "terminology_ui/SnomedSelectionCombos.h"
 #include "ui/UiTestSupport.h"
 
@@ -73,7 +73,8 @@ class ValuePanelRoundTrip : public ValuePanelTest {
   // Left and Right as radio buttons.
   TDataElement& SidesAsRadio(bool dated) {
     TDataElement& e = Element(TcADLMatchType::mtReferenceSection);
-    for (const char* code : {"at0003", "at0004"}) Type<TReferenceSectionData>(e).Choices().Add(code);
+    for (const char* code : {"at0003", "at0004"})
+      Type<TReferenceSectionData>(e).Choices().Add(code);
     Type<TReferenceSectionData>(e).SetDisplayStyle(TCodeDisplayStyle::dsRadio);
     e.SetHasDateField(dated);
     return e;
@@ -101,14 +102,16 @@ class ValuePanelRoundTrip : public ValuePanelTest {
   }
   // What the panel and its controls hold: the concept each combo keeps, each control's text and
   // choice, and the value the panel itself keeps (the OBX its WriteOBX fills from it, or the coded
-  // text group's model, the radio panel's date; a search panel keeps its value in its combo, whose WriteOBX is Save's).
+  // text group's model, the radio panel's date; a search panel keeps its value in its combo, whose
+  // WriteOBX is Save's).
   static std::string HeldState(TArchetypePanel& panel) {
     std::ostringstream state;
     state << HeldConceptsState(panel);
     for (const QLineEdit* edit : panel.findChildren<QLineEdit*>())
       state << "edit " << edit->text().toStdString() << "\n";
     for (const QComboBox* combo : panel.findChildren<QComboBox*>())
-      state << "combo " << combo->currentIndex() << " " << combo->currentText().toStdString() << "\n";
+      state << "combo " << combo->currentIndex() << " " << combo->currentText().toStdString()
+            << "\n";
     auto* element = dynamic_cast<TDataElementPanel*>(&panel);
     if (element && !dynamic_cast<TSnomedSearchArchetypePanel*>(&panel)) {
       TRef<IOBX> held = OBX();
@@ -118,8 +121,8 @@ class ValuePanelRoundTrip : public ValuePanelTest {
     if (auto* radio = dynamic_cast<TRadioChoiceArchetypePanel*>(&panel))
       state << "date " << radio->Choice().DateValue() << "\n";
     if (auto* coded = dynamic_cast<TCodedTextArchetypePanel*>(&panel))
-      state << "coded " << coded->Coded().CodeIndex() << " " << HeldCEState(coded->Coded().Concept())
-            << "\n";
+      state << "coded " << coded->Coded().CodeIndex() << " "
+            << HeldCEState(coded->Coded().Concept()) << "\n";
     return state.str();
   }
 };
@@ -243,7 +246,9 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        [](TArchetypePanel& p) { Edit(*As<TPQArchetypePanel>(p).Editor()->EditBox(), "5.14"); },
        "NM|@|1|5.14|mmol/L^^UCUM|3.5-5.0|H|||F"},
       {"TPQArchetypePanel",
-       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtQuantity); },
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         return t.Element(TcADLMatchType::mtQuantity);
+       },
        [](TArchetypePanel& p) { Edit(*As<TPQArchetypePanel>(p).Editor()->EditBox(), "1 - 5"); },
        "SN|@|1|^1^-^5||||||F"},
       {"TDurationArchetypePanel",
@@ -252,8 +257,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
          Type<TDurationData>(e).SetDurationMask("PT2H");
          return e;
        },
-       [](TArchetypePanel&) {},
-       "ST|@|1|Offset: PT2H"},
+       [](TArchetypePanel&) {}, "ST|@|1|Offset: PT2H"},
       {"TStringArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtString); },
        [](TArchetypePanel& p) { Edit(*As<TStringArchetypePanel>(p).EditBox(), "left knee"); },
@@ -269,7 +273,8 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
       {"TReferenceSectionArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& {
          TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
-         for (const char* code : {"at0003", "at0005"}) Type<TReferenceSectionData>(e).Choices().Add(code);
+         for (const char* code : {"at0003", "at0005"})
+           Type<TReferenceSectionData>(e).Choices().Add(code);
          return e;
        },
        [](TArchetypePanel& p) { Choose(*As<TReferenceSectionArchetypePanel>(p).CEList(), 1); },
@@ -283,7 +288,9 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        },
        "CE|@|1|9000201^Test procedure biopsy^SCT||||||F"},
       {"TFragmentSnomedArchetypePanel",
-       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtReferenceSection); },
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         return t.Element(TcADLMatchType::mtReferenceSection);
+       },
        [](TArchetypePanel& p) {
          auto& panel = As<TFragmentSnomedArchetypePanel>(p);
          panel.SnomedLookup()->SetNewCE(NewCE("64957009", "Uncertain", "SCT"));
@@ -304,7 +311,9 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
          Type<TReferenceSectionData>(e).Choices().Add("ac0002");
          return e;
        },
-       [](TArchetypePanel& p) { Choose(*As<TReferenceSectionHL7TableArchetypePanel>(p).CEList(), 1); },
+       [](TArchetypePanel& p) {
+         Choose(*As<TReferenceSectionHL7TableArchetypePanel>(p).CEList(), 1);
+       },
        "CE|@|1|F^Female^HL70001||||||F"},
       {"TFreeTextArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& {
@@ -362,7 +371,9 @@ TEST_F(ValuePanelRoundTrip, AReadingWritesWhatTheControlsShowAndChangesNothing) 
     const char* Expected;  // the OBX from OBX-2, "@" for OBX-3; "" when none is written
   } cases[] = {
       {"TDateArchetypePanel", [](ValuePanelRoundTrip& t) -> TDataElement& { return t.DayDate(); },
-       [](TArchetypePanel& p) { SetQuietly(*As<TDateArchetypePanel>(p).DateControl(), "31/01/2024"); },
+       [](TArchetypePanel& p) {
+         SetQuietly(*As<TDateArchetypePanel>(p).DateControl(), "31/01/2024");
+       },
        "DT|@|1|20240131||||||F"},
       {"TSimpleSnomedArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& { return t.DatedSection(); },
@@ -383,11 +394,17 @@ TEST_F(ValuePanelRoundTrip, AReadingWritesWhatTheControlsShowAndChangesNothing) 
       // Free text, no term chosen: Save writes it into the combo's concept, a reading does not.
       {"TSQLiteSnomedArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& { return t.ProcedureQuery(); },
-       [](TArchetypePanel& p) { TypeInto(*As<TSQLiteSnomedArchetypePanel>(p).SnomedLookup(), "knee pain"); },
+       [](TArchetypePanel& p) {
+         TypeInto(*As<TSQLiteSnomedArchetypePanel>(p).SnomedLookup(), "knee pain");
+       },
        ""},
       {"TFragmentSnomedArchetypePanel",
-       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtReferenceSection); },
-       [](TArchetypePanel& p) { TypeInto(*As<TFragmentSnomedArchetypePanel>(p).SnomedLookup(), "mild-ish"); },
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         return t.Element(TcADLMatchType::mtReferenceSection);
+       },
+       [](TArchetypePanel& p) {
+         TypeInto(*As<TFragmentSnomedArchetypePanel>(p).SnomedLookup(), "mild-ish");
+       },
        ""},
       {"TCodedTextArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& {

@@ -26,35 +26,35 @@
 #include "archetype/ArchetypeGroups.h"
 #include "archetype/ConstraintsCoded.h"
 #include "archetype_ui/EditorBoxTestSupport.h"
-#include "hl7/util/HL7UtilMessages.h"
-#include "hl7/IPRDGen.h"
-#include "dialogs_ui/providers/FraPRDSegment.h"
-#include "controls_ui/HL7CodedComboBoxes.h"
-#include "archetype_ui/values/ArchetypePanelsText.h"
-#include "archetype_ui/values/ArchetypePanelsTerminology.h"
-#include "archetype_ui/values/ArchetypePanelsCoded.h"
-#include "archetype_ui/tree/ArchetypeContainerPanels.h"
-#include "archetype_ui/segments/ArchetypeSegmentPanels.h"
 #include "archetype_ui/editor/ArchetypeEditingParams.h"
+#include "archetype_ui/segments/ArchetypeSegmentPanels.h"
+#include "archetype_ui/tree/ArchetypeContainerPanels.h"
+#include "archetype_ui/values/ArchetypePanelsCoded.h"
+#include "archetype_ui/values/ArchetypePanelsTerminology.h"
+#include "archetype_ui/values/ArchetypePanelsText.h"
+#include "controls_ui/HL7CodedComboBoxes.h"
 #include "core/ApplicationEnd.h"
 #include "core/StringList.h"
+#include "dialogs_ui/providers/FraPRDSegment.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/SinglePatientIntf.h"
 #include "history/HL7EHREdit.h"
 #include "history_ui/EHREditFixtures.h"
+#include "history_ui/HeldValues.h"
 #include "history_ui/editor/ArchetypeTab.h"
 #include "history_ui/editor/DEmbeddedArchetypes.h"
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
-#include "history_ui/HeldValues.h"
 #include "history_ui/editor/HL7EHREditVisual.h"
-#include "logging/ebStatusManager.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/IPRDGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "logging/ebStatusManager.h"
 #include "pit/RegisterPIT.h"
 #include "support/TestFramework.h"
 #include "terminology_ui/HeldConcepts.h"
@@ -1172,9 +1172,10 @@ TEST_F(EHREditArchetypeTabReading, BuildingTheValueChangesNoPanelControlOrProvid
   ASSERT_NE(host, nullptr);
   auto* provider = dynamic_cast<TPRDPanel*>(host->AddPanel("TPRDPanel"));
   ASSERT_NE(provider, nullptr);
-  provider->ReadHL7Segment("PRD", THL7ComboBase::SegmentFromString(
-                                      "PRD", "PRD|RP^Referring Provider^HL70286|JONES^ALAN|"
-                                             "1 High St^^Town||||0123456A^^^AUSHICPR"));
+  provider->ReadHL7Segment(
+      "PRD", THL7ComboBase::SegmentFromString("PRD",
+                                              "PRD|RP^Referring Provider^HL70286|JONES^ALAN|"
+                                              "1 High St^^Town||||0123456A^^^AUSHICPR"));
   provider->SegmentEditor()->Frame()->SetRoleEnabled("CP", true);
   const auto type = [](QLineEdit* edit, const char* text) {
     edit->setText(QString::fromUtf8(text));
@@ -1188,7 +1189,8 @@ TEST_F(EHREditArchetypeTabReading, BuildingTheValueChangesNoPanelControlOrProvid
        "mild-ish");
   type(dynamic_cast<TSnomedArchetypePanel*>(Added(*root, "TSnomedArchetypePanel"))->SnomedLookup(),
        "cough");
-  auto* simple = dynamic_cast<TSimpleSnomedArchetypePanel*>(Added(*root, "TSimpleSnomedArchetypePanel"));
+  auto* simple =
+      dynamic_cast<TSimpleSnomedArchetypePanel*>(Added(*root, "TSimpleSnomedArchetypePanel"));
   simple->SnomedLookup()->SetSelectedConcept(NewCE("71388002", "Procedure", "SCT"));
   auto* coded = dynamic_cast<TCodedTextArchetypePanel*>(
       Added(*root, "TCodedTextArchetypePanel", {"at0001", "at0002"}));
