@@ -39,14 +39,16 @@ void TFamilyHistoryV2::SetFamilyHistory(const TRef<IFamilyHistory>& value) {
 
 void TFamilyHistoryV2::CleanupInvalidEntries() { GeneticDiseaseList->CleanupInvalidEntries(); }
 
-int TFamilyHistoryV2::RowsNotWritten() const {
+std::string TFamilyHistoryV2::RowsNotWritten() const {
   return GeneticDiseaseList->RowsNotWritten();
 }
 
 bool TFamilyHistoryV2::CheckInvalidEntries(std::string& message) {
-  const int row = GeneticDiseaseList->FirstInvalidEntry();
+  std::string problem;
+  const int row = GeneticDiseaseList->FirstInvalidEntry(&problem);
   if (row < 0) return true;
-  message = kInvalidGeneticRiskText;
+  message = std::string(kInvalidGeneticRiskText) + "\n\nGenetic risk " + std::to_string(row + 1) +
+            ": " + problem + ".";
   FPages->setCurrentWidget(GeneticDiseaseList);
   GeneticDiseaseList->ShowRow(row);
   return false;

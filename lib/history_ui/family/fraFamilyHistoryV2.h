@@ -31,10 +31,12 @@ class TFamilyHistoryV2 : public QWidget {
   void SetFamilyHistory(const TRef<IFamilyHistory>& value);
   // Drops the genetic-risk rows that fail their check and hold no entry.
   void CleanupInvalidEntries();
-  // The genetic risk rows that hold no valid risk, which the family history does not carry.
-  int RowsNotWritten() const;
-  // False, with kInvalidGeneticRiskText in `message`, while a genetic-risk row holds an entry
-  // that fails its check; that row is then shown and focused. The form asks before it saves.
+  // The genetic risk rows whose risk cannot be kept as shown, with what is wrong, a line each.
+  std::string RowsNotWritten() const;
+  // False while a genetic-risk row holds an entry that fails its check, with `message`
+  // kInvalidGeneticRiskText followed by the row and what is wrong with it ("Genetic risk 2: no
+  // disease was chosen for "huntington"."); that row is then shown and focused. The form asks
+  // before it saves.
   bool CheckInvalidEntries(std::string& message);
   void RefreshGenogram();
 
