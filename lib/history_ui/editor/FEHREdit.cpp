@@ -1351,7 +1351,7 @@ void TfrmEHREdit::SetUpRecordParts() {
       [this](TEHREditContent& content) {
         content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
       },
-      [this] { return "genetic risks\n" + frFamilyHistoryV2->RowsNotWritten(); });
+      [this] { return frFamilyHistoryV2->RowsNotWritten(); });
   // Read into new objects: the grid's open row stays open and the loaded history unchanged.
   add(
       {frSocialHistory},

@@ -40,13 +40,22 @@ void TFamilyHistoryV2::SetFamilyHistory(const TRef<IFamilyHistory>& value) {
 void TFamilyHistoryV2::CleanupInvalidEntries() { GeneticDiseaseList->CleanupInvalidEntries(); }
 
 std::string TFamilyHistoryV2::RowsNotWritten() const {
-  return GeneticDiseaseList->RowsNotWritten();
+  return "genetic risks\n" + GeneticDiseaseList->RowsNotWritten() + "relatives\n" +
+         fraFamilyTree->RelativesNotKept();
 }
 
 bool TFamilyHistoryV2::CheckInvalidEntries(std::string& message) {
   std::string problem;
   const int row = GeneticDiseaseList->FirstInvalidEntry(&problem);
-  if (row < 0) return true;
+  if (row < 0) {
+    std::string id;
+    std::string name;
+    if (!fraFamilyTree->FirstRelativeNotKept(id, name, problem)) return true;
+    message = std::string(kInvalidRelativeText) + "\n\nRelative \"" + name + "\": " + problem + ".";
+    FPages->setCurrentWidget(fraFamilyTree);
+    fraFamilyTree->SelectByIdentity(id);
+    return false;
+  }
   message = std::string(kInvalidGeneticRiskText) + "\n\nGenetic risk " + std::to_string(row + 1) +
             ": " + problem + ".";
   FPages->setCurrentWidget(GeneticDiseaseList);

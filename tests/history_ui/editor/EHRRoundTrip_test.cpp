@@ -805,7 +805,8 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
 }
 
 // Every control a person can set on every page, on a new patient's record and on a saved
-// referral: set alone, it counts as a change (Cancel asks), and saved by OK and opened again it
+// referral (the family's on a relative selected, a genetic risk's on a row added and on a saved
+// risk): set alone, it counts as a change (Cancel asks), and saved by OK and opened again it
 // reads back, or OK named it and kept the record open; a control the table does not list fails.
 TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
   ehr_test::TInstalledMedicationFakes fakes;
@@ -930,8 +931,8 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       {"4:pnlName/QLineEdit", R::Record, "the relative's name"},
       {"4:QLineEdit", R::Record, "the relative's age"},
       {"4:QCheckBox", R::Record, "the relative's deceased state"},
-      {"4:TebSnomedFragmentSelectionCombo", R::NotTyped,
-       "the relationship of the relative chosen: set by the tree's commands"},
+      // The proband's is disabled: the record keeps none.
+      {"4:TebSnomedFragmentSelectionCombo", R::NamedAtOK, "no relationship was chosen"},
       {"4:QListView", R::NotTyped, answers},
       {"4:QListWidget", R::NotTyped,
        "the relatives and their conditions: chosen from, filled by the tree's commands"},
@@ -980,14 +981,16 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       if (entry.Key == key) return &entry;
     return nullptr;
   };
-  // A record prepared (a row added) is swept only under `Under`: the controls the preparation
-  // made; what a set changes is then told against the record as prepared.
+  // A record may be swept only under `Under` (the controls of a family it holds, of a row
+  // added); `Look` is done on each opening (a relative selected), `Prepare` once opened (a row
+  // added), and what a set changes is then told against the record as prepared.
   const struct {
     const char* Case;
     std::function<std::string()> History;
     bool Referral;
     std::function<void(TfrmEHREdit&)> Prepare = {};
     const char* Under = "";
+    std::function<void(TfrmEHREdit&)> Look = {};
   } records[] = {
       {"a new patient's empty record", [] { return std::string(); }, true},
       {"a saved referral", ReferralWithDrugs, true},
@@ -995,6 +998,8 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
        AddARiskRow, "4:frGeneticDiseaseList/"},
       {"a saved referral with a genetic risk", ReferralWithARisk, true, {},
        "4:frGeneticDiseaseList/"},
+      {"a saved history with a son, the son selected", HistoryWithSon, false, {}, "4:",
+       [](TfrmEHREdit& form) { SelectRelative(form, 1); }},
   };
   for (const auto& record : records) {
     SCOPED_TRACE(record.Case);
@@ -1004,6 +1009,7 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
     std::vector<std::pair<std::string, int>> instances;
     {
       TfrmEHREdit* form = Open(history, record.Referral);
+      if (record.Look) record.Look(*form);
       if (record.Prepare) record.Prepare(*form);
       std::map<std::string, int> seen;
       for (const TFoundControl& found : FoundControls(*form)) {
@@ -1018,6 +1024,7 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       if (!entry) continue;
       SCOPED_TRACE(key + " #" + std::to_string(instance));
       TfrmEHREdit* form = Open(history, record.Referral);
+      if (record.Look) record.Look(*form);
       if (record.Prepare) record.Prepare(*form);
       QWidget* control = nullptr;
       int index = 0;
@@ -1081,6 +1088,7 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       }
       for (const std::string& text : Shown) ADD_FAILURE() << "OK said " << text;
       TfrmEHREdit* again = Open(message, record.Referral);
+      if (record.Look) record.Look(*again);
       const QStringList read = ValuesUnder(*again, key);
       for (const QString& value : held)
         EXPECT_TRUE(read.contains(value))

@@ -1,6 +1,7 @@
 // The genetic-risk rows offscreen: the number rules as a table, a row's edits writing through
-// to its risk, the list's row identifiers, deletions and clean-up, and the family-history frame's
-// check that refuses a risk the user typed but that fails its check.
+// to its risk, the list's row identifiers, deletions and clean-up, why a row is not kept as it
+// shows, and the family-history frame's check that refuses a risk the user typed but that fails
+// its check, then a relative given what it cannot keep.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include "controls_ui/ebControlGrid.h"
 #include "history/FamilyFixture.h"
 #include "history/family/ClinicalGenomics.h"
+#include "history_ui/family/Genogram.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/family/fraGeneticDisease.h"
 #include "history_ui/family/fraGeneticDiseaseList.h"
@@ -362,6 +364,38 @@ TEST_F(GeneticRisks, ADiseaseTypedOrATypeChosenKeepsTheRowForOKToName) {
             std::string::npos)
       << message;
   EXPECT_EQ(list.FirstInvalidEntry(), 0);
+}
+
+// After the risks, the relatives: one given an age it cannot keep is named with its name, and
+// selected; both are told among what the family does not carry.
+TEST_F(GeneticRisks, ARelativeGivenWhatItCannotKeepIsNamedAfterTheRisks) {
+  TRef<TFamilyHistory> history = history_test::ThreeGenerations();
+  TFamilyHistoryV2 editor;
+  editor.SetFamilyHistory(history);
+  editor.GeneticDiseaseList->actADD->trigger();
+  Type(editor.GeneticDiseaseList->Row(0)->Frame()->edProbability, "0.5");
+  TfraFamilyTree& tree = *editor.fraFamilyTree;
+  tree.Genogram().SelectWithRelativeID("MAU");
+  Type(tree.AgeEdit(), "forty");
+  tree.SelectProband();
+  const std::string aunt = history->RelativeWithID("MAU")->GetRelativeName();
+  EXPECT_EQ(editor.RowsNotWritten(),
+            "genetic risks\n0: no disease was chosen\nrelatives\nMAU " + aunt +
+                ": the age \"forty\" is not a number above 0\n");
+  std::string message;
+  EXPECT_FALSE(editor.CheckInvalidEntries(message));
+  EXPECT_NE(message.find("Genetic risk 1: no disease was chosen."), std::string::npos) << message;
+  editor.GeneticDiseaseList->ebControlGrid1->SetItemIndex(0);
+  editor.GeneticDiseaseList->actDelete->trigger();
+  ASSERT_EQ(editor.GeneticDiseaseList->Count(), 0);
+  message.clear();
+  EXPECT_FALSE(editor.CheckInvalidEntries(message));
+  EXPECT_EQ(message, std::string(kInvalidRelativeText) + "\n\nRelative \"" + aunt +
+                         "\": the age \"forty\" is not a number above 0.");
+  EXPECT_EQ(editor.Pages()->currentIndex(), 0);
+  ASSERT_TRUE(tree.SelectedRelative());
+  EXPECT_EQ(tree.SelectedRelative()->GetRelativeID(), "MAU");
+  EXPECT_EQ(tree.AgeEdit()->text(), QStringLiteral("forty"));
 }
 
 TEST_F(GeneticRisks, TextTheRiskCouldNotTakeCountsAsAnEntry) {
