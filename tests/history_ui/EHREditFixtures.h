@@ -129,10 +129,13 @@ inline std::string FixtureMedication(const std::string& drug, const std::string&
          "^L|5||MG^mg\r";
 }
 
-// A referral with the provider Dr John Smith, the allergies `al1s` and the medication groups.
+// A referral with the provider Dr John Smith, the allergies `al1s` and the medication groups;
+// `more` adds to its history.
 inline std::string FixtureReferral(const std::vector<std::string>& al1s,
-                                   const std::string& medications = {}) {
+                                   const std::string& medications = {},
+                                   const std::function<void(TEHREditContent&)>& more = {}) {
   TEHREditContent content = FixtureContent();
+  if (more) more(content);
   TRef<IPRD> provider;
   THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
   content.Providers = {provider};

@@ -1355,7 +1355,7 @@ void TfrmEHREdit::SetUpRecordParts() {
       [this](TEHREditContent& content) {
         content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
       },
-      [this] { return "genetic risks " + std::to_string(frFamilyHistoryV2->RowsNotWritten()); });
+      [this] { return frFamilyHistoryV2->RowsNotWritten(); });
   // Read into new objects: the grid's open row stays open and the loaded history unchanged.
   add(
       {frSocialHistory},

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/Exception.h"
@@ -42,6 +43,13 @@ TClinicalGenomicChoiceRunner& Runner() {
 bool ConceptIsComplete(const TRef<IHL7CE>& ce) {
   return ce && !ce->GetText().empty() && !ce->GetNameOfCodingSystem().empty() &&
          !ce->GetIdentifier().empty();
+}
+
+bool ConditionAgeKept(const std::string& text) {
+  const std::string trimmed = Trim(text);
+  double value = 0;
+  return trimmed.empty() ||
+         (TryStrToFloat(trimmed, value) && std::isfinite(value) && value >= 0);
 }
 
 std::vector<std::string> KeptLociLines(const std::vector<std::string>& lines) {
@@ -194,17 +202,22 @@ void TfrmClinicalGenomicChoice::NegationChanged() {
 }
 
 bool TfrmClinicalGenomicChoice::OkEnabled() {
-  return ConceptIsComplete(edSMClinicalObservation->SelectedConcept());
+  return ConceptIsComplete(edSMClinicalObservation->SelectedConcept()) &&
+         ConditionAgeKept(edDataEstimatedAge->text().toStdString());
 }
 
 std::string TfrmClinicalGenomicChoice::OkRefusal() {
   if (OkEnabled()) return std::string();
-  const std::string typed = FTypedTerm->UnchosenText();
-  if (typed.empty()) return std::string(kConditionNeedsTerm) + ".";
-  return QString::fromUtf8(kNoTermChosenFormat)
-             .arg(QString::fromStdString(typed))
-             .toStdString() +
-         ": " + kConditionNeedsTerm + ".";
+  if (!ConceptIsComplete(edSMClinicalObservation->SelectedConcept())) {
+    const std::string typed = FTypedTerm->UnchosenText();
+    if (typed.empty()) return std::string(kConditionNeedsTerm) + ".";
+    return QString::fromUtf8(kNoTermChosenFormat)
+               .arg(QString::fromStdString(typed))
+               .toStdString() +
+           ": " + kConditionNeedsTerm + ".";
+  }
+  return "The age at onset \"" + Trim(edDataEstimatedAge->text().toStdString()) +
+         "\" is not a number of 0 or more.";
 }
 
 void TfrmClinicalGenomicChoice::UpdateActions() {

@@ -31,6 +31,9 @@ inline constexpr const char* kConditionNeedsTerm = "Choose the condition's term 
 
 // Identifier, text and coding system all present: what a chosen concept needs to be kept.
 bool ConceptIsComplete(const TRef<IHL7CE>& ce);
+// Whether the age at onset as typed is kept: empty, or a finite number of 0 or more (0, as a
+// condition without an age shows, is none). Anything else would be stored as none.
+bool ConditionAgeKept(const std::string& text);
 // The lines that are not empty after trimming, in their order.
 std::vector<std::string> KeptLociLines(const std::vector<std::string>& lines);
 // A number in its shortest plain form ("45", "45.5"); the fixed regional profile's ".".
@@ -54,7 +57,8 @@ class TfrmClinicalGenomicChoice : public QDialog {
   // are enabled exactly while it is unchecked.
   void NegationChanged();
   bool OkEnabled();
-  // Why OK is disabled, naming a condition typed with no term chosen; empty when it is enabled.
+  // Why OK is disabled, naming a condition typed with no term chosen, then an age at onset that
+  // is not kept; empty when it is enabled.
   std::string OkRefusal();
   void UpdateActions();
 

@@ -39,14 +39,25 @@ void TFamilyHistoryV2::SetFamilyHistory(const TRef<IFamilyHistory>& value) {
 
 void TFamilyHistoryV2::CleanupInvalidEntries() { GeneticDiseaseList->CleanupInvalidEntries(); }
 
-int TFamilyHistoryV2::RowsNotWritten() const {
-  return GeneticDiseaseList->RowsNotWritten();
+std::string TFamilyHistoryV2::RowsNotWritten() const {
+  return "genetic risks\n" + GeneticDiseaseList->RowsNotWritten() + "relatives\n" +
+         fraFamilyTree->RelativesNotKept();
 }
 
 bool TFamilyHistoryV2::CheckInvalidEntries(std::string& message) {
-  const int row = GeneticDiseaseList->FirstInvalidEntry();
-  if (row < 0) return true;
-  message = kInvalidGeneticRiskText;
+  std::string problem;
+  const int row = GeneticDiseaseList->FirstInvalidEntry(&problem);
+  if (row < 0) {
+    std::string id;
+    std::string name;
+    if (!fraFamilyTree->FirstRelativeNotKept(id, name, problem)) return true;
+    message = std::string(kInvalidRelativeText) + "\n\nRelative \"" + name + "\": " + problem + ".";
+    FPages->setCurrentWidget(fraFamilyTree);
+    fraFamilyTree->SelectByIdentity(id);
+    return false;
+  }
+  message = std::string(kInvalidGeneticRiskText) + "\n\nGenetic risk " + std::to_string(row + 1) +
+            ": " + problem + ".";
   FPages->setCurrentWidget(GeneticDiseaseList);
   GeneticDiseaseList->ShowRow(row);
   return false;

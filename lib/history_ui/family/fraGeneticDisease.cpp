@@ -12,6 +12,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "history_ui/family/HistoryStatus.h"
+#include "history_ui/grid/TypedTermGuard.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "terminology_ui/SnomedControl.h"
@@ -101,6 +102,45 @@ bool GeneticRiskHasEntry(const TRef<IGeneticRisk>& risk) {
   return false;
 }
 
+namespace {
+
+// The disease shown is a term chosen from the list (the box showing it), or the risk's own
+// disease as the box shows it (a peer's words given without a term among them).
+std::string GeneticRiskDiseaseProblem(const TRef<IGeneticRisk>& risk,
+                                      const TGeneticRiskShown& shown) {
+  const std::string typed = Trim(shown.DiseaseText);
+  if (shown.Disease && !shown.Disease->GetIdentifier().empty() &&
+      Trim(shown.Disease->GetText()) == typed)
+    return std::string();
+  if (!typed.empty() && Trim(risk->GetGeneticDiseaseAssessed()->GetText()) == typed)
+    return std::string();
+  if (typed.empty()) return "no disease was chosen";
+  return "no disease was chosen for \"" + typed + "\"";
+}
+
+}  // namespace
+
+std::string GeneticRiskProblem(const TRef<IGeneticRisk>& risk, const TGeneticRiskShown& shown) {
+  if (!risk) return "no risk";
+  if (std::string problem = GeneticRiskDiseaseProblem(risk, shown); !problem.empty())
+    return problem;
+  if (const std::string typed = Trim(shown.Probability); !typed.empty()) {
+    const bool percentage = shown.ProbabilityType == static_cast<int>(ptPercentageRisk);
+    const double value = GeneticRiskNumber(typed);
+    if (value < 0 || value > (percentage ? 100.0 : 1.0))
+      return "the probability \"" + typed + "\" is not a number from 0 to " +
+             (percentage ? "100" : "1");
+  }
+  if (const std::string typed = Trim(shown.Sensitivity);
+      !typed.empty() && GeneticRiskNumber(typed) < 0)
+    return "the sensitivity \"" + typed + "\" is not a number of 0 or more";
+  if (risk->Validate()) return std::string();
+  // What the controls show passes; the risk's own values do not.
+  if (Trim(risk->GetGeneticDiseaseAssessed()->GetText()).empty()) return "no disease was chosen";
+  if (!risk->GetProbabilityOfDisease()->Validate()) return "the probability is out of its range";
+  return "no algorithm or sensitivity was given";
+}
+
 // --- the frame -------------------------------------------------------------------------------
 
 TfrGeneticDisease::TfrGeneticDisease(QWidget* parent)
@@ -115,6 +155,10 @@ TfrGeneticDisease::TfrGeneticDisease(QWidget* parent)
       lblSensitivity(NewPlainLabel(QStringLiteral("Sensitivity:"), this)),
       lblAlgorithm(NewPlainLabel(QStringLiteral("Algorithm:"), this)) {
   setObjectName(QStringLiteral("frGeneticDisease"));
+  cbxProbability->setObjectName(QStringLiteral("cbxProbability"));
+  edProbability->setObjectName(QStringLiteral("edProbability"));
+  edSensitivity->setObjectName(QStringLiteral("edSensitivity"));
+  edGeneticAlgorithm->setObjectName(QStringLiteral("edGeneticAlgorithm"));
   setFixedHeight(kFrameHeight);
   setFocusPolicy(Qt::ClickFocus);
   cbxProbability->addItems({QStringLiteral("Probability"), QStringLiteral("Percentage Risk")});
@@ -137,6 +181,7 @@ TfrGeneticDisease::TfrGeneticDisease(QWidget* parent)
   ShowLabels(false);
 
   edSMCode->OnNewSelected = [this](QObject*) { DiseaseChosen(); };
+  FTypedDisease = new TTypedTermGuard(edSMCode, nullptr);
   connect(edGeneticAlgorithm, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!FIsLoading && FGeneticRisk) SetGeneticRiskAlgorithm(FGeneticRisk, text.toStdString());
   });
@@ -175,14 +220,33 @@ void TfrGeneticDisease::SetGeneticRisk(const TRef<IGeneticRisk>& value) {
   FIsLoading = false;
 }
 
-bool TfrGeneticDisease::isValid() { return FGeneticRisk && FGeneticRisk->Validate(); }
+bool TfrGeneticDisease::isValid() const { return FGeneticRisk && Problem().empty(); }
 
-bool TfrGeneticDisease::HasEntry() {
+bool TfrGeneticDisease::HasEntry() const {
   if (GeneticRiskHasEntry(FGeneticRisk)) return true;
-  for (const QLineEdit* edit : {edProbability, edSensitivity, edGeneticAlgorithm})
-    if (!edit->text().trimmed().isEmpty()) return true;
+  const TGeneticRiskShown shown = Shown();
+  if (shown.ProbabilityType > 0) return true;
+  for (const std::string* text :
+       {&shown.DiseaseText, &shown.Probability, &shown.Sensitivity, &shown.Algorithm})
+    if (!Trim(*text).empty()) return true;
   return false;
 }
+
+TGeneticRiskShown TfrGeneticDisease::Shown() const {
+  TGeneticRiskShown shown;
+  shown.Disease = edSMCode->ConceptAsShown();
+  if (const auto* box = qobject_cast<const QLineEdit*>(edSMCode->InnerWidget()))
+    shown.DiseaseText = box->text().toStdString();
+  // Cleared by the look-up as the focus left, the text typed is put back at once.
+  if (Trim(shown.DiseaseText).empty()) shown.DiseaseText = FTypedDisease->UnchosenText();
+  shown.ProbabilityType = cbxProbability->currentIndex();
+  shown.Probability = edProbability->text().toStdString();
+  shown.Sensitivity = edSensitivity->text().toStdString();
+  shown.Algorithm = edGeneticAlgorithm->text().toStdString();
+  return shown;
+}
+
+std::string TfrGeneticDisease::Problem() const { return GeneticRiskProblem(FGeneticRisk, Shown()); }
 
 bool TfrGeneticDisease::LabelsShown() const { return !lblDisease->isHidden(); }
 

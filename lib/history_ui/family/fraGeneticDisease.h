@@ -17,6 +17,7 @@ class QLineEdit;
 namespace halyard {
 
 class TSnomedControl;
+class TTypedTermGuard;
 
 inline constexpr const char* kGeneticDiseasePanelClass = "TebGeneticDiseasePanel";
 // Raised when a row's frame takes the focus or is clicked, with the frame's tag.
@@ -53,6 +54,23 @@ std::string SetGeneticRiskProbabilityType(const TRef<IGeneticRisk>& risk, int in
 // probability.
 bool GeneticRiskHasEntry(const TRef<IGeneticRisk>& risk);
 
+// What a row's controls show: the concept the disease box holds and the text it shows, the
+// probability type's index and the edits' texts.
+struct TGeneticRiskShown {
+  TRef<IHL7CE> Disease;
+  std::string DiseaseText;
+  int ProbabilityType = 0;
+  std::string Probability;
+  std::string Sensitivity;
+  std::string Algorithm;
+};
+// Why the risk cannot be kept as its row shows it, in words that name the field ("no disease was
+// chosen for "asthma""); empty when it can. A disease is a term chosen from the list, or the
+// risk's own disease while the box still shows its text (a peer's words given without a term
+// among them); a text typed and not chosen, or a box cleared, is named. A probability or a sensitivity typed that the risk
+// could not take is named with its text.
+std::string GeneticRiskProblem(const TRef<IGeneticRisk>& risk, const TGeneticRiskShown& shown);
+
 class TfrGeneticDisease : public QFrame {
  public:
   explicit TfrGeneticDisease(QWidget* parent = nullptr);
@@ -63,10 +81,16 @@ class TfrGeneticDisease : public QFrame {
   void SetGeneticRisk(const TRef<IGeneticRisk>& value);
   // Lets go of the risk without taking it out of its list.
   void DetachGeneticRisk() { FGeneticRisk = nullptr; }
-  bool isValid();
-  // The risk has an entry, or one of the edits holds text that the risk could not take (a
-  // probability that does not read as a number, say).
-  bool HasEntry();
+  // The risk can be kept as the row shows it: GeneticRiskProblem finds nothing.
+  bool isValid() const;
+  // The row holds something entered: the risk has an entry, a disease is typed in its box, a
+  // probability type other than the first is chosen, or one of the edits holds text (which the
+  // risk may not have taken: a probability that does not read as a number, say).
+  bool HasEntry() const;
+  // What the controls show, read without changing them.
+  TGeneticRiskShown Shown() const;
+  // GeneticRiskProblem of the risk as shown; "no risk" without one.
+  std::string Problem() const;
   int Tag() const { return FTag; }
   void SetTag(int value) { FTag = value; }
   bool LabelsShown() const;
@@ -89,6 +113,8 @@ class TfrGeneticDisease : public QFrame {
   QLabel* lblDisease;
   QLabel* lblSensitivity;
   QLabel* lblAlgorithm;
+  // Keeps a disease typed and not chosen in its box, for OK to name.
+  TTypedTermGuard* FTypedDisease;
   TRef<IGeneticRisk> FGeneticRisk;
   bool FIsLoading = false;
   int FTag = 0;

@@ -102,17 +102,24 @@ void TfrGeneticDiseaseList::CleanupInvalidEntries() {
   UpdateActions();
 }
 
-int TfrGeneticDiseaseList::RowsNotWritten() const {
-  int rows = 0;
-  for (int i = 0; i < Count(); ++i)
-    if (TebGeneticDiseasePanel* row = Row(i); !row || !row->isValid()) ++rows;
+std::string TfrGeneticDiseaseList::RowsNotWritten() const {
+  std::string rows;
+  for (int i = 0; i < Count(); ++i) {
+    TebGeneticDiseasePanel* row = Row(i);
+    const std::string problem = row && row->Frame() ? row->Frame()->Problem() : "no risk";
+    if (!problem.empty()) rows += std::to_string(i) + ": " + problem + "\n";
+  }
   return rows;
 }
 
-int TfrGeneticDiseaseList::FirstInvalidEntry() const {
+int TfrGeneticDiseaseList::FirstInvalidEntry(std::string* problem) const {
   for (int i = 0; i < Count(); ++i) {
     TebGeneticDiseasePanel* row = Row(i);
-    if (row && !row->isValid() && row->Frame() && row->Frame()->HasEntry()) return i;
+    if (!row || !row->Frame() || !row->Frame()->HasEntry()) continue;
+    if (std::string found = row->Frame()->Problem(); !found.empty()) {
+      if (problem) *problem = std::move(found);
+      return i;
+    }
   }
   return -1;
 }

@@ -38,13 +38,16 @@ class TfrGeneticDiseaseList : public QWidget {
   TebGeneticDiseasePanel* AddGeneticRiskPanel(const TRef<IGeneticRisk>& risk);
   int Count() const;
   TebGeneticDiseasePanel* Row(int index) const;
-  // Removes, last first, the rows that fail their check and hold nothing the user entered; their
-  // risks leave the family history with them. Rows with an entry stay for FirstInvalidEntry.
+  // Removes, last first, the rows that fail their check and hold nothing the user entered (no
+  // disease typed or chosen, no probability type chosen, no edit with text); their risks leave
+  // the family history with them. Rows with an entry stay for FirstInvalidEntry to name.
   void CleanupInvalidEntries();
-  // The rows that hold no valid risk, which the family history does not carry.
-  int RowsNotWritten() const;
-  // The first row that holds an entry but fails its check, or -1.
-  int FirstInvalidEntry() const;
+  // The rows whose risk cannot be kept as shown, which the family history does not carry as
+  // shown: "index: what is wrong with it", a line each.
+  std::string RowsNotWritten() const;
+  // The first row that holds an entry but fails its check, or -1; what is wrong with it in
+  // `problem`.
+  int FirstInvalidEntry(std::string* problem = nullptr) const;
   // Scrolls the row into view and gives it the focus.
   void ShowRow(int index);
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -249,6 +250,21 @@ std::string MarkupToHtml(const std::string& markup) {
 
 // --- frame -----------------------------------------------------------------------------------
 
+std::string RelativeNotKeptProblem(const TRelativeNotKept& entry, const TRef<IRelative>& relative) {
+  if (!relative) return std::string();
+  if (entry.RelationshipTyped) {
+    const TRef<IHL7CE> relationship = relative->GetRelationship();
+    const std::string typed = relationship ? TrimBlank(relationship->GetText()) : std::string();
+    if (!relationship || relationship->GetIdentifier().empty())
+      return typed.empty() ? std::string("no relationship was chosen")
+                           : "no relationship was chosen for \"" + typed + "\"";
+  }
+  if (!entry.Age.empty()) return "the age \"" + entry.Age + "\" is not a number above 0";
+  if (entry.Deceased && !relative->GetDeceased())
+    return "\"Deceased\" is ticked without an age at death or a cause of death";
+  return std::string();
+}
+
 TfraFamilyTree::TfraFamilyTree(QWidget* parent)
     : QWidget(parent),
       FGenogram(new TGenogram),
@@ -464,6 +480,7 @@ TfraFamilyTree::~TfraFamilyTree() {
 
 void TfraFamilyTree::SetFamilyHistory(const TRef<IFamilyHistory>& value) {
   FFamilyHistory = value;
+  FNotKept.clear();
   if (FFamilyHistory) FFamilyHistory->FixRelativeIDs();
   RefreshGenogram();
 }
@@ -541,6 +558,7 @@ void TfraFamilyTree::SetSelectedRelative(const TRef<IRelative>& value) {
     edtAge->setEnabled(false);
     chkDeceased->setEnabled(false);
     edRelative->clear();
+    edRelative->setEnabled(false);
     lblNaturalFather->clear();
     lblNaturalMother->clear();
     lstConditions->clear();
@@ -556,6 +574,8 @@ void TfraFamilyTree::SetSelectedRelative(const TRef<IRelative>& value) {
   lblNaturalMother->setText(mother ? QString::fromStdString(mother->GetRelativeName()) : QString());
   edtAge->setEnabled(!value->GetIsProband());
   chkDeceased->setEnabled(!value->GetIsProband());
+  // The proband's relationship is the family's own: the record keeps none.
+  edRelative->setEnabled(!value->GetIsProband());
   edRelative->SetNewCE(value->GetRelationship());
   if (value->GetDeceasedEstimatedAge() > 0) {
     chkDeceased->setChecked(true);
@@ -565,6 +585,11 @@ void TfraFamilyTree::SetSelectedRelative(const TRef<IRelative>& value) {
     edtAge->setText(value->GetLivingEstimatedAge() > 0
                         ? QString::fromStdString(DecimalText(value->GetLivingEstimatedAge()))
                         : QString());
+  }
+  // What was typed for the relative and not kept is shown again, for OK to name.
+  if (const auto entry = FNotKept.find(value->GetRelativeID()); entry != FNotKept.end()) {
+    if (!entry->second.Age.empty()) edtAge->setText(QString::fromStdString(entry->second.Age));
+    if (entry->second.Deceased) chkDeceased->setChecked(true);
   }
   FillConditionsList(value->GetClinicalGenomicChoices());
 }
@@ -760,9 +785,10 @@ void TfraFamilyTree::NameChanged() {
 
 void TfraFamilyTree::AgeChanged() {
   if (FSelectingRelative || !FSelectedRelative) return;
+  const QString typed = edtAge->text().trimmed();
   bool ok = false;
-  double age = QLocale().toDouble(edtAge->text().trimmed(), &ok);
-  if (!ok) age = 0;
+  double age = QLocale().toDouble(typed, &ok);
+  if (!ok || !std::isfinite(age)) age = 0;
   if (chkDeceased->isChecked()) {
     FSelectedRelative->SetDeceasedEstimatedAge(age);
     FSelectedRelative->SetLivingEstimatedAge(0);
@@ -770,7 +796,56 @@ void TfraFamilyTree::AgeChanged() {
     FSelectedRelative->SetDeceasedEstimatedAge(0);
     FSelectedRelative->SetLivingEstimatedAge(age);
   }
+  TRelativeNotKept& entry = NotKeptEntry();
+  entry.Age = !typed.isEmpty() && !(age > 0) ? typed.toStdString() : std::string();
+  entry.Deceased = chkDeceased->isChecked() && !FSelectedRelative->GetDeceased();
+  ForgetKeptEntries();
   FGenogram->viewport()->update();
+}
+
+TRelativeNotKept& TfraFamilyTree::NotKeptEntry() { return FNotKept[FSelectedRelative->GetRelativeID()]; }
+
+void TfraFamilyTree::ForgetKeptEntries() {
+  std::erase_if(FNotKept, [](const auto& entry) {
+    return entry.second.Age.empty() && !entry.second.Deceased && !entry.second.RelationshipTyped;
+  });
+}
+
+std::vector<TRef<IRelative>> TfraFamilyTree::FamilyInOrder() const {
+  std::vector<TRef<IRelative>> family;
+  if (!FFamilyHistory) return family;
+  family.push_back(TRef<IRelative>(FFamilyHistory));
+  const TRef<IRelatives> relatives = FFamilyHistory->GetRelatives();
+  for (int i = 0; i < relatives->GetCount(); ++i)
+    if (const TRef<IRelative> relative = relatives->GetRelative(i)) family.push_back(relative);
+  return family;
+}
+
+std::string TfraFamilyTree::RelativesNotKept() const {
+  std::string lines;
+  if (FNotKept.empty()) return lines;
+  for (const TRef<IRelative>& relative : FamilyInOrder()) {
+    const auto entry = FNotKept.find(relative->GetRelativeID());
+    if (entry == FNotKept.end()) continue;
+    if (const std::string problem = RelativeNotKeptProblem(entry->second, relative); !problem.empty())
+      lines += relative->GetRelativeID() + " " + relative->GetRelativeName() + ": " + problem + "\n";
+  }
+  return lines;
+}
+
+bool TfraFamilyTree::FirstRelativeNotKept(std::string& id, std::string& name,
+                                          std::string& problem) const {
+  if (FNotKept.empty()) return false;
+  for (const TRef<IRelative>& relative : FamilyInOrder()) {
+    const auto entry = FNotKept.find(relative->GetRelativeID());
+    if (entry == FNotKept.end()) continue;
+    problem = RelativeNotKeptProblem(entry->second, relative);
+    if (problem.empty()) continue;
+    id = relative->GetRelativeID();
+    name = relative->GetRelativeName();
+    return true;
+  }
+  return false;
 }
 
 void TfraFamilyTree::AddFamilyDetails() {
@@ -805,6 +880,8 @@ void TfraFamilyTree::Import() {
   }
   FGenogram->SetNodes(nullptr);
   if (FFamilyHistory) FFamilyHistory->FixRelativeIDs();
+  // The relatives are the imported ones now.
+  FNotKept.clear();
   FillRelativesList();
   CreateAndDisplayGenogram();
   DisplayAll();
@@ -866,6 +943,8 @@ void TfraFamilyTree::RelationshipChanged() {
   if (FSelectingRelative || !FSelectedRelative) return;
   AssignCE(edRelative->SelectedConcept(), FSelectedRelative->GetRelationship(),
            THL7Version::hl7v_unknown);
+  NotKeptEntry().RelationshipTyped = FSelectedRelative->GetRelationship()->GetIdentifier().empty();
+  ForgetKeptEntries();
   UpdateRelativeItem(FSelectedRelative);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "history/family/FamilyHistoryIntf.h"
 #include "history/family/PedigreeBuilder.h"
@@ -76,6 +77,19 @@ std::string ConditionToStr(int index, const TRef<IClinicalGenomicChoice>& condit
 // The list markup as the HTML a QTextDocument reads.
 std::string MarkupToHtml(const std::string& markup);
 
+// What a relative's pane was given that the relative cannot keep: an age typed that is no
+// number above 0 (none is kept), "Deceased" ticked while the relative holds no age at death or
+// cause of death (the record keeps a death only so), a relationship typed and not chosen (the
+// relative's sex is read back from a chosen relationship's code).
+struct TRelativeNotKept {
+  std::string Age;
+  bool Deceased = false;
+  bool RelationshipTyped = false;
+};
+// What is wrong, naming the field ("the age "about 40" is not a number above 0"); empty when
+// the relative keeps everything its pane was given.
+std::string RelativeNotKeptProblem(const TRelativeNotKept& entry, const TRef<IRelative>& relative);
+
 class TfraFamilyTree : public QWidget {
  public:
   explicit TfraFamilyTree(QWidget* parent = nullptr);
@@ -137,6 +151,11 @@ class TfraFamilyTree : public QWidget {
   QListWidget* Relatives() const { return lstRelatives; }
   QListWidget* Conditions() const { return lstConditions; }
   QListWidget* AllConditions() const { return lstAllConditions; }
+  // Each relative, in the family's order, whose pane was given what it cannot keep:
+  // "ID name: problem", a line each. A relative shown again shows what was typed for it.
+  std::string RelativesNotKept() const;
+  // The first such relative's ID, with its name and problem; false when there is none.
+  bool FirstRelativeNotKept(std::string& id, std::string& name, std::string& problem) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,6 +173,11 @@ class TfraFamilyTree : public QWidget {
   void AgeChanged();
   void RelativeRowClicked();
   void RelationshipChanged();
+  // The selected relative's entry of FNotKept as its pane shows it now.
+  TRelativeNotKept& NotKeptEntry();
+  void ForgetKeptEntries();
+  // The relatives in the family's order, the proband first.
+  std::vector<TRef<IRelative>> FamilyInOrder() const;
   int LevelOf(const TRef<IRelative>& relative) const;
 
   TGenogram* FGenogram;
@@ -176,6 +200,8 @@ class TfraFamilyTree : public QWidget {
   TRef<IFamilyHistory> FFamilyHistory;
   TRef<IRelative> FSelectedRelative;
   std::string FPreviousRelativeID;
+  // By relative ID.
+  std::map<std::string, TRelativeNotKept> FNotKept;
 };
 
 }  // namespace halyard

@@ -592,9 +592,10 @@ TEST_F(EHRRecordByPage, ReadingTheFamilyControlsLeavesThemAndTheFamilyAsTheyAre)
   EXPECT_EQ(state(), before);
   EXPECT_EQ(form->RecordValueReadNow(), value);
   EXPECT_EQ(state(), before);
-  // The new risk, without a disease, is told as a row the record does not carry.
+  // The new risk's disease, typed and not chosen, is told as a row the record does not carry.
   EXPECT_TRUE(std::any_of(value.begin(), value.end(), [](const TEHRRecordValue& part) {
-    return part.NotWritten == "genetic risks 1";
+    return part.NotWritten ==
+           "genetic risks\n0: no disease was chosen for \"huntington\"\nrelatives\n";
   }));
   // Closed, it would ask: the form goes unclosed.
 }

@@ -58,7 +58,10 @@
 #include "history_ui/HeldValues.h"
 #include "history_ui/family/FClinicalGenomicChoice.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
+#include "history_ui/family/fraGeneticDisease.h"
+#include "history_ui/family/fraGeneticDiseaseList.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "medication_ui/EHRMedicationSeams.h"
@@ -126,6 +129,27 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
          "AL1|2|DA|1234^Penicillins^MIMS_SC|MO^Moderate^HL70128|Hives|20210101"},
         ehr_test::FixtureMedication("Amoxil", "") +
             ehr_test::FixtureMedication("Warfarin", "20240301"));
+  }
+  // The referral with its drugs and a genetic risk: a disease chosen, a probability, a
+  // sensitivity and an algorithm.
+  static std::string ReferralWithARisk() {
+    return ehr_test::FixtureReferral({}, {}, [](TEHREditContent& content) {
+      const TRef<IGeneticRisk> risk =
+          content.FamilyHistory->GetGeneticRisks()->AddNewGeneticRisk();
+      AssignCE(MakeRef<TDefaultCE>("190905008", "Cystic fibrosis", "SCT", "", "", ""),
+               risk->GetGeneticDiseaseAssessed(), THL7Version::hl7v_unknown);
+      risk->FirstProbabilityOfDisease()->SetRisk(0.25);
+      risk->FirstInputParameter()->SetSensitivity(0.9);
+      SetGeneticRiskAlgorithm(risk, "BRCAPRO");
+    });
+  }
+  // A row added to the genetic risks, as the list's Add adds it.
+  static void AddARiskRow(TfrmEHREdit& form) {
+    form.pcEHR->setCurrentIndex(TfrmEHREdit::tsFamilyHistory);
+    form.frFamilyHistoryV2->Pages()->setCurrentWidget(form.frFamilyHistoryV2->GeneticDiseaseList);
+    QCoreApplication::processEvents();
+    form.frFamilyHistoryV2->GeneticDiseaseList->actADD->trigger();
+    QCoreApplication::processEvents();
   }
   // The record of `history` opened and shown as the program opens it, every page looked at: a
   // history result, or a referral (`referral`) as the main window opens a saved one, or with no
@@ -781,7 +805,8 @@ TEST_F(EHRRoundTrip, EveryControlReadsBackWhatWasSaved) {
 }
 
 // Every control a person can set on every page, on a new patient's record and on a saved
-// referral: set alone, it counts as a change (Cancel asks), and saved by OK and opened again it
+// referral (the family's on a relative selected, a genetic risk's on a row added and on a saved
+// risk): set alone, it counts as a change (Cancel asks), and saved by OK and opened again it
 // reads back, or OK named it and kept the record open; a control the table does not list fails.
 TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
   ehr_test::TInstalledMedicationFakes fakes;
@@ -819,6 +844,7 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
   const char* const answers = "a look-up's answers to what was typed";
   const char* const header = "a view's header: it sorts and sizes the columns";
   const char* const oneUnit = "a single unit to choose";
+  const char* const riskNamed = "Invalid Genetic Risk input.";
   const std::vector<TSweptControl> table = {
       // Medical History
       {"0:frPastIllnessList/TebControlGrid", R::NotTyped, rows},
@@ -905,12 +931,22 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       {"4:pnlName/QLineEdit", R::Record, "the relative's name"},
       {"4:QLineEdit", R::Record, "the relative's age"},
       {"4:QCheckBox", R::Record, "the relative's deceased state"},
-      {"4:TebSnomedFragmentSelectionCombo", R::NotTyped,
-       "the relationship of the relative chosen: set by the tree's commands"},
+      // The proband's is disabled: the record keeps none.
+      {"4:TebSnomedFragmentSelectionCombo", R::NamedAtOK, "no relationship was chosen"},
       {"4:QListView", R::NotTyped, answers},
       {"4:QListWidget", R::NotTyped,
        "the relatives and their conditions: chosen from, filled by the tree's commands"},
       {"4:frGeneticDiseaseList/TebControlGrid", R::NotTyped, rows},
+      {"4:frGeneticDiseaseList/frGeneticDisease/TSnomedLookupCombo", R::NamedAtOK,
+       "no disease was chosen", nullptr, TypeWithoutChoosing},
+      {"4:frGeneticDiseaseList/frGeneticDisease/TSnomedVT", R::NotTyped, answers},
+      {"4:frGeneticDiseaseList/frGeneticDisease/QHeaderView", R::NotTyped, header},
+      // A value the risk cannot take (a probability above its range, any value on a row with
+      // no disease) is named with its row.
+      {"4:frGeneticDiseaseList/frGeneticDisease/cbxProbability", R::NamedAtOK, riskNamed},
+      {"4:frGeneticDiseaseList/frGeneticDisease/edProbability", R::NamedAtOK, riskNamed},
+      {"4:frGeneticDiseaseList/frGeneticDisease/edSensitivity", R::NamedAtOK, riskNamed},
+      {"4:frGeneticDiseaseList/frGeneticDisease/edGeneticAlgorithm", R::NamedAtOK, riskNamed},
       // Vitals, Alerts: their rows are made and edited in their dialogs.
       {"5:QTreeView", R::Record, "the vital signs", nullptr,
        [](TfrmEHREdit& form, QWidget&) { AddEveryVitalSign(form); }},
@@ -945,13 +981,25 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       if (entry.Key == key) return &entry;
     return nullptr;
   };
+  // A record may be swept only under `Under` (the controls of a family it holds, of a row
+  // added); `Look` is done on each opening (a relative selected), `Prepare` once opened (a row
+  // added), and what a set changes is then told against the record as prepared.
   const struct {
     const char* Case;
     std::function<std::string()> History;
     bool Referral;
+    std::function<void(TfrmEHREdit&)> Prepare = {};
+    const char* Under = "";
+    std::function<void(TfrmEHREdit&)> Look = {};
   } records[] = {
       {"a new patient's empty record", [] { return std::string(); }, true},
       {"a saved referral", ReferralWithDrugs, true},
+      {"a new patient's record with a genetic risk row added", [] { return std::string(); }, true,
+       AddARiskRow, "4:frGeneticDiseaseList/"},
+      {"a saved referral with a genetic risk", ReferralWithARisk, true, {},
+       "4:frGeneticDiseaseList/"},
+      {"a saved history with a son, the son selected", HistoryWithSon, false, {}, "4:",
+       [](TfrmEHREdit& form) { SelectRelative(form, 1); }},
   };
   for (const auto& record : records) {
     SCOPED_TRACE(record.Case);
@@ -961,10 +1009,13 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
     std::vector<std::pair<std::string, int>> instances;
     {
       TfrmEHREdit* form = Open(history, record.Referral);
+      if (record.Look) record.Look(*form);
+      if (record.Prepare) record.Prepare(*form);
       std::map<std::string, int> seen;
       for (const TFoundControl& found : FoundControls(*form)) {
         EXPECT_NE(entryOf(found.Key), nullptr) << "a control outside the table: " << found.Key;
-        instances.emplace_back(found.Key, seen[found.Key]++);
+        if (found.Key.starts_with(record.Under))
+          instances.emplace_back(found.Key, seen[found.Key]++);
       }
       Close(form);
     }
@@ -973,6 +1024,8 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       if (!entry) continue;
       SCOPED_TRACE(key + " #" + std::to_string(instance));
       TfrmEHREdit* form = Open(history, record.Referral);
+      if (record.Look) record.Look(*form);
+      if (record.Prepare) record.Prepare(*form);
       QWidget* control = nullptr;
       int index = 0;
       for (const TFoundControl& found : FoundControls(*form))
@@ -983,6 +1036,7 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       // The boxes shown as the idle update leaves them before anyone can click.
       form->UpdateActions();
       const bool unchanged = !form->HasChanges();
+      const std::vector<TEHRRecordValue> prepared = form->RecordValue();
       bool set = true;
       if (entry->Set) {
         entry->Set(*form, *control);
@@ -997,6 +1051,7 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       if (entry->Reach == R::NotTyped) {
         // Set or not, the record is as it was: Cancel asks nothing.
         EXPECT_FALSE(unchanged && form->HasChanges()) << entry->What;
+        EXPECT_FALSE(record.Prepare && form->RecordValue() != prepared) << entry->What;
         Close(form);
         continue;
       }
@@ -1014,6 +1069,9 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       }
       const QStringList held = ValuesUnder(*form, key);
       EXPECT_TRUE(form->HasChanges()) << "Cancel asks after " << entry->What << " was set";
+      if (record.Prepare) {
+        EXPECT_NE(form->RecordValue(), prepared) << entry->What << " is part of the record";
+      }
       // A referral goes to a provider: a new record's is chosen before OK.
       if (history.empty()) ChooseProviderByNumber(*form);
       Shown.clear();
@@ -1030,6 +1088,7 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       }
       for (const std::string& text : Shown) ADD_FAILURE() << "OK said " << text;
       TfrmEHREdit* again = Open(message, record.Referral);
+      if (record.Look) record.Look(*again);
       const QStringList read = ValuesUnder(*again, key);
       for (const QString& value : held)
         EXPECT_TRUE(read.contains(value))

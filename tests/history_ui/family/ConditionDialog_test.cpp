@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -97,6 +98,31 @@ TEST_F(ConditionEditors, TheDialogLoadsAConditionAndWritesItBack) {
   const TRef<IClinicalGenomicChoice> unknownAge = Choice("1", "x");
   TfrmClinicalGenomicChoice zero(nullptr, unknownAge);
   EXPECT_EQ(zero.AgeEdit()->text().toStdString(), "0");
+}
+
+// An age at onset is kept as a number of 0 or more (0, shown for none, is none); anything else
+// would be stored as none, so OK stays disabled and says why.
+TEST_F(ConditionEditors, AnAgeAtOnsetThatIsNotKeptHoldsOK) {
+  const struct {
+    const char* Age;
+    bool Kept;
+  } cases[] = {
+      {"", true},     {"  ", true},    {"0", true},     {"45", true},   {" 45.5 ", true},
+      {"abc", false}, {"-3", false},   {"NAN", false},  {"INF", false}, {"about 40", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Age);
+    EXPECT_EQ(ConditionAgeKept(c.Age), c.Kept);
+    TfrmClinicalGenomicChoice dialog(nullptr, Choice("254837009", "Breast cancer"));
+    dialog.AgeEdit()->setText(QString::fromUtf8(c.Age));
+    dialog.UpdateActions();
+    EXPECT_EQ(dialog.OkEnabled(), c.Kept);
+    EXPECT_EQ(dialog.OkRefusal(),
+              c.Kept ? std::string()
+                     : "The age at onset \"" + QString::fromUtf8(c.Age).trimmed().toStdString() +
+                           "\" is not a number of 0 or more.");
+    EXPECT_EQ(dialog.OkRefusalLabel()->text().toStdString(), dialog.OkRefusal());
+  }
 }
 
 TEST_F(ConditionEditors, NotPresentClearsAgeLociAndCauseOfDeathAtOnce) {

@@ -13,6 +13,7 @@
 
 #include "history/FamilyFixture.h"
 #include "history/family/ClinicalGenomics.h"
+#include "history/family/FamilyHistoryImpl.h"
 #include "history_ui/family/FamilyHistoryFileDialogs.h"
 #include "history_ui/family/Genogram.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
@@ -487,6 +488,104 @@ TEST_F(FamilyTreeConditions, TheRelationshipComboWritesTheRelativeAndItsRow) {
   EXPECT_EQ(aunt->GetRelationship()->GetText(), picked);
   EXPECT_EQ(Family->RelativeWithID("PUN")->GetRelationship()->GetText(), uncle);
   EXPECT_EQ(combo.text().toStdString(), uncle);
+}
+
+// What a relative's pane was given and cannot keep, against the rule: a relationship typed
+// and not chosen (or cleared), an age that is no number above 0, "Deceased" with no age at death
+// and no cause of death; a relationship chosen, an age kept and a death kept pass.
+TEST(FamilyTreeRows, WhatARelativeCannotKeepIsNamed) {
+  RegisterHL7();
+  const auto relative = [](const char* code, const char* relationship, double deceasedAge) {
+    const TRef<IRelative> made = MakeRef<TRelative>();
+    made->GetRelationship()->SetIdentifier(code);
+    made->GetRelationship()->SetText(relationship);
+    made->SetDeceasedEstimatedAge(deceasedAge);
+    return made;
+  };
+  const struct {
+    const char* Case;
+    TRelativeNotKept Entry;
+    TRef<IRelative> Relative;
+    const char* Problem;
+  } cases[] = {
+      {"nothing", {}, relative("", "", 0), ""},
+      {"a relationship chosen", {"", false, true}, relative("1", "Aunt", 0), ""},
+      {"a relationship typed", {"", false, true}, relative("", " step aunt ", 0),
+       "no relationship was chosen for \"step aunt\""},
+      {"a relationship cleared", {"", false, true}, relative("", "", 0),
+       "no relationship was chosen"},
+      {"a peer's words, untouched", {}, relative("", "step aunt", 0), ""},
+      {"an age that is no number", {"about 40"}, relative("1", "Aunt", 0),
+       "the age \"about 40\" is not a number above 0"},
+      {"deceased without an age", {"", true}, relative("1", "Aunt", 0),
+       "\"Deceased\" is ticked without an age at death or a cause of death"},
+      {"deceased at an age", {"", true}, relative("1", "Aunt", 70), ""},
+      {"the relationship named first", {"x", true, true}, relative("", "y", 0),
+       "no relationship was chosen for \"y\""},
+      {"the age named before the death", {"x", true}, relative("1", "Aunt", 0),
+       "the age \"x\" is not a number above 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    EXPECT_EQ(RelativeNotKeptProblem(c.Entry, c.Relative), c.Problem);
+  }
+  EXPECT_EQ(RelativeNotKeptProblem({"x"}, nullptr), "");
+}
+
+// The shared pane: an age typed that is no number and "Deceased" ticked with no age are told for
+// their relative, shown again when it is selected again, and forgotten once mended; a relationship
+// typed is told until one is chosen. The proband's relationship, which the record keeps nowhere,
+// is not typed into.
+TEST_F(FamilyTreeConditions, WhatARelativeCannotKeepStaysShownAndToldUntilMended) {
+  const TRef<IRelative> aunt = Family->RelativeWithID("MAU");
+  const TRef<IRelative> uncle = Family->RelativeWithID("PUN");
+  EXPECT_FALSE(Frame.RelationshipCombo()->isEnabled()) << "the proband is selected";
+  Frame.Genogram().SelectWithRelativeID("MAU");
+  EXPECT_TRUE(Frame.RelationshipCombo()->isEnabled());
+  Frame.AgeEdit()->clear();
+  QTest::keyClicks(Frame.AgeEdit(), QStringLiteral("about 40"));
+  EXPECT_EQ(aunt->GetLivingEstimatedAge(), 0);
+  const std::string auntLine =
+      "MAU " + aunt->GetRelativeName() + ": the age \"about 40\" is not a number above 0\n";
+  EXPECT_EQ(Frame.RelativesNotKept(), auntLine);
+
+  Frame.Genogram().SelectWithRelativeID("PUN");
+  EXPECT_EQ(Frame.AgeEdit()->text(), QString());
+  Frame.DeceasedCheck()->click();
+  EXPECT_EQ(Frame.RelativesNotKept(),
+            auntLine + "PUN " + uncle->GetRelativeName() +
+                ": \"Deceased\" is ticked without an age at death or a cause of death\n");
+  std::string id;
+  std::string name;
+  std::string problem;
+  ASSERT_TRUE(Frame.FirstRelativeNotKept(id, name, problem));
+  EXPECT_EQ(id, "MAU");
+
+  Frame.Genogram().SelectWithRelativeID("MAU");
+  EXPECT_EQ(Frame.AgeEdit()->text(), QStringLiteral("about 40")) << "shown as typed";
+  Frame.AgeEdit()->clear();
+  QTest::keyClicks(Frame.AgeEdit(), QStringLiteral("40"));
+  EXPECT_EQ(aunt->GetLivingEstimatedAge(), 40);
+  Frame.Genogram().SelectWithRelativeID("PUN");
+  EXPECT_TRUE(Frame.DeceasedCheck()->isChecked()) << "shown as ticked";
+  QTest::keyClicks(Frame.AgeEdit(), QStringLiteral("70"));
+  EXPECT_EQ(uncle->GetDeceasedEstimatedAge(), 70);
+  EXPECT_EQ(Frame.RelativesNotKept(), "");
+  EXPECT_FALSE(Frame.FirstRelativeNotKept(id, name, problem));
+
+  TebSnomedFragmentSelectionCombo& combo = *Frame.RelationshipCombo();
+  combo.selectAll();
+  QTest::keyClicks(&combo, QStringLiteral("step uncle"));
+  EXPECT_EQ(Frame.RelativesNotKept(), "PUN " + uncle->GetRelativeName() +
+                                          ": no relationship was chosen for \"step uncle\"\n");
+  combo.ChangeTimerTick();
+  combo.setText(QStringLiteral("uncle"));
+  combo.ChangeTimerTick();
+  ASSERT_GT(combo.Count(), 0);
+  combo.Box()->SetLastSelectedIndex(0);
+  combo.Box()->DoItemSelected();
+  EXPECT_FALSE(uncle->GetRelationship()->GetIdentifier().empty());
+  EXPECT_EQ(Frame.RelativesNotKept(), "");
 }
 
 TEST_F(FamilyTreeConditions, TheGenogramMenuInItsGroups) {

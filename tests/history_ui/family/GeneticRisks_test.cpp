@@ -1,6 +1,7 @@
 // The genetic-risk rows offscreen: the number rules as a table, a row's edits writing through
-// to its risk, the list's row identifiers, deletions and clean-up, and the family-history frame's
-// check that refuses a risk the user typed but that fails its check.
+// to its risk, the list's row identifiers, deletions and clean-up, why a row is not kept as it
+// shows, and the family-history frame's check that refuses a risk the user typed but that fails
+// its check, then a relative given what it cannot keep.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,10 +16,12 @@
 #include "controls_ui/ebControlGrid.h"
 #include "history/FamilyFixture.h"
 #include "history/family/ClinicalGenomics.h"
+#include "history_ui/family/Genogram.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/family/fraGeneticDisease.h"
 #include "history_ui/family/fraGeneticDiseaseList.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
 #include "terminology_ui/SnomedControl.h"
@@ -72,12 +75,14 @@ TEST_F(GeneticRisks, ProbabilityAndTypeWriteThrough) {
   TfrGeneticDisease frame;
   frame.SetGeneticRisk(risk);
 
-  // Text that does not read stores -1, which still validates.
+  // Text that does not read stores -1, which the risk takes as no probability; the row, which
+  // shows the text, is not kept as it shows and names it.
   Type(frame.edProbability, "abc");
   ASSERT_EQ(risk->GetProbabilityOfDisease()->GetCount(), 1);
   EXPECT_DOUBLE_EQ(risk->FirstProbabilityOfDisease()->GetRisk(), -1);
   EXPECT_TRUE(risk->Validate());
-  EXPECT_TRUE(frame.isValid());
+  EXPECT_FALSE(frame.isValid());
+  EXPECT_EQ(frame.Problem(), "the probability \"abc\" is not a number from 0 to 1");
 
   Type(frame.edProbability, "50");
   EXPECT_FALSE(risk->Validate()) << "50 is no probability";
@@ -230,21 +235,167 @@ TEST_F(GeneticRisks, CheckRefusesTypedRisksAndCleanupDropsEmptyRows) {
   EXPECT_FALSE(editor.CheckInvalidEntries(message));
   EXPECT_EQ(message,
             "Invalid Genetic Risk input. Ensure a disease is chosen and the probability is within "
-            "its range.");
+            "its range.\n\nGenetic risk 2: the probability \"150\" is not a number from 0 to 100.");
   EXPECT_EQ(editor.Pages()->currentIndex(), 1) << "the row is shown";
   EXPECT_EQ(editor.GeneticDiseaseList->ebControlGrid1->ItemIndex(), 1);
 
-  // Mended, the risk passes and the next one is answered.
-  tooHigh->FirstProbabilityOfDisease()->SetRisk(15);
+  // Mended in its row, the risk passes and the next one is answered.
+  Type(editor.GeneticDiseaseList->Row(1)->Frame()->edProbability, "15");
+  EXPECT_EQ(tooHigh->FirstProbabilityOfDisease()->GetRisk(), 15);
   message.clear();
   EXPECT_FALSE(editor.CheckInvalidEntries(message));
   EXPECT_EQ(editor.GeneticDiseaseList->ebControlGrid1->ItemIndex(), 2);
-  noDisease->GetGeneticDiseaseAssessed()->SetText("Thalassaemia");
+  EXPECT_NE(message.find("Genetic risk 3: no disease was chosen."), std::string::npos) << message;
+  TSnomedControl* disease = editor.GeneticDiseaseList->Row(2)->Frame()->edSMCode;
+  disease->SetSelectedConcept(MakeRef<TDefaultCE>("40108008", "Thalassaemia", "SCT", "", "", ""));
+  disease->OnNewSelected(disease);
+  EXPECT_EQ(noDisease->GetGeneticDiseaseAssessed()->GetText(), "Thalassaemia");
   message.clear();
   EXPECT_TRUE(editor.CheckInvalidEntries(message));
   EXPECT_EQ(message, "");
   editor.CleanupInvalidEntries();
   EXPECT_EQ(history->GetGeneticRisks()->GetCount(), 3);
+}
+
+// Why a risk is not kept as its row shows it, against the rule: a disease is a term chosen (the
+// box showing it) or the risk's own as the box shows it; a probability is a number in its type's
+// range, a sensitivity a number of 0 or more; what the risk itself fails is named last.
+TEST_F(GeneticRisks, ARowIsKeptAsShownOrItsFieldIsNamed) {
+  const auto ce = [](const char* code, const char* text) {
+    return MakeRef<TDefaultCE>(code, text, code[0] ? "SCT" : "", "", "", "");
+  };
+  const struct {
+    const char* Case;
+    TRef<IHL7CE> Held;  // the risk's disease
+    TRef<IHL7CE> Shown;  // the concept the box holds
+    const char* Text;    // what the box shows
+    int Type = 0;
+    const char* Probability = "";
+    const char* Sensitivity = "";
+    const char* Problem = "";
+    double HeldRisk = -1;
+  } cases[] = {
+      {"a term chosen", ce("190905008", "Cystic fibrosis"), ce("190905008", "Cystic fibrosis"),
+       "Cystic fibrosis"},
+      {"a term chosen, shown with spaces", ce("190905008", "Cystic fibrosis"),
+       ce("190905008", "Cystic fibrosis"), " Cystic fibrosis "},
+      {"typed into a chosen term's box", ce("190905008", "Cystic fibrosis"),
+       ce("190905008", "Cystic fibrosis"), "Cystic", 0, "", "",
+       "no disease was chosen for \"Cystic\""},
+      {"typed on a new row", ce("", ""), ce("", ""), "huntington", 0, "", "",
+       "no disease was chosen for \"huntington\""},
+      {"a peer's words without a term", ce("", "Bowel cancer"), ce("", "Bowel cancer"),
+       "Bowel cancer"},
+      {"a coded disease whose term the box let go", ce("190905008", "Cystic fibrosis"),
+       ce("", ""), "Cystic fibrosis"},
+      {"other words over a peer's", ce("", "Bowel cancer"), ce("", ""), "Colon cancer", 0, "", "",
+       "no disease was chosen for \"Colon cancer\""},
+      {"the box cleared", ce("190905008", "Cystic fibrosis"), ce("", ""), "", 0, "", "",
+       "no disease was chosen"},
+      {"nothing anywhere", ce("", ""), ce("", ""), "", 0, "", "", "no disease was chosen"},
+      {"a coded disease without words", ce("190905008", ""), ce("190905008", ""), "", 0, "", "",
+       "no disease was chosen"},
+      {"a probability", ce("1", "D"), ce("1", "D"), "D", 0, "0.25"},
+      {"a probability of 1", ce("1", "D"), ce("1", "D"), "D", 0, "1"},
+      {"a probability above 1", ce("1", "D"), ce("1", "D"), "D", 0, "1.5", "",
+       "the probability \"1.5\" is not a number from 0 to 1"},
+      {"a percentage of 100", ce("1", "D"), ce("1", "D"), "D", 1, "100"},
+      {"a percentage above 100", ce("1", "D"), ce("1", "D"), "D", 1, " 150 ", "",
+       "the probability \"150\" is not a number from 0 to 100"},
+      {"a probability that is no number", ce("1", "D"), ce("1", "D"), "D", 0, "abc", "",
+       "the probability \"abc\" is not a number from 0 to 1"},
+      {"a negative probability", ce("1", "D"), ce("1", "D"), "D", 0, "-0.5", "",
+       "the probability \"-0.5\" is not a number from 0 to 1"},
+      {"a sensitivity", ce("1", "D"), ce("1", "D"), "D", 0, "", "0.9"},
+      {"a sensitivity that is no number", ce("1", "D"), ce("1", "D"), "D", 0, "", "high",
+       "the sensitivity \"high\" is not a number of 0 or more"},
+      {"a negative sensitivity", ce("1", "D"), ce("1", "D"), "D", 0, "", "-1",
+       "the sensitivity \"-1\" is not a number of 0 or more"},
+      {"the disease named before the probability", ce("", ""), ce("", ""), "x", 0, "abc", "",
+       "no disease was chosen for \"x\""},
+      {"the risk's own probability out of range", ce("1", "D"), ce("1", "D"), "D", 0, "", "",
+       "the probability is out of its range", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const TRef<IGeneticRisk> risk = MakeRef<TGeneticRisk>();
+    AssignCE(c.Held, risk->GetGeneticDiseaseAssessed(), THL7Version::hl7v_unknown);
+    if (c.HeldRisk >= 0) risk->FirstProbabilityOfDisease()->SetRisk(c.HeldRisk);
+    TGeneticRiskShown shown;
+    shown.Disease = c.Shown;
+    shown.DiseaseText = c.Text;
+    shown.ProbabilityType = c.Type;
+    shown.Probability = c.Probability;
+    shown.Sensitivity = c.Sensitivity;
+    EXPECT_EQ(GeneticRiskProblem(risk, shown), c.Problem);
+  }
+  EXPECT_EQ(GeneticRiskProblem(nullptr, {}), "no risk");
+  // An input parameter with neither an algorithm nor a sensitivity is not one the risk keeps.
+  const TRef<IGeneticRisk> bare = MakeRef<TGeneticRisk>();
+  bare->GetGeneticDiseaseAssessed()->SetText("D");
+  bare->FirstInputParameter();
+  TGeneticRiskShown shown;
+  shown.DiseaseText = "D";
+  EXPECT_EQ(GeneticRiskProblem(bare, shown), "no algorithm or sensitivity was given");
+}
+
+// A disease typed and not chosen, or only a probability type chosen, is an entry: the row stays
+// for OK to name, and is told among the rows not written; a row left as it was added goes.
+TEST_F(GeneticRisks, ADiseaseTypedOrATypeChosenKeepsTheRowForOKToName) {
+  TRef<TFamilyHistory> history = MakeRef<TFamilyHistory>();
+  TFamilyHistoryV2 editor;
+  editor.SetFamilyHistory(history);
+  TfrGeneticDiseaseList& list = *editor.GeneticDiseaseList;
+  for (int row = 0; row < 3; ++row) list.actADD->trigger();
+  ASSERT_EQ(list.Count(), 3);
+  auto* typed = qobject_cast<QLineEdit*>(list.Row(0)->Frame()->edSMCode->InnerWidget());
+  ASSERT_NE(typed, nullptr);
+  Type(typed, "huntington");
+  list.Row(1)->Frame()->cbxProbability->setCurrentIndex(1);
+  EXPECT_EQ(list.RowsNotWritten(),
+            "0: no disease was chosen for \"huntington\"\n1: no disease was chosen\n"
+            "2: no disease was chosen\n");
+  editor.CleanupInvalidEntries();
+  ASSERT_EQ(list.Count(), 2) << "the untouched row goes";
+  EXPECT_EQ(history->GetGeneticRisks()->GetCount(), 2);
+  std::string message;
+  EXPECT_FALSE(editor.CheckInvalidEntries(message));
+  EXPECT_NE(message.find("\n\nGenetic risk 1: no disease was chosen for \"huntington\"."),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(list.FirstInvalidEntry(), 0);
+}
+
+// After the risks, the relatives: one given an age it cannot keep is named with its name, and
+// selected; both are told among what the family does not carry.
+TEST_F(GeneticRisks, ARelativeGivenWhatItCannotKeepIsNamedAfterTheRisks) {
+  TRef<TFamilyHistory> history = history_test::ThreeGenerations();
+  TFamilyHistoryV2 editor;
+  editor.SetFamilyHistory(history);
+  editor.GeneticDiseaseList->actADD->trigger();
+  Type(editor.GeneticDiseaseList->Row(0)->Frame()->edProbability, "0.5");
+  TfraFamilyTree& tree = *editor.fraFamilyTree;
+  tree.Genogram().SelectWithRelativeID("MAU");
+  Type(tree.AgeEdit(), "forty");
+  tree.SelectProband();
+  const std::string aunt = history->RelativeWithID("MAU")->GetRelativeName();
+  EXPECT_EQ(editor.RowsNotWritten(),
+            "genetic risks\n0: no disease was chosen\nrelatives\nMAU " + aunt +
+                ": the age \"forty\" is not a number above 0\n");
+  std::string message;
+  EXPECT_FALSE(editor.CheckInvalidEntries(message));
+  EXPECT_NE(message.find("Genetic risk 1: no disease was chosen."), std::string::npos) << message;
+  editor.GeneticDiseaseList->ebControlGrid1->SetItemIndex(0);
+  editor.GeneticDiseaseList->actDelete->trigger();
+  ASSERT_EQ(editor.GeneticDiseaseList->Count(), 0);
+  message.clear();
+  EXPECT_FALSE(editor.CheckInvalidEntries(message));
+  EXPECT_EQ(message, std::string(kInvalidRelativeText) + "\n\nRelative \"" + aunt +
+                         "\": the age \"forty\" is not a number above 0.");
+  EXPECT_EQ(editor.Pages()->currentIndex(), 0);
+  ASSERT_TRUE(tree.SelectedRelative());
+  EXPECT_EQ(tree.SelectedRelative()->GetRelativeID(), "MAU");
+  EXPECT_EQ(tree.AgeEdit()->text(), QStringLiteral("forty"));
 }
 
 TEST_F(GeneticRisks, TextTheRiskCouldNotTakeCountsAsAnEntry) {
