@@ -48,8 +48,7 @@ bool ConceptIsComplete(const TRef<IHL7CE>& ce) {
 bool ConditionAgeKept(const std::string& text) {
   const std::string trimmed = Trim(text);
   double value = 0;
-  return trimmed.empty() ||
-         (TryStrToFloat(trimmed, value) && std::isfinite(value) && value >= 0);
+  return trimmed.empty() || (TryStrToFloat(trimmed, value) && std::isfinite(value) && value >= 0);
 }
 
 std::vector<std::string> KeptLociLines(const std::vector<std::string>& lines) {
@@ -211,9 +210,7 @@ std::string TfrmClinicalGenomicChoice::OkRefusal() {
   if (!ConceptIsComplete(edSMClinicalObservation->SelectedConcept())) {
     const std::string typed = FTypedTerm->UnchosenText();
     if (typed.empty()) return std::string(kConditionNeedsTerm) + ".";
-    return QString::fromUtf8(kNoTermChosenFormat)
-               .arg(QString::fromStdString(typed))
-               .toStdString() +
+    return QString::fromUtf8(kNoTermChosenFormat).arg(QString::fromStdString(typed)).toStdString() +
            ": " + kConditionNeedsTerm + ".";
   }
   return "The age at onset \"" + Trim(edDataEstimatedAge->text().toStdString()) +

@@ -220,7 +220,9 @@ void TfrGeneticDisease::SetGeneticRisk(const TRef<IGeneticRisk>& value) {
   FIsLoading = false;
 }
 
-bool TfrGeneticDisease::isValid() const { return FGeneticRisk && Problem().empty(); }
+bool TfrGeneticDisease::isValid() const {
+  return FGeneticRisk && Problem().empty();
+}
 
 bool TfrGeneticDisease::HasEntry() const {
   if (GeneticRiskHasEntry(FGeneticRisk)) return true;
@@ -246,7 +248,9 @@ TGeneticRiskShown TfrGeneticDisease::Shown() const {
   return shown;
 }
 
-std::string TfrGeneticDisease::Problem() const { return GeneticRiskProblem(FGeneticRisk, Shown()); }
+std::string TfrGeneticDisease::Problem() const {
+  return GeneticRiskProblem(FGeneticRisk, Shown());
+}
 
 bool TfrGeneticDisease::LabelsShown() const { return !lblDisease->isHidden(); }
 

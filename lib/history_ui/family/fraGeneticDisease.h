@@ -67,8 +67,8 @@ struct TGeneticRiskShown {
 // Why the risk cannot be kept as its row shows it, in words that name the field ("no disease was
 // chosen for "asthma""); empty when it can. A disease is a term chosen from the list, or the
 // risk's own disease while the box still shows its text (a peer's words given without a term
-// among them); a text typed and not chosen, or a box cleared, is named. A probability or a sensitivity typed that the risk
-// could not take is named with its text.
+// among them); a text typed and not chosen, or a box cleared, is named. A probability or a
+// sensitivity typed that the risk could not take is named with its text.
 std::string GeneticRiskProblem(const TRef<IGeneticRisk>& risk, const TGeneticRiskShown& shown);
 
 class TfrGeneticDisease : public QFrame {

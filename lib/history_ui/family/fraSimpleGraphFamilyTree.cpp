@@ -803,7 +803,9 @@ void TfraFamilyTree::AgeChanged() {
   FGenogram->viewport()->update();
 }
 
-TRelativeNotKept& TfraFamilyTree::NotKeptEntry() { return FNotKept[FSelectedRelative->GetRelativeID()]; }
+TRelativeNotKept& TfraFamilyTree::NotKeptEntry() {
+  return FNotKept[FSelectedRelative->GetRelativeID()];
+}
 
 void TfraFamilyTree::ForgetKeptEntries() {
   std::erase_if(FNotKept, [](const auto& entry) {
@@ -827,8 +829,10 @@ std::string TfraFamilyTree::RelativesNotKept() const {
   for (const TRef<IRelative>& relative : FamilyInOrder()) {
     const auto entry = FNotKept.find(relative->GetRelativeID());
     if (entry == FNotKept.end()) continue;
-    if (const std::string problem = RelativeNotKeptProblem(entry->second, relative); !problem.empty())
-      lines += relative->GetRelativeID() + " " + relative->GetRelativeName() + ": " + problem + "\n";
+    if (const std::string problem = RelativeNotKeptProblem(entry->second, relative);
+        !problem.empty())
+      lines +=
+          relative->GetRelativeID() + " " + relative->GetRelativeName() + ": " + problem + "\n";
   }
   return lines;
 }

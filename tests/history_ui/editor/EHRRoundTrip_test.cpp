@@ -32,9 +32,23 @@
 
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/ebControlGrid.h"
+#include "controls_ui/ebSelectionBox.h"
+#include "controls_ui/qdSelectionBox.h"
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "dialogs_ui/providers/FraPRDSegment.h"
 #include "dialogs_ui/providers/HL7EditXCN.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history_ui/EHREditFixtures.h"
+#include "history_ui/EHRMedicationFakes.h"
+#include "history_ui/EmbeddedSnomed.h"
+#include "history_ui/HeldValues.h"
+#include "history_ui/editor/FEHREdit.h"
+#include "history_ui/family/FClinicalGenomicChoice.h"
+#include "history_ui/family/fraFamilyHistoryV2.h"
+#include "history_ui/family/fraGeneticDisease.h"
+#include "history_ui/family/fraGeneticDiseaseList.h"
+#include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "history_ui/grid/fraPastHistory.h"
 #include "history_ui/grid/fraPastHistoryList.h"
 #include "history_ui/grid/fraPastIllness.h"
@@ -44,23 +58,9 @@
 #include "history_ui/pages/FraAllergies.h"
 #include "history_ui/pages/FraEHRAlerts.h"
 #include "history_ui/pages/SocialHistoryControls.h"
+#include "history_ui/pages/fraAllergyList.h"
 #include "history_ui/pages/fraSocialHistory.h"
 #include "history_ui/pages/fraVitalsHistory.h"
-#include "history_ui/pages/fraAllergyList.h"
-#include "history/family/FamilyHistoryImpl.h"
-#include "controls_ui/ebControlGrid.h"
-#include "controls_ui/ebSelectionBox.h"
-#include "controls_ui/qdSelectionBox.h"
-#include "history_ui/EHREditFixtures.h"
-#include "history_ui/EHRMedicationFakes.h"
-#include "history_ui/EmbeddedSnomed.h"
-#include "history_ui/editor/FEHREdit.h"
-#include "history_ui/HeldValues.h"
-#include "history_ui/family/FClinicalGenomicChoice.h"
-#include "history_ui/family/fraFamilyHistoryV2.h"
-#include "history_ui/family/fraGeneticDisease.h"
-#include "history_ui/family/fraGeneticDiseaseList.h"
-#include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/handlers/DREFHandler.h"
@@ -134,8 +134,7 @@ class EHRRoundTrip : public ehr_test::TEHREditTest {
   // sensitivity and an algorithm.
   static std::string ReferralWithARisk() {
     return ehr_test::FixtureReferral({}, {}, [](TEHREditContent& content) {
-      const TRef<IGeneticRisk> risk =
-          content.FamilyHistory->GetGeneticRisks()->AddNewGeneticRisk();
+      const TRef<IGeneticRisk> risk = content.FamilyHistory->GetGeneticRisks()->AddNewGeneticRisk();
       AssignCE(MakeRef<TDefaultCE>("190905008", "Cystic fibrosis", "SCT", "", "", ""),
                risk->GetGeneticDiseaseAssessed(), THL7Version::hl7v_unknown);
       risk->FirstProbabilityOfDisease()->SetRisk(0.25);
@@ -866,8 +865,8 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       {"1:frAllergyList/pnlLeft/TebControlGrid", R::NotTyped, rows},
       {"1:frAllergyList/pnlLeft/frAllergies/edAllergyType", R::NamedAtOK,
        "is not the drug database's kind of its allergen"},
-      {"1:frAllergyList/pnlLeft/frAllergies/TSnomedLookupCombo", R::Record, "the allergen",
-       nullptr, chooseAllergen},
+      {"1:frAllergyList/pnlLeft/frAllergies/TSnomedLookupCombo", R::Record, "the allergen", nullptr,
+       chooseAllergen},
       {"1:frAllergyList/pnlLeft/frAllergies/TSnomedVT", R::NotTyped, answers},
       {"1:frAllergyList/pnlLeft/frAllergies/QHeaderView", R::NotTyped, header},
       {"1:frAllergyList/pnlLeft/frAllergies/QLineEdit", R::NamedAtOK, "no allergen was chosen"},
@@ -886,8 +885,7 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       {"2:pcMedications/ebControlGrid1/frMedication/edRoute", R::Record, "the route"},
       {"2:pcMedications/ebControlGrid1/frMedication/edIndication/TebSnomedSelectionCombo",
        R::NamedAtOK, "no indication was chosen", nullptr, TypeWithoutChoosing},
-      {"2:pcMedications/ebControlGrid1/frMedication/edIndication/QListView", R::NotTyped,
-       answers},
+      {"2:pcMedications/ebControlGrid1/frMedication/edIndication/QListView", R::NotTyped, answers},
       {"2:pcMedications/ebControlGrid1/frMedication/edNotes", R::Record, "the notes"},
       {"2:pcMedications/ebControlGrid1/frMedication/edERXBarcode", R::Record, "the eRx barcode"},
       {"2:pcMedications/QTreeWidget", R::NotTyped,
@@ -908,15 +906,15 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       {"3:spnDaysAlcoholConsumed", R::Record, "the days consumed (a current drinker's)"},
       {"3:spnStandardDrinksPerDay", R::Record, "the drinks a day (a current drinker's)"},
       {"3:edtAverageDailyAlcoholIntake", R::Record, "the average daily intake (a drinker's)"},
-      {"3:cbxAverageDailyAlcoholIntakeUnits", R::Record,
-       "its units (a drinking status known)"},
+      {"3:cbxAverageDailyAlcoholIntakeUnits", R::Record, "its units (a drinking status known)"},
       {"3:edtMaxDailyStandardDrinks", R::Record, "the maximum daily drinks (a drinker's)"},
       {"3:cbxMaxDailyStandardDrinksUnits", R::NotTyped, oneUnit},
       {"3:edtYearsAlcoholConsumed", R::Record, "the years consumed (a drinker's)"},
       {"3:cbxYearsAlcoholConsumedUnits", R::NotTyped, oneUnit},
       {"3:cbxAlcoholAbuse", R::Record, "the abuse or dependence (a drinker's)"},
       {"3:cbxCurrentExercise", R::Record, "the exercise grading"},
-      {"3:cbxExerciseType", R::NamedAtOK, "an exercise type is kept with a time spent or a grading"},
+      {"3:cbxExerciseType", R::NamedAtOK,
+       "an exercise type is kept with a time spent or a grading"},
       {"3:edtTimeSpentExercising", R::Record, "the time spent exercising"},
       {"3:cbxTimeSpentExercisingUnits", R::NotTyped, oneUnit},
       {"3:grdDrugMisuse/QTableView", R::Record, "the drugs misused", nullptr, addDrugMisused},
@@ -956,10 +954,10 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       {"6:QHeaderView", R::NotTyped, header},
       // Providers
       {"7:frPRDList/pnlMain/ebControlGrid1", R::NotTyped, rows},
-      {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edXCN", R::Record, "the provider",
-       nullptr, providerByNumber},
-      {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edRoles", R::Record, "the roles",
-       nullptr, tickRole},
+      {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edXCN", R::Record, "the provider", nullptr,
+       providerByNumber},
+      {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edRoles", R::Record, "the roles", nullptr,
+       tickRole},
       {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edRoleStart", R::Record,
        "the role's start"},
       {"7:frPRDList/pnlMain/ebControlGrid1/frPRDSegment/edRoleEnd", R::Record, "the role's end"},
@@ -996,9 +994,16 @@ TEST_F(EHRRoundTrip, EveryControlSetIsKeptOrNamedAtOK) {
       {"a saved referral", ReferralWithDrugs, true},
       {"a new patient's record with a genetic risk row added", [] { return std::string(); }, true,
        AddARiskRow, "4:frGeneticDiseaseList/"},
-      {"a saved referral with a genetic risk", ReferralWithARisk, true, {},
+      {"a saved referral with a genetic risk",
+       ReferralWithARisk,
+       true,
+       {},
        "4:frGeneticDiseaseList/"},
-      {"a saved history with a son, the son selected", HistoryWithSon, false, {}, "4:",
+      {"a saved history with a son, the son selected",
+       HistoryWithSon,
+       false,
+       {},
+       "4:",
        [](TfrmEHREdit& form) { SelectRelative(form, 1); }},
   };
   for (const auto& record : records) {

@@ -107,8 +107,8 @@ TEST_F(ConditionEditors, AnAgeAtOnsetThatIsNotKeptHoldsOK) {
     const char* Age;
     bool Kept;
   } cases[] = {
-      {"", true},     {"  ", true},    {"0", true},     {"45", true},   {" 45.5 ", true},
-      {"abc", false}, {"-3", false},   {"NAN", false},  {"INF", false}, {"about 40", false},
+      {"", true},     {"  ", true},  {"0", true},    {"45", true},   {" 45.5 ", true},
+      {"abc", false}, {"-3", false}, {"NAN", false}, {"INF", false}, {"about 40", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Age);
@@ -117,10 +117,10 @@ TEST_F(ConditionEditors, AnAgeAtOnsetThatIsNotKeptHoldsOK) {
     dialog.AgeEdit()->setText(QString::fromUtf8(c.Age));
     dialog.UpdateActions();
     EXPECT_EQ(dialog.OkEnabled(), c.Kept);
-    EXPECT_EQ(dialog.OkRefusal(),
-              c.Kept ? std::string()
-                     : "The age at onset \"" + QString::fromUtf8(c.Age).trimmed().toStdString() +
-                           "\" is not a number of 0 or more.");
+    EXPECT_EQ(dialog.OkRefusal(), c.Kept ? std::string()
+                                         : "The age at onset \"" +
+                                               QString::fromUtf8(c.Age).trimmed().toStdString() +
+                                               "\" is not a number of 0 or more.");
     EXPECT_EQ(dialog.OkRefusalLabel()->text().toStdString(), dialog.OkRefusal());
   }
 }

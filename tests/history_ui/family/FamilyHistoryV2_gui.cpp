@@ -134,8 +134,8 @@ TEST(FamilyHistoryV2Gui, ShowsDragsPrintsAndRefusesABadRisk) {
   EXPECT_EQ(history->GetGeneticRisks()->GetCount(), 2) << "a typed risk is not dropped";
   std::string message;
   EXPECT_FALSE(editor.CheckInvalidEntries(message));
-  EXPECT_EQ(message, std::string(kInvalidGeneticRiskText) +
-                         "\n\nGenetic risk 2: no disease was chosen.");
+  EXPECT_EQ(message,
+            std::string(kInvalidGeneticRiskText) + "\n\nGenetic risk 2: no disease was chosen.");
   EXPECT_TRUE(QTest::qWaitFor([&] { return typed->LabelsShown(); }, 10000))
       << "the refused row has the focus";
   EXPECT_TRUE(editor.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/family-history-risks.png")));

@@ -266,7 +266,7 @@ TEST_F(GeneticRisks, ARowIsKeptAsShownOrItsFieldIsNamed) {
   };
   const struct {
     const char* Case;
-    TRef<IHL7CE> Held;  // the risk's disease
+    TRef<IHL7CE> Held;   // the risk's disease
     TRef<IHL7CE> Shown;  // the concept the box holds
     const char* Text;    // what the box shows
     int Type = 0;
@@ -286,8 +286,8 @@ TEST_F(GeneticRisks, ARowIsKeptAsShownOrItsFieldIsNamed) {
        "no disease was chosen for \"huntington\""},
       {"a peer's words without a term", ce("", "Bowel cancer"), ce("", "Bowel cancer"),
        "Bowel cancer"},
-      {"a coded disease whose term the box let go", ce("190905008", "Cystic fibrosis"),
-       ce("", ""), "Cystic fibrosis"},
+      {"a coded disease whose term the box let go", ce("190905008", "Cystic fibrosis"), ce("", ""),
+       "Cystic fibrosis"},
       {"other words over a peer's", ce("", "Bowel cancer"), ce("", ""), "Colon cancer", 0, "", "",
        "no disease was chosen for \"Colon cancer\""},
       {"the box cleared", ce("190905008", "Cystic fibrosis"), ce("", ""), "", 0, "", "",
@@ -379,9 +379,8 @@ TEST_F(GeneticRisks, ARelativeGivenWhatItCannotKeepIsNamedAfterTheRisks) {
   Type(tree.AgeEdit(), "forty");
   tree.SelectProband();
   const std::string aunt = history->RelativeWithID("MAU")->GetRelativeName();
-  EXPECT_EQ(editor.RowsNotWritten(),
-            "genetic risks\n0: no disease was chosen\nrelatives\nMAU " + aunt +
-                ": the age \"forty\" is not a number above 0\n");
+  EXPECT_EQ(editor.RowsNotWritten(), "genetic risks\n0: no disease was chosen\nrelatives\nMAU " +
+                                         aunt + ": the age \"forty\" is not a number above 0\n");
   std::string message;
   EXPECT_FALSE(editor.CheckInvalidEntries(message));
   EXPECT_NE(message.find("Genetic risk 1: no disease was chosen."), std::string::npos) << message;
