@@ -51,12 +51,14 @@
 #include "history/model/AlertsImpl.h"
 #include "history/model/SocialHistoryIntf.h"
 #include "history/model/VitalsHistoryImpl.h"
+#include "history/model/ebPastHistory.h"
 #include "history/writers/PastHistoryManagerImpl.h"
 #include "history_ui/editor/ArchetypeTab.h"
 #include "history_ui/editor/PageTouches.h"
 #include "history_ui/family/HistoryStatus.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/grid/fraHistoryEntry.h"
+#include "history_ui/grid/fraHistoryEntryList.h"
 #include "history_ui/grid/fraPastHistoryList.h"
 #include "history_ui/grid/fraPastIllnessList.h"
 #include "history_ui/pages/FraAllergies.h"
@@ -1341,15 +1343,35 @@ void TfrmEHREdit::SetUpRecordParts() {
         return "allergies " + std::to_string(Allergies->RowsNotWritten()) + "\n" +
                AllergyProblems();
       });
-  add(
-      {frPMH, frPSH},
-      [this](TEHREditContent& content) {
-        content.PastIllnesses = frPMH->MembersAsShown();
-        content.Procedures = frPSH->MembersAsShown();
-      },
-      [this] {
-        return "illnesses\n" + frPMH->RowsNotWritten() + "procedures\n" + frPSH->RowsNotWritten();
-      });
+  add({frPMH, frPSH}, [this](TEHREditContent& content) {
+    content.PastIllnesses = frPMH->MembersAsShown();
+    content.Procedures = frPSH->MembersAsShown();
+  });
+  // The value writes the two lists' rows one at a time, each kept until the row may have changed:
+  // a check after one edit writes that row alone.
+  TRecordPart& history = FRecordParts.back();
+  history.ReadWithoutRows = [](TEHREditContent& content) {
+    content.PastIllnesses = MakeRef<TCENSnomedContextList>();
+    content.Procedures = MakeRef<TCENSnomedContextList>();
+  };
+  history.ReadRows = [this](TEHRRecordValue& value, bool now) {
+    const TfrHistoryEntryList::TRowTouches touches =
+        now ? nullptr : TfrHistoryEntryList::TRowTouches([this](const QWidget& row) {
+          return FTouches->TouchesWithin(row);
+        });
+    const auto readRows = [&](const TfrHistoryEntryList& list, TEHRHistoryList rows,
+                              const std::string& name) {
+      const TfrHistoryEntryList::TRowsValue read = list.RowsValueAsShown(
+          [this, rows](const TRef<ISnomedContextObject>& entry) {
+            return EHRHistoryRowText(*HL7Model, rows, entry);
+          },
+          touches);
+      value.Record.append(name).append("\n").append(read.Written);
+      value.NotWritten.append(name).append("\n").append(read.NotWritten);
+    };
+    readRows(*frPMH, TEHRHistoryList::PastIllnesses, "illnesses");
+    readRows(*frPSH, TEHRHistoryList::Procedures, "procedures");
+  };
   add(
       {frFamilyHistoryV2},
       [this](TEHREditContent& content) {
@@ -1448,13 +1470,14 @@ std::uint64_t TfrmEHREdit::PartTouches(const TRecordPart& part) const {
   return touches;
 }
 
-TEHRRecordValue TfrmEHREdit::ReadPart(const TRecordPart& part) const {
+TEHRRecordValue TfrmEHREdit::ReadPart(const TRecordPart& part, bool now) const {
   TEHREditContent content = RecordContent();
-  if (part.Read) part.Read(content);
+  if (const auto& read = part.ReadRows ? part.ReadWithoutRows : part.Read) read(content);
   // Written into the form's own model: every build clears it first, and none is under way while
   // the record is read.
   TEHRRecordValue value = EHRRecordValue(content, *HL7Model);
   if (part.NotWritten) value.NotWritten = part.NotWritten();
+  if (part.ReadRows) part.ReadRows(value, now);
   return value;
 }
 
@@ -1464,13 +1487,13 @@ std::vector<TEHRRecordValue> TfrmEHREdit::RecordValue() {
   value.reserve(FRecordParts.size());
   // The record's own part first: every part is written with it.
   TRecordPart& own = FRecordParts.front();
-  own.Value = ReadPart(own);
+  own.Value = ReadPart(own, false);
   value.push_back(*own.Value);
   for (std::size_t index = 1; index < FRecordParts.size(); ++index) {
     TRecordPart& part = FRecordParts[index];
     if (part.Pages.empty() || !part.Value || PartTouches(part) != part.ReadAt ||
         part.WrittenWith != own.Value->Record) {
-      part.Value = ReadPart(part);
+      part.Value = ReadPart(part, false);
       part.WrittenWith = own.Value->Record;
       // Controls added since the last reading (a row) give their notices from now on.
       for (const QPointer<QWidget>& page : part.Pages)
@@ -1486,7 +1509,7 @@ std::vector<TEHRRecordValue> TfrmEHREdit::RecordValue() {
 std::vector<TEHRRecordValue> TfrmEHREdit::RecordValueReadNow() {
   EnsureRecordParts();
   std::vector<TEHRRecordValue> value;
-  for (const TRecordPart& part : FRecordParts) value.push_back(ReadPart(part));
+  for (const TRecordPart& part : FRecordParts) value.push_back(ReadPart(part, true));
   return value;
 }
 

@@ -279,6 +279,12 @@ class TfrmEHREdit : public QDialog {
     std::function<void(TEHREditContent& content)> Read;
     // What its pages hold that no message carries (rows Save drops as not valid).
     std::function<std::string()> NotWritten;
+    // A part with rows the value reads one at a time: the value reads the part without them
+    // (`ReadWithoutRows`, in place of `Read`), then adds what the rows write and the rows not
+    // written (`ReadRows`), each row written again only once it may have changed; every row
+    // when `now`.
+    std::function<void(TEHREditContent& content)> ReadWithoutRows;
+    std::function<void(TEHRRecordValue& value, bool now)> ReadRows;
     std::optional<TEHRRecordValue> Value;
     std::uint64_t ReadAt = 0;
     // The record's own part (the patient, the user) the value was written with.
@@ -297,8 +303,9 @@ class TfrmEHREdit : public QDialog {
   // The page of pcEHR holding `widget`, or `widget` itself when it is in none.
   QWidget* PageOf(QWidget* widget) const;
   std::uint64_t PartTouches(const TRecordPart& part) const;
-  // `part`'s entries, read now.
-  TEHRRecordValue ReadPart(const TRecordPart& part) const;
+  // `part`'s entries, read now; its rows read one at a time given again while unchanged, unless
+  // `now`.
+  TEHRRecordValue ReadPart(const TRecordPart& part, bool now) const;
   // What the record held once its loading ended, a part each; the referral page's part taken
   // again once its defaults are filled in.
   std::optional<std::vector<TEHRRecordValue>> FLoadedRecord;

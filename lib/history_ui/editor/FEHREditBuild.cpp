@@ -5,6 +5,7 @@
 #include "editing/HL7EditingModel.h"
 #include "editing/ResultSegments.h"
 #include "history/model/ObstetricsIntf.h"
+#include "history/model/ebPastHistory.h"
 #include "history/writers/AlertsManagerImpl.h"
 #include "history/writers/FamilyHistoryManagerImpl.h"
 #include "history/writers/HistoryOBXWriter.h"
@@ -305,6 +306,30 @@ std::string EHRReferralEntriesText(const TEHRReferralEntries& referral) {
   return text;
 }
 
+namespace {
+
+// The version the record's value writes its segments in.
+constexpr THL7Version kEHRRecordVersion = THL7Version::hl7v2_3_1;
+
+}  // namespace
+
+std::string EHRHistoryRowText(THL7EditingModel& model, TEHRHistoryList list,
+                              const TRef<ISnomedContextObject>& entry) {
+  model.SetOBX_Count(0);
+  const TRef<ICENSnomedContextList> alone = MakeRef<TCENSnomedContextList>();
+  alone->Add(entry);
+  std::int32_t setID = 1;
+  if (list == TEHRHistoryList::PastIllnesses)
+    TPastHistoryManager::SavePastIllnessToHL7Model(model, setID, alone);
+  else
+    TPastHistoryManager::SavePastProceduresToHL7Model(model, setID, alone);
+  THL7ComboBase combo;
+  // After the section, which is the list's.
+  for (std::int32_t index = 1; index < model.OBX_Count(); ++index)
+    combo.HL7Decoder().WriteSegment("OBX", model.OBX(index), false, kEHRRecordVersion);
+  return combo.AsString();
+}
+
 TEHRRecordValue EHRRecordValue(const TEHREditContent& content, THL7EditingModel& model) {
   TEHREditContent fixed = content;
   // The clock only stamps the message (OBR-7, OBR-22): any fixed time leaves what it holds.
@@ -316,19 +341,18 @@ TEHRRecordValue EHRRecordValue(const TEHREditContent& content, THL7EditingModel&
   // form's own or stamped as it is built) and without the fix-ups of a send, which stamp it too.
   THL7ComboBase combo;
   THL7MsgTranslator& out = combo.HL7Decoder();
-  constexpr THL7Version version = THL7Version::hl7v2_3_1;
   for (std::int32_t index = 0; index < model.PRD_Count(); ++index)
-    out.WriteSegment("PRD", model.PRD(index), false, version);
-  out.WriteSegment("PID", model.PID(), false, version);
+    out.WriteSegment("PRD", model.PRD(index), false, kEHRRecordVersion);
+  out.WriteSegment("PID", model.PID(), false, kEHRRecordVersion);
   for (std::int32_t index = 0; index < model.NK1_Count(); ++index)
-    out.WriteSegment("NK1", model.NK1(index), false, version);
+    out.WriteSegment("NK1", model.NK1(index), false, kEHRRecordVersion);
   model.Allergies()->WriteToMessage(out);
   for (std::int32_t index = 0; index < model.OBX_Count(); ++index) {
     const TRef<IOBX> obx = model.OBX(index);
     // A listing printed from the other segments' values (an archetype tab's plain-text report),
     // stamped with the time it was made: it shows what they hold.
     if (SameText(obx->GetObservation_Identifier()->GetNameOfCodingSystem(), "PIT")) continue;
-    out.WriteSegment("OBX", obx, false, version);
+    out.WriteSegment("OBX", obx, false, kEHRRecordVersion);
   }
   if (model.HasMedication()) model.Medication()->WriteToMessage(out);
   TEHRRecordValue value;

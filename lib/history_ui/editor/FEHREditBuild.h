@@ -122,7 +122,9 @@ void WriteEHRHistorySections(THL7EditingModel& model, const TEHREditContent& con
 // medications; the widest of the three messages), written with a fixed clock and without its MSH,
 // whose time stamp and control ID change on every build; `Referral` is the referral page's
 // entries, which only the IHE summary carries, in their HL7 text; `NotWritten` is what the pages
-// hold that no message carries (rows Save would drop as not valid), as the pages report it.
+// hold that no message carries (rows Save would drop as not valid), as the pages report it. A
+// reader may write a list's rows apart, each as EHRHistoryRowText writes it, after the rest of
+// `Record`: the same rows in the same order are the same segments Save writes.
 struct TEHRRecordValue {
   std::string Record;
   std::string Referral;
@@ -133,6 +135,14 @@ struct TEHRRecordValue {
 // no control ID taken). Written into `model`, cleared first (a model is costly to make: a reader
 // of many values keeps one).
 TEHRRecordValue EHRRecordValue(const TEHREditContent& content, THL7EditingModel& model);
+// The history lists whose rows the record's value may read one at a time.
+enum class TEHRHistoryList { PastIllnesses, Procedures };
+// One row of `list` as Save writes it, written alone at the list's first place: its segments
+// after the list's section. At any other place Save writes the same segments but for their Set
+// IDs and the place in their sub-IDs, which the rows before it give. Written into `model`, whose
+// segments are cleared first.
+std::string EHRHistoryRowText(THL7EditingModel& model, TEHRHistoryList list,
+                              const TRef<ISnomedContextObject>& entry);
 // The referral page's entries in their HL7 text, one field a line.
 std::string EHRReferralEntriesText(const TEHRReferralEntries& referral);
 

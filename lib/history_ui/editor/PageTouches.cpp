@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include "ui/ValueChangedEvent.h"
+
 namespace halyard {
 
 namespace {
@@ -68,8 +70,9 @@ bool OnlyDrawsOrPlaces(QEvent::Type type) {
 }
 
 // What a person does (a key, a click, a wheel, a drop, a touch, a context menu, a shortcut, a
-// window closed) and a row built or taken away.
+// window closed), a row built or taken away, and a widget's own notice that what it holds changed.
 bool ByAPersonOrOfItsRows(QEvent::Type type) {
+  if (type == ValueChangedEventType()) return true;
   switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -148,14 +151,26 @@ TPageTouches::TPlace TPageTouches::PlaceOf(const QWidget* widget, const QWidget*
   return TPlace::Elsewhere;
 }
 
+std::uint64_t TPageTouches::TouchesWithin(const QWidget& part) {
+  auto found = FParts.find(&part);
+  if (found == FParts.end()) {
+    found = FParts.insert(&part, 0);
+    connect(&part, &QObject::destroyed, this,
+            [this, address = &part] { FParts.remove(address); });
+  }
+  return FAll + *found;
+}
+
 void TPageTouches::TouchPagesHolding(const QWidget* widget) {
   bool inPage = false;
-  for (const QWidget* up = widget; up && up != FWindow; up = up->parentWidget())
+  for (const QWidget* up = widget; up && up != FWindow; up = up->parentWidget()) {
+    if (const auto part = FParts.find(up); part != FParts.end()) ++*part;
     for (TPage& page : FPages)
       if (page.Root == up) {
         ++page.Count;
         inPage = true;
       }
+  }
   if (!inPage) ++FRest;
 }
 

@@ -3,7 +3,8 @@
 // controls and models give of a new value (a text, a choice, a tick, a date, a row of a view
 // added, removed or changed, a drawing's scene changed), whoever set it, and by what a person does
 // to it or its pop-ups (a key, a click, a wheel, a drop, a context menu), which reaches a control
-// that keeps its value out of sight, and by a row built or taken away (a child added or removed).
+// that keeps its value out of sight, by a row built or taken away (a child added or removed), and
+// by a widget's own notice of a change none of its controls tells (NotifyValueChanged).
 // Other events (a timer, a queued call, a page shown) change a page only through its controls,
 // which tell. Anything that reaches one of the window's dialogs (or its message boxes), other than
 // drawing or placing it, touches every page: a dialog's controls are not heard, and what it edits
@@ -13,6 +14,7 @@
 // at: unequal, it reads the page again.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -38,6 +40,11 @@ class TPageTouches : public QObject {
   // whole window. The window itself counts the touches of what is outside its pages; a widget
   // that is no watched page changes with every touch anywhere in the window.
   std::uint64_t Touches(const QWidget& page) const;
+  // The same for `part`, a widget inside a watched page (a row of a list): a count that changes
+  // whenever anything inside it may have changed, by the same notices and deeds that touch its
+  // page, and with every touch of the whole window. Its own touches count from the first time it
+  // is asked: a reader keeps nothing of it from before then.
+  std::uint64_t TouchesWithin(const QWidget& part);
   // Everything may have changed (a part loaded on its own, a dialog's edits).
   void TouchAll() { ++FAll; }
   // Connects the notices of the controls and models now in `root` (a page, or the window outside
@@ -70,6 +77,8 @@ class TPageTouches : public QObject {
   std::vector<TPage> FPages;
   std::uint64_t FAll = 0;
   std::uint64_t FRest = 0;
+  // The parts asked for, each with its own touches, until it goes.
+  QHash<const QWidget*, std::uint64_t> FParts;
   QSet<const QObject*> FConnected;
 };
 

@@ -19,6 +19,7 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
+#include "ui/ValueChangedEvent.h"
 
 namespace halyard {
 
@@ -228,6 +229,7 @@ TfrHistoryEntry* TebHistoryEntryPanel::MakeFrameNow() {
   HostFrame(frame);
   frame->OnHeightChanged = [this] { FollowFrame(); };
   PlaceInTabOrder(frame);
+  FKeptValue.reset();
   if (const TRef<ISnomedContextObject> entry = std::move(FPendingEntry)) {
     FillEntryFrame(entry);
     FFilledEntry = FrameEntry();
@@ -238,12 +240,15 @@ TfrHistoryEntry* TebHistoryEntryPanel::MakeFrameNow() {
 void TebHistoryEntryPanel::ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) {
   if (!contextObject) return;
   FReadEntry = contextObject;
+  FKeptValue.reset();
   if (FEntryFrame) {
     FillEntryFrame(contextObject);
     FFilledEntry = FrameEntry();
   } else {
     FPendingEntry = contextObject;
   }
+  // A light row's entry is in no control that would tell of it.
+  NotifyValueChanged(*this);
 }
 
 void TebHistoryEntryPanel::SetTopLevelConcept(TsmTopLevelConcept value) {
@@ -304,6 +309,20 @@ std::string TebHistoryEntryPanel::ProblemAsShown() const {
 
 TRef<ISnomedContextObject> TebHistoryEntryPanel::EntryAsShown() const {
   return ProblemAsShown().empty() ? HeldEntry(TReading::AsShown) : nullptr;
+}
+
+TebHistoryEntryPanel::TValue TebHistoryEntryPanel::ValueAsShown(const TEntryWriter& write) const {
+  TValue value;
+  value.Problem = ProblemAsShown();
+  if (value.Problem.empty()) value.Written = write(HeldEntry(TReading::AsShown));
+  return value;
+}
+
+const TebHistoryEntryPanel::TValue& TebHistoryEntryPanel::KeptValueAsShown(
+    std::uint64_t touches, const TEntryWriter& write) const {
+  if (!FKeptValue || FKeptValue->Touches != touches)
+    FKeptValue = TKeptValue{touches, ValueAsShown(write)};
+  return FKeptValue->Value;
 }
 
 void TebHistoryEntryPanel::ManualFocus() {

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -121,6 +122,18 @@ class TebHistoryEntryPanel : public TebFramePanel {
   // stands: no frame is made and no control changes. Null for a row that is not valid.
   std::string ProblemAsShown() const;
   TRef<ISnomedContextObject> EntryAsShown() const;
+  // What the row gives the record's value: ProblemAsShown and, when it is empty, EntryAsShown as
+  // `write` writes it (as Save would).
+  struct TValue {
+    std::string Problem;
+    std::string Written;
+  };
+  using TEntryWriter = std::function<std::string(const TRef<ISnomedContextObject>& entry)>;
+  TValue ValueAsShown(const TEntryWriter& write) const;
+  // The same, kept from the last time it was asked while the row is as it was then: `touches`
+  // (the count of what may have changed inside the row, which its caller keeps) unmoved, and no
+  // entry given and no frame made since. `write` is the same at every call.
+  const TValue& KeptValueAsShown(std::uint64_t touches, const TEntryWriter& write) const;
   // Whether the row is still light and answers from the entry it holds.
   bool AnswersUnmade() const { return FReadEntry && !FEntryFrame; }
   void ManualFocus() override;
@@ -171,6 +184,12 @@ class TebHistoryEntryPanel : public TebFramePanel {
   TRef<ISnomedContextObject> FReadEntry;
   TRef<ISnomedContextObject> FFilledEntry;
   std::optional<TsmTopLevelConcept> FTopLevelConcept;
+  // The last value asked for and the touches it was read at; dropped by the row's own changes.
+  struct TKeptValue {
+    std::uint64_t Touches = 0;
+    TValue Value;
+  };
+  mutable std::optional<TKeptValue> FKeptValue;
 };
 
 // `read` with each field that `now` (the frame's values) changed from `filled` (what the frame

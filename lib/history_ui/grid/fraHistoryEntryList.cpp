@@ -182,6 +182,28 @@ TRef<ICENSnomedContextList> TfrHistoryEntryList::MembersAsShown() const {
   return members;
 }
 
+TfrHistoryEntryList::TRowsValue TfrHistoryEntryList::RowsValueAsShown(
+    const std::function<std::string(const TRef<ISnomedContextObject>&)>& write,
+    const TRowTouches& touches) const {
+  TRowsValue rows;
+  for (int i = 0; i < Count(); ++i) {
+    const TebHistoryEntryPanel* row = Row(i);
+    if (!row) {
+      rows.NotWritten += std::to_string(i) + ": \n";
+      continue;
+    }
+    TebHistoryEntryPanel::TValue now;
+    if (!touches) now = row->ValueAsShown(write);
+    const TebHistoryEntryPanel::TValue& value =
+        touches ? row->KeptValueAsShown(touches(*row), write) : now;
+    if (!value.Problem.empty())
+      rows.NotWritten += std::to_string(i) + ": " + value.Problem + "\n";
+    else
+      rows.Written += std::to_string(value.Written.size()) + ":" + value.Written;
+  }
+  return rows;
+}
+
 void TfrHistoryEntryList::UpdateActions() {
   const int index = ebControlGrid1->ItemIndex();
   const bool selected = index >= 0 && index < Count();

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "history/model/ebClinicalTypes.h"
@@ -52,6 +54,19 @@ class TfrHistoryEntryList : public QWidget {
   TRef<ICENSnomedContextList> Members();
   // The same entries read from the rows as they stand: no frame is made, no control changes.
   TRef<ICENSnomedContextList> MembersAsShown() const;
+  // The rows' part of the record's value, read as MembersAsShown and RowsNotWritten read them:
+  // the entries of the rows that are written, each as `write` writes it and marked with its
+  // length, in row order; and the rows not written as RowsNotWritten gives them. With
+  // `touches` (what may have changed inside a row, counted by the caller), a row asked before
+  // gives what it gave then while it is as it was (TebHistoryEntryPanel::KeptValueAsShown);
+  // without, every row is read now.
+  struct TRowsValue {
+    std::string Written;
+    std::string NotWritten;
+  };
+  using TRowTouches = std::function<std::uint64_t(const QWidget& row)>;
+  TRowsValue RowsValueAsShown(const std::function<std::string(const TRef<ISnomedContextObject>&)>& write,
+                              const TRowTouches& touches) const;
 
   const std::string& BasePath() const { return FBasePath; }
   void SetBasePath(const std::string& value) {

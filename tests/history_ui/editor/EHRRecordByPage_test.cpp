@@ -48,7 +48,11 @@
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "history_ui/grid/fraHistoryEntry.h"
 #include "history_ui/grid/fraHistoryEntryList.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "editing/HL7EditingModel.h"
+#include "history_ui/grid/fraPastHistory.h"
 #include "history_ui/grid/fraPastHistoryList.h"
+#include "history_ui/grid/fraPastIllness.h"
 #include "history_ui/grid/fraPastIllnessList.h"
 #include "history_ui/pages/FraAllergies.h"
 #include "history_ui/pages/SocialHistoryControls.h"
@@ -653,6 +657,99 @@ TEST_F(EHRRecordByPage, APeersRowsScrolledIntoViewAreNoChangeAndSaveAsRead) {
   }
   EXPECT_NE(opened[3].Record.find("|201503041230"), std::string::npos);
   form->close();
+}
+
+// Each history row's value is kept between checks while the row is as it was; every road that
+// changes a row (a field of its frame edited, its entry given again) after a check has kept it
+// is seen by the next check and by Save. Each case on a new record: a row in view, its frame
+// made, and the last row, light until its edit makes the frame.
+TEST_F(EHRRecordByPage, ARowEditedAfterACheckKeptItIsSeenByTheNextCheckAndBySave) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  THL7EditingModel model;
+  const std::string loaded = BuildEHRHistoryResult(model, ehr_test::FixtureContent(40));
+  const auto illness = [](TebHistoryEntryPanel& row) {
+    return dynamic_cast<TfrPastIllness*>(row.EntryFrame());
+  };
+  const auto replaced = [](TebHistoryEntryPanel& row) {
+    TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
+    entry->ReadFromValues(ehr_test::FixtureCE("73211009", "Diabetes mellitus"), "1999", true,
+                          nullptr, nullptr, nullptr, "Given again");
+    row.ReadExistingdata(entry);
+  };
+  const struct {
+    const char* Edit;
+    bool Procedure;
+    std::function<void(TebHistoryEntryPanel& row)> Set;
+    // What the record holds after the edit and did not before.
+    std::vector<std::string> Seen;
+  } cases[] = {
+      {"the start date", false,
+       [&](TebHistoryEntryPanel& row) { illness(row)->edStartDate->setText("2011"); },
+       {"|2011"}},
+      // The temporal context follows the dates: "past, specified" once both are given.
+      {"the end date and so the temporal context", false,
+       [&](TebHistoryEntryPanel& row) { illness(row)->edEndDate->setText("2013"); },
+       {"2013", kPastSpecifiedCode}},
+      {"the notes", false,
+       [](TebHistoryEntryPanel& row) {
+         row.EntryFrame()->edNotes->SetHL7FreeText("Worse in winter");
+       },
+       {"Worse in winter"}},
+      {"the concept", false,
+       [](TebHistoryEntryPanel& row) {
+         row.EntryFrame()->edSMCode->SetSelectedConcept(
+             ehr_test::FixtureCE("38341003", "Hypertension"));
+       },
+       {"38341003^Hypertension"}},
+      {"a procedure's date", true,
+       [](TebHistoryEntryPanel& row) {
+         dynamic_cast<TfrPastHistory*>(row.EntryFrame())->edDate->setText("2008");
+       },
+       {"|2008"}},
+      {"a procedure's notes", true,
+       [](TebHistoryEntryPanel& row) {
+         row.EntryFrame()->edNotes->SetHL7FreeText("Open, not laparoscopic");
+       },
+       {"Open, not laparoscopic"}},
+      {"the entry given again, as a load gives it", false, replaced,
+       {"73211009^Diabetes mellitus", "Given again"}},
+      {"a procedure's entry given again", true, replaced,
+       {"73211009^Diabetes mellitus", "Given again"}},
+  };
+  for (const auto& edit : cases) {
+    for (const bool light : {false, true}) {
+      SCOPED_TRACE(std::string(edit.Edit) + (light ? ", a light row" : ", a framed row"));
+      auto form = std::make_unique<TfrmEHREdit>(nullptr, false);
+      form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
+      form->FinalMessageType = "ORU";
+      form->InputORUMessage = loaded;
+      form->LoadMessage();
+      form->show();
+      QCoreApplication::processEvents();
+      form->pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+      QCoreApplication::processEvents();
+      TfrHistoryEntryList& list =
+          edit.Procedure ? static_cast<TfrHistoryEntryList&>(*form->frPSH) : *form->frPMH;
+      TebHistoryEntryPanel& row = *list.Row(light ? list.Count() - 1 : 0);
+      ASSERT_NE(row.HasEntryFrame(), light);
+      // Checked twice: the second reading gives what the first kept.
+      ASSERT_FALSE(form->HasChanges());
+      ASSERT_FALSE(form->HasChanges());
+      const std::string before = form->RecordValue()[3].Record;
+      edit.Set(row);
+      EXPECT_TRUE(form->HasChanges());
+      const std::vector<TEHRRecordValue> value = form->RecordValue();
+      EXPECT_EQ(value, form->RecordValueReadNow());
+      const std::string saved = BuildEHRHistoryReferral(model, form->GatherContent());
+      for (const std::string& seen : edit.Seen) {
+        SCOPED_TRACE(seen);
+        EXPECT_EQ(before.find(seen), std::string::npos);
+        EXPECT_NE(value[3].Record.find(seen), std::string::npos);
+        EXPECT_NE(saved.find(seen), std::string::npos);
+      }
+      // Not closed: a changed record would ask.
+    }
+  }
 }
 
 }  // namespace

@@ -21,9 +21,13 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "history_ui/editor/PageTouches.h"
+#include "ui/ValueChangedEvent.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -179,6 +183,52 @@ TEST(PageTouches, AValueSetByAnyoneOrWhatAPersonDoesTouchesItsPageAlone) {
     EXPECT_EQ(window.Touches->Touches(*window.First) != first, (c.Touched & kFirst) != 0);
     EXPECT_EQ(window.Touches->Touches(*window.Second) != second, (c.Touched & kSecond) != 0);
     EXPECT_EQ(window.Touches->Touches(*window.Window) != rest, (c.Touched & kRest) != 0);
+  }
+}
+
+// A part inside a page (a row of a list) counts what reaches it, as its page does, and every touch
+// of the whole window; not what reaches the page beside it.
+TEST(PageTouches, APartCountsWhatReachesItAndTheWholeWindowsTouches) {
+  EnsureApplication();
+  enum { kText = 1, kNotes = 2, kSurface = 4 };
+  const struct {
+    const char* What;
+    std::function<void(TTouchedWindow&)> Do;
+    int Touched;
+  } cases[] = {
+      {"nothing done", [](TTouchedWindow& w) { w.First->repaint(); }, 0},
+      {"its text set", [](TTouchedWindow& w) { w.Text->setText("amoxil"); }, kText},
+      {"its text typed into", [](TTouchedWindow& w) { QTest::keyClick(w.Text, Qt::Key_S); },
+       kText},
+      {"the notes beside it written", [](TTouchedWindow& w) { w.Notes->setPlainText("seen"); },
+       kNotes},
+      {"its own notice of a value no control holds",
+       [](TTouchedWindow& w) { NotifyValueChanged(*w.Surface); }, kSurface},
+      {"a dialog of the window's shown",
+       [](TTouchedWindow& w) {
+         auto* dialog = new QDialog(w.Window.get());
+         dialog->setAttribute(Qt::WA_DeleteOnClose);
+         dialog->show();
+         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+         dialog->close();
+       },
+       kText | kNotes | kSurface},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTouchedWindow window;
+    const std::pair<QWidget*, int> parts[] = {
+        {window.Text, kText}, {window.Notes, kNotes}, {window.Surface, kSurface}};
+    std::vector<std::uint64_t> before;
+    for (const auto& [part, flag] : parts) before.push_back(window.Touches->TouchesWithin(*part));
+    const std::uint64_t page = window.Touches->Touches(*window.First);
+    c.Do(window);
+    for (std::size_t index = 0; index < std::size(parts); ++index) {
+      const auto& [part, flag] = parts[index];
+      EXPECT_EQ(window.Touches->TouchesWithin(*part) != before[index], (c.Touched & flag) != 0)
+          << part->metaObject()->className();
+    }
+    EXPECT_EQ(window.Touches->Touches(*window.First) != page, c.Touched != 0);
   }
 }
 
