@@ -155,8 +155,7 @@ std::uint64_t TPageTouches::TouchesWithin(const QWidget& part) {
   auto found = FParts.find(&part);
   if (found == FParts.end()) {
     found = FParts.insert(&part, 0);
-    connect(&part, &QObject::destroyed, this,
-            [this, address = &part] { FParts.remove(address); });
+    connect(&part, &QObject::destroyed, this, [this, address = &part] { FParts.remove(address); });
   }
   return FAll + *found;
 }

@@ -65,8 +65,9 @@ class TfrHistoryEntryList : public QWidget {
     std::string NotWritten;
   };
   using TRowTouches = std::function<std::uint64_t(const QWidget& row)>;
-  TRowsValue RowsValueAsShown(const std::function<std::string(const TRef<ISnomedContextObject>&)>& write,
-                              const TRowTouches& touches) const;
+  TRowsValue RowsValueAsShown(
+      const std::function<std::string(const TRef<ISnomedContextObject>&)>& write,
+      const TRowTouches& touches) const;
 
   const std::string& BasePath() const { return FBasePath; }
   void SetBasePath(const std::string& value) {

@@ -32,10 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
 #include "controls_ui/ebControlGrid.h"
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "dialogs_ui/providers/FraPRDSegment.h"
+#include "editing/HL7EditingModel.h"
 #include "history/FamilyFixture.h"
 #include "history/model/ObstetricsImpl.h"
 #include "history_ui/EHREditFixtures.h"
@@ -48,8 +50,6 @@
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "history_ui/grid/fraHistoryEntry.h"
 #include "history_ui/grid/fraHistoryEntryList.h"
-#include "controls_ui/HL7DateEdit.h"
-#include "editing/HL7EditingModel.h"
 #include "history_ui/grid/fraPastHistory.h"
 #include "history_ui/grid/fraPastHistoryList.h"
 #include "history_ui/grid/fraPastIllness.h"
@@ -683,37 +683,47 @@ TEST_F(EHRRecordByPage, ARowEditedAfterACheckKeptItIsSeenByTheNextCheckAndBySave
     // What the record holds after the edit and did not before.
     std::vector<std::string> Seen;
   } cases[] = {
-      {"the start date", false,
+      {"the start date",
+       false,
        [&](TebHistoryEntryPanel& row) { illness(row)->edStartDate->setText("2011"); },
        {"|2011"}},
       // The temporal context follows the dates: "past, specified" once both are given.
-      {"the end date and so the temporal context", false,
+      {"the end date and so the temporal context",
+       false,
        [&](TebHistoryEntryPanel& row) { illness(row)->edEndDate->setText("2013"); },
        {"2013", kPastSpecifiedCode}},
-      {"the notes", false,
+      {"the notes",
+       false,
        [](TebHistoryEntryPanel& row) {
          row.EntryFrame()->edNotes->SetHL7FreeText("Worse in winter");
        },
        {"Worse in winter"}},
-      {"the concept", false,
+      {"the concept",
+       false,
        [](TebHistoryEntryPanel& row) {
          row.EntryFrame()->edSMCode->SetSelectedConcept(
              ehr_test::FixtureCE("38341003", "Hypertension"));
        },
        {"38341003^Hypertension"}},
-      {"a procedure's date", true,
+      {"a procedure's date",
+       true,
        [](TebHistoryEntryPanel& row) {
          dynamic_cast<TfrPastHistory*>(row.EntryFrame())->edDate->setText("2008");
        },
        {"|2008"}},
-      {"a procedure's notes", true,
+      {"a procedure's notes",
+       true,
        [](TebHistoryEntryPanel& row) {
          row.EntryFrame()->edNotes->SetHL7FreeText("Open, not laparoscopic");
        },
        {"Open, not laparoscopic"}},
-      {"the entry given again, as a load gives it", false, replaced,
+      {"the entry given again, as a load gives it",
+       false,
+       replaced,
        {"73211009^Diabetes mellitus", "Given again"}},
-      {"a procedure's entry given again", true, replaced,
+      {"a procedure's entry given again",
+       true,
+       replaced,
        {"73211009^Diabetes mellitus", "Given again"}},
   };
   for (const auto& edit : cases) {

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "history_ui/editor/PageTouches.h"
-#include "ui/ValueChangedEvent.h"
 #include "ui/UiTestSupport.h"
+#include "ui/ValueChangedEvent.h"
 
 namespace halyard {
 namespace {
@@ -198,8 +198,7 @@ TEST(PageTouches, APartCountsWhatReachesItAndTheWholeWindowsTouches) {
   } cases[] = {
       {"nothing done", [](TTouchedWindow& w) { w.First->repaint(); }, 0},
       {"its text set", [](TTouchedWindow& w) { w.Text->setText("amoxil"); }, kText},
-      {"its text typed into", [](TTouchedWindow& w) { QTest::keyClick(w.Text, Qt::Key_S); },
-       kText},
+      {"its text typed into", [](TTouchedWindow& w) { QTest::keyClick(w.Text, Qt::Key_S); }, kText},
       {"the notes beside it written", [](TTouchedWindow& w) { w.Notes->setPlainText("seen"); },
        kNotes},
       {"its own notice of a value no control holds",
