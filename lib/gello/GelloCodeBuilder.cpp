@@ -21,6 +21,7 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
+#include "rtti/model/RTTIClass.h"
 #include "rtti/model/RTTIMethod.h"
 #include "rtti/model/RTTIProperty.h"
 #include "rtti/model/RttiGlobals.h"
@@ -144,7 +145,7 @@ TRef<IRTTIClass> CollectionLiteralClass(const TRef<IRTTIValue>& literal,
 // Whether `type` is the class of an empty collection literal: a collection of no element class.
 bool HoldsNoElementClass(const TRef<IRTTIClass>& type) {
   TRef<IRTTIClass> element = type && type->IsCollection() ? type->GetElementType() : nullptr;
-  return element && element->GetName() == "_Untyped_";
+  return IsUntypedClass(element);
 }
 
 // The class a branch of a conditional is built as: its own, but an empty literal's branch takes

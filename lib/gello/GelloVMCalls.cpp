@@ -26,6 +26,7 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
+#include "rtti/model/RTTIClass.h"
 #include "rtti/model/RTTITypes.h"
 #include "rtti/model/RttiSupport.h"
 #include "rtti/RttiExceptions.h"
@@ -104,7 +105,7 @@ bool ConformsToClass(const TRef<IRTTIClass>& actual, const TRef<IRTTIClass>& dec
   TRef<IRTTIClass> wanted = declared->GetElementType();
   if (!wanted || wanted->GetName() == "Any" || wanted->GetName() == "T") return true;
   TRef<IRTTIClass> own = actual->GetElementType();
-  return own && (own->GetName() == "_Untyped" || ConformsToClass(own, wanted));
+  return own && (IsUntypedClass(own) || ConformsToClass(own, wanted));
 }
 
 // `value` taken where class `declared` is declared: the receiver of a call resolved on it, a

@@ -15,8 +15,6 @@ namespace halyard {
 
 namespace {
 
-constexpr std::string_view kUntyped = "_Untyped_";
-
 [[noreturn]] void RaiseCycle(const std::vector<IRTTIClass*>& chain, IRTTIClass* repeated) {
   std::string text;
   for (IRTTIClass* cls : chain) text += cls->GetName() + " -> ";
@@ -315,7 +313,7 @@ bool TRTTIClass::IsClass(const TRef<IRTTIClass>& candidate) {
   if (IsCollection() && candidate->IsCollection() && GetClassKind() == candidate->GetClassKind()) {
     TRef<IRTTIClass> mine = GetElementType();
     TRef<IRTTIClass> theirs = candidate->GetElementType();
-    if (mine && mine->GetName() == kUntyped) return true;
+    if (IsUntypedClass(mine)) return true;
     if (mine && theirs) {
       if (mine->HasAncestor(theirs)) return true;
       if ((mine->GetIsTuple() || mine->IsLambda()) && mine->IsClass(theirs)) return true;
@@ -581,6 +579,10 @@ bool ConformsWithin(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target
 }
 
 }  // namespace
+
+bool IsUntypedClass(const TRef<IRTTIClass>& type) {
+  return type && type->GetName() == kUntypedClassName;
+}
 
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
   return ConformsWithin(type, target, kTupleConformanceDepth);

@@ -132,6 +132,11 @@ inline constexpr int kTupleConformanceDepth = 256;
 bool TuplePartsByName(const TRef<IRTTIClass>& one, const TRef<IRTTIClass>& other,
                       const std::function<bool(const TRef<IRTTIProperty>&, const TRef<IRTTIProperty>&)>& each);
 
+// Whether `type` is the element class of an empty collection literal (`Set{}`), which conforms
+// to every element class a collection of its kind may be asked to hold.
+bool IsUntypedClass(const TRef<IRTTIClass>& type);
+inline constexpr const char* kUntypedClassName = "_Untyped_";
+
 // The class's name, with the parts of a tuple type and of the tuples a collection type holds
 // written out ("Sequence(Tuple(a : Integer, b : String))"), for messages that must tell two
 // tuple types apart.

@@ -34,7 +34,7 @@ void TRTTIGlobals::BuildSystem() {
     return TRef<IRTTIClass>(made);
   };
   F_Undefined = make("_Undefined_", false, nullptr, nullptr, "OCLUndefined", rtti_undefined);
-  F_Untyped = make("_Untyped_", false, nullptr, nullptr, "OCLUndefined", rtti_undefined);
+  F_Untyped = make(kUntypedClassName, false, nullptr, nullptr, "OCLUndefined", rtti_undefined);
   F_Any = make("Any", true, nullptr, nullptr, "OCLAny", rtti_class);
   F_Real = make("Real", true, F_Any, nullptr, "OCLReal", rtti_real);
   F_String = make("String", true, F_Any, nullptr, "OCLString", rtti_string);
