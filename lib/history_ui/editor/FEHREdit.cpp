@@ -1253,7 +1253,7 @@ std::string TfrmEHREdit::AllergyProblems() const {
   std::string text;
   for (int row = 0; row < Allergies->Count(); ++row)
     if (TebAllergiesPanel* panel = Allergies->Row(row); panel && panel->Frame())
-      if (const std::string problem = panel->Frame()->Problem(); !problem.empty())
+      if (const std::string problem = panel->Frame()->ProblemAsShown(); !problem.empty())
         text += std::to_string(row + 1) + ": " + problem + "\n";
   return text;
 }
@@ -1267,26 +1267,7 @@ TEHREditContent TfrmEHREdit::GatherContent() {
   frPMH->CleanupInvalidEntries();
   frPSH->CleanupInvalidEntries();
   frFamilyHistoryV2->CleanupInvalidEntries();
-  TEHREditContent content = HeldContent();
-  // Saving posts the open drug-misuse row and writes the frame's own history; the concept
-  // controls give the concepts they hold, the history rows make their frames as they need.
-  content.PregnancyHistory = frSocialHistory->PregnancyHistory();
-  content.SocialHistory = frSocialHistory->SocialHistory();
-  content.Allergies.clear();
-  for (int index = 0; index < Allergies->Count(); ++index)
-    content.Allergies.push_back(Allergies->RetrieveAL1(index));
-  content.PastIllnesses = frPMH->Members();
-  content.Procedures = frPSH->Members();
-  content.Referral.ChiefComplaint = edSMChiefComplaint->SelectedConcept();
-  content.Providers.clear();
-  for (int index = 0; index < edProviders->Count(); ++index)
-    content.Providers.push_back(edProviders->RetrievePRD(index));
-  content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
-    WriteMedications(medications);
-  };
-  content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
-    WriteArchetypeGroups(model, setID, TArchetypeTabWrite::Save);
-  };
+  TEHREditContent content = HeldContent(TPartReading::Save);
   if (AddHTMLDisplay)
     content.RenderReferralHTML = [this](const std::string& text) {
       return RenderReferralHTML(text);
@@ -1315,7 +1296,7 @@ void TfrmEHREdit::SetUpRecordParts() {
   FRecordParts.clear();
   // A part names the controls where its entries are edited; it is read by their pages.
   const auto add = [this](const std::vector<QWidget*>& editedIn,
-                          std::function<void(TEHREditContent&)> read,
+                          std::function<void(TEHREditContent&, TPartReading)> read,
                           std::function<std::string()> notWritten = nullptr) {
     TRecordPart& part = FRecordParts.emplace_back();
     for (QWidget* control : editedIn)
@@ -1327,28 +1308,31 @@ void TfrmEHREdit::SetUpRecordParts() {
   };
   // The patient and the user, read every time.
   add({}, nullptr);
-  // As shown: the rows' PRDs and the staff cache stay as they are.
-  add({edProviders}, [this](TEHREditContent& content) {
+  // Save asks the staff cache and takes each row's PRD; the value reads them as shown.
+  add({edProviders}, [this](TEHREditContent& content, TPartReading reading) {
     for (int index = 0; index < edProviders->Count(); ++index)
-      content.Providers.push_back(edProviders->PRDAsShown(index));
+      content.Providers.push_back(reading == TPartReading::Save ? edProviders->RetrievePRD(index)
+                                                                : edProviders->PRDAsShown(index));
   });
   add(
       {Allergies, cbNillKnownAllergies},
-      [this](TEHREditContent& content) {
+      [this](TEHREditContent& content, TPartReading reading) {
         for (int index = 0; index < Allergies->Count(); ++index)
-          content.Allergies.push_back(Allergies->AL1AsShown(index));
+          content.Allergies.push_back(reading == TPartReading::Save ? Allergies->RetrieveAL1(index)
+                                                                    : Allergies->AL1AsShown(index));
         content.NoKnownAllergies = cbNillKnownAllergies->isChecked();
       },
       [this] {
         return "allergies " + std::to_string(Allergies->RowsNotWritten()) + "\n" +
                AllergyProblems();
       });
-  add({frPMH, frPSH}, [this](TEHREditContent& content) {
-    content.PastIllnesses = frPMH->MembersAsShown();
-    content.Procedures = frPSH->MembersAsShown();
+  // Save's rows make their frames as they need.
+  add({frPMH, frPSH}, [this](TEHREditContent& content, TPartReading) {
+    content.PastIllnesses = frPMH->Members();
+    content.Procedures = frPSH->Members();
   });
-  // The value writes the two lists' rows one at a time, each kept until the row may have changed:
-  // a check after one edit writes that row alone.
+  // The value does not read the rows through Read: it writes them one at a time, each kept until
+  // the row may have changed, so that a check after one edit writes that row alone.
   TRecordPart& history = FRecordParts.back();
   history.ReadWithoutRows = [](TEHREditContent& content) {
     content.PastIllnesses = MakeRef<TCENSnomedContextList>();
@@ -1374,28 +1358,36 @@ void TfrmEHREdit::SetUpRecordParts() {
   };
   add(
       {frFamilyHistoryV2},
-      [this](TEHREditContent& content) {
+      [this](TEHREditContent& content, TPartReading) {
         content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
       },
       [this] { return frFamilyHistoryV2->RowsNotWritten(); });
-  // Read into new objects: the grid's open row stays open and the loaded history unchanged.
+  // Save posts the open drug-misuse row and writes the frame's own history; the value reads into
+  // new objects, so that the grid's open row stays open and the loaded history unchanged.
   add(
       {frSocialHistory},
-      [this](TEHREditContent& content) {
-        content.PregnancyHistory = frSocialHistory->PregnancyHistoryValue();
-        content.SocialHistory = frSocialHistory->SocialHistoryValue();
+      [this](TEHREditContent& content, TPartReading reading) {
+        if (reading == TPartReading::Save) {
+          content.PregnancyHistory = frSocialHistory->PregnancyHistory();
+          content.SocialHistory = frSocialHistory->SocialHistory();
+        } else {
+          content.PregnancyHistory = frSocialHistory->PregnancyHistoryValue();
+          content.SocialHistory = frSocialHistory->SocialHistoryValue();
+        }
       },
       [this] { return "exercise type " + ExerciseTypeNotKept(); });
-  add({frVitalsHistory}, [this](TEHREditContent& content) {
+  add({frVitalsHistory}, [this](TEHREditContent& content, TPartReading) {
     content.Vitals = frVitalsHistory->Vitals();
   });
-  add({frAlerts}, [this](TEHREditContent& content) {
+  add({frAlerts}, [this](TEHREditContent& content, TPartReading) {
     content.Alerts = frAlerts->Alerts();
   });
   FReferralPart = FRecordParts.size();
-  add({pcEHR->widget(tsReferral)}, [this](TEHREditContent& content) {
+  add({pcEHR->widget(tsReferral)}, [this](TEHREditContent& content, TPartReading reading) {
     TEHRReferralEntries& referral = content.Referral;
-    referral.ChiefComplaint = edSMChiefComplaint->ConceptAsShown();
+    // Save's concept control takes typed text into the concept it holds.
+    referral.ChiefComplaint = reading == TPartReading::Save ? edSMChiefComplaint->SelectedConcept()
+                                                            : edSMChiefComplaint->ConceptAsShown();
     referral.DateOfOnset = dtpDateOfOnset->HL7DateTime();
     referral.ReasonForReferral = PlainTextToEHRFT(edReasonReferral->toPlainText().toStdString());
     referral.SendPatientSummary = chkSendPatientSummary->isChecked();
@@ -1432,7 +1424,14 @@ void TfrmEHREdit::SetUpRecordParts() {
   }
   add(
       medicationLists,
-      [this](TEHREditContent& content) {
+      [this](TEHREditContent& content, TPartReading reading) {
+        // Save writes the lists through their pages; the value writes the rows they hold.
+        if (reading == TPartReading::Save) {
+          content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
+            WriteMedications(medications);
+          };
+          return;
+        }
         content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
           if (edMedicationCurrent) {
             edMedicationCurrent->WriteHeldMedications(medications, nullptr);
@@ -1447,10 +1446,12 @@ void TfrmEHREdit::SetUpRecordParts() {
   std::vector<QWidget*> archetypeTabs;
   for (int index = tsReferral + 1; index < pcEHR->count(); ++index)
     archetypeTabs.push_back(pcEHR->widget(index));
-  // Read as the panels stand; Save writes them its own way (GatherContent).
-  add(archetypeTabs, [this](TEHREditContent& content) {
-    content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
-      WriteArchetypeGroups(model, setID, TArchetypeTabWrite::Reading);
+  // Save takes each panel's controls in; the value reads the panels as they stand.
+  add(archetypeTabs, [this](TEHREditContent& content, TPartReading reading) {
+    const TArchetypeTabWrite write =
+        reading == TPartReading::Save ? TArchetypeTabWrite::Save : TArchetypeTabWrite::Reading;
+    content.WriteArchetypeGroups = [this, write](THL7EditingModel& model, std::int32_t& setID) {
+      WriteArchetypeGroups(model, setID, write);
     };
   });
   FRecordPageCount = pcEHR->count();
@@ -1472,7 +1473,11 @@ std::uint64_t TfrmEHREdit::PartTouches(const TRecordPart& part) const {
 
 TEHRRecordValue TfrmEHREdit::ReadPart(const TRecordPart& part, bool now) const {
   TEHREditContent content = RecordContent();
-  if (const auto& read = part.ReadRows ? part.ReadWithoutRows : part.Read) read(content);
+  if (part.ReadRows) {
+    if (part.ReadWithoutRows) part.ReadWithoutRows(content);
+  } else if (part.Read) {
+    part.Read(content, TPartReading::Value);
+  }
   // Written into the form's own model: every build clears it first, and none is under way while
   // the record is read.
   TEHRRecordValue value = EHRRecordValue(content, *HL7Model);
@@ -1513,11 +1518,11 @@ std::vector<TEHRRecordValue> TfrmEHREdit::RecordValueReadNow() {
   return value;
 }
 
-TEHREditContent TfrmEHREdit::HeldContent() {
+TEHREditContent TfrmEHREdit::HeldContent(TPartReading reading) {
   EnsureRecordParts();
   TEHREditContent content = RecordContent();
   for (std::size_t index = 1; index < FRecordParts.size(); ++index)
-    FRecordParts[index].Read(content);
+    FRecordParts[index].Read(content, reading);
   return content;
 }
 

@@ -77,6 +77,11 @@ std::string PlainTextToEHRFT(const std::string& text);
 
 class TPageTouches;
 
+// What a part of the record is read for: Save, whose readers post an open row, take typed text
+// into a concept and switch pages as they write; or the record's value, which reads every control
+// as it shows and changes nothing.
+enum class TPartReading { Save, Value };
+
 class TfrmEHREdit : public QDialog {
  public:
   // Pages of pcEHR, in order.
@@ -121,9 +126,9 @@ class TfrmEHREdit : public QDialog {
   void BuildResultMessageAndSave();
   // The entries gathered from the pages, invalid rows cleaned up first.
   TEHREditContent GatherContent();
-  // The entries the pages hold, as GatherContent gives them but with nothing cleaned up, no page
-  // switched and no clock: what the record holds, to compare.
-  TEHREditContent HeldContent();
+  // The entries the pages hold, each part read for `reading`, with nothing cleaned up and no
+  // clock: Save's (which posts, fills concepts and switches pages as it writes) or the value's.
+  TEHREditContent HeldContent(TPartReading reading);
   // What the record holds now, as one value a part at a time (FEHREditBuild.h); a part whose
   // pages nothing has touched since it was last read is not read again.
   std::vector<TEHRRecordValue> RecordValue();
@@ -271,12 +276,12 @@ class TfrmEHREdit : public QDialog {
   bool FLeavingConfirmed = false;
   bool FFirstShowDone = false;
   TPageTouches* FTouches = nullptr;
-  // One part of what the record holds: the entries it reads (`Read` fills them into the content),
-  // the pages where they are edited, and what they held when last read. A part on no page is read
-  // every time.
+  // One part of what the record holds: the entries it reads (`Read` fills them into the content,
+  // read for Save or for the value), the pages where they are edited, and what they held when
+  // last read. A part on no page is read every time.
   struct TRecordPart {
     std::vector<QPointer<QWidget>> Pages;
-    std::function<void(TEHREditContent& content)> Read;
+    std::function<void(TEHREditContent& content, TPartReading reading)> Read;
     // What its pages hold that no message carries (rows Save drops as not valid).
     std::function<std::string()> NotWritten;
     // A part with rows the value reads one at a time: the value reads the part without them
@@ -294,7 +299,7 @@ class TfrmEHREdit : public QDialog {
   // The pages the parts were set up over (the archetype tabs come once the record first shows);
   // -1 before.
   int FRecordPageCount = -1;
-  // Every part, HeldContent's entries and the record's value read from the same parts.
+  // Every part: Save's entries and the record's value are read from the same parts.
   void SetUpRecordParts();
   // Sets the parts up again once the pages changed (the archetype tabs added).
   void EnsureRecordParts();

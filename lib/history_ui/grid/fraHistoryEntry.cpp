@@ -307,10 +307,6 @@ std::string TebHistoryEntryPanel::ProblemAsShown() const {
   return FEntryFrame->ProblemAsShown();
 }
 
-TRef<ISnomedContextObject> TebHistoryEntryPanel::EntryAsShown() const {
-  return ProblemAsShown().empty() ? HeldEntry(TReading::AsShown) : nullptr;
-}
-
 TebHistoryEntryPanel::TValue TebHistoryEntryPanel::ValueAsShown(const TEntryWriter& write) const {
   TValue value;
   value.Problem = ProblemAsShown();

@@ -118,12 +118,10 @@ class TebHistoryEntryPanel : public TebFramePanel {
   bool isValid() override;
   // The frame's problem; empty when the row can be kept.
   std::string Problem();
-  // The same judgement, and the entry RetrieveEditedData would give, read from the row as it
-  // stands: no frame is made and no control changes. Null for a row that is not valid.
+  // The same judgement read from the row as it stands: no frame is made and no control changes.
   std::string ProblemAsShown() const;
-  TRef<ISnomedContextObject> EntryAsShown() const;
-  // What the row gives the record's value: ProblemAsShown and, when it is empty, EntryAsShown as
-  // `write` writes it (as Save would).
+  // What the row gives the record's value: ProblemAsShown and, when it is empty, the entry
+  // RetrieveEditedData would give, read as it stands and as `write` writes it (as Save would).
   struct TValue {
     std::string Problem;
     std::string Written;

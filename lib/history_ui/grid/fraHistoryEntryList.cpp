@@ -174,14 +174,6 @@ TRef<ICENSnomedContextList> TfrHistoryEntryList::Members() {
   return members;
 }
 
-TRef<ICENSnomedContextList> TfrHistoryEntryList::MembersAsShown() const {
-  TRef<ICENSnomedContextList> members = MakeRef<TCENSnomedContextList>();
-  for (int i = 0; i < Count(); ++i)
-    if (const TebHistoryEntryPanel* row = Row(i))
-      if (TRef<ISnomedContextObject> entry = row->EntryAsShown()) members->Add(entry);
-  return members;
-}
-
 TfrHistoryEntryList::TRowsValue TfrHistoryEntryList::RowsValueAsShown(
     const std::function<std::string(const TRef<ISnomedContextObject>&)>& write,
     const TRowTouches& touches) const {

@@ -52,11 +52,10 @@ class TfrHistoryEntryList : public QWidget {
   void CompleteValueOBX(int index, const TRef<IOBX>& obx);
   // A new list of the valid entries, in row order.
   TRef<ICENSnomedContextList> Members();
-  // The same entries read from the rows as they stand: no frame is made, no control changes.
-  TRef<ICENSnomedContextList> MembersAsShown() const;
-  // The rows' part of the record's value, read as MembersAsShown and RowsNotWritten read them:
-  // the entries of the rows that are written, each as `write` writes it and marked with its
-  // length, in row order; and the rows not written as RowsNotWritten gives them. With
+  // The rows' part of the record's value, read from the rows as they stand (no frame is made, no
+  // control changes) and as RowsNotWritten reads them: the entries of the rows that are written,
+  // each as `write` writes it and marked with its length, in row order; and the rows not written
+  // as RowsNotWritten gives them. With
   // `touches` (what may have changed inside a row, counted by the caller), a row asked before
   // gives what it gave then while it is as it was (TebHistoryEntryPanel::KeptValueAsShown);
   // without, every row is read now.

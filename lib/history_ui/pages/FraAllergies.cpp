@@ -250,11 +250,16 @@ TRef<IAL1> TfrAllergies::AL1Of(const TRef<IHL7CE>& allergen) const {
   return al1;
 }
 
-std::string TfrAllergies::Problem() {
+std::string TfrAllergies::Problem() { return ProblemWith(edAllergyTo->SelectedConcept()); }
+
+std::string TfrAllergies::ProblemAsShown() const {
+  return ProblemWith(edAllergyTo->ConceptAsShown());
+}
+
+std::string TfrAllergies::ProblemWith(const TRef<IHL7CE>& allergen) const {
   if (const std::string typed = FTypedAllergen->UnchosenText(); !typed.empty())
     return Format("no allergen was chosen for \"%s\"", {typed});
   const std::string code = edAllergyType->HL7Code();
-  const TRef<IHL7CE> allergen = edAllergyTo->SelectedConcept();
   if (!IsDrugDatabaseKind(code) || !allergen || allergen->GetIdentifier().empty()) return {};
   if (SameText(allergen->GetNameOfCodingSystem(), code)) return {};
   return Format("the type \"%s\" is not the drug database's kind of its allergen \"%s\"; "

@@ -59,6 +59,8 @@ class TfrAllergies : public QFrame {
   // chosen, or a drug database's kind of allergen chosen as the type of an allergen of another
   // kind (the allergen's kind is what is written). Empty when it keeps all it shows.
   std::string Problem();
+  // The same read from the allergen as shown: no control changes.
+  std::string ProblemAsShown() const;
   // The same AL1 read from the allergen as shown: no control changes.
   TRef<IAL1> AL1AsShown() const;
   void SetAL1(const TRef<IAL1>& value);
@@ -92,6 +94,7 @@ class TfrAllergies : public QFrame {
   void FocusMoved(QWidget* from, QWidget* to);
   void ForceSubstance();
   TRef<IAL1> AL1Of(const TRef<IHL7CE>& allergen) const;
+  std::string ProblemWith(const TRef<IHL7CE>& allergen) const;
 
   bool FExpanded = false;
   std::string FOldAllergyCode;
