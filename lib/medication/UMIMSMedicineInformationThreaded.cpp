@@ -30,8 +30,6 @@ struct TAbbreviatedPageCallDone {
 struct TGenerateMIMSAbbreviatedInformationHTMLThread::TReport {
   std::future<void> Finished;
   std::unique_ptr<TPreparedWork> Post;
-  // Told when the failure's text could not be made for want of memory.
-  std::string OutOfMemory = kOutOfMemoryText;
 };
 
 TGenerateMIMSAbbreviatedInformationHTMLThread::~TGenerateMIMSAbbreviatedInformationHTMLThread() =
@@ -45,10 +43,10 @@ void TGenerateMIMSAbbreviatedInformationHTMLThread::Start() {
   report->Finished = done->Done.get_future();
   report->Post = FDispatcher->Prepare([this, done = std::move(done)] {
     if (FTerminated) return;
-    if (!FFailed)
+    if (!FFailure)
       FOnCompleted(FProdCode, HTML());
     else
-      FOnFailed(FProdCode, FFailure);
+      FOnFailed(FProdCode, FFailure->Message());
   });
   FReport = std::move(report);
   FStarted = true;
@@ -66,25 +64,15 @@ void TGenerateMIMSAbbreviatedInformationHTMLThread::Report() {
 }
 
 void TGenerateMIMSAbbreviatedInformationHTMLThread::Execute() {
-  bool textMade = false;
-  RunHandingFailureOn(
-      kWorkerWhere,
-      [&] {
-        const TRef<IMedicationHTMLAdapter> adapter = MakeRef<TMedicationHTMLAdapterCorrish>();
-        std::string html = GenerateMIMSAbbreviatedInformationHTML(FProdCode, adapter);
-        std::lock_guard<std::mutex> guard(FLock);
-        FHTML = std::move(html);
-      },
-      [&](const Exception& error) {
-        FFailed = true;
-        FFailure = error.Message();
-        textMade = true;
-      });
-  // Moving a text asks for no memory: a failure whose text could not be made is told as memory
-  // that ran out.
-  if (FFailed && !textMade) FFailure = std::move(FReport->OutOfMemory);
+  // Keeping the failure asks for no memory: one of memory that ran out is the one made in advance.
+  FFailure = RunKeepingFailure([&] {
+    const TRef<IMedicationHTMLAdapter> adapter = MakeRef<TMedicationHTMLAdapterCorrish>();
+    std::string html = GenerateMIMSAbbreviatedInformationHTML(FProdCode, adapter);
+    std::lock_guard<std::mutex> guard(FLock);
+    FHTML = std::move(html);
+  });
   // A handler's error has nowhere to go on the worker; the thread ends all the same.
-  if ((FFailed ? static_cast<bool>(FOnFailed) : static_cast<bool>(FOnCompleted)) && !FTerminated)
+  if ((FFailure ? static_cast<bool>(FOnFailed) : static_cast<bool>(FOnCompleted)) && !FTerminated)
     RunWithoutRaising(kWorkerWhere, [&] { Report(); });
   if (FOnTerminate) FOnTerminate();
 }

@@ -10,6 +10,8 @@
 
 namespace halyard {
 
+class Exception;
+
 class IMainThreadDispatcher;
 
 // What the writer shows when the page could not be built.
@@ -65,9 +67,9 @@ class TGenerateMIMSAbbreviatedInformationHTMLThread
   std::string FProdCode;
   mutable std::mutex FLock;
   std::string FHTML;
-  // The outcome of a failed build, filled in on the worker before the report runs.
-  bool FFailed = false;
-  std::string FFailure;
+  // The failure of the build, kept on the worker before the report runs (the failure of memory
+  // made in advance when memory ran out); null when the page was built.
+  std::shared_ptr<const Exception> FFailure;
   TGenerateMIMSAbbreviatedInformationHTMLThreadCompleted FOnCompleted;
   TGenerateMIMSAbbreviatedInformationHTMLThreadFailed FOnFailed;
   std::function<void()> FOnTerminate;

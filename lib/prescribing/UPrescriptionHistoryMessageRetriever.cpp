@@ -554,7 +554,13 @@ void TPrescriptionHistoryMessageRetrieverThread::Run(
   if (!FDispatcher) FDispatcher = CreateMainThreadDispatcher();
   // By value: a handler that terminates the thread lets the worker end while it still runs.
   FFailureCall = PrepareCall([this] {
-    if (FOnFailed) FOnFailed(FailureMessage());
+    std::shared_ptr<const Exception> failure;
+    {
+      std::lock_guard<std::mutex> guard(FSyncLock);
+      failure = FFailure;
+    }
+    // Told without copying its text, which may be memory that ran out.
+    if (FOnFailed && failure) FOnFailed(failure->Message());
   });
   FPrescriptionHistoryMessageRetriever->SetParameters(key, prescriptionDataList,
                                                       ADateRangeFilter);
@@ -564,26 +570,17 @@ void TPrescriptionHistoryMessageRetrieverThread::Run(
 
 std::string TPrescriptionHistoryMessageRetrieverThread::FailureMessage() const {
   std::lock_guard<std::mutex> guard(FSyncLock);
-  return FFailure;
+  return FFailure ? FFailure->Message() : std::string();
 }
 
 void TPrescriptionHistoryMessageRetrieverThread::Execute() {
-  std::string failure;
-  bool failed = false;
-  bool textMade = false;
-  RunHandingFailureOn(
-      kRetrieverWhere, [&] { FPrescriptionHistoryMessageRetriever->Retrieve(); },
-      [&](const Exception& error) {
-        failed = true;
-        failure = error.Message();
-        textMade = true;
-      });
-  if (!failed) return;
+  // Keeping the failure asks for no memory: one of memory that ran out is the one made in advance.
+  std::shared_ptr<const Exception> failure =
+      RunKeepingFailure([&] { FPrescriptionHistoryMessageRetriever->Retrieve(); });
+  if (!failure) return;
   {
-    // Moving a text asks for no memory: a failure whose text could not be made is told as
-    // memory that ran out.
     std::lock_guard<std::mutex> guard(FSyncLock);
-    FFailure = std::move(textMade ? failure : FOutOfMemory);
+    FFailure = std::move(failure);
   }
   if (!FOnFailed || Terminated()) return;
   // The failure handler's own error has nowhere to go; the thread ends all the same.

@@ -201,11 +201,10 @@ class TPrescriptionHistoryMessageRetrieverThread : public TThread {
   std::unique_ptr<IMainThreadDispatcher> FDispatcher;
   mutable std::mutex FSyncLock;
   std::shared_ptr<TPendingCall> FPending;
-  std::string FFailure;
-  // Made in Run: the call that tells a failure, and the text told when the failure's own could
-  // not be made for want of memory.
+  // The failure of the retrieval (the failure of memory made in advance when memory ran out).
+  std::shared_ptr<const Exception> FFailure;
+  // Made in Run: the call that tells a failure.
   TPreparedCall FFailureCall;
-  std::string FOutOfMemory = kOutOfMemoryText;
 };
 
 }  // namespace halyard

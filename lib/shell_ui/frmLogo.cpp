@@ -287,12 +287,7 @@ TfrmMain::~TfrmMain() {
   if (TRef<IebStorage> storage = Framework()->GlobalStorage())
     if (TRef<IebObservers> observers = storage->GetObservers())
       observers->Remove(MakeObserverEvent<&TfrmMain::GlobalStoreChanged>(this));
-  RunHandingFailureOn(
-      "TfrmMain.FormDestroy", [&] { FPresenter->FormDestroy(); },
-      [](const Exception& e) {
-        if (TRef<IebLog> log = Framework()->Log())
-          log->SendException(e, "TfrmMain.FormDestroy", false);
-      });
+  RunWithoutRaising("TfrmMain.FormDestroy", [&] { FPresenter->FormDestroy(); });
 }
 
 void TfrmMain::GlobalStoreChanged(TObject*) {

@@ -61,6 +61,7 @@
 #include "config_ui/ClientConfigFrames.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "core/Exception.h"
+#include "core/FailureKit.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -377,15 +378,14 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
 
 TfrmHalyard::~TfrmHalyard() {
   if (FStatusClient) FStatusClient->SetActive(false);
-  try {
+  // The place is a convenience; the program ends all the same.
+  RunWithoutRaising("TfrmHalyard.SavePlacement", [&] {
     if (const TRef<IFramework> framework = Framework())
       if (TRef<IebSettings> settings = framework->Settings()) {
         settings->SaveForm(*FGeometry);
         if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
       }
-  } catch (const std::exception&) {
-    // The place is a convenience; the program ends all the same.
-  }
+  });
 }
 
 void TfrmHalyard::MakeActions() {

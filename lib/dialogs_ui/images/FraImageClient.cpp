@@ -87,11 +87,7 @@ TebImageClientFrame::TebImageClientFrame(QWidget* parent) : QWidget(parent) {
 TebImageClientFrame::~TebImageClientFrame() {
   if (FLink) FLink->FormGoingDown();
   if (FQueue) FQueue->Cancel();
-  RunHandingFailureOn(
-      "TebImageClientFrame", [&] { SaveSettings(); },
-      [](const Exception& e) {
-        if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "TebImageClientFrame", false);
-      });
+  RunWithoutRaising("TebImageClientFrame", [&] { SaveSettings(); });
 }
 
 void TebImageClientFrame::BuildForm() {

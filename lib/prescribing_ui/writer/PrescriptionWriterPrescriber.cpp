@@ -153,8 +153,8 @@ bool TEPrescribingQueries::Start(TQuery query, TApply apply) {
     // The asker's answer is made before the query, so that bringing it asks for no memory.
     struct TAnswer {
       TEPrescribingStatus Status;
-      bool Failed = false;
-      std::string Error;
+      // The query's failure (the failure of memory made in advance when memory ran out).
+      std::shared_ptr<const Exception> Failure;
     };
     auto answer = std::make_shared<TAnswer>();
     auto prepare = [&]() -> std::unique_ptr<TPreparedWork> {
@@ -162,18 +162,15 @@ bool TEPrescribingQueries::Start(TQuery query, TApply apply) {
       if (!link->Dispatcher) return nullptr;
       return link->Dispatcher->Prepare([link, number, apply, answer] {
         if (!link->Alive || link->Latest != number) return;
-        apply(answer->Status, answer->Failed, answer->Error);
+        static const std::string none;
+        apply(answer->Status, answer->Failure != nullptr,
+              answer->Failure ? answer->Failure->Message() : none);
       });
     };
     std::unique_ptr<TPreparedWork> post;
     RunWithoutRaising(kStatusQueryWhere, [&] { post = prepare(); });
     // The top of a pooled status query: its failure goes to the asker with its message.
-    RunHandingFailureOn(
-        kStatusQueryWhere, [&] { answer->Status = query(); },
-        [&](const Exception& e) {
-          answer->Failed = true;
-          answer->Error = e.Message();
-        });
+    answer->Failure = RunKeepingFailure([&] { answer->Status = query(); });
     RunWithoutRaising(kStatusQueryWhere, [&] {
       if (!post) post = prepare();
       std::lock_guard<std::mutex> guard(link->Lock);
