@@ -8,6 +8,7 @@
 #include "gello/GelloActionsCollections.h"
 
 #include "gello/Gello_rev2a_norwReduce.h"
+#include "rtti/model/RTTIClass.h"
 #include "rtti/model/RTTIProperty.h"
 #include "rtti/model/RTTIScope.h"
 #include "rtti/values/RttiReferences.h"
@@ -80,7 +81,7 @@ TRef<IRTTIClass> IteratedElementType(Gello_rev2a_norwYaccClass& compiler) {
 void CheckTypedIterator(Gello_rev2a_norwYaccClass& compiler, const TRef<IRTTIClass>& declared,
                         TGelloTreeElement* at) {
   TRef<IRTTIClass> element = Supports<IRTTIClass>(compiler.TopScope());
-  if (!declared || !element || element == compiler.Globals()->Get_Untyped() || element->IsClass(declared) ||
+  if (!declared || !element || IsUntypedClass(element) || element->IsClass(declared) ||
       compiler.AssignCompat(declared, element))
     return;
   const std::string refused = Gello_rev2a_norwYaccClass::IncompatibleTypes(declared, element, std::string());

@@ -72,9 +72,9 @@ inline TRef<IRTTIValue> GelloLetConstantReference(const TRef<IRTTIProperty>& let
   TRef<IRTTIClass> own = value ? value->GetValueType() : nullptr;
   const bool literal = dynamic_cast<IRTTILiteral*>(value.get()) != nullptr;
   if (!value || !declared) return value;
-  if (literal && (own == declared || (own && own->HasAncestor(declared)))) return value;
-  if (literal) return MakeRef<TGelloLetLiteral>(declared, value);
   const bool ownClass = own && (own == declared || own->HasAncestor(declared));
+  if (literal && ownClass) return value;
+  if (literal) return MakeRef<TGelloLetLiteral>(declared, value);
   return MakeRef<TGelloLetValue>(ownClass ? own : declared, value);
 }
 

@@ -426,8 +426,7 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallCollectionType(const TRef<IRTTIM
   TRef<IRTTIClass> added = GelloAddedClass(method->GetName(), last ? last->GetValueType() : nullptr);
   // A receiver of the template's element class keeps it, as does one given no element class (an
   // empty literal's elements).
-  const TRef<IRTTIClass> untyped = FGlobals->Get_Untyped();
-  if (!element || !added || element->IsGeneric() || added == untyped || added->IsGeneric() ||
+  if (!element || !added || element->IsGeneric() || IsUntypedClass(added) || added->IsGeneric() ||
       ConformsTo(added, element))
     return type;
   const TRef<IRTTIClass> base = type->IsClass(FGlobals->Get_Sequence()) ? FGlobals->Get_Sequence()
@@ -435,7 +434,7 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CallCollectionType(const TRef<IRTTIM
                                                                         : FGlobals->Get_Bag();
   // A receiver of no element class yet (an empty literal's) takes the added one's, as a literal
   // takes its first element's.
-  if (element == untyped) return NewCollection(base, added);
+  if (IsUntypedClass(element)) return NewCollection(base, added);
   TRef<IRTTIClass> widened = WidenedElementType(element, added);
   CompileError(at, kGelloDemotedElementClass + widened->GetName(), ekWarning);
   return NewCollection(base, widened);
@@ -449,7 +448,7 @@ bool Gello_rev2a_norwYaccClass::AssignCompat(const TRef<IRTTIClass>& targetType,
   // accumulator or a let does; refusing it rejected the usual way to begin one.
   const TRef<IRTTIClass> elementType = valueType->GetElementType();
   return targetType && targetType->IsCollection() && targetType->GetClassKind() == valueType->GetClassKind() &&
-         (elementType == genericT || elementType == FGlobals->Get_Untyped());
+         (elementType == genericT || IsUntypedClass(elementType));
 }
 
 std::string Gello_rev2a_norwYaccClass::IncompatibleTypes(const TRef<IRTTIClass>& targetType,

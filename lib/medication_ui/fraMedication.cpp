@@ -221,8 +221,9 @@ TMedicationEntryValues TfrMedication::ControlValues(TRef<IHL7CE> medicine, TRef<
   values.RouteText =
       values.RouteCode.empty() ? std::string() : edRoute->currentText().toStdString();
   const std::string typed = FTypedIndication->UnchosenText();
-  values.Indication = ShowsGivenIndication(typed) ? FGivenIndication : std::move(indication);
-  values.IndicationTyped = UnchosenIndication();
+  const bool given = ShowsGivenIndication(typed);
+  values.Indication = given ? FGivenIndication : std::move(indication);
+  values.IndicationTyped = given ? std::string() : typed;
   values.Notes = edNotes->text().toStdString();
   values.ERXBarcode = edERXBarcode->text().toStdString();
   return values;

@@ -657,7 +657,7 @@ TRef<IInterface> QueryOCLInterfaceOfClass(const TRef<IInterface>& object, const 
   TRef<IInterface> found = QueryOCLInterface(object, guid);
   auto* instance = InterfaceCast<IRTTIClassInstance>(found.get());
   TRef<IRTTIClass> type = instance ? instance->GetInstanceType() : nullptr;
-  if (!type || !aClass || !(type.get() == aClass.get() || InstanceConformsTo(type, aClass))) return nullptr;
+  if (!InstanceConformsTo(type, aClass)) return nullptr;
   return found;
 }
 

@@ -31,11 +31,6 @@ TSendCompletionPort::TSendCompletionPort() : FDispatcher(CreateMainThreadDispatc
 TSendCompletionPort::TSendCompletionPort(std::unique_ptr<IMainThreadDispatcher> dispatcher)
     : FDispatcher(std::move(dispatcher)) {}
 
-void TSendCompletionPort::Post(std::function<void()> work) {
-  std::lock_guard<std::mutex> guard(FLock);
-  if (FDispatcher) FDispatcher->Post(std::move(work));
-}
-
 std::unique_ptr<TPreparedWork> TSendCompletionPort::Prepare(std::function<void()> work) {
   std::lock_guard<std::mutex> guard(FLock);
   return FDispatcher ? FDispatcher->Prepare(std::move(work)) : nullptr;

@@ -33,7 +33,6 @@ class TSendCompletionPort : public TebInterfacedObject {
  public:
   TSendCompletionPort();
   explicit TSendCompletionPort(std::unique_ptr<IMainThreadDispatcher> dispatcher);
-  void Post(std::function<void()> work);
   // Work made ready to post later through PostPrepared, which then asks for no memory; null
   // once the port is closed.
   std::unique_ptr<TPreparedWork> Prepare(std::function<void()> work);

@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "core/ApplicationEnd.h"
-
 #include "ebobj/ebMadExceptLogger.h"
 
 namespace halyard {

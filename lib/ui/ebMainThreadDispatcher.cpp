@@ -59,7 +59,6 @@ void TQtMainThreadDispatcher::Post(std::function<void()> work) {
 
 std::unique_ptr<TPreparedWork> TQtMainThreadDispatcher::Prepare(std::function<void()> work) {
   auto prepared = std::make_unique<TPreparedEvent>();
-  TWorkEvent::Kind();
   prepared->Event = std::make_unique<TWorkEvent>(std::move(work));
   return prepared;
 }

@@ -139,8 +139,9 @@ bool HalyardCopyGoes(THalyardStopAnswer answer);
 // Listens as `name` with `handler`; when the name is held, asks its holder to stop and tries
 // again every `pollMs`. Empty at once when the holder stays or does not answer within
 // `answerMs`. A holder that ends (or closed its end unanswered) is waited for while its process
-// lives, and `waitMs` longer once it is gone, never more than `answerMs` after its answer; a name
-// held by no copy is waited for `waitMs`. Empty when the name is still held then.
+// lives, and `waitMs` longer once it is gone, never more than the longer of `answerMs` and
+// `waitMs` after its answer; a name held by no copy is waited for `waitMs`. Empty when the name
+// is still held then.
 std::unique_ptr<TLocalCommandListener> TakeOverHalyardName(const std::string& name,
                                                            const std::string& programName,
                                                            TLocalCommandHandler handler,

@@ -334,6 +334,15 @@ class FailingSendingThread : public FailingTops {
     send = nullptr;
     return WaitUntil([&] { return FGone == before + 1; });
   }
+  // "" once the pool lists no job (the `job` that ended) and runs the next one it is given.
+  std::string ThePoolGoesOn(const std::string& job) {
+    if (FThreads->GetThreadCount() != 0) return "the " + job + " is still listed as running";
+    TPxaEvent open{true, true};
+    auto next = MakeRef<TGateJob>(open);
+    if (!FPool->DispatchThread(next) || !WaitUntil([&] { return next->Ran == 1; }))
+      return "the next job did not run";
+    return "";
+  }
 
   std::atomic<int> FGone{0};  // sends freed (a send may outlive a failed wait for it)
   TMainThreadQueue FMainThread;
@@ -367,12 +376,7 @@ TEST_F(FailingSendingThread, TheCreatorIsToldOfASendThatFailsWhileMemoryStaysSho
     if (told.Times != 1 || told.Success || told.Error != "EOutOfMemory:Out of memory")
       return "told " + std::to_string(told.Times) + " times, " +
              (told.Success ? "success" : "failure") + ": " + told.Error;
-    if (FThreads->GetThreadCount() != 0) return "the send is still listed as running";
-    TPxaEvent open{true, true};
-    auto next = MakeRef<TGateJob>(open);
-    if (!FPool->DispatchThread(next) || !WaitUntil([&] { return next->Ran == 1; }))
-      return "the next job did not run";
-    return "";
+    return ThePoolGoesOn("send");
   };
   road.Failed = [&] { return figures.Failed.load(); };
   Sweep(road);
@@ -553,12 +557,7 @@ TEST_F(FailingLookUp, TheAskerIsToldOfALookUpThatFailsWhileMemoryStaysShort) {
           WithoutInstance(last->GetErrorMemento()) != outOfMemory)
         return "the run ended as " + last->CompletionMessage() + ", its memento " +
                last->GetErrorMemento();
-      if (FThreads->GetThreadCount() != 0) return "the look-up is still listed as running";
-      TPxaEvent open{true, true};
-      auto next = MakeRef<TGateJob>(open);
-      if (!FPool->DispatchThread(next) || !WaitUntil([&] { return next->Ran == 1; }))
-        return "the next job did not run";
-      return "";
+      return ThePoolGoesOn("look-up");
     };
     road.Failed = [&] { return figures.Failed.load(); };
     Sweep(road);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -119,30 +120,37 @@ TEST(LocalCommandListener, ACommandLeftUnansweredByAListenerThatGoesIsToldApart)
     EXPECT_EQ(said.Pid, ::getpid());
     EXPECT_EQ(said.Done, std::optional<bool>(false)) << "its own \"0\"";
   }
-  // `ask` sent while the listener no longer serves and still holds the name, which then goes.
-  const auto leftUnanswered = [&](const std::function<void()>& ask) {
+  // `ask` sent while the listener no longer serves and still holds the name, which goes once the
+  // sender has connected (`ask` passes the peer check it is given, which marks that).
+  const auto leftUnanswered = [&](const std::function<void(const TLocalPeerCheck&)>& ask) {
     auto listener =
         std::make_unique<TLocalCommandListener>(name, [](const std::string&) { return true; });
     listener->StopServing();
     ExpectRaisesPrefix<EOSError>(
         [&] { TLocalCommandListener second(name, [](const std::string&) { return true; }); },
         "Cannot listen as");
-    std::thread sender(ask);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::atomic<bool> connected{false};
+    std::thread sender(ask, [&connected](const TLocalPeer& peer) {
+      connected = true;
+      return SameUserOrRoot(peer);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return connected.load(); }, std::chrono::seconds(5)));
     listener.reset();
     sender.join();
   };
   std::optional<TLocalCommandAnswer> unanswered;
-  leftUnanswered([&] { unanswered = AskLocalCommand(name, "x", 5000); });
+  leftUnanswered([&](const TLocalPeerCheck& trusted) {
+    unanswered = AskLocalCommand(name, "x", 5000, trusted);
+  });
   ASSERT_TRUE(unanswered.has_value());
   EXPECT_TRUE(unanswered->Reached);
   EXPECT_EQ(unanswered->Pid, ::getpid());
   EXPECT_EQ(unanswered->Done, std::nullopt) << "closed unanswered";
   // The same silence through SendLocalCommand raises.
   bool raised = false;
-  leftUnanswered([&] {
+  leftUnanswered([&](const TLocalPeerCheck& trusted) {
     try {
-      SendLocalCommand(name, "x", 5000);
+      SendLocalCommand(name, "x", 5000, trusted);
     } catch (const EOSError&) {
       raised = true;
     }

@@ -272,7 +272,7 @@ inline std::optional<QPoint> SavedCorner(IebStorage& storage, const std::string&
 
 // Dragged half past the screen's right edge from `left` and closed, the window comes back on
 // the screen, not where it was before the drag: its top where it was left, its frame's right
-// edge at the screen's, inside the room the screen rule keeps there (VCLUtilUI.h).
+// edge at the screen's, inside the room the screen rule keeps there (ui/placement/ScreenRule.h).
 inline void ExpectBackBesideTheEdge(const TPlaceCase& entry, QPoint left) {
   SCOPED_TRACE("dragged half past the right edge");
   const int screenRight = QGuiApplication::primaryScreen()->geometry().right();
@@ -370,7 +370,7 @@ inline void EachComesBackWhereItWasLeft(IebStorage& storage, const std::vector<T
       }
       // Left where it opened on the first round and on every third after (a window reopened
       // unmoved holds its place from the first reopen), else moved, each time somewhere else,
-      // inside the room the screen rule keeps around a window (VCLUtilUI.h).
+      // inside the room the screen rule keeps around a window (ui/placement/ScreenRule.h).
       if (round % 3 != 0 && !::testing::Test::HasFailure()) {
         const QPoint to(40 + 31 * round + (restarted ? 13 : 0), 60 + 29 * round);
         if (entry.Framed) {
